@@ -1,0 +1,320 @@
+#include "database.h"
+
+#include "gbk.h"
+#include "run_directory.h"
+#include "settings.h"
+#include "texts.h"
+
+#include <mysql.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace kasvel {
+
+DbSlot store_db;
+DbSlot lookup_db;
+DbSlot spare_db;
+DbSlot shop_db;
+
+namespace {
+
+std::once_flag g_library_once;
+
+void init_library() {
+  std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+std::optional<std::string> text_or_null(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return utf8_to_gbk(text);
+}
+
+std::mutex g_remote_mutex;
+std::string g_remote_password;
+
+// Integer reading of a field: the leading decimal number, 0 when none.
+long long leading_integer(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  long long value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    value = value * 10 + (s[i] - '0');
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+// This thread's stored result and counts of the last statement.
+struct DbConnection::Pending {
+  std::thread::id thread;
+  DbRows rows;
+};
+
+DbConnection::DbConnection(MYSQL* mysql) : m_mysql(mysql) {}
+
+DbConnection::~DbConnection() {
+  if (m_mysql) mysql_close(m_mysql);
+}
+
+int DbResult::column_index(std::string_view name) const {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+const std::vector<std::optional<std::string>>* DbResult::current_row() const {
+  if (rows.empty()) return nullptr;
+  return &rows[std::min(cursor, rows.size() - 1)];
+}
+
+DbHandle DbSlot::get() const {
+  std::lock_guard lock(m_mutex);
+  return m_handle;
+}
+
+void DbSlot::replace(DbHandle handle) {
+  DbHandle old;
+  {
+    std::lock_guard lock(m_mutex);
+    old = std::move(m_handle);
+    m_handle = std::move(handle);
+  }
+  // `old` is released here, outside the slot's lock; the connection closes
+  // when the last thread using it lets go.
+}
+
+DbHandle db_connect(std::string_view host, std::string_view user,
+                    std::string_view password, std::string_view database,
+                    unsigned port) {
+  init_library();
+  auto gbk_host = text_or_null(host);
+  auto gbk_user = text_or_null(user);
+  auto gbk_password = text_or_null(password);
+  auto gbk_database = text_or_null(database);
+  MYSQL* mysql = mysql_init(nullptr);
+  if (!mysql) return nullptr;
+  // The charset is set through the client API, not only by a statement, so
+  // that escaping and the server agree on GBK from the first byte.
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
+  unsigned timeout = 10;
+  mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const char* h = gbk_host ? gbk_host->c_str() : nullptr;
+  const char* u = gbk_user ? gbk_user->c_str() : nullptr;
+  const char* p = gbk_password ? gbk_password->c_str() : nullptr;
+  const char* d = gbk_database ? gbk_database->c_str() : nullptr;
+  // CLIENT_FOUND_ROWS: an update that matched a row with the same values
+  // still counts as done; one that matched nothing is a failure.
+  if (!mysql_real_connect(mysql, h, u, p, d, port, nullptr, CLIENT_FOUND_ROWS)) {
+    mysql_close(mysql);
+    return nullptr;
+  }
+  return std::make_shared<DbConnection>(mysql);
+}
+
+DbOutcome db_run(const DbHandle& db, std::string_view sql) {
+  DbOutcome outcome;
+  if (!db) return outcome;
+  auto gbk = utf8_to_gbk(sql);
+  std::lock_guard lock(db->m_mutex);
+  auto id = std::this_thread::get_id();
+  std::erase_if(db->m_pending,
+                [&](const auto& p) { return p->thread == id; });
+  if (!gbk) return outcome;
+  MYSQL* mysql = db->m_mysql;
+  if (mysql_real_query(mysql, gbk->data(), gbk->size()) != 0) return outcome;
+
+  if (mysql_field_count(mysql) == 0) {
+    outcome.ok = true;
+    outcome.affected = mysql_affected_rows(mysql);
+    outcome.insert_id = mysql_insert_id(mysql);
+    return outcome;
+  }
+  MYSQL_RES* res = mysql_store_result(mysql);
+  if (!res) return outcome;
+  auto rows = std::make_unique<DbResult>();
+  unsigned fields = mysql_num_fields(res);
+  MYSQL_FIELD* info = mysql_fetch_fields(res);
+  for (unsigned i = 0; i < fields; ++i)
+    rows->columns.emplace_back(info[i].name, info[i].name_length);
+  rows->rows.reserve(mysql_num_rows(res));
+  while (MYSQL_ROW row = mysql_fetch_row(res)) {
+    unsigned long* lengths = mysql_fetch_lengths(res);
+    auto& out = rows->rows.emplace_back();
+    out.reserve(fields);
+    for (unsigned i = 0; i < fields; ++i) {
+      if (row[i]) out.emplace_back(std::string(row[i], lengths[i]));
+      else out.emplace_back(std::nullopt);
+    }
+  }
+  mysql_free_result(res);
+  outcome.ok = true;
+  outcome.affected = rows->rows.size();
+  db->m_pending.push_back(
+      std::make_unique<DbConnection::Pending>(DbConnection::Pending{id, std::move(rows)}));
+  return outcome;
+}
+
+bool db_execute(const DbHandle& db, std::string_view sql) {
+  return db_run(db, sql).ok;
+}
+
+DbRows db_store_result(const DbHandle& db) {
+  if (!db) return nullptr;
+  std::lock_guard lock(db->m_mutex);
+  auto id = std::this_thread::get_id();
+  auto it = std::find_if(db->m_pending.begin(), db->m_pending.end(),
+                         [&](const auto& p) { return p->thread == id; });
+  if (it == db->m_pending.end()) return nullptr;
+  DbRows rows = std::move((*it)->rows);
+  db->m_pending.erase(it);
+  return rows;
+}
+
+DbRows db_query(const DbHandle& db, std::string_view sql) {
+  if (!db) return nullptr;
+  std::lock_guard lock(db->mutex());
+  if (!db_execute(db, sql)) return nullptr;
+  return db_store_result(db);
+}
+
+std::uint64_t db_row_count(const DbRows& rows) {
+  return rows ? rows->rows.size() : 0;
+}
+
+namespace {
+
+const std::optional<std::string>* field_at(const DbRows& rows, int index) {
+  if (!rows || index < 0) return nullptr;
+  auto* row = rows->current_row();
+  if (!row || static_cast<size_t>(index) >= row->size()) return nullptr;
+  return &(*row)[static_cast<size_t>(index)];
+}
+
+bool read_text(const std::optional<std::string>* field, std::string& out) {
+  if (!field) return false;
+  if (!*field) {
+    out.clear();
+    return true;
+  }
+  std::string_view bytes(**field);
+  if (auto zero = bytes.find('\0'); zero != std::string_view::npos)
+    bytes = bytes.substr(0, zero);
+  out = gbk_to_utf8(bytes);
+  return true;
+}
+
+}  // namespace
+
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   std::string& out) {
+  return read_text(rows ? field_at(rows, rows->column_index(column)) : nullptr,
+                   out);
+}
+
+bool db_read_field(const DbRows& rows, int column, std::string& out) {
+  return read_text(field_at(rows, column), out);
+}
+
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   long long& out) {
+  auto* field = rows ? field_at(rows, rows->column_index(column)) : nullptr;
+  if (!field) return false;
+  out = *field ? leading_integer(**field) : 0;
+  return true;
+}
+
+std::string db_field(const DbRows& rows, std::string_view column) {
+  std::string out;
+  db_read_field(rows, column, out);
+  return out;
+}
+
+bool db_next_row(const DbRows& rows) {
+  if (!rows || rows->cursor >= rows->rows.size()) return false;
+  ++rows->cursor;
+  return true;
+}
+
+void db_free_result(DbRows& rows) { rows.reset(); }
+
+bool db_insert(const DbHandle& db, std::string_view table,
+               std::string_view assignments) {
+  std::string sql = "insert into ";
+  sql.append(table).append(" set ").append(assignments);
+  return db_execute(db, sql);
+}
+
+bool db_update(const DbHandle& db, std::string_view table,
+               std::string_view assignments, std::string_view condition) {
+  std::string sql = "update ";
+  sql.append(table).append(" set ").append(assignments);
+  if (!condition.empty()) sql.append(" where ").append(condition);
+  return db_execute(db, sql);
+}
+
+bool db_delete(const DbHandle& db, std::string_view table,
+               std::string_view condition) {
+  std::string sql = "delete from ";
+  sql.append(table);
+  if (!condition.empty()) sql.append(" where ").append(condition);
+  return db_execute(db, sql);
+}
+
+DbTransaction::DbTransaction(DbHandle db) : m_db(std::move(db)) {
+  if (!m_db) return;
+  m_lock = std::unique_lock(m_db->mutex());
+  m_began = db_execute(m_db, "start transaction");
+}
+
+DbTransaction::~DbTransaction() {
+  if (m_began && !m_done) db_execute(m_db, "rollback");
+}
+
+bool DbTransaction::commit() {
+  if (!m_began || m_done) return false;
+  m_done = true;
+  return db_execute(m_db, "commit");
+}
+
+bool remote_mode() { return setting_is_on("Console"); }
+
+DbHandle connect_database(bool remote, DbTarget target) {
+  std::string host = read_whole_text(run_file("ipconfig.txt"));
+  std::string password =
+      remote ? remote_db_password() : read_whole_text(run_file("seething.txt"));
+  std::string database =
+      read_setting(target == DbTarget::Store ? "Name word" : "Is word");
+  DbHandle db = db_connect(host, "root", password, database, remote ? 3336 : 3306);
+  if (db) db_execute(db, "SET NAMES GBK");
+  return db;
+}
+
+void renew_all_connections() {
+  bool remote = remote_mode();
+  store_db.replace(connect_database(remote, DbTarget::Store));
+  lookup_db.replace(connect_database(remote, DbTarget::Store));
+  spare_db.replace(connect_database(remote, DbTarget::Store));
+  shop_db.replace(connect_database(remote, DbTarget::Shop));
+}
+
+std::string build_remote_db_password(std::string_view httpso_text) {
+  std::string a = read_setting_or("Remote password marker A", "<k1s>");
+  std::string b = read_setting_or("Remote password marker B", "||");
+  std::string c = read_setting_or("Remote password marker C", "</k2s>");
+  return text_between(httpso_text, a, b) + text_between(httpso_text, b, c);
+}
+
+void set_remote_db_password(std::string password) {
+  std::lock_guard lock(g_remote_mutex);
+  g_remote_password = std::move(password);
+}
+
+std::string remote_db_password() {
+  std::lock_guard lock(g_remote_mutex);
+  return g_remote_password;
+}
+
+}  // namespace kasvel

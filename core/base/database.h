@@ -1,0 +1,181 @@
+#pragma once
+// Data access over MariaDB Connector/C: the shared connections of the
+// program and the small set of operations every window uses.
+//
+// Statements are built as UTF-8 text and converted to GBK as a whole when
+// they are sent; results come back as GBK and are read as UTF-8. Every value
+// enters a statement through sql_text() and its siblings (sql_quote.h).
+//
+// Each query's result is its own object, complete in memory, so a handler
+// that runs in between (message pumps inside row loops) cannot overwrite
+// rows being read. A connection is used by one thread at a time: from a
+// statement to the storing of its result, and for a whole transaction.
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct st_mysql MYSQL;
+
+namespace kasvel {
+
+class DbConnection;
+class DbResult;
+using DbHandle = std::shared_ptr<DbConnection>;
+using DbRows = std::unique_ptr<DbResult>;
+
+// One shared connection variable (store_db, lookup_db, spare_db, shop_db).
+// Replacing it never frees a connection under a thread that still uses it:
+// users hold their own reference, and the last one closes it.
+class DbSlot {
+ public:
+  DbHandle get() const;
+  void replace(DbHandle handle);
+  operator DbHandle() const { return get(); }
+
+ private:
+  mutable std::mutex m_mutex;
+  DbHandle m_handle;
+};
+
+extern DbSlot store_db;   // the store database, for every statement
+extern DbSlot lookup_db;  // the store database, for goods look-ups and exports
+extern DbSlot spare_db;   // the store database, opened and renewed only
+extern DbSlot shop_db;    // the web shop's database
+
+// --- the operations ---------------------------------------------------------
+
+// Connects; an empty text is passed as no value (host: this machine's socket,
+// password: none, database: none). The connection speaks GBK from the start
+// and reports rows matched, not rows changed, for updates.
+DbHandle db_connect(std::string_view host, std::string_view user,
+                     std::string_view password, std::string_view database,
+                     unsigned port);
+
+struct DbOutcome {
+  bool ok = false;
+  std::uint64_t affected = 0;   // rows matched by an update or delete
+  std::uint64_t insert_id = 0;  // id given to the inserted row
+};
+
+// Runs one statement; its rows, if any, wait for db_store_result on the same
+// thread. A statement that cannot be held in GBK is not sent.
+DbOutcome db_run(const DbHandle& db, std::string_view sql);
+bool db_execute(const DbHandle& db, std::string_view sql);
+
+// The complete result of this thread's last statement on the connection, or
+// none (no connection, no rows-returning statement, an error).
+DbRows db_store_result(const DbHandle& db);
+
+// Runs a query and stores its result in one step.
+DbRows db_query(const DbHandle& db, std::string_view sql);
+
+std::uint64_t db_row_count(const DbRows& rows);
+// Reads the field at the cursor without moving it. A column name is compared
+// byte for byte; NULL reads as "" (or 0). Returns false, leaving `out` as it
+// was, for none, an unknown column, or a result without rows. Past the last
+// row the last row is read.
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   std::string& out);
+bool db_read_field(const DbRows& rows, int column, std::string& out);
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   long long& out);
+// Moves the cursor one row on; true when it stood on a row.
+bool db_next_row(const DbRows& rows);
+void db_free_result(DbRows& rows);
+
+bool db_insert(const DbHandle& db, std::string_view table,
+               std::string_view assignments);
+bool db_update(const DbHandle& db, std::string_view table,
+               std::string_view assignments, std::string_view condition);
+bool db_delete(const DbHandle& db, std::string_view table,
+               std::string_view condition);
+
+// A field of the current row as text ("" for an unknown column or no row).
+std::string db_field(const DbRows& rows, std::string_view column);
+
+// --- transactions -------------------------------------------------------------
+
+// Holds the connection for the whole transaction; rolls back on destruction
+// unless committed. ok() is false when the transaction could not begin
+// (no connection, server gone).
+class DbTransaction {
+ public:
+  explicit DbTransaction(DbHandle db);
+  ~DbTransaction();
+  DbTransaction(const DbTransaction&) = delete;
+  DbTransaction& operator=(const DbTransaction&) = delete;
+
+  bool ok() const { return m_began; }
+  const DbHandle& db() const { return m_db; }
+  bool commit();
+
+ private:
+  DbHandle m_db;
+  std::unique_lock<std::recursive_mutex> m_lock;
+  bool m_began = false;
+  bool m_done = false;
+};
+
+// --- the program's connect operation ------------------------------------------
+
+enum class DbTarget { Store, Shop };
+
+// True when [shop] "Console" is "真": the shop's data is on the remote server.
+bool remote_mode();
+
+// Host from ipconfig.txt, user "root"; local: password from seething.txt,
+// port 3306; remote: remote_db_password(), port 3336. Database from [shop]
+// "Name word" (store) or "Is word" (shop). "SET NAMES GBK" is sent on the
+// new connection.
+DbHandle connect_database(bool remote, DbTarget target);
+
+// Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
+// read now. Failures are not reported: the slot then holds no connection.
+void renew_all_connections();
+
+// The remote server's password is assembled from two pieces of httpso.sxs,
+// cut out between three marker texts (settings with built-in defaults); it
+// lives only in memory.
+std::string build_remote_db_password(std::string_view httpso_text);
+void set_remote_db_password(std::string password);
+std::string remote_db_password();
+
+// --- the connection object ----------------------------------------------------
+
+class DbConnection {
+ public:
+  explicit DbConnection(MYSQL* mysql);
+  ~DbConnection();
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
+
+  MYSQL* raw() const { return m_mysql; }
+  std::recursive_mutex& mutex() { return m_mutex; }
+
+ private:
+  friend DbOutcome db_run(const DbHandle&, std::string_view);
+  friend DbRows db_store_result(const DbHandle&);
+
+  MYSQL* m_mysql;
+  std::recursive_mutex m_mutex;
+  struct Pending;
+  std::vector<std::unique_ptr<Pending>> m_pending;  // per thread
+};
+
+class DbResult {
+ public:
+  std::vector<std::string> columns;
+  // GBK bytes of every field; nullopt for SQL NULL.
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  std::size_t cursor = 0;
+
+  int column_index(std::string_view name) const;
+  const std::vector<std::optional<std::string>>* current_row() const;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,211 @@
+#include "ini_file.h"
+
+#include "gbk.h"
+#include "run_directory.h"
+
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+// Writers in one process take turns, so two writes of different keys do not
+// lose each other's change. Readers need no lock: files are replaced whole.
+std::mutex g_write_mutex;
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view trim(std::string_view s) {
+  while (!s.empty() && (is_blank(s.front()) || s.front() == '\r'))
+    s.remove_prefix(1);
+  while (!s.empty() && (is_blank(s.back()) || s.back() == '\r'))
+    s.remove_suffix(1);
+  return s;
+}
+
+char ascii_lower(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// GBK bytes: ASCII letters fold; the bytes of double-byte characters never
+// fall in A-Z when they follow a lead byte, so comparing byte by byte with
+// ASCII folding would misfire only on trail bytes. Step over pairs instead.
+bool names_equal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char ca = static_cast<unsigned char>(a[i]);
+    if (ca >= 0x81 && ca <= 0xFE && i + 1 < a.size()) {
+      if (a[i] != b[i] || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  }
+  return true;
+}
+
+struct Line {
+  std::string_view text;   // without the line end
+  std::string_view ending; // "\r\n", "\n" or "" for the last line
+};
+
+std::vector<Line> split_lines(std::string_view bytes) {
+  std::vector<Line> lines;
+  size_t pos = 0;
+  while (pos < bytes.size()) {
+    size_t nl = bytes.find('\n', pos);
+    if (nl == std::string_view::npos) {
+      lines.push_back({bytes.substr(pos), {}});
+      break;
+    }
+    size_t end = nl;
+    size_t ending_start = (end > pos && bytes[end - 1] == '\r') ? end - 1 : end;
+    lines.push_back({bytes.substr(pos, ending_start - pos),
+                     bytes.substr(ending_start, nl + 1 - ending_start)});
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+// The section name of a header line, or nothing for other lines.
+std::optional<std::string_view> section_of(std::string_view line) {
+  std::string_view t = trim(line);
+  if (t.size() < 2 || t.front() != '[') return std::nullopt;
+  size_t close = t.find(']');
+  if (close == std::string_view::npos) return std::nullopt;
+  return trim(t.substr(1, close - 1));
+}
+
+// The key name of a "key=value" line, or nothing.
+std::optional<std::string_view> key_of(std::string_view line,
+                                       std::string_view* value) {
+  std::string_view t = trim(line);
+  if (t.empty() || t.front() == ';') return std::nullopt;
+  size_t eq = t.find('=');
+  if (eq == std::string_view::npos) return std::nullopt;
+  if (value) *value = trim(t.substr(eq + 1));
+  return trim(t.substr(0, eq));
+}
+
+// Cuts GBK bytes to at most `limit` without splitting a double-byte character.
+std::string_view cut_gbk(std::string_view s, size_t limit) {
+  if (s.size() <= limit) return s;
+  size_t i = 0;
+  while (i < limit) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    size_t width = (c >= 0x81 && c <= 0xFE) ? 2 : 1;
+    if (i + width > limit) break;
+    i += width;
+  }
+  return s.substr(0, i);
+}
+
+}  // namespace
+
+std::string read_profile(const std::filesystem::path& file,
+                         std::string_view section, std::string_view key) {
+  auto bytes = read_file_bytes(file);
+  if (!bytes) return {};
+  auto gbk_section = utf8_to_gbk(section);
+  auto gbk_key = utf8_to_gbk(key);
+  if (!gbk_section || !gbk_key) return {};
+
+  bool in_section = false;
+  for (const Line& line : split_lines(*bytes)) {
+    if (auto name = section_of(line.text)) {
+      in_section = names_equal(*name, trim(*gbk_section));
+      continue;
+    }
+    if (!in_section) continue;
+    std::string_view value;
+    auto name = key_of(line.text, &value);
+    if (!name || !names_equal(*name, trim(*gbk_key))) continue;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    return gbk_to_utf8(cut_gbk(value, kMaxProfileValueBytes));
+  }
+  return {};
+}
+
+bool write_profile(const std::filesystem::path& file, std::string_view section,
+                   std::string_view key, std::string_view value) {
+  auto gbk_section = utf8_to_gbk(section);
+  auto gbk_key = utf8_to_gbk(key);
+  auto gbk_value = utf8_to_gbk(value);
+  if (!gbk_section || !gbk_key || !gbk_value) return false;
+  std::string entry = *gbk_key + "=" + *gbk_value;
+
+  std::lock_guard lock(g_write_mutex);
+  std::string bytes = read_file_bytes(file).value_or(std::string());
+  std::vector<Line> lines = split_lines(bytes);
+
+  std::string_view newline = "\r\n";
+  for (const Line& line : lines)
+    if (!line.ending.empty()) {
+      newline = line.ending;
+      break;
+    }
+
+  // Find the section and, inside it, the key's line or the end of the
+  // section's last non-blank line (a new key goes there, before blank lines
+  // that separate it from the next section).
+  std::optional<size_t> section_line, key_line, insert_after;
+  bool in_section = false;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (auto name = section_of(lines[i].text)) {
+      if (in_section) break;
+      in_section = names_equal(*name, trim(*gbk_section));
+      if (in_section && !section_line) {
+        section_line = i;
+        insert_after = i;
+      }
+      continue;
+    }
+    if (!in_section) continue;
+    if (!trim(lines[i].text).empty()) insert_after = i;
+    auto name = key_of(lines[i].text, nullptr);
+    if (name && names_equal(*name, trim(*gbk_key))) {
+      key_line = i;
+      break;
+    }
+  }
+
+  std::string out;
+  out.reserve(bytes.size() + entry.size() + 16);
+  auto append_line = [&](const Line& line) {
+    out.append(line.text);
+    out.append(line.ending);
+  };
+  if (key_line) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      if (i == *key_line) {
+        out.append(entry);
+        out.append(lines[i].ending);
+      } else {
+        append_line(lines[i]);
+      }
+    }
+  } else if (insert_after) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+      append_line(lines[i]);
+      if (i == *insert_after) {
+        if (lines[i].ending.empty()) out.append(newline);
+        out.append(entry);
+        // The last line of the file keeps having no line end.
+        if (!lines[i].ending.empty()) out.append(newline);
+      }
+    }
+  } else {
+    out = bytes;
+    if (!out.empty() && out.back() != '\n') out.append(newline);
+    out.append("[" + *gbk_section + "]");
+    out.append(newline);
+    out.append(entry);
+    out.append(newline);
+  }
+  return write_file_atomically(file, out);
+}
+
+}  // namespace kasvel

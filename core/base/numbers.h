@@ -1,0 +1,28 @@
+#pragma once
+// The number rules every window, report and print relies on. Amounts,
+// quantities and stock are held as texts; these routines are the only way a
+// text becomes a number and a computed number becomes a text.
+
+#include <string>
+#include <string_view>
+
+namespace kasvel {
+
+// The decimal number at the start of a text: leading blanks skipped, an
+// optional sign, digits with an optional decimal point; full-width digits,
+// signs and points count as their ASCII forms. A text without a number reads
+// as 0 ("abc", "", "-", ".").
+double text_to_number(std::string_view text);
+
+// True when the text starts with a number by the rule above (after blanks).
+bool text_has_number(std::string_view text);
+
+// A computed number as text, as "%.13g" writes it but never in exponent form
+// ("0.00001", not "1e-05") and never "-0".
+std::string number_text(double value);
+
+// Rounds half away from zero to `decimals` places, judged on the number's
+// shortest decimal form so that 2.675 rounds to 2.68 and -0.5 to -1.
+double round_half_away(double value, int decimals = 0);
+
+}  // namespace kasvel

@@ -1,0 +1,18 @@
+#pragma once
+// Staff passwords are kept as salted PBKDF2-HMAC-SHA256 hashes in a text that
+// names its own method: "pbkdf2_sha256$<iterations>$<salt hex>$<hash hex>".
+
+#include <string>
+#include <string_view>
+
+namespace kasvel {
+
+std::string hash_password(std::string_view password);
+
+// True when `stored` is a hash of `password`. A stored text that is not a
+// hash is an older plain password: it matches only the identical text, and
+// the caller re-hashes it at that login (needs_rehash).
+bool verify_password(std::string_view password, std::string_view stored);
+bool needs_rehash(std::string_view stored);
+
+}  // namespace kasvel

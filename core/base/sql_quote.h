@@ -1,0 +1,34 @@
+#pragma once
+// The one way a value enters a statement.
+//
+// Values are escaped here, in UTF-8, before the statement is converted to GBK
+// as a whole. UTF-8 never hides an ASCII byte inside a character, so every
+// quote and backslash is seen; after the conversion each escape still follows
+// a complete GBK character, so a character whose second byte is 0x5C (縗 is
+// BF 5C) cannot swallow the backslash that protects the next quote.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kasvel {
+
+// The escaped value without quotes (\0, \n, \r, \\, \', \", \Z as the server
+// reads them).
+std::string sql_escape(std::string_view value);
+
+// 'value' — a single-quoted, escaped literal.
+std::string sql_text(std::string_view value);
+
+// 'value' for `column like 'value'` used as an equality test: the pattern
+// characters \ % _ of the value are escaped, so they match only themselves.
+std::string sql_like_equal(std::string_view value);
+
+// '%value%' for a contains-search, the user's part escaped as above.
+std::string sql_like_contains(std::string_view value);
+
+// A row id as it may enter a statement: the text parsed as a whole integer
+// (blanks around it allowed), or nothing, and then no statement is sent.
+std::optional<long long> sql_id(std::string_view text);
+
+}  // namespace kasvel

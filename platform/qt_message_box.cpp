@@ -1,0 +1,70 @@
+#include "qt_message_box.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <atomic>
+#include <utility>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+std::atomic<MessageBox*> g_box{nullptr};
+
+std::vector<std::pair<QMessageBox::StandardButton, int>> buttons_of(Buttons b) {
+  using SB = QMessageBox::StandardButton;
+  switch (b) {
+    case Buttons::Ok: return {{SB::Ok, answer::kOk}};
+    case Buttons::OkCancel: return {{SB::Ok, answer::kOk}, {SB::Cancel, answer::kCancel}};
+    case Buttons::AbortRetryIgnore:
+      return {{SB::Abort, answer::kAbort}, {SB::Retry, answer::kRetry}, {SB::Ignore, answer::kIgnore}};
+    case Buttons::YesNoCancel:
+      return {{SB::Yes, answer::kYes}, {SB::No, answer::kNo}, {SB::Cancel, answer::kCancel}};
+    case Buttons::YesNo: return {{SB::Yes, answer::kYes}, {SB::No, answer::kNo}};
+    case Buttons::RetryCancel: return {{SB::Retry, answer::kRetry}, {SB::Cancel, answer::kCancel}};
+  }
+  return {{SB::Ok, answer::kOk}};
+}
+
+QMessageBox::Icon icon_of(Icon icon) {
+  switch (icon) {
+    case Icon::Error: return QMessageBox::Critical;
+    case Icon::Question: return QMessageBox::Question;
+    case Icon::Warning: return QMessageBox::Warning;
+    case Icon::Information: return QMessageBox::Information;
+    case Icon::None: break;
+  }
+  return QMessageBox::NoIcon;
+}
+
+}  // namespace
+
+int QtMessageBox::ask(const std::string& text, const std::string& title,
+                      Buttons buttons, Icon icon) {
+  QMessageBox box(icon_of(icon), QString::fromStdString(title),
+                  QString::fromStdString(text), QMessageBox::NoButton,
+                  QApplication::activeWindow());
+  auto choices = buttons_of(buttons);
+  for (auto [button, number] : choices) box.addButton(button);
+  box.setDefaultButton(choices.front().first);
+  auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (auto [button, number] : choices)
+    if (button == pressed) return number;
+  // Closed by its close box or Escape: the answer the system gives then.
+  if (buttons == Buttons::Ok) return answer::kOk;
+  for (auto [button, number] : choices)
+    if (number == answer::kCancel) return number;
+  return buttons == Buttons::YesNo ? answer::kNo : answer::kCancel;
+}
+
+MessageBox& message_box() {
+  static QtMessageBox qt_box;
+  MessageBox* box = g_box.load();
+  return box ? *box : qt_box;
+}
+
+void set_message_box(MessageBox* box) { g_box.store(box); }
+
+}  // namespace kasvel

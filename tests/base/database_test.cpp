@@ -1,0 +1,263 @@
+#include "database.h"
+#include "run_directory.h"
+#include "settings.h"
+#include "sql_quote.h"
+#include "test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <thread>
+
+namespace kasvel {
+namespace {
+
+using test::TestDatabase;
+
+std::string read(const DbRows& rows, std::string_view column) {
+  std::string value = "<unset>";
+  db_read_field(rows, column, value);
+  return value;
+}
+
+TEST(SqlQuote, EscapesValuesAndParsesIds) {
+  EXPECT_EQ(sql_text("it's"), "'it\\'s'");
+  EXPECT_EQ(sql_text("a\\b\"c\n\r\x1a"), "'a\\\\b\\\"c\\n\\r\\Z'");
+  EXPECT_EQ(sql_like_equal("5%_\\"), "'5\\\\%\\\\_\\\\\\\\'");
+  EXPECT_EQ(sql_like_contains("a%"), "'%a\\\\%%'");
+  struct Case {
+    const char* text;
+    std::optional<long long> id;
+  };
+  const Case kCases[] = {{"12", 12}, {" 7 ", 7}, {"", std::nullopt},
+                         {"1 or 1=1", std::nullopt}, {"3a", std::nullopt},
+                         {"-2", -2}, {"99999999999999999999", std::nullopt}};
+  for (const Case& c : kCases) EXPECT_EQ(sql_id(c.text), c.id) << c.text;
+}
+
+TEST(Database, HostileValuesAreStoredVerbatimAndMatchOnlyThemselves) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  ASSERT_TRUE(db);
+  const std::string kValues[] = {
+      "'",         "\\",          "%",          "_",
+      "縗'",       "縗\\",        "縗' or '1'='1", "x' or '1'='1",
+      "\"q\"",     "a\nb\r",      "50%_off",
+      "可口可乐",  "');drop table spzj;--",
+  };
+  // A decoy row that a pattern or an escaped quote would also match.
+  ASSERT_TRUE(db_insert(db, "spzj", "tm2='decoy', pm2='decoy'"));
+  for (const std::string& v : kValues)
+    ASSERT_TRUE(db_insert(db, "spzj",
+                          "tm2=" + sql_text(v) + ", pm2=" + sql_text("name " + v)))
+        << v;
+  EXPECT_EQ(tdb.scalar("select count(*) from spzj"),
+            std::to_string(std::size(kValues) + 1));
+
+  for (const std::string& v : kValues) {
+    SCOPED_TRACE(v);
+    DbRows rows = db_query(db, "select * from spzj where tm2 like " + sql_like_equal(v));
+    ASSERT_EQ(db_row_count(rows), 1u);
+    EXPECT_EQ(read(rows, "tm2"), v);
+    EXPECT_EQ(read(rows, "pm2"), "name " + v);
+
+    // An update by that value changes its own row and no other.
+    DbOutcome done = db_run(db, "update spzj set pm2=" + sql_text("changed " + v) +
+                                    " where tm2 like " + sql_like_equal(v));
+    EXPECT_TRUE(done.ok);
+    EXPECT_EQ(done.affected, 1u);
+  }
+  EXPECT_EQ(tdb.scalar("select pm2 from spzj where tm2='decoy'"), "decoy");
+  // The GBK bytes on the server are the characters typed, not mojibake.
+  EXPECT_EQ(tdb.scalar("select hex(tm2) from spzj where pm2 like '%可口可乐'"),
+            "BFC9BFDABFC9C0D6");
+}
+
+TEST(Database, TextThatGbkCannotHoldIsNotSent) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  EXPECT_FALSE(db_insert(db, "spzj", "pm2=" + sql_text("cake \xF0\x9F\x8E\x82")));
+  EXPECT_EQ(tdb.scalar("select count(*) from spzj"), "0");
+}
+
+TEST(Database, CursorRules) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  for (const char* name : {"a", "b", "c"})
+    ASSERT_TRUE(db_insert(db, "spflxz", std::string("spflmc3=") + sql_text(name)));
+
+  // No rows: count 0, reads fail and leave the variable alone.
+  DbRows none = db_query(db, "select * from spflxz where spflmc3 like 'zz'");
+  ASSERT_TRUE(none);
+  EXPECT_EQ(db_row_count(none), 0u);
+  EXPECT_EQ(read(none, "spflmc3"), "<unset>");
+  EXPECT_FALSE(db_next_row(none));
+
+  DbRows rows = db_query(db, "select * from spflxz order by spflxzid3");
+  ASSERT_EQ(db_row_count(rows), 3u);
+  std::string seen;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i) {
+    seen += read(rows, "spflmc3");
+    EXPECT_TRUE(db_next_row(rows));
+  }
+  EXPECT_EQ(seen, "abc");
+  EXPECT_FALSE(db_next_row(rows));
+  EXPECT_EQ(read(rows, "spflmc3"), "c");  // past the end: the last row
+  EXPECT_EQ(read(rows, "SPFLMC3"), "<unset>");  // names compare with case
+  std::string by_index;
+  EXPECT_TRUE(db_read_field(rows, 1, by_index));
+  EXPECT_EQ(by_index, "c");
+  EXPECT_FALSE(db_read_field(rows, 2, by_index));
+  EXPECT_FALSE(db_read_field(rows, -1, by_index));
+
+  // NULL reads as the empty text and as 0.
+  DbRows nulls = db_query(db, "select NULL as t, '12abc' as n, NULL as z");
+  EXPECT_EQ(read(nulls, "t"), "");
+  long long n = -1, z = -1;
+  EXPECT_TRUE(db_read_field(nulls, "n", n));
+  EXPECT_TRUE(db_read_field(nulls, "z", z));
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(z, 0);
+
+  // A text field ends at its first zero byte.
+  DbRows nul = db_query(db, "select 'ab\\0cd' as t");
+  EXPECT_EQ(read(nul, "t"), "ab");
+
+  // A result is its own object: a later query does not disturb it.
+  DbRows first = db_query(db, "select spflmc3 from spflxz order by spflxzid3");
+  DbRows second = db_query(db, "select 'other' as spflmc3");
+  EXPECT_EQ(read(first, "spflmc3"), "a");
+  db_free_result(first);
+  EXPECT_EQ(db_row_count(first), 0u);
+
+  // Statements without rows store none; a failed statement too.
+  EXPECT_TRUE(db_execute(db, "update spflxz set spflmc3='x' where spflxzid3=-1"));
+  EXPECT_FALSE(db_store_result(db));
+  EXPECT_FALSE(db_execute(db, "select * from no_such_table"));
+  EXPECT_FALSE(db_store_result(db));
+  EXPECT_FALSE(db_execute(nullptr, "select 1"));
+}
+
+TEST(Database, UpdatesReportRowsMatched) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  ASSERT_TRUE(db_insert(db, "hyfl", "flmc5='金卡', hyzk5='0.8'"));
+  std::string id = tdb.scalar("select hyflid from hyfl");
+  // Same value again: still one row matched.
+  DbOutcome same = db_run(db, "update hyfl set hyzk5='0.8' where hyflid=" + id);
+  EXPECT_TRUE(same.ok);
+  EXPECT_EQ(same.affected, 1u);
+  DbOutcome missing = db_run(db, "update hyfl set hyzk5='0.8' where hyflid=99999");
+  EXPECT_TRUE(missing.ok);
+  EXPECT_EQ(missing.affected, 0u);
+  EXPECT_TRUE(db_update(db, "hyfl", "hyzk5='0.9'", "hyflid=" + id));
+  EXPECT_EQ(tdb.scalar("select hyzk5 from hyfl"), "0.9");
+  EXPECT_TRUE(db_delete(db, "hyfl", "hyflid=" + id));
+  EXPECT_EQ(tdb.scalar("select count(*) from hyfl"), "0");
+}
+
+TEST(Database, ConnectReadsTheRunDirectoryFiles) {
+  TestDatabase tdb;
+  auto put = [&](const char* name, const std::string& text) {
+    std::ofstream(tdb.run_dir() / name, std::ios::binary) << text;
+  };
+  EXPECT_TRUE(connect_database(false, DbTarget::Store));
+  EXPECT_TRUE(connect_database(false, DbTarget::Shop));
+
+  // A line end after the address is part of the host name.
+  put("ipconfig.txt", test::test_db_address() + "\r\n");
+  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  std::filesystem::remove(tdb.run_dir() / "ipconfig.txt");
+  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  put("ipconfig.txt", test::test_db_address());
+
+  put("seething.txt", "wrong");
+  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  put("seething.txt", "");
+
+  // No database name: the connection opens without a default database, and
+  // statements on the tables fail.
+  write_setting("Name word", "");
+  DbHandle no_db = connect_database(false, DbTarget::Store);
+  ASSERT_TRUE(no_db);
+  EXPECT_FALSE(db_execute(no_db, "select * from spzj"));
+  write_setting("Name word", "no_such_database");
+  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+}
+
+TEST(Database, RenewingConnectionsClosesTheReplacedOnes) {
+  TestDatabase tdb;
+  auto open_on = [&](const std::string& db) {
+    return tdb.scalar(
+        "select count(*) from information_schema.processlist where id <> connection_id()"
+        " and db='" + db + "'");
+  };
+  renew_all_connections();
+  ASSERT_TRUE(store_db.get());
+  EXPECT_EQ(open_on(tdb.store_name()), "3");
+  EXPECT_EQ(open_on(tdb.shop_name()), "1");
+
+  // A thread still using the old connection keeps it until it lets go.
+  DbHandle held = store_db.get();
+  for (int i = 0; i < 5; ++i) renew_all_connections();
+  EXPECT_EQ(open_on(tdb.store_name()), "4");
+  EXPECT_TRUE(db_query(held, "select 1"));
+  held.reset();
+  EXPECT_EQ(open_on(tdb.store_name()), "3");
+  EXPECT_EQ(open_on(tdb.shop_name()), "1");
+
+  for (DbSlot* slot : {&store_db, &lookup_db, &spare_db, &shop_db})
+    slot->replace(nullptr);
+  EXPECT_EQ(open_on(tdb.store_name()), "0");
+}
+
+TEST(Database, TransactionsRollBackUnlessCommitted) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  {
+    DbTransaction tx(db);
+    ASSERT_TRUE(tx.ok());
+    ASSERT_TRUE(db_insert(db, "spghs", "ghsmc4='gone'"));
+  }
+  EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "0");
+  {
+    DbTransaction tx(db);
+    ASSERT_TRUE(db_insert(db, "spghs", "ghsmc4='kept'"));
+    EXPECT_TRUE(tx.commit());
+  }
+  EXPECT_EQ(tdb.scalar("select ghsmc4 from spghs"), "kept");
+  EXPECT_FALSE(DbTransaction(nullptr).ok());
+}
+
+TEST(Database, ThreadsSharingAConnectionEachGetTheirOwnRows) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  std::atomic<int> wrong{0};
+  auto worker = [&](int n) {
+    for (int i = 0; i < 200; ++i) {
+      std::string want = std::to_string(n * 1000 + i);
+      if (!db_execute(db, "select '" + want + "' as v")) { ++wrong; continue; }
+      DbRows rows = db_store_result(db);
+      if (read(rows, "v") != want) ++wrong;
+    }
+  };
+  std::thread a(worker, 1), b(worker, 2), c(worker, 3);
+  a.join();
+  b.join();
+  c.join();
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST(Database, RemotePasswordIsCutFromHttpso) {
+  TestDatabase tdb;
+  EXPECT_EQ(build_remote_db_password("xx<k1s>ab||cd</k2s>yy"), "abcd");
+  EXPECT_EQ(build_remote_db_password("<k1s>ab||"), "ab");
+  EXPECT_EQ(build_remote_db_password(""), "");
+  write_setting("Remote password marker A", "[[");
+  write_setting("Remote password marker B", "##");
+  write_setting("Remote password marker C", "]]");
+  EXPECT_EQ(build_remote_db_password("[[p1##p2]]"), "p1p2");
+}
+
+}  // namespace
+}  // namespace kasvel

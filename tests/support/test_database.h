@@ -1,0 +1,48 @@
+#pragma once
+// A store and a shop database of their own for one test, on the throwaway
+// MariaDB server that CTest starts (tests/support/db_server.sh), and a run
+// directory whose viru.ini, ipconfig.txt and seething.txt point at them.
+
+#include "database.h"
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kasvel::test {
+
+// The address of the throwaway server (KASVEL_TEST_DB_HOST).
+std::string test_db_address();
+
+// The statements of an SQL file, split at semicolons outside quotes and
+// comments.
+std::vector<std::string> sql_statements(std::string_view script);
+
+class TestDatabase {
+ public:
+  TestDatabase();
+  ~TestDatabase();
+  TestDatabase(const TestDatabase&) = delete;
+  TestDatabase& operator=(const TestDatabase&) = delete;
+
+  // A new connection to the store database as the program makes it.
+  DbHandle connect_store() const;
+  DbHandle connect_shop() const;
+  // Runs a statement on a private admin connection; fails the test on error.
+  void exec(std::string_view sql) const;
+  // The first column of the first row of a query ("" when no row).
+  std::string scalar(std::string_view sql) const;
+
+  const std::string& store_name() const { return m_store; }
+  const std::string& shop_name() const { return m_shop; }
+  const std::filesystem::path& run_dir() const { return m_run_dir; }
+
+ private:
+  std::string m_store;
+  std::string m_shop;
+  std::filesystem::path m_run_dir;
+  DbHandle m_admin;
+};
+
+}  // namespace kasvel::test
