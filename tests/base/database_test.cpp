@@ -187,28 +187,38 @@ TEST(Database, ConnectReadsTheRunDirectoryFiles) {
 
 TEST(Database, RenewingConnectionsClosesTheReplacedOnes) {
   TestDatabase tdb;
+  // The server forgets a closed connection a moment after the client has
+  // closed it, so the count is polled until it settles.
   auto open_on = [&](const std::string& db) {
-    return tdb.scalar(
+    std::string sql =
         "select count(*) from information_schema.processlist where id <> connection_id()"
-        " and db='" + db + "'");
+        " and db='" + db + "'";
+    return tdb.scalar(sql);
+  };
+  auto settles_at = [&](const std::string& db, const std::string& want) {
+    for (int i = 0; i < 500; ++i) {
+      if (open_on(db) == want) return true;
+      std::this_thread::yield();
+    }
+    return open_on(db) == want;
   };
   renew_all_connections();
   ASSERT_TRUE(store_db.get());
-  EXPECT_EQ(open_on(tdb.store_name()), "3");
-  EXPECT_EQ(open_on(tdb.shop_name()), "1");
+  EXPECT_TRUE(settles_at(tdb.store_name(), "3"));
+  EXPECT_TRUE(settles_at(tdb.shop_name(), "1"));
 
   // A thread still using the old connection keeps it until it lets go.
   DbHandle held = store_db.get();
   for (int i = 0; i < 5; ++i) renew_all_connections();
-  EXPECT_EQ(open_on(tdb.store_name()), "4");
+  EXPECT_TRUE(settles_at(tdb.store_name(), "4"));
   EXPECT_TRUE(db_query(held, "select 1"));
   held.reset();
-  EXPECT_EQ(open_on(tdb.store_name()), "3");
-  EXPECT_EQ(open_on(tdb.shop_name()), "1");
+  EXPECT_TRUE(settles_at(tdb.store_name(), "3"));
+  EXPECT_TRUE(settles_at(tdb.shop_name(), "1"));
 
   for (DbSlot* slot : {&store_db, &lookup_db, &spare_db, &shop_db})
     slot->replace(nullptr);
-  EXPECT_EQ(open_on(tdb.store_name()), "0");
+  EXPECT_TRUE(settles_at(tdb.store_name(), "0"));
 }
 
 TEST(Database, TransactionsRollBackUnlessCommitted) {

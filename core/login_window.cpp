@@ -1,0 +1,564 @@
+#include "login_window.h"
+
+#include "clock.h"
+#include "database.h"
+#include "event_pump.h"
+#include "gbk.h"
+#include "http.h"
+#include "message_box.h"
+#include "network_state.h"
+#include "offline_notice_window.h"
+#include "password_hash.h"
+#include "processes.h"
+#include "run_directory.h"
+#include "settings.h"
+#include "single_instance.h"
+#include "sql_quote.h"
+#include "texts.h"
+#include "toast_window.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+
+#include <atomic>
+#include <mutex>
+
+namespace kasvel {
+
+const char* const kCashierControls[26] = {
+    "图形按钮4",   "图形按钮5",   "图形按钮6",   "图形按钮7",   "图形按钮8",
+    "图形按钮9",   "图形按钮10",  "图形按钮19",  "透明标签110", "透明标签111",
+    "透明标签16",  "透明标签112", "透明标签114", "透明标签115", "透明标签215",
+    "图形按钮12",  "图形按钮13",  "图形按钮1",   "图形按钮2",   "图形按钮3",
+    "透明标签3",   "图片框5",     "编辑框1",     "组合框1",     "图形按钮14",
+    "超级列表框1"};
+
+namespace {
+
+constexpr const char* kInitialStatus = "正在加载数据资料中,请稍候...";
+constexpr const char* kInitialMarquee = "|→  正在加载公告中......";
+constexpr const char* kOnlineText = "连接状态：成功  ";
+constexpr const char* kOfflineText = "连接状态：网络已断开";
+// Where the maker's announcement page is read from (a setting of ours).
+constexpr const char* kAnnouncementKey = "Announcement page";
+constexpr const char* kAnnouncementDefault = "http://127.0.0.1:8088/gonggao.html";
+constexpr int kKeepAliveMs = 1200000;
+constexpr int kMarqueeMs = 30;
+
+std::atomic<LoginWindow*> g_login_window{nullptr};
+std::function<QWidget*()> g_cashier_factory;
+int g_login_pause_ms = 1000;
+
+std::mutex g_clock_mutex;
+std::string g_now_text;
+std::string g_today_text;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// Waits without delivering user input: a second click on the login button
+// must not start a second login while the first is on its way.
+void wait_ms(int ms) {
+  if (ms <= 0) return;
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+// A default shop logo, written when the run directory has none.
+void write_default_logo(const std::filesystem::path& file) {
+  QImage logo(300, 300, QImage::Format_RGB32);
+  logo.fill(QColor(0x1E, 0x88, 0xE5));
+  QPainter p(&logo);
+  p.setPen(Qt::white);
+  QFont f = p.font();
+  f.setPixelSize(64);
+  f.setBold(true);
+  p.setFont(f);
+  p.drawText(logo.rect(), Qt::AlignCenter, "收银");
+  p.end();
+  logo.save(QString::fromStdString(file.string()), "JPG", 90);
+}
+
+// Waits until something accepts connections on the local server's port.
+bool wait_for_local_server(int timeout_ms) {
+  QString host = qs(read_whole_text(run_file("ipconfig.txt")));
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < timeout_ms) {
+    QTcpSocket socket;
+    socket.connectToHost(host, 3306);
+    if (socket.waitForConnected(300)) return true;
+    QThread::msleep(200);
+  }
+  return false;
+}
+
+// The local server runs under the name of its launcher or of the server
+// program it starts.
+bool local_server_running() {
+  return processes().is_process_running("mysqld", false) ||
+         processes().is_process_running("mariadbd", false);
+}
+
+class ClickableLabel : public QLabel {
+ public:
+  using QLabel::QLabel;
+  std::function<void()> on_release;
+
+ protected:
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) setStyleSheet("color: #C0C0C0;");
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    setStyleSheet("color: #C0C0C0;");
+    if (on_release) on_release();
+  }
+};
+
+}  // namespace
+
+LoginWindow* login_window() { return g_login_window.load(); }
+
+std::string current_cashier() {
+  LoginWindow* w = login_window();
+  return w ? w->account().toStdString() : std::string();
+}
+
+std::string current_role() {
+  LoginWindow* w = login_window();
+  return w ? w->role().toStdString() : std::string();
+}
+
+std::string now_text() {
+  std::lock_guard lock(g_clock_mutex);
+  return g_now_text;
+}
+
+std::string today_text() {
+  std::lock_guard lock(g_clock_mutex);
+  return g_today_text;
+}
+
+void LoginWindow::set_cashier_window_factory(std::function<QWidget*()> factory) {
+  g_cashier_factory = std::move(factory);
+}
+
+void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
+
+LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
+  g_login_window.store(this);
+  setObjectName("LoginWindow");
+  setAttribute(Qt::WA_StyledBackground);
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  setFixedSize(550, 400);
+  create_controls();
+  init_login_window();
+}
+
+LoginWindow::~LoginWindow() {
+  // The worker may still be connecting; wait for it rather than let it write
+  // into a destroyed window.
+  if (m_worker) {
+    m_worker->wait();
+    delete m_worker;
+  }
+  // The shared windows live exactly as long as this one.
+  delete &toast_window();
+  delete m_offline;
+  delete m_cashier;
+  LoginWindow* self = this;
+  g_login_window.compare_exchange_strong(self, nullptr);
+}
+
+void LoginWindow::create_controls() {
+  setStyleSheet(
+      "#LoginWindow { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1565C0, stop:1 #E3F2FD); }"
+      "QLineEdit { font-size: 16px; padding: 4px; }");
+  auto label = [this](const char* name, const QString& text, QRect geometry) {
+    auto* l = new QLabel(text, this);
+    l->setObjectName(name);
+    l->setGeometry(geometry);
+    l->setAttribute(Qt::WA_TranslucentBackground);
+    return l;
+  };
+  m_shop_name = label("透明标签4", "", {0, 40, 550, 40});
+  m_shop_name->setAlignment(Qt::AlignCenter);
+  m_shop_name->setStyleSheet("color: white; font-size: 26px; font-weight: bold;");
+  m_marquee = label("透明标签1", kInitialMarquee, {200, 95, 912, 24});
+  m_marquee->setStyleSheet("color: #FFF59D; font-size: 14px;");
+  label("透明标签5", "登陆账号", {110, 160, 80, 32});
+  label("透明标签6", "登陆密码", {110, 205, 80, 32});
+  m_account = new QLineEdit(this);
+  m_account->setObjectName("编辑框1");
+  m_account->setGeometry(195, 160, 240, 32);
+  m_password = new QLineEdit(this);
+  m_password->setObjectName("编辑框2");
+  m_password->setEchoMode(QLineEdit::Password);
+  m_password->setGeometry(195, 205, 240, 32);
+  m_login_big = new QPushButton("登  录", this);
+  m_login_big->setObjectName("图形按钮3");
+  m_login_big->setGeometry(195, 255, 240, 40);
+  m_login_big->setStyleSheet("font-size: 18px;");
+  m_login_small = new QPushButton("登录", this);
+  m_login_small->setObjectName("按钮1");
+  m_login_small->setGeometry(445, 255, 60, 40);
+  m_switch = new QPushButton("本地", this);
+  m_switch->setObjectName("图形按钮4");
+  m_switch->setCheckable(true);
+  m_switch->setGeometry(20, 255, 80, 40);
+  m_status = label("透明标签3", kInitialStatus, {0, 310, 550, 24});
+  m_status->setAlignment(Qt::AlignCenter);
+  m_bottom_line = new ClickableLabel(this);
+  m_bottom_line->setObjectName("透明标签2");
+  m_bottom_line->setGeometry(0, 370, 550, 24);
+  m_bottom_line->setAlignment(Qt::AlignCenter);
+  static_cast<ClickableLabel*>(m_bottom_line)->on_release = [] {
+    QDesktopServices::openUrl(QUrl(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault))));
+  };
+  m_local_version = label("标签1", "", {10, 340, 120, 20});
+  m_server_version = label("标签2", "", {420, 340, 120, 20});
+  m_role = label("权限", "", {140, 340, 270, 20});
+  m_role->setAlignment(Qt::AlignCenter);
+  // Outside the visible area: the cashier window copies it.
+  m_connection = label("透明标签20", "连接状态：", {0, 420, 300, 20});
+
+  auto* minimise = new QPushButton("—", this);
+  minimise->setObjectName("图形按钮1");
+  minimise->setGeometry(490, 4, 26, 26);
+  minimise->setFlat(true);
+  auto* close = new QPushButton("✕", this);
+  close->setObjectName("图形按钮2");
+  close->setGeometry(520, 4, 26, 26);
+  close->setFlat(true);
+
+  m_clock = new QTimer(this);
+  m_clock->setObjectName("时钟3");
+  m_marquee_timer = new QTimer(this);
+  m_marquee_timer->setObjectName("时钟1");
+  m_keep_alive = new QTimer(this);
+  m_keep_alive->setObjectName("时钟2");
+
+  connect(m_login_big, &QPushButton::clicked, this, [this] { log_in(); });
+  connect(m_login_small, &QPushButton::clicked, this, [this] { log_in(); });
+  connect(m_account, &QLineEdit::textChanged, this, [this] { remember_account_name(); });
+  connect(m_account, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
+  connect(m_password, &QLineEdit::returnPressed, this, [this] {
+    if (m_login_big->isEnabled()) log_in();
+  });
+  connect(m_switch, &QPushButton::clicked, this, [this] { switch_database_server(); });
+  connect(minimise, &QPushButton::clicked, this, [this] { showMinimized(); });
+  connect(close, &QPushButton::clicked, this, [this] { close_program(); });
+  connect(m_clock, &QTimer::timeout, this, [this] { update_clock_and_network(); });
+  connect(m_marquee_timer, &QTimer::timeout, this, [this] { scroll_announcement(); });
+  connect(m_keep_alive, &QTimer::timeout, this, [this] { keep_databases_alive(); });
+}
+
+void LoginWindow::close_program() {
+  // The start window going away ends the program.
+  hide();
+  QCoreApplication::quit();
+}
+
+void LoginWindow::init_login_window() {
+  pump_pending_input();
+  if (!acquire_single_instance()) {
+    message_box().ask("程序已经运行，请不要重复运行！", "友情提醒:", Buttons::Ok, Icon::Warning);
+    processes().exit_now();
+    return;
+  }
+  m_offline = new OfflineNoticeWindow();
+  m_offline->hide();
+  toast_window();  // loaded hidden, lives with this window
+  m_local_version->setText(kProgramVersion);
+  if (!std::filesystem::exists(run_file("seething.txt")))
+    write_file_atomically(run_file("seething.txt"), "", 0600);
+  if (!std::filesystem::exists(run_file("pclogo.jpg")))
+    write_default_logo(run_file("pclogo.jpg"));
+  m_shop_name->setText(qs(read_setting("Name")));
+  m_bottom_line->setText(qs(read_setting("Name")) + "  版本：" + kProgramVersion);
+  m_clock->start(1000);
+  set_remote_db_password(build_remote_db_password(read_whole_text(run_file("httpso.sxs"))));
+  setWindowTitle(qs(read_setting("Name")));
+  m_account->setText(qs(read_setting("Name text")));
+  remember_account_name();  // the set above counts as a change, also when equal
+  if (!m_account->text().isEmpty()) m_password->setFocus();
+  else m_account->setFocus();
+  m_switch->setChecked(!setting_is_on("Console"));
+  m_switch->setText(m_switch->isChecked() ? "本地" : "服务器");
+  set_login_buttons_enabled(false);
+  start_startup_thread();
+}
+
+void LoginWindow::remember_account_name() {
+  write_setting("Name text", m_account->text().toStdString());
+}
+
+void LoginWindow::set_login_buttons_enabled(bool enabled) {
+  m_login_big->setEnabled(enabled);
+  m_login_small->setEnabled(enabled);
+}
+
+void LoginWindow::set_status(const QString& text) { m_status->setText(text); }
+
+QString LoginWindow::account() const { return m_account->text(); }
+QString LoginWindow::role() const { return m_role->text(); }
+QString LoginWindow::connection_text() const { return m_connection->text(); }
+QColor LoginWindow::connection_colour() const {
+  return m_connection->palette().color(QPalette::WindowText);
+}
+
+void LoginWindow::on_window_thread(std::function<void()> f, bool wait) {
+  QPointer<LoginWindow> self(this);
+  auto guarded = [self, f = std::move(f)] {
+    if (self) f();
+  };
+  if (QThread::currentThread() == thread()) {
+    guarded();
+    return;
+  }
+  QMetaObject::invokeMethod(qApp, guarded,
+                            wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void LoginWindow::start_startup_thread() {
+  m_worker = QThread::create([this] { prepare_startup(); });
+  connect(m_worker, &QThread::finished, this, [this] {
+    m_startup_finished = true;
+    emit startup_done();
+  });
+  m_worker->start();
+}
+
+// Runs on the worker thread: it touches widgets only through on_window_thread.
+void LoginWindow::prepare_startup() {
+  on_window_thread([this] { set_login_buttons_enabled(false); });
+
+  bool remote = remote_mode();
+  if (!remote && !local_server_running()) {
+    processes().start_detached(run_file("mysql/bin/mysqld").string(), {});
+    wait_for_local_server(30000);
+    store_db.replace(connect_database(false, DbTarget::Store));
+  }
+
+  write_file_atomically(run_file("renewo.txt"), kProgramVersion);
+  on_window_thread([this] { set_status("写出版本信息成功，请稍等..."); });
+  on_window_thread([this] { set_status("写出更新器成功，请稍等..."); });
+
+  QByteArray body = http().get(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault)));
+  // The page is UTF-8; what GBK cannot hold becomes "?" as it would on the
+  // shop's own code page.
+  std::string page = QString::fromUtf8(body).toStdString();
+  if (auto zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
+  std::string announcement = text_between(page, "在线公告：【", "】-");
+  std::string server_version = text_between(page, "当前服务器版本：", "-");
+  on_window_thread([this, announcement, server_version] {
+    m_marquee->setText(qs(announcement));
+    setWindowTitle(qs(read_setting("Name")) + "   登陆页面");
+    m_server_version->setText(qs(server_version));
+  });
+
+  remote = remote_mode();
+  pump_pending_input();
+  store_db.replace(connect_database(remote, DbTarget::Store));
+  lookup_db.replace(connect_database(remote, DbTarget::Store));
+  spare_db.replace(connect_database(remote, DbTarget::Store));
+  shop_db.replace(connect_database(remote, DbTarget::Shop));
+
+  if (DbHandle db = store_db.get()) {
+    db_execute(db, "SET NAMES GBK");
+    if (!db_query(db, "select * from hydl")) {
+      on_window_thread(
+          [] { message_box().ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning); }, true);
+      return;
+    }
+  }
+
+  pump_pending_input();
+  on_window_thread([this] {
+    set_status(kInitialStatus);
+    if (m_marquee->text() != kInitialMarquee) {
+      set_login_buttons_enabled(true);
+      set_status("欢迎使用，请登录！");
+    }
+  });
+
+  if (is_online() == 1) {
+    bool offer = false;
+    QString version;
+    on_window_thread(
+        [this, &offer, &version] {
+          offer = m_local_version->text() != m_server_version->text();
+          version = m_server_version->text();
+          if (offer) set_status("系统有更新，最新版本：" + version + "，请立即更新！");
+        },
+        true);
+    if (offer) {
+      int answer = answer::kNo;
+      on_window_thread(
+          [&answer, version] {
+            answer = message_box().ask(
+                ("程序有更新文件需要更新，最新版本：" + version + "  请立即更新！").toStdString(),
+                "温馨提示：", Buttons::YesNo, Icon::Question);
+          },
+          true);
+      if (answer == answer::kYes) {
+        processes().start_detached(run_file("renewo").string(), {});
+        processes().exit_now();
+        return;
+      }
+    }
+  } else {
+    on_window_thread([this] { set_status("无网络，请连接网络后检测更新！"); });
+  }
+
+  on_window_thread([this] {
+    m_keep_alive->start(kKeepAliveMs);
+    m_marquee_timer->start(kMarqueeMs);
+  });
+}
+
+void LoginWindow::log_in() {
+  // A second click while the first login waits does nothing.
+  if (m_logging_in) return;
+  m_logging_in = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{m_logging_in};
+
+  bool remote = remote_mode();
+  pump_pending_input();
+  store_db.replace(connect_database(remote, DbTarget::Store));
+  DbHandle db = store_db.get();
+  db_execute(db, "SET NAMES GBK");
+
+  const std::string account = m_account->text().toStdString();
+  const std::string password = m_password->text().toStdString();
+  // The row is found by account name and the password checked here: the
+  // stored password is a salted hash, not something SQL can compare.
+  DbRows rows = db_query(db, "select * from hydl where xm1=" + sql_text(account) +
+                                 " order by dlid1");
+  if (!rows) {
+    set_status("登录失败，数据库未连接！");
+    return;
+  }
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    std::string stored = db_field(rows, "mm1");
+    if (!verify_password(password, stored)) continue;
+    m_login_user_id = qs(db_field(rows, "dlid1"));
+    m_login_role = qs(db_field(rows, "glylx1"));
+    // An older row kept the password itself: store its hash from now on.
+    if (needs_rehash(stored)) {
+      if (auto id = sql_id(m_login_user_id.toStdString()))
+        db_update(db, "hydl", "mm1=" + sql_text(hash_password(password)),
+                  "dlid1=" + std::to_string(*id));
+    }
+    break;
+  }
+  m_role->setText(m_login_role);
+  if (m_login_user_id.isEmpty()) {
+    set_status("登录失败，帐号或密码错误");
+    return;
+  }
+  set_status(qs("欢迎你回来 " + account));
+  wait_ms(g_login_pause_ms);
+  hide();
+  m_marquee_timer->stop();
+  pump_pending_input();
+  if (g_cashier_factory) {
+    m_cashier = g_cashier_factory();
+    if (m_cashier) m_cashier->show();
+  }
+  m_connection->setText("连接状态：成功");
+}
+
+void LoginWindow::update_clock_and_network() {
+  DateTime t = program_clock().now();
+  {
+    std::lock_guard lock(g_clock_mutex);
+    g_now_text = kasvel::now_text(t);
+    g_today_text = kasvel::today_text(t);
+  }
+  pump_pending_input();
+  bool online = is_online() == 1;
+  m_connection->setText(online ? kOnlineText : kOfflineText);
+  QPalette pal = m_connection->palette();
+  pal.setColor(QPalette::WindowText, online ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0));
+  m_connection->setPalette(pal);
+
+  if (isHidden() && m_cashier) {
+    if (m_offline) m_offline->setVisible(!online);
+    for (const char* name : kCashierControls)
+      if (auto* w = m_cashier->findChild<QWidget*>(name)) w->setEnabled(online);
+  }
+}
+
+void LoginWindow::scroll_announcement() {
+  if (m_marquee->x() + m_marquee->width() == 0) m_marquee->move(width(), m_marquee->y());
+  m_marquee->move(m_marquee->x() - 1, m_marquee->y());
+}
+
+void LoginWindow::keep_databases_alive() {
+  pump_pending_input();
+  if (is_online() != 1) return;
+  renew_all_connections();
+}
+
+void LoginWindow::switch_database_server() {
+  m_switch->setText(m_switch->isChecked() ? "本地" : "服务器");
+  if (message_box().ask("确定切换服务器吗？", "温馨提示：", Buttons::YesNo, Icon::Question) !=
+      answer::kYes)
+    return;
+  if (m_switch->isChecked()) {
+    write_setting("Console", "假");
+    write_file_atomically(run_file("ipconfig.txt"), "127.0.0.1");
+    if (!local_server_running()) {
+      processes().start_detached(run_file("mysql/bin/mysqld").string(), {});
+      wait_for_local_server(30000);
+      store_db.replace(connect_database(false, DbTarget::Store));
+      lookup_db.replace(connect_database(false, DbTarget::Store));
+      spare_db.replace(connect_database(false, DbTarget::Store));
+    }
+    message_box().tell("已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
+  } else {
+    write_setting("Console", "真");
+    // The address of the shop's remote database server (a setting of ours).
+    std::string address = read_setting_or("Remote server address", "127.0.0.1");
+    write_file_atomically(run_file("ipconfig.txt"), utf8_to_gbk(address).value_or(address));
+    message_box().tell("已切换到服务器，点击确定后请勿操作，程序将自动重启！");
+  }
+  restart_program(5);
+}
+
+void restart_program(int delay_seconds) {
+  if (delay_seconds <= 0) delay_seconds = 2;
+  QString program = QCoreApplication::applicationFilePath();
+  // The program is started again from where it was started; when its file
+  // is gone the restart does not happen and the program keeps running.
+  if (program.isEmpty() || !QFileInfo::exists(program)) return;
+  // The path goes in as an argument, never into the script's text, so no
+  // character of it can change what the shell runs.
+  if (!processes().start_detached(
+          "/bin/sh", {"-c", "sleep " + std::to_string(delay_seconds) + "; exec \"$0\"",
+                      program.toStdString()}))
+    return;
+  processes().exit_now();
+}
+
+}  // namespace kasvel

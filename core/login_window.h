@@ -1,0 +1,115 @@
+#pragma once
+// The program's start window: login, and the state every other window reads
+// (the logged-in account and its rights, the clock texts, the connection
+// label). After a login it is hidden, never closed, until the program ends.
+
+#include "offline_notice_window.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace kasvel {
+
+
+inline constexpr const char* kProgramVersion = "2.1.3.2";
+
+// The controls of the cashier window that are locked while offline after
+// login; those that do not exist (yet) are skipped.
+extern const char* const kCashierControls[26];
+
+class LoginWindow : public QWidget {
+  Q_OBJECT
+
+ public:
+  // Builds the window and runs its start-up: single-instance check, files of
+  // the run directory, settings, and the start-up worker.
+  explicit LoginWindow(QWidget* parent = nullptr);
+  ~LoginWindow() override;
+
+  // The window opened after a successful login.
+  static void set_cashier_window_factory(std::function<QWidget*()> factory);
+  // The pause between the welcome text and the cashier window (tests shorten it).
+  static void set_login_pause_ms(int ms);
+
+  // Handlers (public so tests and other windows reach them).
+  void log_in();
+  void remember_account_name();
+  void update_clock_and_network();
+  void scroll_announcement();
+  void keep_databases_alive();
+  void switch_database_server();
+  void close_program();
+
+  bool startup_finished() const { return m_startup_finished; }
+  QWidget* cashier_window() const { return m_cashier; }
+  OfflineNoticeWindow* offline_notice() const { return m_offline; }
+
+  QString account() const;
+  QString role() const;
+  QString connection_text() const;
+  QColor connection_colour() const;
+
+ signals:
+  void startup_done();
+
+ private:
+  friend class StartupWorker;
+  void create_controls();
+  void init_login_window();
+  void start_startup_thread();
+  void prepare_startup();  // runs on the worker thread
+  // Runs `f` on the window thread; with `wait`, returns after it ran.
+  void on_window_thread(std::function<void()> f, bool wait = false);
+  void set_login_buttons_enabled(bool enabled);
+  void set_status(const QString& text);
+
+  QLineEdit* m_account = nullptr;
+  QLineEdit* m_password = nullptr;
+  QLabel* m_shop_name = nullptr;
+  QLabel* m_status = nullptr;
+  QLabel* m_marquee = nullptr;
+  QLabel* m_connection = nullptr;
+  QLabel* m_local_version = nullptr;
+  QLabel* m_server_version = nullptr;
+  QLabel* m_role = nullptr;
+  QLabel* m_bottom_line = nullptr;
+  QPushButton* m_login_big = nullptr;
+  QPushButton* m_login_small = nullptr;
+  QPushButton* m_switch = nullptr;
+  QTimer* m_clock = nullptr;
+  QTimer* m_marquee_timer = nullptr;
+  QTimer* m_keep_alive = nullptr;
+  QPointer<OfflineNoticeWindow> m_offline;
+  QPointer<QWidget> m_cashier;
+  QString m_login_user_id;
+  QString m_login_role;
+  bool m_startup_finished = false;
+  bool m_logging_in = false;
+  class QThread* m_worker = nullptr;
+};
+
+// The login window of the program, or none before it exists.
+LoginWindow* login_window();
+
+// The account name and rights text of the logged-in user, read from the
+// hidden login window at the moment they are needed.
+std::string current_cashier();
+std::string current_role();
+
+// The clock texts, refreshed every second; empty before the first tick.
+std::string now_text();
+std::string today_text();
+
+// Ends the process and starts the program again after `delay_seconds`
+// (2 when not positive) through a detached shell.
+void restart_program(int delay_seconds = 0);
+
+}  // namespace kasvel

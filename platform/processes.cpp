@@ -1,0 +1,73 @@
+#include "processes.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace kasvel {
+namespace {
+
+std::atomic<Processes*> g_processes{nullptr};
+
+std::string folded(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// The program file name of a process: the name of its executable, else the
+// kernel's short command name.
+std::string program_name(const std::filesystem::path& proc_dir) {
+  std::error_code ec;
+  auto exe = std::filesystem::read_symlink(proc_dir / "exe", ec);
+  if (!ec) {
+    std::string name = exe.filename().string();
+    // A replaced binary reads as "name (deleted)".
+    if (auto pos = name.find(" (deleted)"); pos != std::string::npos) name.resize(pos);
+    return name;
+  }
+  std::ifstream comm(proc_dir / "comm");
+  std::string name;
+  std::getline(comm, name);
+  return name;
+}
+
+}  // namespace
+
+bool SystemProcesses::is_process_running(const std::string& name, bool case_sensitive) {
+  std::error_code ec;
+  std::string wanted = case_sensitive ? name : folded(name);
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    std::string found = program_name(entry.path()).substr(0, 256);
+    if ((case_sensitive ? found : folded(found)) == wanted) return true;
+  }
+  return false;
+}
+
+bool SystemProcesses::start_detached(const std::string& program,
+                                     const std::vector<std::string>& arguments) {
+  QStringList args;
+  for (const auto& a : arguments) args << QString::fromStdString(a);
+  return QProcess::startDetached(QString::fromStdString(program), args);
+}
+
+void SystemProcesses::exit_now() { ::_exit(0); }
+
+Processes& processes() {
+  static SystemProcesses system_processes;
+  Processes* p = g_processes.load();
+  return p ? *p : system_processes;
+}
+
+void set_processes(Processes* p) { g_processes.store(p); }
+
+}  // namespace kasvel

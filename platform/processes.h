@@ -1,0 +1,34 @@
+#pragma once
+// Starting, finding and ending programs.
+
+#include <string>
+#include <vector>
+
+namespace kasvel {
+
+class Processes {
+ public:
+  virtual ~Processes() = default;
+  // True when a process whose program file name equals `name` runs; without
+  // `case_sensitive` the names compare with A-Z folded to a-z.
+  virtual bool is_process_running(const std::string& name, bool case_sensitive) = 0;
+  // Starts a program without waiting; false when it could not be started.
+  virtual bool start_detached(const std::string& program,
+                              const std::vector<std::string>& arguments) = 0;
+  // Ends the own process at once with exit code 0: no window is closed and
+  // no clean-up runs.
+  virtual void exit_now() = 0;
+};
+
+class SystemProcesses : public Processes {
+ public:
+  bool is_process_running(const std::string& name, bool case_sensitive) override;
+  bool start_detached(const std::string& program,
+                      const std::vector<std::string>& arguments) override;
+  void exit_now() override;
+};
+
+Processes& processes();
+void set_processes(Processes* p);  // nullptr restores the system's
+
+}  // namespace kasvel

@@ -1,0 +1,412 @@
+#include "database.h"
+#include "fake_platform.h"
+#include "login_window.h"
+#include "loopback_http_server.h"
+#include "manual_clock.h"
+#include "offline_notice_window.h"
+#include "password_hash.h"
+#include "run_directory.h"
+#include "scripted_message_box.h"
+#include "settings.h"
+#include "single_instance.h"
+#include "sql_quote.h"
+#include "test_database.h"
+#include "toast_window.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <fstream>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+constexpr const char* kPage =
+    "<html>在线公告：【今日特价】-其他 当前服务器版本：%1-2016-08-11</html>";
+
+class LoginTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_single_instance_lock_path((tdb.run_dir() / "instance.lock").string());
+    LoginWindow::set_login_pause_ms(0);
+    set_toast_hold_ms(0);
+    processes.running = {"mysqld"};
+    serve_version("2.1.3.2");
+    write_setting("Announcement page", server.url().toStdString());
+    add_account("admin", hash_password("secret"), "管理员");
+    LoginWindow::set_cashier_window_factory([this] {
+      auto* w = new QWidget();
+      auto* box = new QLineEdit(w);
+      box->setObjectName("编辑框1");
+      auto* list = new QWidget(w);
+      list->setObjectName("超级列表框1");
+      cashiers_made++;
+      return w;
+    });
+  }
+  void TearDown() override {
+    window.reset();
+    release_single_instance();
+    LoginWindow::set_cashier_window_factory(nullptr);
+    for (DbSlot* slot : {&store_db, &lookup_db, &spare_db, &shop_db}) slot->replace(nullptr);
+  }
+
+  void serve_version(const QString& version) {
+    server.body = QString(kPage).arg(version).toUtf8();
+  }
+  void add_account(const std::string& name, const std::string& stored, const std::string& role) {
+    tdb.exec("insert into hydl set xm1=" + sql_text(name) + ", mm1=" + sql_text(stored) +
+             ", glylx1=" + sql_text(role));
+  }
+  LoginWindow& start() {
+    window = std::make_unique<LoginWindow>();
+    window->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->startup_finished(); }, 20000));
+    return *window;
+  }
+  template <typename T = QWidget>
+  T* control(const char* name) {
+    T* w = window->findChild<T*>(name);
+    EXPECT_TRUE(w) << name;
+    return w;
+  }
+  QString status() { return control<QLabel>("透明标签3")->text(); }
+  void type_login(const QString& account, const QString& password) {
+    control<QLineEdit>("编辑框1")->setText(account);
+    control<QLineEdit>("编辑框2")->setText(password);
+    QTest::mouseClick(control<QPushButton>("图形按钮3"), Qt::LeftButton);
+  }
+
+  TestDatabase tdb;
+  ScopedMessageBox box;
+  FakeNetworkState network;
+  RecordingProcesses processes;
+  LoopbackHttpServer server;
+  std::unique_ptr<LoginWindow> window;
+  int cashiers_made = 0;
+};
+
+TEST_F(LoginTest, StartsUpAndLogsTheAdministratorIn) {
+  write_setting("Name", "好邻居超市");
+  LoginWindow& w = start();
+  for (const char* name : {"编辑框1", "编辑框2", "透明标签5", "透明标签6", "透明标签4",
+                           "透明标签3", "透明标签1", "透明标签20", "标签1", "标签2", "权限",
+                           "图形按钮3", "按钮1", "图形按钮4", "图形按钮1", "图形按钮2",
+                           "透明标签2"})
+    EXPECT_TRUE(w.findChild<QWidget*>(name)) << name;
+  for (const char* name : {"时钟1", "时钟2", "时钟3"}) EXPECT_TRUE(w.findChild<QTimer*>(name));
+  EXPECT_EQ(w.size(), QSize(550, 400));
+  EXPECT_EQ(control<QLabel>("透明标签4")->text(), "好邻居超市");
+  EXPECT_EQ(w.windowTitle(), "好邻居超市   登陆页面");
+  EXPECT_EQ(control<QLabel>("透明标签1")->text(), "今日特价");
+  EXPECT_EQ(control<QLabel>("标签2")->text(), "2.1.3.2");
+  EXPECT_EQ(status(), "欢迎使用，请登录！");
+  EXPECT_TRUE(control<QPushButton>("按钮1")->isEnabled());
+  EXPECT_TRUE(box.shown.empty());  // equal versions: no update offer
+  EXPECT_TRUE(w.findChild<QTimer*>("时钟1")->isActive());
+  EXPECT_EQ(w.findChild<QTimer*>("时钟2")->interval(), 1200000);
+  EXPECT_TRUE(std::filesystem::exists(tdb.run_dir() / "seething.txt"));
+  EXPECT_TRUE(std::filesystem::exists(tdb.run_dir() / "pclogo.jpg"));
+  EXPECT_TRUE(processes.started.empty());  // the server already runs
+
+  type_login("admin", "secret");
+  EXPECT_TRUE(w.isHidden());
+  EXPECT_EQ(cashiers_made, 1);
+  EXPECT_EQ(current_cashier(), "admin");
+  EXPECT_EQ(current_role(), "管理员");
+  EXPECT_FALSE(w.findChild<QTimer*>("时钟1")->isActive());
+  EXPECT_TRUE(w.findChild<QTimer*>("时钟3")->isActive());
+  EXPECT_TRUE(w.findChild<QTimer*>("时钟2")->isActive());
+  EXPECT_EQ(w.connection_text(), "连接状态：成功");
+}
+
+TEST_F(LoginTest, RefusedLoginsKeepTheWindowReady) {
+  add_account("縗'", hash_password("x"), "收银员");
+  start();
+  struct Case {
+    const char* account;
+    const char* password;
+  };
+  const Case kCases[] = {
+      {"admin", "wrong"},        {"admin", ""},          {"", ""},
+      {"' or '1'='1", "' or '1'='1"}, {"admin' -- ", "x"},   {"縗' or 1=1 -- ", "x"},
+      {"縗'", "' or '1'='1"},    {"nobody", "secret"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.account);
+    type_login(c.account, c.password);
+    EXPECT_EQ(status(), "登录失败，帐号或密码错误");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(cashiers_made, 0);
+  }
+  EXPECT_EQ(tdb.scalar("select count(*) from hydl"), "2");
+  // The odd account name itself is a real account.
+  type_login("縗'", "x");
+  EXPECT_EQ(cashiers_made, 1);
+  EXPECT_EQ(current_role(), "收银员");
+}
+
+TEST_F(LoginTest, ServerDownIsReportedOnTheStatusLine) {
+  start();
+  std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << "127.0.0.99";
+  type_login("admin", "secret");
+  EXPECT_EQ(status(), "登录失败，数据库未连接！");
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(control<QPushButton>("图形按钮3")->isEnabled());
+}
+
+TEST_F(LoginTest, SameNameAccountsAndOlderPlainPasswords) {
+  add_account("小王", hash_password("pw"), "收银员");
+  add_account("小王", hash_password("pw"), "管理员");
+  add_account("小李", "123456", "收银员");  // an older row: the password itself
+  start();
+  type_login("小王", "pw");
+  EXPECT_EQ(current_role(), "收银员");  // the first row decides
+
+  window.reset();
+  release_single_instance();
+  start();
+  type_login("小李", "123456");
+  EXPECT_EQ(current_role(), "收银员");
+  std::string stored = tdb.scalar("select mm1 from hydl where xm1='小李'");
+  EXPECT_FALSE(needs_rehash(stored));
+  EXPECT_TRUE(verify_password("123456", stored));
+}
+
+TEST_F(LoginTest, AccountNameIsRememberedAtEveryKeystrokeAndDecidesTheFocus) {
+  start();
+  EXPECT_EQ(window->focusWidget(), control<QWidget>("编辑框1"));
+  auto* account = control<QLineEdit>("编辑框1");
+  account->setFocus();
+  QTest::keyClicks(account, "ab");
+  EXPECT_EQ(read_setting("Name text"), "ab");
+  QTest::keyClick(account, Qt::Key_Backspace);
+  EXPECT_EQ(read_setting("Name text"), "a");
+  type_login("a", "wrong");
+  EXPECT_EQ(read_setting("Name text"), "a");
+
+  window.reset();
+  release_single_instance();
+  start();
+  EXPECT_EQ(control<QLineEdit>("编辑框1")->text(), "a");
+  EXPECT_EQ(window->focusWidget(), control<QWidget>("编辑框2"));
+}
+
+TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
+  struct Case {
+    const char* name;
+    QByteArray page;
+    bool online;
+    int answer;
+    bool asked;
+    const char* status;
+  };
+  const Case kCases[] = {
+      {"equal", QString(kPage).arg("2.1.3.2").toUtf8(), true, answer::kNo, false,
+       "欢迎使用，请登录！"},
+      {"newer, no", QString(kPage).arg("2.1.3.3").toUtf8(), true, answer::kNo, true,
+       "系统有更新，最新版本：2.1.3.3，请立即更新！"},
+      {"empty page", QByteArray(), true, answer::kNo, true, "系统有更新，最新版本：，请立即更新！"},
+      {"offline", QString(kPage).arg("2.1.3.3").toUtf8(), false, answer::kNo, false,
+       "无网络，请连接网络后检测更新！"},
+      {"newer, yes", QString(kPage).arg("2.1.4.0").toUtf8(), true, answer::kYes, true, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    server.body = c.page;
+    network.online = c.online;
+    box.shown.clear();
+    if (c.asked) box.script({c.answer});
+    processes.started.clear();
+    start();
+    ASSERT_EQ(box.shown.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(box.shown[0].title, "温馨提示：");
+      EXPECT_EQ(box.shown[0].text, "程序有更新文件需要更新，最新版本：" +
+                                       control<QLabel>("标签2")->text().toStdString() +
+                                       "  请立即更新！");
+    }
+    if (c.status) EXPECT_EQ(status().toStdString(), c.status);
+    if (c.answer == answer::kYes) {
+      ASSERT_EQ(processes.started.size(), 1u);
+      EXPECT_EQ(processes.started[0].program, (tdb.run_dir() / "renewo").string());
+      EXPECT_EQ(processes.exits, 1);
+    }
+    window.reset();
+    release_single_instance();
+  }
+}
+
+TEST_F(LoginTest, MissingStaffTableStopsTheStartUp) {
+  tdb.exec("drop table hydl");
+  start();
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "SQL语句错误");
+  EXPECT_EQ(box.shown[0].title, "提示：");
+  EXPECT_FALSE(control<QPushButton>("图形按钮3")->isEnabled());
+  EXPECT_FALSE(control<QPushButton>("按钮1")->isEnabled());
+  EXPECT_FALSE(window->findChild<QTimer*>("时钟1")->isActive());
+  EXPECT_FALSE(window->findChild<QTimer*>("时钟2")->isActive());
+}
+
+TEST_F(LoginTest, LocalServerIsStartedOnlyInLocalModeWhenNotRunning) {
+  processes.running.clear();
+  start();
+  ASSERT_EQ(processes.started.size(), 1u);
+  EXPECT_EQ(processes.started[0].program, (tdb.run_dir() / "mysql/bin/mysqld").string());
+  EXPECT_TRUE(store_db.get());
+
+  window.reset();
+  release_single_instance();
+  processes.started.clear();
+  write_setting("Console", "真");
+  start();
+  EXPECT_TRUE(processes.started.empty());
+}
+
+TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {
+  ScopedClock clock({2025, 2, 3, 9, 5, 7});
+  LoginWindow& w = start();
+  network.online = false;
+  w.update_clock_and_network();
+  EXPECT_EQ(now_text(), "2025-02-03 09:05:07");
+  EXPECT_EQ(today_text(), "2025-02-03");
+  EXPECT_EQ(w.connection_text(), "连接状态：网络已断开");
+  EXPECT_EQ(w.connection_colour(), QColor(255, 0, 0));
+  EXPECT_FALSE(w.offline_notice()->isVisible());  // before login: only the label
+
+  network.online = true;
+  type_login("admin", "secret");
+  QWidget* cashier = w.cashier_window();
+  ASSERT_TRUE(cashier);
+  network.online = false;
+  clock.set({2025, 12, 31, 23, 59, 59});
+  w.update_clock_and_network();
+  EXPECT_EQ(now_text(), "2025-12-31 23:59:59");
+  EXPECT_TRUE(w.offline_notice()->isVisible());
+  EXPECT_EQ(w.offline_notice()->windowTitle(), "网上支付完成");
+  EXPECT_FALSE(cashier->findChild<QWidget*>("编辑框1")->isEnabled());
+  EXPECT_FALSE(cashier->findChild<QWidget*>("超级列表框1")->isEnabled());
+
+  network.online = true;
+  w.update_clock_and_network();
+  EXPECT_FALSE(w.offline_notice()->isVisible());
+  EXPECT_TRUE(cashier->findChild<QWidget*>("编辑框1")->isEnabled());
+  EXPECT_EQ(w.connection_text(), "连接状态：成功  ");
+  EXPECT_EQ(w.connection_colour(), QColor(0, 255, 0));
+}
+
+TEST_F(LoginTest, MarqueeWrapsAroundWhenItHasLeftTheWindow) {
+  LoginWindow& w = start();
+  auto* marquee = control<QLabel>("透明标签1");
+  EXPECT_EQ(marquee->width(), 912);
+  marquee->move(-911, marquee->y());
+  w.scroll_announcement();
+  EXPECT_EQ(marquee->x(), -912);
+  w.scroll_announcement();
+  EXPECT_EQ(marquee->x(), 549);
+}
+
+TEST_F(LoginTest, ServerSwitchWritesTheModeAndRestarts) {
+  start();
+  auto* toggle = control<QPushButton>("图形按钮4");
+  EXPECT_TRUE(toggle->isChecked());  // local mode
+
+  box.script({answer::kNo});
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(read_setting("Console"), "");
+  EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), test_db_address());
+  EXPECT_EQ(processes.exits, 0);
+
+  // The refused click left the button released; set it back to local.
+  toggle->setChecked(true);
+  write_setting("Remote server address", "10.9.8.7");
+  box.script({answer::kYes, answer::kOk});
+  QTest::mouseClick(toggle, Qt::LeftButton);  // released: to remote
+  EXPECT_EQ(read_setting("Console"), "真");
+  EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), "10.9.8.7");
+  EXPECT_EQ(box.shown.back().text, "已切换到服务器，点击确定后请勿操作，程序将自动重启！");
+  EXPECT_EQ(box.shown.back().title, "信息：");
+  ASSERT_EQ(processes.started.size(), 1u);
+  const auto& restart = processes.started[0];
+  EXPECT_EQ(restart.program, "/bin/sh");
+  ASSERT_EQ(restart.arguments.size(), 3u);
+  EXPECT_EQ(restart.arguments[1], "sleep 5; exec \"$0\"");
+  EXPECT_EQ(restart.arguments[2], QCoreApplication::applicationFilePath().toStdString());
+  EXPECT_EQ(processes.exits, 1);
+
+  // Back to local while the server runs: no second server is started.
+  box.script({answer::kYes, answer::kOk});
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(read_setting("Console"), "假");
+  EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), "127.0.0.1");
+  EXPECT_EQ(box.shown.back().text, "已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
+  EXPECT_EQ(processes.started.size(), 2u);  // only the restart
+}
+
+// Runs the real program: a second start is refused once, the first goes on,
+// and after the first was killed a new start works.
+TEST(SingleInstance, SecondStartIsRefusedAndAKilledInstanceLeavesNoLock) {
+  QTemporaryDir tmp;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert("TMPDIR", tmp.path());
+  env.insert("QT_QPA_PLATFORM", "offscreen");
+  env.insert("KASVEL_MESSAGE_BOX", "stderr");
+  const QString program = KASVEL_BIN_DIR "/kasvel";
+  std::string lock = (tmp.path() + "/").toStdString();
+
+  auto lock_is_held = [&] {
+    for (const auto& entry : std::filesystem::directory_iterator(tmp.path().toStdString())) {
+      if (entry.path().extension() != ".lock") continue;
+      int fd = ::open(entry.path().c_str(), O_RDWR | O_CLOEXEC);
+      if (fd < 0) continue;
+      bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+      ::close(fd);
+      if (held) return true;
+    }
+    return false;
+  };
+  auto start_first = [&](QProcess& p) {
+    p.setProcessEnvironment(env);
+    p.start(program, {});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor(lock_is_held, 10000));
+  };
+
+  QProcess first;
+  start_first(first);
+  QProcess second;
+  second.setProcessEnvironment(env);
+  second.start(program, {});
+  ASSERT_TRUE(second.waitForFinished(15000));
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0);
+  QString said = QString::fromUtf8(second.readAllStandardError());
+  EXPECT_EQ(said.count("程序已经运行，请不要重复运行！"), 1) << said.toStdString();
+  EXPECT_TRUE(said.contains("友情提醒:"));
+  EXPECT_EQ(first.state(), QProcess::Running);
+
+  first.kill();
+  first.waitForFinished(5000);
+  EXPECT_FALSE(lock_is_held());
+  QProcess third;
+  start_first(third);
+  third.kill();
+  third.waitForFinished(5000);
+}
+
+}  // namespace
+}  // namespace kasvel

@@ -1,0 +1,176 @@
+#include "export_progress_window.h"
+#include "please_wait_window.h"
+#include "toast_window.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QScreen>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace kasvel {
+namespace {
+
+class Toast : public ::testing::Test {
+ protected:
+  void SetUp() override { set_toast_hold_ms(0); }
+  void TearDown() override { set_toast_hold_ms(500); }
+
+  static QLabel* label() { return toast_window().findChild<QLabel*>(QStringLiteral("标签1")); }
+  static QFrame* shape_box() {
+    return toast_window().findChild<QFrame*>(QStringLiteral("外形框1"));
+  }
+};
+
+TEST_F(Toast, ShowsTheTextCentredAboveTheMiddleThenHides) {
+  show_toast("保存成功！", 0, 0, 0, "", 0, 300, 100);
+
+  EXPECT_EQ(last_toast_text(), "保存成功！");
+  ASSERT_NE(label(), nullptr);
+  ASSERT_NE(shape_box(), nullptr);
+  EXPECT_EQ(label()->text(), QStringLiteral("保存成功！"));
+  EXPECT_FALSE(toast_window().isVisible());
+  EXPECT_EQ(toast_window().size(), QSize(300, 100));
+  EXPECT_EQ(shape_box()->geometry(), QRect(0, 0, 300, 100));
+  EXPECT_EQ(label()->geometry(), QRect(2, 2, 296, 96));
+  const QRect screen = QGuiApplication::primaryScreen()->geometry();
+  EXPECT_EQ(toast_window().pos(), QPoint(screen.x() + (screen.width() - 300) / 2,
+                                         screen.y() + (screen.height() - 100) / 2 - 20));
+}
+
+TEST_F(Toast, SizeChangesOnlyWhenWidthAndHeightAreBothGiven) {
+  struct Case {
+    int width;
+    int height;
+    QSize expected;
+  };
+  const Case kCases[] = {
+      {500, 100, {500, 100}},
+      {0, 0, {500, 100}},      // a toast without a size keeps the last one
+      {700, 0, {500, 100}},    // half a size is no size
+      {0, 300, {500, 100}},
+      {300, 100, {300, 100}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
+    show_toast("对不起，您没有使用权限！", 0, 0, 0, "", 0, c.width, c.height);
+    EXPECT_EQ(toast_window().size(), c.expected);
+    EXPECT_EQ(label()->geometry(),
+              QRect(2, 2, c.expected.width() - 4, c.expected.height() - 4));
+  }
+}
+
+TEST_F(Toast, LongTextIsCutNotEnlarged) {
+  show_toast(std::string(400, 'W'), 0, 0, 0, "", 0, 300, 100);
+  EXPECT_EQ(toast_window().size(), QSize(300, 100));
+  EXPECT_EQ(label()->size(), QSize(296, 96));
+}
+
+TEST_F(Toast, BorderStyleMapsToPenKinds) {
+  struct Case {
+    int style;
+    int pen_kind;
+  };
+  const Case kCases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0}, {0, 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.style);
+    show_toast("x", c.style);
+    EXPECT_EQ(toast_window().border_style(), c.pen_kind);
+  }
+}
+
+TEST_F(Toast, ColoursAndFontStayUntilChanged) {
+  show_toast("a", 0, 0xFF0000, 0x00FF00, "WenQuanYi Micro Hei", 20);
+  show_toast("b");  // gives nothing: keeps the look of the call before
+
+  EXPECT_EQ(toast_window().border_colour(), QColor(255, 0, 0));
+  EXPECT_EQ(label()->palette().color(QPalette::Window), QColor(255, 0, 0));
+  EXPECT_EQ(label()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
+  EXPECT_EQ(label()->font().family(), QStringLiteral("WenQuanYi Micro Hei"));
+  EXPECT_EQ(label()->font().pointSize(), 20);
+  EXPECT_EQ(label()->text(), QStringLiteral("b"));
+}
+
+TEST_F(Toast, IsOpaqueAndShownWhileItHolds) {
+  set_toast_hold_ms(30);
+  bool seen_opaque = false;
+  // Timers keep running during the hold; only user input waits.
+  QTimer probe;
+  QObject::connect(&probe, &QTimer::timeout, [&] {
+    if (toast_window().isVisible() && toast_window().windowOpacity() == 1.0 &&
+        toast_window().label()->text() == QStringLiteral("请稍候"))
+      seen_opaque = true;
+  });
+  probe.start(5);
+  show_toast("请稍候");
+  probe.stop();
+  EXPECT_TRUE(seen_opaque);
+  EXPECT_FALSE(toast_window().isVisible());
+}
+
+std::vector<PleaseWaitWindow*> please_wait_windows() {
+  std::vector<PleaseWaitWindow*> found;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* p = dynamic_cast<PleaseWaitWindow*>(w)) found.push_back(p);
+  return found;
+}
+
+TEST(PleaseWait, WindowLivesExactlyAsLongAsTheScope) {
+  {
+    PleaseWait wait;
+    const auto windows = please_wait_windows();
+    ASSERT_EQ(windows.size(), 1u);
+    PleaseWaitWindow* window = windows.front();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->parentWidget(), nullptr);
+    EXPECT_EQ(window->size(), QSize(207, 36));
+    EXPECT_NE(window->findChild<QFrame*>(QStringLiteral("窗口EX1")), nullptr);
+    auto* picture = window->findChild<QWidget*>(QStringLiteral("图片框EX1"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->size(), QSize(45, 45));
+    auto* label = window->findChild<QLabel*>(QStringLiteral("标签EX1"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("数据正在传输请稍后..."));
+  }
+  EXPECT_TRUE(please_wait_windows().empty());
+}
+
+TEST(ExportProgress, FollowsTheRowsWrittenAndGoesWithItsOwner) {
+  auto* owner = new QWidget;
+  auto* window = new ExportProgressWindow(owner);
+  QPointer<ExportProgressWindow> alive(window);
+
+  EXPECT_EQ(window->windowTitle(), QStringLiteral("正在导出，请稍候......"));
+  EXPECT_EQ(window->size(), QSize(376, 26));
+  EXPECT_NE(window->findChild<QFrame*>(QStringLiteral("窗口EX1")), nullptr);
+  auto* plain = window->findChild<QProgressBar*>(QStringLiteral("进度条1"));
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(plain->isHidden());
+  auto* timer = window->findChild<QTimer*>(QStringLiteral("时钟1"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_FALSE(timer->isActive());
+
+  auto* bar = window->findChild<QProgressBar*>(QStringLiteral("进度条EX1"));
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->geometry(), QRect(0, 0, 376, 26));
+  window->set_maximum(3);
+  window->set_position(2);
+  EXPECT_EQ(bar->value(), 2);
+  window->advance();
+  EXPECT_EQ(bar->value(), 3);
+  window->advance();  // past the last row the bar stays full
+  EXPECT_EQ(bar->value(), 3);
+  EXPECT_EQ(bar->maximum(), 3);
+
+  delete owner;
+  EXPECT_TRUE(alive.isNull());
+}
+
+}  // namespace
+}  // namespace kasvel
