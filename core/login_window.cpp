@@ -172,10 +172,12 @@ LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
 }
 
 LoginWindow::~LoginWindow() {
-  // The worker may still be connecting; wait for it rather than let it write
-  // into a destroyed window.
+  // The worker may still be connecting or asking something. It must finish
+  // before the window goes, and what it hands over now is dropped; events
+  // are served meanwhile so that a hand-over it waits for cannot hang us.
+  m_closing = true;
   if (m_worker) {
-    m_worker->wait();
+    while (!m_worker->wait(20)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     delete m_worker;
   }
   // The shared windows live exactly as long as this one.
@@ -326,7 +328,7 @@ QColor LoginWindow::connection_colour() const {
 void LoginWindow::on_window_thread(std::function<void()> f, bool wait) {
   QPointer<LoginWindow> self(this);
   auto guarded = [self, f = std::move(f)] {
-    if (self) f();
+    if (self && !self->m_closing) f();
   };
   if (QThread::currentThread() == thread()) {
     guarded();

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <string>
 
@@ -93,6 +94,7 @@ class LoginWindow : public QWidget {
   QString m_login_role;
   bool m_startup_finished = false;
   bool m_logging_in = false;
+  std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;
 };
 

@@ -250,6 +250,17 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
   }
 }
 
+TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
+  // The worker will want to ask about an update while the window goes away.
+  serve_version("9.9.9.9");
+  for (int i = 0; i < 3; ++i) {
+    window = std::make_unique<LoginWindow>();
+    window.reset();
+    release_single_instance();
+  }
+  EXPECT_EQ(login_window(), nullptr);
+}
+
 TEST_F(LoginTest, MissingStaffTableStopsTheStartUp) {
   tdb.exec("drop table hydl");
   start();
