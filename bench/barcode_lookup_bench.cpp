@@ -5,6 +5,7 @@
 
 #include "database.h"
 #include "sql_quote.h"
+#include "test_database.h"
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
@@ -29,27 +30,8 @@ bool load_schema(const char* path) {
   std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
-  std::string script = text.str(), statement;
-  bool in_comment = false;
-  for (size_t i = 0; i < script.size(); ++i) {
-    char c = script[i];
-    if (in_comment) {
-      if (c == '\n') in_comment = false;
-      continue;
-    }
-    if (c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
-      in_comment = true;
-      continue;
-    }
-    if (c == ';') {
-      if (statement.find_first_not_of(" \r\n\t") != std::string::npos &&
-          !db_execute(g_db, statement))
-        return false;
-      statement.clear();
-    } else {
-      statement += c;
-    }
-  }
+  for (const std::string& statement : kasvel::test::sql_statements(text.str()))
+    if (!db_execute(g_db, statement)) return false;
   return true;
 }
 

@@ -84,9 +84,5 @@ std::string gbk_to_utf8(std::string_view gbk) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::string out;
-  return convert(utf8_lenient_converter(), utf8_strict_converter(), text, out);
-}
 
 }  // namespace kasvel

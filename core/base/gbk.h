@@ -16,7 +16,4 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8);
 // GBK -> UTF-8. Bytes that are not valid GBK become U+FFFD; this never fails.
 std::string gbk_to_utf8(std::string_view gbk);
 
-// True when every byte sequence of the text is valid UTF-8.
-bool is_valid_utf8(std::string_view text);
-
 }  // namespace kasvel

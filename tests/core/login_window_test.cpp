@@ -377,7 +377,6 @@ TEST(SingleInstance, SecondStartIsRefusedAndAKilledInstanceLeavesNoLock) {
   env.insert("QT_QPA_PLATFORM", "offscreen");
   env.insert("KASVEL_MESSAGE_BOX", "stderr");
   const QString program = KASVEL_BIN_DIR "/kasvel";
-  std::string lock = (tmp.path() + "/").toStdString();
 
   auto lock_is_held = [&] {
     for (const auto& entry : std::filesystem::directory_iterator(tmp.path().toStdString())) {
