@@ -1,13 +1,149 @@
 #pragma once
-// The till: the window a cashier works in after login.
+// The till: the window a cashier works in after login. It holds the sale in
+// progress in its controls (the cart list, the order number, the totals, the
+// member of the sale); the other checkout windows read and write them there.
 
+#include "cart.h"
+
+#include <QByteArray>
 #include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace kasvel {
 
+class TextBox;
+
 class CashierWindow : public QWidget {
+  Q_OBJECT
+
  public:
   explicit CashierWindow(QWidget* parent = nullptr);
+  ~CashierWindow() override;
+
+  // Creation steps that run once the controls exist.
+  void init_cashier_window();
+  // Places the areas for the window's present size.
+  void layout_cashier_window();
+  void update_cashier_clock();
+  // The close button: asks about an unpaid cart first.
+  void close_cashier_window();
+  // Removes the keyboard hook, destroys this window and the login window,
+  // which ends the program. Runs once, however it is reached.
+  void exit_program();
+
+  // Cart.
+  void recalculate_cart();
+  void count_cart_items();
+  void sum_cart_total();
+  void sum_cart_points();
+  void delete_cart_line();
+  void start_new_sale();
+  void show_total_on_display();
+
+  // The cart's lines as texts, and writing them back.
+  std::vector<CartRow> cart_rows() const;
+  void set_cart_row(int index, const CartRow& row);
+  int add_cart_row(const CartRow& row);
+  int cart_line_count() const;
+
+  // Values that follow from the last count and sum ("" for an empty cart).
+  const std::string& total_due() const { return m_total_due; }
+  const std::string& cart_item_count() const { return m_cart_item_count; }
+  std::string order_number() const;
+  // The BMP bytes of the order number's QR picture and of the shop picture.
+  const QByteArray& order_qr_picture() const { return m_order_qr; }
+  const QByteArray& shop_qr_picture() const { return m_shop_qr; }
+  // Reloads the shop picture from 1.jpg (after the settings are saved).
+  void load_shop_picture();
+
+  // Menus by their name ("会员管理", …), for the labels that raise them.
+  QMenu* menu(const QString& name) const;
+  // Opens a window of another module by class name; `admin` entries go
+  // through the administrator gate first. False when nothing opened.
+  bool open_window(const std::string& name, bool admin = false);
+
+  bool exiting() const { return m_exiting; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void create_side_bar();
+  void create_menu_bar();
+  void create_cart();
+  void create_item_entry_area();
+  void create_member_area();
+  void create_settle_area();
+  void create_panels();
+  void create_hidden_values();
+  void create_menus();
+  void connect_controls();
+  void start_side_programs();
+  void remove_keyboard_hook();
+  void settle_sale();
+  void hold_cart();
+  void clear_member();
+  void no_code_sale();
+  void print_delivery_slip(bool online_paid);
+  void import_goods_workbook();
+  void show_customer_display(const std::string& text);
+  QPushButton* picture_button(const QString& name, const QString& caption, QWidget* parent,
+                              const QRect& place);
+  QLabel* label(const QString& name, const QString& text, QWidget* parent, const QRect& place);
+
+  QLabel* m_side_bar = nullptr;
+  QLabel* m_menu_bar = nullptr;
+  QLabel* m_logo = nullptr;
+  QTreeWidget* m_cart = nullptr;
+  QLabel* m_item_entry_area = nullptr;
+  QLabel* m_member_area = nullptr;
+  QLabel* m_settle_area = nullptr;
+  QGroupBox* m_held_orders = nullptr;
+  QGroupBox* m_cross_border = nullptr;
+  QComboBox* m_entry_mode = nullptr;
+  TextBox* m_barcode = nullptr;
+  TextBox* m_card = nullptr;
+  TextBox* m_points_earned = nullptr;
+  QLabel* m_announcement = nullptr;
+  QLabel* m_order_caption = nullptr;
+  QLabel* m_order_number = nullptr;
+  QLabel* m_item_count = nullptr;
+  QLabel* m_total = nullptr;
+  QLabel* m_clock_label = nullptr;
+  QLabel* m_shop_label = nullptr;
+  QLabel* m_connection = nullptr;
+  QLabel* m_cashier_label = nullptr;
+  QLabel* m_role_label = nullptr;
+  QLabel* m_version = nullptr;
+  QLabel* m_shop_picture = nullptr;
+  QLabel* m_order_picture = nullptr;
+  QPushButton* m_delete_line = nullptr;
+  QPushButton* m_close = nullptr;
+  QPushButton* m_minimise = nullptr;
+  QTimer* m_clock = nullptr;
+  std::vector<QMenu*> m_menus;
+  std::string m_total_due;
+  std::string m_cart_item_count;
+  QByteArray m_order_qr;
+  QByteArray m_shop_qr;
+  bool m_exiting = false;
 };
+
+// The program's cashier window, or none before login and after it closed.
+CashierWindow* cashier_window();
 
 }  // namespace kasvel

@@ -135,14 +135,24 @@ class ClickableLabel : public QLabel {
 
 LoginWindow* login_window() { return g_login_window.load(); }
 
+namespace {
+std::string g_cashier_without_login;
+std::string g_role_without_login;
+}  // namespace
+
+void set_user_without_login(std::string cashier, std::string role) {
+  g_cashier_without_login = std::move(cashier);
+  g_role_without_login = std::move(role);
+}
+
 std::string current_cashier() {
   LoginWindow* w = login_window();
-  return w ? w->account().toStdString() : std::string();
+  return w ? w->account().toStdString() : g_cashier_without_login;
 }
 
 std::string current_role() {
   LoginWindow* w = login_window();
-  return w ? w->role().toStdString() : std::string();
+  return w ? w->role().toStdString() : g_role_without_login;
 }
 
 std::string now_text() {

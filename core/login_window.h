@@ -106,6 +106,10 @@ LoginWindow* login_window();
 std::string current_cashier();
 std::string current_role();
 
+// The user that current_cashier and current_role give while no login window
+// exists (a window run on its own, as tests do).
+void set_user_without_login(std::string cashier, std::string role);
+
 // The clock texts, refreshed every second; empty before the first tick.
 std::string now_text();
 std::string today_text();

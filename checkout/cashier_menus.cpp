@@ -1,0 +1,253 @@
+// The till's navigation: pop-up menus raised by the labels of the top strip,
+// and the picture buttons and pictures that open other windows.
+
+#include "admin_gate.h"
+#include "cashier_window.h"
+#include "event_pump.h"
+#include "toast_window.h"
+#include "window_registry.h"
+
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+
+#include <functional>
+#include <map>
+
+namespace kasvel {
+namespace {
+
+// One record of a menu: level 0 is a menu (never shown as a bar, only popped
+// up), 1 an item or submenu of it, 2 an item of a submenu. "-" alone is a
+// separator; a level-1 text starting with "-" followed by level-2 records is
+// a submenu captioned with that text.
+struct MenuRecord {
+  int level;
+  const char* text;
+  bool hidden = false;
+  const char* shortcut = nullptr;
+};
+
+constexpr MenuRecord kMenus[] = {
+    {0, "会员管理"},
+    {1, "-管理"},
+    {2, "注册新会员"},
+    {2, "管理会员"},
+    {2, "定时提醒"},
+    {2, "查询充值记录"},
+    {1, "-其他"},
+    {2, "商品挂单", false, "F6"},
+    {2, "快递100查询"},
+    {1, "-"},
+    {1, "输入会员卡", false, "F2"},
+    {0, "员工管理"},
+    {1, "注册新员工"},
+    {1, "-"},
+    {1, "-管理员工"},
+    {2, "员工总管理"},
+    {2, "员工业绩"},
+    {0, "活动管理"},
+    {1, "优惠卷管理"},
+    {1, "说口令管理", true},
+    {1, "抽奖管理", true},
+    {0, "商品管理"},
+    {1, "录入产品"},
+    {1, "-"},
+    {1, "-管理商品"},
+    {2, "管理产品"},
+    {2, "编辑单个产品"},
+    {1, "-"},
+    {1, "-批量导入事件"},
+    {2, "批量导入产品excel"},
+    {1, "-批量导出事件"},
+    {2, "批量导出条码一维图"},
+    {2, "批量导出产品excel"},
+    {1, "-"},
+    {1, "产品标签打印"},
+    {0, "销售查询"},
+    {1, "-查询"},
+    {2, "当日销售"},
+    {2, "查询指定销售"},
+    {2, "销售总计", true},
+    {2, "日期段查询"},
+    {1, "-导出"},
+    {2, "导出销售数据"},
+    {1, "-"},
+    {1, "利润计算"},
+    {1, "销售单查询"},
+    {1, "销售排行榜", true},
+    {0, "A4打印管理"},
+    {1, "-送货单打印"},
+    {2, "线上支付"},
+    {2, "货到付款"},
+    {1, "-销售窗口"},
+    {2, "打印销售单"},
+    {1, "-"},
+    {1, "快递单打印"},
+    {0, "系统设置"},
+    {1, "设置"},
+    {1, "帮助"},
+    {1, "关于"},
+    {1, "更新内容"},
+    {1, "退出软件"},
+    {0, "同步订单st"},
+    {1, "同步数据对接"},
+    {1, "同步查询接口"},
+    // Raised by the cross-border panel's cart.
+    {0, "跨境购物窗"},
+    {1, "`编辑商品"},
+    {1, "`删除商品"},
+    {1, "`清空购物车"},
+};
+
+// Menu item → window opened, and whether only the administrator may.
+struct WindowEntry {
+  const char* item;
+  const char* window;
+  bool admin;
+};
+
+constexpr WindowEntry kWindowEntries[] = {
+    {"注册新会员", "NewMemberWindow", false},
+    {"管理会员", "MemberManagerWindow", true},
+    {"定时提醒", "ReminderListWindow", false},
+    {"查询充值记录", "RechargeRecordsWindow", true},
+    {"快递100查询", "ParcelTrackingWindow", false},
+    {"输入会员卡", "MemberServiceWindow", false},
+    // Open to administrators only: a cashier must not be able to create an
+    // administrator account for themselves.
+    {"注册新员工", "NewStaffWindow", true},
+    {"员工总管理", "StaffListWindow", true},
+    {"员工业绩", "StaffPerformanceWindow", true},
+    {"录入产品", "NewProductWindow", false},
+    {"管理产品", "ProductManagerWindow", true},
+    {"编辑单个产品", "ProductEditWindow", true},
+    {"批量导出条码一维图", "BarcodeExportWindow", true},
+    {"批量导出产品excel", "ProductExportWindow", true},
+    {"当日销售", "TodaySalesWindow", true},
+    {"查询指定销售", "DaySalesWindow", true},
+    {"销售总计", "SalesTotalsWindow", true},
+    {"日期段查询", "DateRangeSalesWindow", true},
+    {"导出销售数据", "SalesExportWindow", true},
+    {"利润计算", "ProfitWindow", true},
+    {"销售单查询", "SalesOrderQueryWindow", false},
+    {"打印销售单", "DeliveryNoteWindow", false},
+    {"快递单打印", "WaybillWindow", false},
+    {"设置", "SettingsWindow", true},
+    {"关于", "AboutWindow", false},
+    {"更新内容", "UpdateNotesWindow", false},
+};
+
+// Label of the top strip → the menu it pops up.
+constexpr std::pair<const char*, const char*> kMenuLabels[] = {
+    {"透明标签110", "会员管理"}, {"透明标签111", "员工管理"}, {"透明标签16", "活动管理"},
+    {"透明标签112", "商品管理"}, {"透明标签114", "销售查询"}, {"透明标签115", "A4打印管理"},
+    {"透明标签215", "系统设置"}, {"透明标签113", "同步订单st"}};
+
+}  // namespace
+
+bool CashierWindow::open_window(const std::string& name, bool admin) {
+  if (admin && !administrator_allowed()) return false;
+  return open_registered_window(name);
+}
+
+QMenu* CashierWindow::menu(const QString& name) const {
+  for (QMenu* m : m_menus)
+    if (m->objectName() == name) return m;
+  return nullptr;
+}
+
+void CashierWindow::create_menus() {
+  std::map<std::string, std::function<void()>> actions;
+  for (const WindowEntry& e : kWindowEntries) {
+    std::string window = e.window;
+    bool admin = e.admin;
+    actions[e.item] = [this, window, admin] { open_window(window, admin); };
+  }
+  actions["商品挂单"] = [this] { hold_cart(); };
+  actions["优惠卷管理"] = [] { show_toast("尚未开放", 0, 0, 0, {}, 0, 300, 100); };
+  actions["批量导入产品excel"] = [this] { import_goods_workbook(); };
+  actions["产品标签打印"] = [this] {
+    pump_pending_input();
+    open_window("LabelPrintWindow");
+  };
+  actions["线上支付"] = [this] { print_delivery_slip(true); };
+  actions["货到付款"] = [this] { print_delivery_slip(false); };
+  actions["帮助"] = [this] { show_registered_window("ShortcutHelpWindow", this); };
+  actions["退出软件"] = [this] { exit_program(); };
+
+  QMenu* top = nullptr;
+  QMenu* sub = nullptr;
+  for (const MenuRecord& r : kMenus) {
+    const QString text = QString::fromUtf8(r.text);
+    if (r.level == 0) {
+      top = new QMenu(text, this);
+      top->setObjectName(text);
+      m_menus.push_back(top);
+      sub = nullptr;
+      continue;
+    }
+    QMenu* parent = (r.level == 2 && sub) ? sub : top;
+    if (text == "-") {
+      parent->addSeparator();
+      if (r.level == 1) sub = nullptr;
+      continue;
+    }
+    if (r.level == 1 && text.startsWith('-')) {
+      sub = parent->addMenu(text);
+      sub->setObjectName(text);
+      continue;
+    }
+    if (r.level == 1) sub = nullptr;
+    // The shortcut is shown only; the hot keys act through the keyboard
+    // dispatch, so one key press acts once.
+    QAction* action = parent->addAction(r.shortcut ? text + '\t' + r.shortcut : text);
+    action->setObjectName(text);
+    action->setVisible(!r.hidden);
+    if (auto it = actions.find(r.text); it != actions.end()) {
+      auto handler = it->second;
+      connect(action, &QAction::triggered, this, [handler] { handler(); });
+    }
+  }
+}
+
+void CashierWindow::import_goods_workbook() {
+  if (!administrator_allowed()) return;
+  // Without the import window there is nothing to choose a file for.
+  if (!window_registered("ProductImportWindow")) return;
+  QString file = QFileDialog::getOpenFileName(this, {}, {}, "*.xls");
+  if (file.isEmpty()) return;
+  setProperty("chosen_workbook", file);
+  open_registered_window("ProductImportWindow");
+}
+
+bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
+  const QString name = watched->objectName();
+  if (event->type() == QEvent::MouseButtonRelease) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    const bool inside = widget && widget->rect().contains(mouse->position().toPoint());
+    if (mouse->button() == Qt::LeftButton && inside) {
+      for (const auto& [label, menu_name] : kMenuLabels) {
+        if (name == label) {
+          if (QMenu* m = menu(menu_name)) m->popup(mouse->globalPosition().toPoint());
+          return true;
+        }
+      }
+      if (name == "图片框7") {
+        open_window("AboutWindow");
+        return true;
+      }
+    }
+  }
+  if (event->type() == QEvent::MouseButtonPress && (name == "图片框5" || name == "透明标签3")) {
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      settle_sale();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace kasvel

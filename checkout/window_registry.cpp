@@ -1,0 +1,62 @@
+#include "window_registry.h"
+
+#include "window_opener.h"
+
+#include <map>
+#include <memory>
+
+namespace kasvel {
+namespace {
+
+std::map<std::string, WindowMaker>& makers() {
+  static std::map<std::string, WindowMaker> m;
+  return m;
+}
+
+}  // namespace
+
+void register_window(const std::string& name, WindowMaker maker) {
+  if (maker)
+    makers()[name] = std::move(maker);
+  else
+    makers().erase(name);
+}
+
+WindowMaker window_maker(const std::string& name) {
+  auto it = makers().find(name);
+  return it == makers().end() ? WindowMaker() : it->second;
+}
+
+bool window_registered(const std::string& name) { return makers().count(name) > 0; }
+
+bool open_registered_window(const std::string& name) {
+  auto it = makers().find(name);
+  if (it == makers().end()) return false;
+  std::unique_ptr<QDialog> window(it->second());
+  if (!window) return false;
+  if (window->objectName().isEmpty()) window->setObjectName(QString::fromStdString(name));
+  open_modal(*window);
+  return true;
+}
+
+bool show_registered_window(const std::string& name, QWidget* owner) {
+  auto it = makers().find(name);
+  if (it == makers().end()) return false;
+  QDialog* window = it->second();
+  if (!window) return false;
+  if (window->objectName().isEmpty()) window->setObjectName(QString::fromStdString(name));
+  window->setParent(owner, window->windowFlags() | Qt::Dialog);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setModal(false);
+  window->show();
+  return true;
+}
+
+void register_program_windows() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Windows of the modules built so far are added here as they arrive.
+}
+
+}  // namespace kasvel

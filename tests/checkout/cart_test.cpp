@@ -1,0 +1,176 @@
+#include "cart.h"
+#include "cashier_fixture.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+CartRow line(const char* base, const char* factor, const char* quantity, const char* points) {
+  return {"690", "可乐", base, factor, quantity, "", "", "7", "10", "2", points, "饮料"};
+}
+
+TEST(CartArithmetic, RecalculatesPriceSubtotalAndPoints) {
+  struct Case {
+    CartRow row;
+    double ratio;
+    const char* price;
+    const char* subtotal;
+    const char* points;
+  };
+  const Case cases[] = {
+      {line("2.5", "0.8", "3", "1"), 1, "2", "6", "6"},
+      {line("0.1", "1", "3", "1"), 1, "0.1", "0.3", "0"},  // 0.3 × 1 rounds to 0
+      {line("0.1", "1", "3", "1"), 10, "0.1", "0.3", "3"},
+      {line("5", "1", "-1", "5"), 1, "5", "-5", "-5"},
+      {line("3", "1", "10", "0"), 1, "3", "30", "0"},      // earns no points: stays 0
+      {line("0.5", "1", "1", "9"), 1, "0.5", "0.5", "1"},  // halves away from zero
+      {line("0.5", "1", "-1", "9"), 1, "0.5", "-0.5", "-1"},
+      {line("abc", "1", "2", "3"), 1, "0", "0", "0"},
+      {line("１２", "1", "2", "3"), 0.5, "12", "24", "12"},  // full-width digits
+      {line("3", "1", "2", "3"), 0, "3", "6", "0"},           // no ratio set
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row[kBasePriceColumn] + " x " + c.row[kQuantityColumn]);
+    CartRow row = c.row;
+    int asked = 0;
+    recalculate_row(row, [&] {
+      ++asked;
+      return c.ratio;
+    });
+    EXPECT_EQ(row[kPriceColumn], c.price);
+    EXPECT_EQ(row[kSubtotalColumn], c.subtotal);
+    EXPECT_EQ(row[kPointsColumn], c.points);
+    EXPECT_EQ(asked, c.row[kPointsColumn] == "0" ? 0 : 1);
+  }
+}
+
+TEST(CartArithmetic, RunningSumsPassThroughTheNumberForm) {
+  EXPECT_EQ(running_sum({}, kQuantityColumn), "");
+  std::vector<CartRow> rows = {line("1", "1", "0.1", "0"), line("1", "1", "0.2", "0"),
+                               line("1", "1", "x", "0")};
+  EXPECT_EQ(running_sum(rows, kQuantityColumn), "0.3");
+  rows = {line("1", "1", "-1", "0")};
+  EXPECT_EQ(running_sum(rows, kQuantityColumn), "-1");
+}
+
+class CartTest : public CashierFixture {
+ protected:
+  QString text(const char* name) {
+    if (auto* l = window->findChild<QLabel*>(name)) return l->text();
+    return find<QLineEdit>(name)->text();
+  }
+};
+
+TEST_F(CartTest, RecalculationFillsLinesLabelsAndSums) {
+  write_setting("Numerical 1", "1");
+  CashierWindow& w = open();
+  w.recalculate_cart();
+  EXPECT_EQ(text("透明标签2"), "共计 0 件商品");
+  EXPECT_EQ(text("透明标签3"), "￥0");
+  EXPECT_EQ(w.total_due(), "");
+  EXPECT_EQ(w.cart_item_count(), "");
+  EXPECT_EQ(text("获得积分"), "");
+
+  w.add_cart_row(line("2.5", "0.8", "3", "1"));
+  w.add_cart_row(line("5", "1", "-1", "5"));
+  find<QPushButton>("按钮6")->click();
+  std::vector<CartRow> rows = w.cart_rows();
+  EXPECT_EQ(rows[0][kSubtotalColumn], "6");
+  EXPECT_EQ(rows[1][kSubtotalColumn], "-5");
+  EXPECT_EQ(text("透明标签2"), "共计 2 件商品");
+  EXPECT_EQ(text("透明标签3"), "￥1");
+  EXPECT_EQ(w.total_due(), "1");
+  EXPECT_EQ(w.cart_item_count(), "2");
+  EXPECT_EQ(text("获得积分"), "1");
+}
+
+TEST_F(CartTest, DeletingALineRefreshesCountTotalAndPoints) {
+  write_setting("Numerical 1", "1");
+  CashierWindow& w = open();
+  w.add_cart_row(line("2", "1", "1", "1"));
+  w.add_cart_row(line("3", "1", "2", "1"));
+  w.recalculate_cart();
+  EXPECT_EQ(text("获得积分"), "8");
+  // Nothing selected: nothing goes.
+  cart()->clearSelection();
+  find<QPushButton>("图形按钮14")->click();
+  EXPECT_EQ(w.cart_line_count(), 2);
+  cart()->topLevelItem(1)->setSelected(true);
+  find<QPushButton>("图形按钮14")->click();
+  EXPECT_EQ(w.cart_line_count(), 1);
+  EXPECT_EQ(text("透明标签2"), "共计 1 件商品");
+  EXPECT_EQ(text("透明标签3"), "￥2");
+  EXPECT_EQ(text("获得积分"), "2");
+}
+
+TEST_F(CartTest, NewSaleEmptiesTheCartButKeepsTheLastSums) {
+  CashierWindow& w = open();
+  w.add_cart_row(line("2", "1", "1", "0"));
+  w.recalculate_cart();
+  std::string first = w.order_number();
+  QByteArray first_qr = w.order_qr_picture();
+  clock.set({2016, 12, 31, 23, 59, 59});
+  find<QPushButton>("按钮4")->click();
+  EXPECT_EQ(w.cart_line_count(), 0);
+  EXPECT_EQ(text("透明标签3"), "￥0");
+  EXPECT_EQ(text("透明标签2"), "共计 0 件商品");
+  EXPECT_EQ(w.total_due(), "2");
+  EXPECT_EQ(w.order_number().size(), 19u);
+  EXPECT_EQ(w.order_number().substr(0, 14), "20161231235959");
+  EXPECT_NE(w.order_qr_picture(), first_qr);
+  clock.set({2016, 1, 1, 9, 5, 7});
+  w.start_new_sale();
+  EXPECT_EQ(w.order_number().size(), 14u);
+  EXPECT_NE(w.order_number(), first);
+}
+
+TEST_F(CartTest, ClosingWithAnUnpaidCart) {
+  register_fake("PaymentWindow");
+  struct Case {
+    bool lines;
+    int answer;
+    bool asked;
+    bool pays;
+  };
+  const Case cases[] = {{false, answer::kYes, false, false},
+                        {true, answer::kNo, true, false},
+                        {true, answer::kYes, true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines * 10 + c.answer);
+    boxes.shown.clear();
+    made.clear();
+    CashierWindow& w = open();
+    if (c.lines) w.add_cart_row(line("2", "1", "1", "0"));
+    if (c.asked) boxes.script({c.answer});
+    find<QPushButton>("图形按钮15")->click();
+    ASSERT_EQ(boxes.shown.size(), c.asked ? 1u : 0u);
+    if (c.asked) {
+      EXPECT_EQ(boxes.shown[0].text, "还有未结账的订单，是否进行结账？");
+      EXPECT_EQ(boxes.shown[0].title, "有未完成的订单");
+      EXPECT_EQ(boxes.shown[0].buttons, Buttons::YesNo);
+    }
+    EXPECT_EQ(made["PaymentWindow"], c.pays ? 1 : 0);
+    EXPECT_EQ(w.exiting(), !c.pays);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(window.isNull(), !c.pays);
+    delete window.data();
+  }
+}
+
+TEST_F(CartTest, ExitRunsOnceWhicheverWayItIsReached) {
+  CashierWindow& w = open();
+  w.exit_program();
+  w.exit_program();
+  w.close();
+  EXPECT_TRUE(w.exiting());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+}  // namespace kasvel

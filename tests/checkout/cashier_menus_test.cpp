@@ -1,0 +1,146 @@
+#include "cashier_fixture.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+class CashierMenusTest : public CashierFixture {
+ protected:
+  // The visible texts of a menu, submenus as "-name[...]".
+  static QStringList texts(QMenu* menu) {
+    QStringList out;
+    for (QAction* a : menu->actions()) {
+      QString t = a->isSeparator() ? "-" : a->text();
+      if (a->menu()) t += "[" + texts(a->menu()).join(",") + "]";
+      if (!a->isVisible()) t = "(" + t + ")";
+      out << t;
+    }
+    return out;
+  }
+  QAction* item(const char* menu, const char* text) {
+    for (QAction* a : window->findChildren<QAction*>(QString::fromUtf8(text))) return a;
+    ADD_FAILURE() << text;
+    return nullptr;
+  }
+};
+
+TEST_F(CashierMenusTest, EveryMenuHoldsItsItemsInOrder) {
+  open();
+  struct Case {
+    const char* menu;
+    const char* items;
+  };
+  const Case cases[] = {
+      {"会员管理", "-管理[注册新会员,管理会员,定时提醒,查询充值记录],-其他[商品挂单\tF6,快递100查询],-,输入会员卡\tF2"},
+      {"员工管理", "注册新员工,-,-管理员工[员工总管理,员工业绩]"},
+      {"活动管理", "优惠卷管理,(说口令管理),(抽奖管理)"},
+      {"商品管理", "录入产品,-,-管理商品[管理产品,编辑单个产品],-,-批量导入事件[批量导入产品excel],"
+                   "-批量导出事件[批量导出条码一维图,批量导出产品excel],-,产品标签打印"},
+      {"销售查询", "-查询[当日销售,查询指定销售,(销售总计),日期段查询],-导出[导出销售数据],-,利润计算,"
+                   "销售单查询,(销售排行榜)"},
+      {"A4打印管理", "-送货单打印[线上支付,货到付款],-销售窗口[打印销售单],-,快递单打印"},
+      {"系统设置", "设置,帮助,关于,更新内容,退出软件"},
+      {"同步订单st", "同步数据对接,同步查询接口"},
+      {"跨境购物窗", "`编辑商品,`删除商品,`清空购物车"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.menu);
+    QMenu* m = window->menu(c.menu);
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(texts(m).join(","), QString::fromUtf8(c.items));
+  }
+}
+
+TEST_F(CashierMenusTest, LabelsPopUpTheirMenus) {
+  open();
+  window->show();
+  const std::pair<const char*, const char*> labels[] = {
+      {"透明标签110", "会员管理"}, {"透明标签111", "员工管理"}, {"透明标签16", "活动管理"},
+      {"透明标签112", "商品管理"}, {"透明标签114", "销售查询"}, {"透明标签115", "A4打印管理"},
+      {"透明标签215", "系统设置"}, {"透明标签113", "同步订单st"}};
+  for (auto [label, menu] : labels) {
+    SCOPED_TRACE(label);
+    auto* l = find<QLabel>(label);
+    EXPECT_EQ(l->size(), QSize(96, 32));
+    QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(10, 30));
+    QMenu* m = window->menu(menu);
+    EXPECT_TRUE(m->isVisible());
+    m->hide();
+  }
+  // Only the lower 8 pixels of the order-sync label lie in the strip.
+  EXPECT_EQ(find("透明标签113")->y(), -24);
+}
+
+TEST_F(CashierMenusTest, AdministratorEntriesAreGatedByTheWholeRoleText) {
+  for (const char* name : {"ProductManagerWindow", "NewProductWindow", "NewStaffWindow",
+                           "SalesTotalsWindow", "SalesOrderQueryWindow", "SettingsWindow",
+                           "ProductEditWindow"})
+    register_fake(name);
+  struct Case {
+    const char* role;
+    bool admin;
+  };
+  for (Case c : {Case{"员工权限", false}, Case{"管理员 ", false}, Case{"管理员", true}}) {
+    SCOPED_TRACE(c.role);
+    set_user_without_login("甲", c.role);
+    made.clear();
+    opener.opened.clear();
+    open();
+    struct Entry {
+      const char* item;
+      const char* window;
+      bool gated;
+    };
+    const Entry entries[] = {{"管理产品", "ProductManagerWindow", true},
+                             {"录入产品", "NewProductWindow", false},
+                             {"注册新员工", "NewStaffWindow", true},
+                             {"销售总计", "SalesTotalsWindow", true},
+                             {"销售单查询", "SalesOrderQueryWindow", false},
+                             {"设置", "SettingsWindow", true}};
+    for (const Entry& e : entries) {
+      SCOPED_TRACE(e.item);
+      show_toast("-");
+      item(nullptr, e.item)->trigger();
+      bool opens = !e.gated || c.admin;
+      EXPECT_EQ(made[e.window], opens ? 1 : 0);
+      EXPECT_EQ(last_toast_text(), opens ? "-" : "对不起，您没有使用权限！");
+    }
+    // Picture buttons with the same gates.
+    find<QPushButton>("图形按钮10")->click();
+    find<QPushButton>("图形按钮8")->click();
+    find<QPushButton>("图形按钮5")->click();
+    EXPECT_EQ(made["SettingsWindow"], c.admin ? 2 : 0);
+    EXPECT_EQ(made["ProductEditWindow"], c.admin ? 1 : 0);
+    EXPECT_EQ(made["SalesOrderQueryWindow"], 2);
+    delete window.data();
+  }
+}
+
+TEST_F(CashierMenusTest, NoticesAndEntriesWithoutAWindow) {
+  open();
+  item(nullptr, "优惠卷管理")->trigger();
+  EXPECT_EQ(last_toast_text(), "尚未开放");
+  // Entries whose windows are not part of the program open nothing.
+  for (const char* text : {"同步数据对接", "说口令管理", "销售排行榜"}) item(nullptr, text)->trigger();
+  EXPECT_TRUE(opener.opened.empty());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
+  CashierWindow& w = open();
+  w.add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+  item(nullptr, "退出软件")->trigger();
+  EXPECT_TRUE(boxes.shown.empty());
+  EXPECT_TRUE(w.exiting());
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(window.isNull());
+}
+
+}  // namespace
+}  // namespace kasvel
