@@ -3,6 +3,7 @@
 // reads) beside the same statement through the bare client calls, and prints
 // the ratio. Needs a MariaDB server: bench/run.sh starts a throwaway one.
 
+#include "bench_common.h"
 #include "database.h"
 #include "sql_quote.h"
 #include "test_database.h"
@@ -20,28 +21,14 @@
 namespace {
 
 using namespace kasvel;
+using namespace kasvel::bench;
 
 constexpr int kGoods = 100000;
 DbHandle g_db;
 
-std::string code_of(int i) { return "69" + std::to_string(10000000000LL + i * 7919LL); }
-
-bool load_schema(const char* path) {
-  std::ifstream in(path);
-  std::stringstream text;
-  text << in.rdbuf();
-  for (const std::string& statement : kasvel::test::sql_statements(text.str()))
-    if (!db_execute(g_db, statement)) return false;
-  return true;
-}
-
 bool prepare(const char* host, const char* schema) {
-  DbHandle admin = db_connect(host, "root", "", "", 3306);
-  if (!admin) return false;
-  db_execute(admin, "drop database if exists bench_store");
-  if (!db_execute(admin, "create database bench_store character set gbk")) return false;
-  g_db = db_connect(host, "root", "", "bench_store", 3306);
-  if (!g_db || !load_schema(schema)) return false;
+  g_db = fresh_database(host, schema, "bench_store");
+  if (!g_db) return false;
   for (int start = 0; start < kGoods; start += 1000) {
     std::string sql = "insert into spzj (tm2, pm2, pym2, xsj2, hyj2, jhl2, spzt2) values ";
     for (int i = start; i < start + 1000; ++i) {
@@ -69,29 +56,9 @@ void BM_DataAccessLookup(benchmark::State& state) {
 BENCHMARK(BM_DataAccessLookup)->Unit(benchmark::kMicrosecond);
 
 void BM_BareClientLookup(benchmark::State& state) {
-  MYSQL* mysql = g_db->raw();
-  int i = 0;
-  for (auto _ : state) {
-    std::string sql = "select * from spzj where tm2 like '" + code_of((i++ * 31) % kGoods) + "'";
-    mysql_real_query(mysql, sql.data(), sql.size());
-    MYSQL_RES* res = mysql_store_result(mysql);
-    MYSQL_ROW row = mysql_fetch_row(res);
-    if (!row) state.SkipWithError("row not found");
-    else benchmark::DoNotOptimize(row[2]);
-    mysql_free_result(res);
-  }
+  bare_lookups(state, g_db->raw(), kGoods);
 }
 BENCHMARK(BM_BareClientLookup)->Unit(benchmark::kMicrosecond);
-
-// Keeps each benchmark's time per iteration so the ratio can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
 
 }  // namespace
 

@@ -4,13 +4,17 @@
 #include "admin_gate.h"
 #include "cashier_window.h"
 #include "event_pump.h"
+#include "text_box.h"
 #include "toast_window.h"
 #include "window_registry.h"
 
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
+#include <QTreeWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLineEdit>
 
 #include <functional>
 #include <map>
@@ -224,6 +228,23 @@ void CashierWindow::import_goods_workbook() {
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();
+  if (watched == m_card && event->type() == QEvent::FocusIn) {
+    // The card box only receives numbers from the member window; the cashier
+    // keeps scanning.
+    m_barcode->setFocus();
+    return false;
+  }
+  if (event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (watched == m_barcode) recall_last_entry(key->key());
+    if (watched == m_cart && !key->text().isEmpty() && key->text().at(0).isPrint()) {
+      // A scan that starts while the cart has the focus lands in the barcode
+      // box, first character included.
+      m_barcode->setFocus();
+      m_barcode->insert(key->text());
+      return true;
+    }
+  }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     auto* widget = qobject_cast<QWidget*>(watched);

@@ -1,6 +1,7 @@
 #include "cashier_window.h"
 
 #include "clock.h"
+#include "customer_display.h"
 #include "login_window.h"
 #include "message_box.h"
 #include "numbers.h"
@@ -298,7 +299,7 @@ void CashierWindow::create_hidden_values() {
   const struct {
     const char* name;
     void (CashierWindow::*routine)();
-  } buttons[] = {{"按钮1", nullptr},
+  } buttons[] = {{"按钮1", &CashierWindow::add_goods_to_cart},
                  {"按钮4", &CashierWindow::start_new_sale},
                  {"按钮6", &CashierWindow::recalculate_cart}};
   for (const auto& b : buttons) {
@@ -316,6 +317,13 @@ void CashierWindow::connect_controls() {
   connect(m_delete_line, &QPushButton::clicked, this, &CashierWindow::delete_cart_line);
   connect(m_cart, &QTreeWidget::currentItemChanged, this, &CashierWindow::show_total_on_display);
   m_logo->installEventFilter(this);
+  // Enter in the barcode box presses the entry button (its default button).
+  connect(m_barcode, &QLineEdit::returnPressed, this,
+          [this] { findChild<QPushButton*>("按钮1")->click(); });
+  connect(m_entry_mode, &QComboBox::activated, this, &CashierWindow::choose_entry_mode);
+  m_barcode->installEventFilter(this);
+  m_card->installEventFilter(this);
+  m_cart->installEventFilter(this);
 
   auto on_click = [this](const char* name, auto handler) {
     if (auto* b = findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, handler);
@@ -327,7 +335,7 @@ void CashierWindow::connect_controls() {
   on_click("图形按钮19", [this] { show_registered_window("ShortcutHelpWindow", this); });
   for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3"})
     on_click(name, [this] { open_window("MemberServiceWindow"); });
-  on_click("图形按钮13", [this] { clear_member(); });
+  on_click("图形按钮13", [this] { reset_member_of_sale(); });
   on_click("图形按钮12", [this] { no_code_sale(); });
   on_click("图形按钮5", [this] { open_window("SalesOrderQueryWindow"); });
   on_click("图形按钮8", [this] { open_window("ProductEditWindow", true); });
@@ -486,6 +494,19 @@ std::vector<CartRow> CashierWindow::cart_rows() const {
   return rows;
 }
 
+void CashierWindow::set_cart_rows(const std::vector<CartRow>& rows) {
+  // Rows are rewritten in place so that the selection and the current line
+  // stay where they were when the number of lines did not change.
+  while (m_cart->topLevelItemCount() > static_cast<int>(rows.size()))
+    delete m_cart->topLevelItem(m_cart->topLevelItemCount() - 1);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (static_cast<int>(i) < m_cart->topLevelItemCount())
+      set_cart_row(static_cast<int>(i), rows[i]);
+    else
+      add_cart_row(rows[i]);
+  }
+}
+
 void CashierWindow::set_cart_row(int index, const CartRow& row) {
   QTreeWidgetItem* item = m_cart->topLevelItem(index);
   if (!item) return;
@@ -544,8 +565,7 @@ void CashierWindow::delete_cart_line() {
 void CashierWindow::show_total_on_display() { show_customer_display(m_total_due); }
 
 void CashierWindow::show_customer_display(const std::string& text) {
-  if (!setting_is_on("Customer display")) return;
-  (void)text;
+  send_to_display_when_on(m_port, text, lamp::kCart);
 }
 
 void CashierWindow::start_new_sale() {
@@ -569,7 +589,6 @@ void CashierWindow::settle_sale() {
 }
 
 void CashierWindow::hold_cart() {}
-void CashierWindow::clear_member() {}
 void CashierWindow::no_code_sale() {}
 void CashierWindow::print_delivery_slip(bool) {}
 

@@ -4,6 +4,9 @@
 // member of the sale); the other checkout windows read and write them there.
 
 #include "cart.h"
+#include "item_entry.h"
+#include "print_jobs.h"
+#include "serial_port.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -51,9 +54,31 @@ class CashierWindow : public QWidget {
   void start_new_sale();
   void show_total_on_display();
 
+  // Item entry.
+  void add_goods_to_cart();
+  void merge_cart_lines();
+  void choose_entry_mode();
+  void recall_last_entry(int key);
+  // Appends a line taken from one of the choice windows.
+  void append_cart_line(const CartRow& row);
+  // What the next line needs to be priced: member, return mode, ratio.
+  EntryContext entry_context() const;
+  bool return_mode() const;
+  // Closing steps of the two choice windows: entry mode back to barcode,
+  // focus (and, after the barcode choice, an empty box), merge, recalculate.
+  void after_choice_window(bool empty_barcode_box);
+
+  // Member of the sale.
+  void show_member_on_cashier();
+  void load_member_discount();
+  void reset_member_of_sale();
+  // A member is loaded while the class label does not read "普通客户".
+  bool member_loaded() const;
+
   // The cart's lines as texts, and writing them back.
   std::vector<CartRow> cart_rows() const;
   void set_cart_row(int index, const CartRow& row);
+  void set_cart_rows(const std::vector<CartRow>& rows);
   int add_cart_row(const CartRow& row);
   int cart_line_count() const;
 
@@ -74,6 +99,11 @@ class CashierWindow : public QWidget {
   bool open_window(const std::string& name, bool admin = false);
 
   bool exiting() const { return m_exiting; }
+
+  // The window's ticket-printer unit ("打印机1") and customer-display port
+  // ("端口1").
+  PrintUnit& print_unit() { return m_printer; }
+  SerialPort& display_port() { return m_port; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -96,7 +126,6 @@ class CashierWindow : public QWidget {
   void remove_keyboard_hook();
   void settle_sale();
   void hold_cart();
-  void clear_member();
   void no_code_sale();
   void print_delivery_slip(bool online_paid);
   void import_goods_workbook();
@@ -141,9 +170,15 @@ class CashierWindow : public QWidget {
   QByteArray m_order_qr;
   QByteArray m_shop_qr;
   bool m_exiting = false;
+  PrintUnit m_printer;
+  QtSerialPort m_port;
 };
 
 // The program's cashier window, or none before login and after it closed.
 CashierWindow* cashier_window();
+
+// The discount factor of the loaded member's class ("1": none).
+const std::string& member_discount();
+void set_member_discount(std::string factor);
 
 }  // namespace kasvel

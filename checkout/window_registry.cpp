@@ -1,5 +1,7 @@
 #include "window_registry.h"
 
+#include "barcode_export_window.h"
+#include "new_product_window.h"
 #include "window_opener.h"
 
 #include <map>
@@ -56,7 +58,8 @@ void register_program_windows() {
   static bool done = false;
   if (done) return;
   done = true;
-  // Windows of the modules built so far are added here as they arrive.
+  register_window("NewProductWindow", [] { return new NewProductWindow(); });
+  register_window("BarcodeExportWindow", [] { return new BarcodeExportWindow(); });
 }
 
 }  // namespace kasvel

@@ -19,6 +19,7 @@ class TextBox : public QLineEdit {
   // Sets the text and runs the handlers of `changed` before returning.
   void set_text(const QString& text);
   void set_text(const std::string& utf8) { set_text(QString::fromStdString(utf8)); }
+  void set_text(const char* utf8) { set_text(QString::fromUtf8(utf8)); }
   std::string text_utf8() const { return text().toStdString(); }
 
  signals:

@@ -3,6 +3,9 @@
 #include "gbk.h"
 #include "run_directory.h"
 
+#include <sys/stat.h>
+
+#include <map>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -103,9 +106,46 @@ std::string_view cut_gbk(std::string_view s, size_t limit) {
 
 }  // namespace
 
+namespace {
+
+// The till reads settings several times per scan (points ratio, customer
+// display); each read must see the file as it is now, but re-reading an
+// unchanged file is wasted work. A file counts as unchanged while its inode,
+// size and modification time (nanoseconds) stay; our own writes replace the
+// file, which gives it a new inode.
+struct CachedFile {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = -1;
+  timespec modified{};
+  std::string bytes;
+};
+
+std::mutex g_cache_mutex;
+std::map<std::string, CachedFile> g_cache;
+
+std::optional<std::string> read_profile_bytes(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+  std::lock_guard lock(g_cache_mutex);
+  CachedFile& cached = g_cache[file.string()];
+  if (cached.device == st.st_dev && cached.inode == st.st_ino && cached.size == st.st_size &&
+      cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec)
+    return cached.bytes;
+  auto bytes = read_file_bytes(file);
+  if (!bytes) {
+    g_cache.erase(file.string());
+    return std::nullopt;
+  }
+  cached = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, *bytes};
+  return bytes;
+}
+
+}  // namespace
+
 std::string read_profile(const std::filesystem::path& file,
                          std::string_view section, std::string_view key) {
-  auto bytes = read_file_bytes(file);
+  auto bytes = read_profile_bytes(file);
   if (!bytes) return {};
   auto gbk_section = utf8_to_gbk(section);
   auto gbk_key = utf8_to_gbk(key);

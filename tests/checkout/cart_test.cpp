@@ -1,5 +1,6 @@
 #include "cart.h"
 #include "cashier_fixture.h"
+#include "display_line.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -170,6 +171,21 @@ TEST_F(CartTest, ExitRunsOnceWhicheverWayItIsReached) {
   EXPECT_TRUE(w.exiting());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(CartTest, TheCustomerDisplayFollowsTheCart) {
+  DisplayLine display(tdb.run_dir());
+  ASSERT_TRUE(display.ready());
+  write_setting("Customer display device", display.device());
+  write_setting("Customer display COM", "3");
+  write_setting("Customer display", "真");
+  CashierWindow& w = open();
+  w.add_cart_row(line("2.5", "1", "2", "0"));
+  w.recalculate_cart();
+  // ESC "s1", then ESC "QA" + amount + CR.
+  EXPECT_EQ(display.read(11), "\x1bs1\x1bQA0.00\r");
+  cart()->setCurrentItem(cart()->topLevelItem(0));
+  EXPECT_EQ(display.read(8), "\x1bs1\x1bQA5\r");
 }
 
 }  // namespace

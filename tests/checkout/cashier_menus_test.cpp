@@ -132,6 +132,13 @@ TEST_F(CashierMenusTest, NoticesAndEntriesWithoutAWindow) {
   EXPECT_TRUE(boxes.shown.empty());
 }
 
+TEST_F(CashierMenusTest, GoodsEntriesOpenTheGoodsWindows) {
+  open();
+  item(nullptr, "录入产品")->trigger();
+  item(nullptr, "批量导出条码一维图")->trigger();
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"NewProductWindow", "BarcodeExportWindow"}));
+}
+
 TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
   CashierWindow& w = open();
   w.add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});

@@ -239,7 +239,9 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
                                        control<QLabel>("标签2")->text().toStdString() +
                                        "  请立即更新！");
     }
-    if (c.status) EXPECT_EQ(status().toStdString(), c.status);
+    if (c.status) {
+      EXPECT_EQ(status().toStdString(), c.status);
+    }
     if (c.answer == answer::kYes) {
       ASSERT_EQ(processes.started.size(), 1u);
       EXPECT_EQ(processes.started[0].program, (tdb.run_dir() / "renewo").string());

@@ -1,0 +1,63 @@
+#pragma once
+// Pieces the benchmarks share: a database of their own with the schema, the
+// bare-client look-up they compare against, and a reporter that prints the
+// ratio of two benchmarks.
+
+#include "database.h"
+#include "test_database.h"
+
+#include <benchmark/benchmark.h>
+#include <mysql.h>
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace kasvel::bench {
+
+// Goods codes spread over the index.
+inline std::string code_of(int i) { return "69" + std::to_string(10000000000LL + i * 7919LL); }
+
+// Creates the database `name` afresh with the schema; the connection to it,
+// or none.
+inline DbHandle fresh_database(const char* host, const char* schema, const std::string& name) {
+  DbHandle admin = db_connect(host, "root", "", "", 3306);
+  if (!admin) return nullptr;
+  db_execute(admin, "drop database if exists " + name);
+  if (!db_execute(admin, "create database " + name + " character set gbk")) return nullptr;
+  DbHandle db = db_connect(host, "root", "", name, 3306);
+  if (!db) return nullptr;
+  std::ifstream in(schema);
+  std::stringstream text;
+  text << in.rdbuf();
+  for (const std::string& statement : kasvel::test::sql_statements(text.str()))
+    if (!db_execute(db, statement)) return nullptr;
+  return db;
+}
+
+// The same barcode look-up through the client library alone.
+inline void bare_lookups(benchmark::State& state, MYSQL* mysql, int goods) {
+  int i = 0;
+  for (auto _ : state) {
+    std::string sql = "select * from spzj where tm2 like '" + code_of((i++ * 31) % goods) + "'";
+    mysql_real_query(mysql, sql.data(), sql.size());
+    MYSQL_RES* res = mysql_store_result(mysql);
+    MYSQL_ROW row = mysql_fetch_row(res);
+    if (!row) state.SkipWithError("row not found");
+    else benchmark::DoNotOptimize(row[2]);
+    mysql_free_result(res);
+  }
+}
+
+// Keeps each benchmark's time per iteration so a ratio can be printed.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace kasvel::bench

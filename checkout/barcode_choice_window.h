@@ -1,0 +1,47 @@
+#pragma once
+// The choice offered when several goods share the scanned barcode.
+
+#include "cart.h"
+
+#include <QDialog>
+
+class QTreeWidget;
+
+namespace kasvel {
+
+class CashierWindow;
+
+class BarcodeChoiceWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Fills the list from the last scanned code. When only one goods remains
+  // on offer it goes straight into the cart and the window is done before it
+  // is ever shown (took_single_row).
+  explicit BarcodeChoiceWindow(CashierWindow& cashier);
+
+  void fill_barcode_choice();
+  void price_barcode_choice();
+  // The button: the chosen goods into the cart, and the window closes.
+  void take_choice_line();
+  // A double click: the goods into the cart; the window stays for more.
+  void take_choice_line_and_stay();
+
+  bool took_single_row() const { return m_took_single; }
+  void done(int result) override;
+
+ private:
+  CartRow row_at(int index) const;
+
+  CashierWindow& m_cashier;
+  QTreeWidget* m_list;
+  bool m_took_single = false;
+  bool m_closed = false;
+};
+
+// Twelve-column rows of a choice list, shown with the given titles and
+// widths (width 0: present, not shown).
+void set_up_choice_list(QTreeWidget* list, const char* const titles[], const int widths[],
+                        int columns);
+
+}  // namespace kasvel

@@ -1,0 +1,101 @@
+#include "keyword_search_window.h"
+
+#include "barcode_choice_window.h"
+#include "cashier_window.h"
+#include "database.h"
+#include "item_entry.h"
+#include "please_wait_window.h"
+#include "settings.h"
+#include "text_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+constexpr int kListColumns = 11;
+const char* const kTitles[kListColumns] = {"商品条码", "商品名称", "原价", "折扣",
+                                           "数量",     "现价",     "小计", "id",
+                                           "现有库存", "进货价",   "积分"};
+const int kWidths[kListColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0};
+
+}  // namespace
+
+KeywordSearchWindow::KeywordSearchWindow(CashierWindow& cashier)
+    : QDialog(&cashier), m_cashier(cashier) {
+  setObjectName("KeywordSearchWindow");
+  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品关键字查询选择"));
+  resize(892, 443);
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("超级列表框1");
+  m_list->setGeometry(2, 2, 888, 360);
+  set_up_choice_list(m_list, kTitles, kWidths, kListColumns);
+  auto* caption = new QLabel("商品关键字：", this);
+  caption->setGeometry(20, 380, 100, 30);
+  m_keyword = new TextBox("编辑框1", this);
+  m_keyword->setGeometry(120, 380, 272, 30);
+  // The picture button lies over the plain one; both search.
+  auto* find = new QPushButton("查找", this);
+  find->setObjectName("按钮1");
+  find->setGeometry(410, 380, 90, 30);
+  auto* picture = new QPushButton("查找", this);
+  picture->setObjectName("图形按钮1");
+  picture->setGeometry(410, 380, 90, 30);
+  for (QPushButton* b : {find, picture})
+    connect(b, &QPushButton::clicked, this, &KeywordSearchWindow::search_goods_by_keyword);
+  connect(m_keyword, &QLineEdit::returnPressed, this, &KeywordSearchWindow::search_goods_by_keyword);
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this, &KeywordSearchWindow::take_keyword_line);
+}
+
+void KeywordSearchWindow::search_goods_by_keyword() {
+  {
+    PleaseWait wait;
+    m_list->clear();
+    if (DbHandle db = lookup_db.get()) {
+      // Goods of any status are listed: the search is how a cashier finds a
+      // goods that the scanner refuses.
+      if (GoodsRows found = goods_name_contains(db, m_keyword->text_utf8())) {
+        EntryContext context = m_cashier.entry_context();
+        for (const GoodsRow& goods : *found) {
+          CartRow row = cart_line_for(goods, EntryWay::Keyword, context);
+          auto* item = new QTreeWidgetItem(m_list);
+          for (int c = 0; c < kListColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+        }
+      }
+    }
+  }
+  price_keyword_lines();
+}
+
+void KeywordSearchWindow::price_keyword_lines() {
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    CartRow row;
+    for (int c = 0; c < kListColumns; ++c) row[c] = item->text(c).toStdString();
+    recalculate_row(row, [] { return 0.0; });
+    item->setText(kPriceColumn, QString::fromStdString(row[kPriceColumn]));
+    item->setText(kSubtotalColumn, QString::fromStdString(row[kSubtotalColumn]));
+  }
+}
+
+void KeywordSearchWindow::take_keyword_line() {
+  QTreeWidgetItem* item = m_list->currentItem();
+  if (!item) return;
+  CartRow row;
+  for (int c = 0; c < kListColumns; ++c) row[c] = item->text(c).toStdString();
+  m_cashier.append_cart_line(row);
+  m_cashier.merge_cart_lines();
+  m_cashier.recalculate_cart();
+}
+
+void KeywordSearchWindow::done(int result) {
+  if (!m_closed) {
+    m_closed = true;
+    m_cashier.after_choice_window(false);
+  }
+  QDialog::done(result);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,34 @@
+#pragma once
+// Goods found by a word of their name, for goods without a readable code.
+
+#include "cart.h"
+
+#include <QDialog>
+
+class QTreeWidget;
+
+namespace kasvel {
+
+class CashierWindow;
+class TextBox;
+
+class KeywordSearchWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit KeywordSearchWindow(CashierWindow& cashier);
+
+  void search_goods_by_keyword();
+  void price_keyword_lines();
+  // A double click: the goods into the cart; the window stays for more.
+  void take_keyword_line();
+  void done(int result) override;
+
+ private:
+  CashierWindow& m_cashier;
+  QTreeWidget* m_list;
+  TextBox* m_keyword;
+  bool m_closed = false;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,290 @@
+#include "barcode_export_window.h"
+
+#include "code128.h"
+#include "database.h"
+#include "event_pump.h"
+#include "export_progress_window.h"
+#include "please_wait_window.h"
+#include "print_jobs.h"
+#include "run_directory.h"
+#include "settings.h"
+#include "text_box.h"
+
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kSelectGoods = "SELECT * FROM spzj";
+
+constexpr int kWidth = 869;
+constexpr int kHeight = 403;
+constexpr int kPictureWidth = 320;
+constexpr int kPictureHeight = 104;
+
+// Where each code is printed: a 39 x 23 mm picture 0.5 mm from the top-left
+// corner of the printable area, in tenths of a millimetre.
+constexpr int kPrintX = 5;
+constexpr int kPrintY = 5;
+constexpr int kPrintWidth = 390;
+constexpr int kPrintHeight = 230;
+
+const QString kExportCaption =
+    QStringLiteral("→ 一键批量导出条码图片 ←\n\n（文件存放在软件更目录下tiaomatel/piliang）");
+const QString kDoneCaption =
+    QStringLiteral("批量生成条码图片已成功，请自行查询是否完全！\n\n如非商品条码，程序将会自动过滤！");
+
+// The columns of a goods row. A row is listed only when every one of them
+// can be read: a table without one of them is not the goods table.
+constexpr const char* kGoodsColumns[] = {
+    "spzjid2", "tm2",  "jhj2",  "pm2", "xsj2", "fl2",  "jhl2", "pym2",
+    "kcsx2",   "ghs2", "kcxx2", "scq2", "bzq2", "spzt2", "hyj2", "bz2",
+};
+
+struct GoodsRow {
+  std::string code;
+  std::string name;
+  std::string category;
+};
+
+bool read_goods_row(const DbRows& rows, GoodsRow& row) {
+  std::string value;
+  for (const char* column : kGoodsColumns) {
+    if (!db_read_field(rows, column, value)) return false;
+    const std::string_view name(column);
+    if (name == "tm2") row.code = value;
+    else if (name == "pm2") row.name = value;
+    else if (name == "fl2") row.category = value;
+  }
+  return true;
+}
+
+// Every row of the goods table, or none when the store database is not
+// connected or refuses the statement.
+DbRows query_goods() {
+  const DbHandle db = store_db.get();
+  if (!db) return nullptr;
+  db_execute(db, "SET NAMES GBK");
+  return db_query(db, kSelectGoods);
+}
+
+int row_count(const DbRows& rows) { return static_cast<int>(db_row_count(rows)); }
+
+// A bar whose maximum is 0 shows a busy animation that never ends; an empty
+// table shows an empty bar instead.
+void set_bar_maximum(QProgressBar* bar, int rows) { bar->setMaximum(std::max(rows, 1)); }
+
+}  // namespace
+
+std::filesystem::path barcode_export_folder() {
+  return run_directory() / "tiaomatel" / "piliang";
+}
+
+BarcodeExportWindow::BarcodeExportWindow(QWidget* parent)
+    : QDialog(parent), m_printer(std::make_unique<PrintUnit>()) {
+  setObjectName(QStringLiteral("BarcodeExportWindow"));
+  setAttribute(Qt::WA_QuitOnClose, false);
+  create_controls();
+  setWindowTitle(QString::fromStdString(read_setting("Name")) +
+                 QStringLiteral("   批量导出条码图片"));
+  list_goods_barcodes();
+}
+
+BarcodeExportWindow::~BarcodeExportWindow() = default;
+
+void BarcodeExportWindow::create_controls() {
+  setFixedSize(kWidth, kHeight);
+
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName(QStringLiteral("超级列表框1"));
+  m_list->setGeometry(10, 10, 500, 350);
+  m_list->setColumnCount(3);
+  m_list->setHeaderLabels({QStringLiteral("商品条码"), QStringLiteral("商品名称"),
+                           QStringLiteral("商品分类")});
+  m_list->setRootIsDecorated(false);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->header()->resizeSection(0, 170);
+  m_list->header()->resizeSection(1, 200);
+
+  m_progress = new QProgressBar(this);
+  m_progress->setObjectName(QStringLiteral("进度条1"));
+  m_progress->setGeometry(10, 370, 849, 22);
+  m_progress->setRange(0, 1);
+  m_progress->setValue(0);
+
+  auto* code_label = new QLabel(QStringLiteral("正在导出："), this);
+  code_label->setGeometry(525, 14, 70, 24);
+  m_code_box = new TextBox(QStringLiteral("编辑框2"), this);
+  m_code_box->setGeometry(595, 12, 264, 26);
+  m_code_box->setReadOnly(true);
+
+  m_picture_box = new QLabel(this);
+  m_picture_box->setObjectName(QStringLiteral("图片框1"));
+  m_picture_box->setGeometry(532, 50, kPictureWidth, kPictureHeight);
+  m_picture_box->setFrameShape(QFrame::Box);
+  m_picture_box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  m_export_button = new QPushButton(kExportCaption, this);
+  m_export_button->setObjectName(QStringLiteral("按钮1"));
+  m_export_button->setGeometry(532, 166, kPictureWidth, 90);
+
+  // The picture button lies over the plain button and runs the same export;
+  // it stays usable after the plain one is disabled by a finished export.
+  m_export_picture_button = new QToolButton(this);
+  m_export_picture_button->setObjectName(QStringLiteral("图形按钮1"));
+  m_export_picture_button->setGeometry(m_export_button->geometry());
+  m_export_picture_button->setAutoRaise(true);
+  m_export_picture_button->setStyleSheet(
+      QStringLiteral("QToolButton { background: transparent; border: none; }"));
+
+  m_folder_link = new QLabel(QStringLiteral("<u>打开存放文件夹</u>"), this);
+  m_folder_link->setObjectName(QStringLiteral("超级链接框1"));
+  m_folder_link->setGeometry(532, 266, 150, 24);
+  m_folder_link->setStyleSheet(QStringLiteral("QLabel { color: #1A5FB4; }"));
+  m_folder_link->setCursor(Qt::PointingHandCursor);
+  m_folder_link->installEventFilter(this);
+
+  m_print_button = new QPushButton(this);
+  m_print_button->setObjectName(QStringLiteral("按钮2"));
+  m_print_button->setGeometry(532, 300, kPictureWidth, 56);
+  m_print_button->setToolTip(QStringLiteral("打印全部条码"));
+
+  connect(m_export_button, &QPushButton::clicked, this, [this] { export_all_barcodes(); });
+  connect(m_export_picture_button, &QToolButton::clicked, this,
+          [this] { export_all_barcodes(); });
+  connect(m_print_button, &QPushButton::clicked, this, [this] { print_all_barcodes(); });
+}
+
+bool BarcodeExportWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_folder_link && event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    open_export_folder();
+    return true;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void BarcodeExportWindow::append_row(const std::string& code, const std::string& name,
+                                     const std::string& category) {
+  auto* item = new QTreeWidgetItem(m_list);
+  item->setText(0, QString::fromStdString(code));
+  item->setText(1, QString::fromStdString(name));
+  item->setText(2, QString::fromStdString(category));
+}
+
+// The picture box shows the picture scaled to the box; a code without a
+// picture leaves the box empty rather than showing the previous code's bars.
+void BarcodeExportWindow::show_picture(const QImage& picture) {
+  const QImage scaled = scale_picture(picture, m_picture_box->width(), m_picture_box->height());
+  if (scaled.isNull()) m_picture_box->clear();
+  else m_picture_box->setPixmap(QPixmap::fromImage(scaled));
+}
+
+void BarcodeExportWindow::list_goods_barcodes() {
+  PleaseWait wait;
+  m_progress->setValue(0);
+  DbRows rows = query_goods();
+  if (!rows) return;
+  set_bar_maximum(m_progress, row_count(rows));
+  m_list->clear();
+  GoodsRow row;
+  for (int i = 0; i < row_count(rows); ++i) {
+    if (!read_goods_row(rows, row)) break;
+    append_row(row.code, row.name, row.category);
+    m_progress->setValue(m_progress->value() + 1);
+    db_next_row(rows);
+    pump_pending_input();
+  }
+}
+
+void BarcodeExportWindow::export_all_barcodes() {
+  // The picture button stays enabled during the export; a second export must
+  // not start from inside the first one's message pump.
+  if (m_busy) return;
+  m_busy = true;
+  Code128Drawer drawer;
+  drawer.fill_code128_tables();
+  {
+    auto progress = std::make_unique<ExportProgressWindow>(this);
+    progress->show();
+    m_export_button->setEnabled(false);
+    m_progress->setValue(0);
+    DbRows rows = query_goods();
+    if (rows) {
+      const int count = row_count(rows);
+      set_bar_maximum(m_progress, count);
+      progress->set_maximum(count);
+      m_list->clear();
+      const std::filesystem::path folder = barcode_export_folder();
+      GoodsRow row;
+      for (int n = 1; n <= count; ++n) {
+        if (!read_goods_row(rows, row)) break;
+        append_row(row.code, row.name, row.category);
+        m_code_box->set_text(row.code);
+        const std::string code = m_code_box->text_utf8();
+        const QImage picture = drawer.make_barcode_picture(code);
+        show_picture(picture);
+        // Refused codes (characters outside the printable range, names that
+        // would leave the folder) keep their number, so the file numbers
+        // stay those of the list rows.
+        if (!picture.isNull())
+          write_picture_file(folder, std::to_string(n) + "_" + code + ".jpg",
+                             picture_bytes(picture));
+        m_progress->setValue(n);
+        progress->set_position(n);
+        db_next_row(rows);
+        pump_pending_input();
+      }
+    }
+  }
+  m_export_button->setText(kDoneCaption);
+  drawer.close_barcode_canvas();
+  m_busy = false;
+}
+
+void BarcodeExportWindow::print_all_barcodes() {
+  if (m_busy) return;
+  m_busy = true;
+  Code128Drawer drawer;
+  drawer.fill_code128_tables();
+  // Without a default printer the print dialog asks for one; cancelling it
+  // prints nothing.
+  if (start_print_job(*m_printer, false, true)) {
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+      const std::string code = m_list->topLevelItem(i)->text(0).toStdString();
+      const QImage picture = drawer.make_barcode_picture(code);
+      show_picture(picture);
+      // A code without a picture gets no page rather than an empty one.
+      if (picture.isNull()) continue;
+      // The printer gets the full-size picture, not the one scaled into the
+      // picture box: at 320 pixels a long code's modules come out one or two
+      // pixels wide at random and the printed code no longer scans.
+      print_picture(*m_printer, picture, kPrintX, kPrintY, kPrintWidth, kPrintHeight);
+      start_new_page(*m_printer);
+      pump_pending_input();
+    }
+    end_print_job(*m_printer);
+  }
+  drawer.close_barcode_canvas();
+  m_busy = false;
+}
+
+void BarcodeExportWindow::open_export_folder() {
+  QDesktopServices::openUrl(
+      QUrl::fromLocalFile(QString::fromStdString(barcode_export_folder().string())));
+}
+
+}  // namespace kasvel

@@ -1,0 +1,166 @@
+#include "category_window.h"
+
+#include "database.h"
+#include "goods_form.h"
+#include "goods_tables.h"
+#include "message_box.h"
+#include "please_wait_window.h"
+#include "settings.h"
+#include "text_box.h"
+#include "toast_window.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kAskTitle = "温馨提示：";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+// Clears a flag when the handler that set it ends, on every path.
+struct BusyGuard {
+  explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~BusyGuard() { m_flag = false; }
+  bool& m_flag;
+};
+
+}  // namespace
+
+CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("CategoryWindow");
+  setFixedSize(626, 400);
+  create_controls();
+  setWindowTitle(qs(read_setting("Name") + "   商品新增分类"));
+  reload_category_list();
+}
+
+void CategoryWindow::create_controls() {
+  make_label(this, "分    类：", {20, 20, 80, 30});
+  m_name = new TextBox("编辑框1", this);
+  m_name->setGeometry(105, 20, 330, 30);
+  // The plain button lies outside the visible area; the picture button is
+  // the one the user sees.
+  QPushButton* hidden_add = make_button(this, "按钮4", "新 增", {700, 20, 90, 30});
+  QPushButton* add = make_picture_button(this, "图形按钮1", "新 增", {450, 20, 90, 30});
+
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("超级列表框1");
+  m_list->setGeometry(10, 65, 606, 325);
+  m_list->setRootIsDecorated(false);
+  m_list->setHeaderLabels({"ID", "分类名称"});
+  m_list->header()->resizeSection(0, 120);
+  m_list->header()->resizeSection(1, 450);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  m_menu = new QMenu(this);
+  m_menu->setObjectName("菜单");
+  QAction* remove = m_menu->addAction("删除选择的分类");
+  QAction* all = m_menu->addAction("全选");
+  QAction* invert = m_menu->addAction("反选");
+  QAction* none = m_menu->addAction("取消");
+
+  m_all = new QCheckBox(this);
+  m_all->setObjectName("选择框1");
+  m_all->setGeometry(700, 70, 20, 20);
+
+  connect(add, &QPushButton::clicked, this, [this] { add_category(); });
+  connect(hidden_add, &QPushButton::clicked, this, [this] { add_category(); });
+  connect(m_list, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { show_list_menu(at); });
+  connect(remove, &QAction::triggered, this, [this] { delete_ticked_categories(); });
+  connect(all, &QAction::triggered, this, [this] { tick_all(); });
+  connect(invert, &QAction::triggered, this, [this] { invert_ticks(); });
+  connect(none, &QAction::triggered, this, [this] { untick_all(); });
+}
+
+void CategoryWindow::show_list_menu(const QPoint& at) {
+  m_menu->popup(m_list->viewport()->mapToGlobal(at));
+}
+
+void CategoryWindow::reload_category_list() {
+  PleaseWait wait;
+  m_list->clear();
+  NamedRows rows = all_categories(store_db);
+  if (!rows) return;
+  for (const NamedRow& row : *rows) {
+    auto* item = new QTreeWidgetItem(m_list, {qs(row.id), qs(row.name)});
+    item->setCheckState(0, Qt::Unchecked);
+  }
+}
+
+void CategoryWindow::add_category() {
+  if (m_busy) return;
+  BusyGuard busy(m_busy);
+  const std::string name = m_name->text_utf8();
+  if (name.empty()) {
+    toast("数据不得为空！");
+    return;
+  }
+  if (!insert_category(store_db, name).ok) {
+    toast("添加失败！");
+    return;
+  }
+  toast("恭喜！添加成功！");
+  m_name->set_text(QString());
+  // The list here is left as it is (it shows the new name after the next
+  // delete or opening); the goods windows' boxes are refilled now.
+  emit category_added();
+}
+
+void CategoryWindow::delete_ticked_categories() {
+  if (m_busy) return;
+  BusyGuard busy(m_busy);
+  if (message_box().ask("确定将选择的分类删除吗？", kAskTitle, Buttons::YesNo,
+                        Icon::Question) != answer::kYes)
+    return;
+  if (message_box().ask("再次确认下，误操作自行承担后果！不删除请取消！", kAskTitle,
+                        Buttons::YesNo, Icon::Warning) != answer::kYes)
+    return;
+  int failed = 0;
+  {
+    PleaseWait wait;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = m_list->topLevelItem(i);
+      if (item->checkState(0) != Qt::Checked) continue;
+      // A row that is already gone (another till deleted it) or whose id is
+      // unusable counts as not deleted: the user is told, the loop goes on.
+      if (!delete_category(store_db, item->text(0).toStdString())) ++failed;
+    }
+  }
+  if (failed == 0)
+    toast("批量删除分类成功！");
+  else
+    toast("有" + std::to_string(failed) + "个分类删除失败！");
+  reload_category_list();
+}
+
+void CategoryWindow::set_all_ticks(bool ticked) {
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+    m_list->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void CategoryWindow::tick_all() {
+  m_all->setChecked(true);
+  set_all_ticks(true);
+}
+
+void CategoryWindow::untick_all() {
+  m_all->setChecked(false);
+  set_all_ticks(false);
+}
+
+void CategoryWindow::invert_ticks() {
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  }
+}
+
+}  // namespace kasvel

@@ -1,0 +1,234 @@
+#include "goods_form.h"
+
+#include "numbers.h"
+#include "text_box.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace kasvel {
+namespace {
+
+QString qs(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+constexpr const char* kFlagBoxes[3] = {"商品状态", "计算积分", "允许打折"};
+constexpr const char* kOnRadios[3] = {"单选框1", "单选框4", "单选框6"};
+constexpr const char* kOffRadios[3] = {"单选框2", "单选框3", "单选框5"};
+
+// Below this a stepped number counts as negative and becomes "0".
+constexpr double kNegativeLimit = -0.0000001;
+
+class SelectAllOnRelease : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+      if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
+      else if (auto* combo = qobject_cast<QComboBox*>(watched); combo && combo->lineEdit())
+        combo->lineEdit()->selectAll();
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
+std::string control_text(const QWidget& window, const char* name) {
+  if (!name) return {};
+  if (auto* edit = window.findChild<QLineEdit*>(name)) return edit->text().toStdString();
+  if (auto* combo = window.findChild<QComboBox*>(name)) return combo->currentText().toStdString();
+  return {};
+}
+
+void set_control_text(QWidget& window, const char* name, std::string_view text) {
+  if (!name) return;
+  if (auto* edit = window.findChild<QLineEdit*>(name)) {
+    set_text(edit, qs(text));
+  } else if (auto* combo = window.findChild<QComboBox*>(name)) {
+    if (combo->isEditable()) combo->setEditText(qs(text));
+    else combo->setCurrentIndex(combo->findText(qs(text)));
+  }
+}
+
+GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& n) {
+  GoodsRow row;
+  row.id = control_text(window, n.id);
+  row.barcode = control_text(window, n.barcode);
+  row.purchase_price = control_text(window, n.purchase_price);
+  row.name = control_text(window, n.name);
+  row.sale_price = control_text(window, n.sale_price);
+  row.category = control_text(window, n.category);
+  row.stock = control_text(window, n.stock);
+  row.pinyin = control_text(window, n.pinyin);
+  row.stock_upper = control_text(window, n.stock_upper);
+  row.supplier = control_text(window, n.supplier);
+  row.stock_lower = control_text(window, n.stock_lower);
+  row.production_date = control_text(window, n.production_date);
+  row.shelf_life = control_text(window, n.shelf_life);
+  row.status = control_text(window, n.status);
+  row.member_price = control_text(window, n.member_price);
+  row.remark = control_text(window, n.remark);
+  row.earns_points = control_text(window, n.earns_points);
+  row.discount = control_text(window, n.discount);
+  return row;
+}
+
+std::string stepped_number_text(std::string_view text, int delta) {
+  double value = text_to_number(text) + delta;
+  if (value < kNegativeLimit) return "0";
+  return number_text(value);
+}
+
+GoodsFlags::GoodsFlags(QWidget* window) : QObject(window) {
+  for (int i = 0; i < 3; ++i) {
+    m_boxes[i] = new TextBox(kFlagBoxes[i], window);
+    m_boxes[i]->hide();
+    m_on[i] = new QRadioButton(kFlagOn, window);
+    m_on[i]->setObjectName(kOnRadios[i]);
+    m_off[i] = new QRadioButton(kFlagOff, window);
+    m_off[i]->setObjectName(kOffRadios[i]);
+    // The pairs are kept apart by hand: Qt would make all six radios of a
+    // window one exclusive group.
+    m_on[i]->setAutoExclusive(false);
+    m_off[i]->setAutoExclusive(false);
+    connect(m_on[i], &QRadioButton::clicked, this, [this, i] { set_flag(i, kFlagOn); });
+    connect(m_off[i], &QRadioButton::clicked, this, [this, i] { set_flag(i, kFlagOff); });
+  }
+  reset();
+}
+
+QRadioButton* GoodsFlags::radio(const char* name) const {
+  for (int i = 0; i < 3; ++i) {
+    if (m_on[i]->objectName() == name) return m_on[i];
+    if (m_off[i]->objectName() == name) return m_off[i];
+  }
+  return nullptr;
+}
+
+void GoodsFlags::set_flag(int flag, const char* value) {
+  if (flag < 0 || flag > 2) return;
+  m_boxes[flag]->set_text(QString::fromUtf8(value));
+  show_flags();
+}
+
+void GoodsFlags::show_flags() {
+  for (int i = 0; i < 3; ++i) {
+    bool on = m_boxes[i]->text_utf8() == kFlagOn;
+    m_on[i]->setChecked(on);
+    m_off[i]->setChecked(!on);
+  }
+}
+
+void GoodsFlags::reset() {
+  for (TextBox* box : m_boxes) box->set_text(QString::fromUtf8(kFlagOn));
+  show_flags();
+}
+
+SpinButtons::SpinButtons(const char* name, QLineEdit* box, QWidget* parent)
+    : QWidget(parent), m_box(box) {
+  setObjectName(name);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* up = new QToolButton(this);
+  up->setObjectName("上");
+  up->setArrowType(Qt::UpArrow);
+  auto* down = new QToolButton(this);
+  down->setObjectName("下");
+  down->setArrowType(Qt::DownArrow);
+  for (QToolButton* b : {up, down}) {
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    layout->addWidget(b);
+  }
+  connect(up, &QToolButton::clicked, this, [this] { step(1); });
+  connect(down, &QToolButton::clicked, this, [this] { step(-1); });
+}
+
+void SpinButtons::step(int delta) {
+  set_text(m_box, qs(stepped_number_text(m_box->text().toStdString(), delta)));
+}
+
+void mask_with_at_sign(QLineEdit* box) {
+  box->setEchoMode(QLineEdit::Password);
+  box->setStyleSheet("lineedit-password-character: 64;");  // '@'
+}
+
+void show_while_held(QAbstractButton* peek, QLineEdit* box) {
+  QObject::connect(peek, &QAbstractButton::pressed, box,
+                   [box] { box->setEchoMode(QLineEdit::Normal); });
+  QObject::connect(peek, &QAbstractButton::released, box,
+                   [box] { box->setEchoMode(QLineEdit::Password); });
+}
+
+void fill_name_box(QComboBox* box, const NamedRows& rows) {
+  if (!rows) return;
+  box->clear();
+  box->setEditText({});
+  for (const NamedRow& row : *rows) box->addItem(qs(row.name));
+  box->setCurrentIndex(-1);
+  box->setEditText({});
+}
+
+void select_item_by_prefix(QComboBox* box, std::string_view text) {
+  const QString prefix = qs(text);
+  for (int i = 0; i < box->count(); ++i) {
+    if (box->itemText(i).startsWith(prefix, Qt::CaseInsensitive)) {
+      box->setCurrentIndex(i);
+      return;
+    }
+  }
+  box->setCurrentIndex(-1);
+  if (box->isEditable()) box->setEditText({});
+}
+
+QPushButton* make_button(QWidget* parent, const char* name, const QString& caption,
+                         const QRect& geometry) {
+  auto* button = new QPushButton(caption, parent);
+  button->setObjectName(name);
+  button->setGeometry(geometry);
+  // Enter in a box of these windows must not press some button a dialog
+  // would pick as its default.
+  button->setAutoDefault(false);
+  return button;
+}
+
+QPushButton* make_picture_button(QWidget* parent, const char* name,
+                                 const QString& caption, const QRect& geometry) {
+  QPushButton* button = make_button(parent, name, caption, geometry);
+  button->setFlat(true);
+  button->setCursor(Qt::PointingHandCursor);
+  button->setStyleSheet(
+      "QPushButton { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4A90D9, "
+      "stop:1 #2F6FB5); color: white; border: 1px solid #2A5F9A; border-radius: 4px; }"
+      "QPushButton:pressed { background: #2A5F9A; }");
+  return button;
+}
+
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry) {
+  auto* label = new QLabel(text, parent);
+  label->setGeometry(geometry);
+  label->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+  return label;
+}
+
+void select_all_on_release(QWidget* control) {
+  static auto* filter = new SelectAllOnRelease(nullptr);
+  control->installEventFilter(filter);
+  if (auto* combo = qobject_cast<QComboBox*>(control); combo && combo->lineEdit())
+    combo->lineEdit()->installEventFilter(filter);
+}
+
+}  // namespace kasvel

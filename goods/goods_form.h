@@ -1,0 +1,148 @@
+#pragma once
+// Controls shared by the windows that show one goods row in boxes (new
+// product, product manager, product edit): where each column sits, the
+// three flag radio pairs with their hidden boxes, the spin buttons, the
+// masked purchase price, and the category and supplier lists.
+
+#include "goods_tables.h"
+
+#include <QObject>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+
+class QAbstractButton;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QLineEdit;
+class QRadioButton;
+class QToolButton;
+
+namespace kasvel {
+
+class TextBox;
+
+// Object names of the controls a window shows a goods row in. The category
+// and supplier are combo boxes (their text counts), the rest edit boxes.
+struct GoodsBoxNames {
+  const char* barcode;
+  const char* purchase_price;
+  const char* name;
+  const char* sale_price;
+  const char* category;
+  const char* stock;
+  const char* pinyin;
+  const char* stock_upper;
+  const char* supplier;
+  const char* stock_lower;
+  const char* production_date;
+  const char* shelf_life;
+  const char* status;        // hidden flag box
+  const char* member_price;
+  const char* remark;
+  const char* earns_points;  // hidden flag box
+  const char* discount;      // hidden flag box
+  const char* id;            // hidden box of the row id; nullptr: none
+};
+
+inline constexpr GoodsBoxNames kNewProductBoxes{
+    "编辑框1", "编辑框2", "编辑框3", "编辑框4", "组合框1", "编辑框5",
+    "编辑框6", "编辑框7", "组合框2", "编辑框8", "编辑框10", "编辑框9",
+    "商品状态", "编辑框11", "编辑框12", "计算积分", "允许打折", nullptr};
+inline constexpr GoodsBoxNames kProductManagerBoxes{
+    "编辑框2", "编辑框4", "编辑框3", "编辑框5", "组合框2", "编辑框6",
+    "编辑框8", "编辑框9", "组合框3", "编辑框10", "编辑框11", "编辑框12",
+    "商品状态", "编辑框13", "编辑框14", "计算积分", "允许打折", "ID1"};
+inline constexpr GoodsBoxNames kProductEditBoxes{
+    "编辑框2", "编辑框3", "编辑框1", "编辑框4", "组合框1", "编辑框6",
+    "编辑框7", "编辑框8", "组合框2", "编辑框10", "编辑框11", "编辑框12",
+    "商品状态", "编辑框13", "编辑框14", "计算积分", "允许打折", "ID1"};
+
+// The goods row as the window's boxes show it (a missing box reads "").
+GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& names);
+
+// The text of an edit box or the current text of a combo box of `window`
+// (recursive look-up by object name); "" when there is none.
+std::string control_text(const QWidget& window, const char* name);
+// Sets the text of an edit box (through TextBox::set_text, so its handlers
+// run) or of a combo box; does nothing when there is no such control.
+void set_control_text(QWidget& window, const char* name, std::string_view text);
+
+// A spin step: the box's number (0 when it holds none) plus `delta`, as
+// number text, and "0" for a result below zero.
+std::string stepped_number_text(std::string_view text, int delta);
+
+// The three goods flags of a window: hidden boxes "商品状态", "计算积分" and
+// "允许打折" holding "启用" or "禁用", shown by the radio pairs
+// "单选框1"/"单选框2", "单选框4"/"单选框3" and "单选框6"/"单选框5". The
+// boxes are the state; after every click all three pairs are shown again
+// from them, so the pairs act independently although the six radios share
+// one window.
+class GoodsFlags : public QObject {
+ public:
+  // Creates the boxes (hidden, "启用") and the radios as children of
+  // `window`; place the radios with radio().
+  explicit GoodsFlags(QWidget* window);
+
+  QRadioButton* radio(const char* name) const;
+  TextBox* status_box() const { return m_boxes[0]; }
+  TextBox* points_box() const { return m_boxes[1]; }
+  TextBox* discount_box() const { return m_boxes[2]; }
+
+  // Writes a value into one flag box (0 status, 1 points, 2 discount) and
+  // shows all pairs again.
+  void set_flag(int flag, const char* value);
+  // The "启用" radio of each pair is checked exactly when its box reads
+  // "启用".
+  void show_flags();
+  // All three boxes "启用", and the radios with them.
+  void reset();
+
+ private:
+  TextBox* m_boxes[3];
+  QRadioButton* m_on[3];
+  QRadioButton* m_off[3];
+};
+
+// A pair of arrow buttons that steps the number in an edit box by 1 (the
+// spin controls "调节器n"). The arrows are the child buttons "上" and "下".
+class SpinButtons : public QWidget {
+ public:
+  SpinButtons(const char* name, QLineEdit* box, QWidget* parent);
+  void step(int delta);
+
+ private:
+  QLineEdit* m_box;
+};
+
+// A masked purchase-price box: every character shows as an at sign, except
+// while the left button is held on `peek`.
+void mask_with_at_sign(QLineEdit* box);
+void show_while_held(QAbstractButton* peek, QLineEdit* box);
+
+// Refills a category or supplier combo box with the names, list and text
+// emptied first; when the names could not be read, the box keeps its items
+// and text.
+void fill_name_box(QComboBox* box, const NamedRows& rows);
+
+// Selects the first item whose text begins with `text`, letters compared
+// without case; with none, the box shows no item and an empty text.
+void select_item_by_prefix(QComboBox* box, std::string_view text);
+
+// The goods windows' buttons: a plain button, and the picture button that
+// lies over it at the same place and does the same. A picture button
+// created after its plain button covers it.
+QPushButton* make_button(QWidget* parent, const char* name, const QString& caption,
+                         const QRect& geometry);
+QPushButton* make_picture_button(QWidget* parent, const char* name,
+                                 const QString& caption, const QRect& geometry);
+// A caption label beside a box.
+QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry);
+
+// Selects a control's whole text when the left button is released on it
+// (edit boxes, and the edit part of editable combo boxes).
+void select_all_on_release(QWidget* control);
+
+}  // namespace kasvel

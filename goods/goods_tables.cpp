@@ -1,0 +1,193 @@
+#include "goods_tables.h"
+
+#include "sql_quote.h"
+#include "texts.h"
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kSelectGoods = "select * from spzj";
+constexpr const char* kGoodsOrder = " order by spzjid2";
+constexpr const char* kSelectCategories = "select * from spflxz order by spflxzid3";
+constexpr const char* kSelectSuppliers = "select * from spghs order by ghsid4";
+
+// Generated codes are drawn again while taken; a thousand draws in a
+// million codes all being taken means the table is full of them.
+constexpr int kMaxCodeDraws = 1000;
+
+GoodsRows goods_where(const DbHandle& db, const std::string& condition) {
+  std::string sql = kSelectGoods;
+  if (!condition.empty()) sql += " where " + condition;
+  sql += kGoodsOrder;
+  DbRows rows = db_query(db, sql);
+  if (!rows) return std::nullopt;
+  std::vector<GoodsRow> out;
+  out.reserve(db_row_count(rows));
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    GoodsRow row;
+    if (read_goods_row(rows, row)) out.push_back(std::move(row));
+  }
+  return out;
+}
+
+NamedRows named_rows(const DbHandle& db, const char* sql, const char* id_column,
+                     const char* name_column) {
+  DbRows rows = db_query(db, sql);
+  if (!rows) return std::nullopt;
+  std::vector<NamedRow> out;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    NamedRow row;
+    if (db_read_field(rows, id_column, row.id) &&
+        db_read_field(rows, name_column, row.name))
+      out.push_back(std::move(row));
+  }
+  return out;
+}
+
+// An update or delete that matched no row did not do what it was asked.
+DbOutcome matched(DbOutcome outcome) {
+  if (outcome.ok && outcome.affected == 0) outcome.ok = false;
+  return outcome;
+}
+
+}  // namespace
+
+const GoodsColumn kGoodsColumns[17] = {
+    {"tm2", &GoodsRow::barcode},        {"jhj2", &GoodsRow::purchase_price},
+    {"pm2", &GoodsRow::name},           {"xsj2", &GoodsRow::sale_price},
+    {"fl2", &GoodsRow::category},       {"jhl2", &GoodsRow::stock},
+    {"pym2", &GoodsRow::pinyin},        {"kcsx2", &GoodsRow::stock_upper},
+    {"ghs2", &GoodsRow::supplier},      {"kcxx2", &GoodsRow::stock_lower},
+    {"scq2", &GoodsRow::production_date}, {"bzq2", &GoodsRow::shelf_life},
+    {"spzt2", &GoodsRow::status},       {"hyj2", &GoodsRow::member_price},
+    {"bz2", &GoodsRow::remark},         {"jsjf2", &GoodsRow::earns_points},
+    {"yxdz2", &GoodsRow::discount},
+};
+
+bool sold_by_direct_entry(const GoodsRow& row) { return row.status == kFlagOn; }
+bool offered_in_barcode_choice(const GoodsRow& row) { return row.status != kFlagOff; }
+bool earns_points(const GoodsRow& row) { return row.earns_points == kFlagOn; }
+bool discount_allowed(const GoodsRow& row) { return row.discount != kFlagOff; }
+
+std::string editor_flag(std::string_view stored) {
+  return stored == kFlagOn ? kFlagOn : kFlagOff;
+}
+
+namespace {
+
+std::string assignments(const GoodsRow& row, StockColumn stock) {
+  std::string out;
+  for (const GoodsColumn& c : kGoodsColumns) {
+    if (stock == StockColumn::Keep && c.member == &GoodsRow::stock) continue;
+    if (!out.empty()) out += ',';
+    out.append(c.column).append("=").append(sql_text(row.*c.member));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string goods_assignments(const GoodsRow& row) {
+  return assignments(row, StockColumn::Write);
+}
+
+bool read_goods_row(const DbRows& rows, GoodsRow& row) {
+  if (!db_read_field(rows, "spzjid2", row.id)) return false;
+  for (const GoodsColumn& c : kGoodsColumns)
+    if (!db_read_field(rows, c.column, row.*c.member)) return false;
+  return true;
+}
+
+DbOutcome insert_goods(const DbHandle& db, const GoodsRow& row) {
+  return db_run(db, "insert into spzj set " + goods_assignments(row));
+}
+
+DbOutcome update_goods(const DbHandle& db, const GoodsRow& row, StockColumn stock) {
+  auto id = sql_id(row.id);
+  if (!id) return {};
+  return matched(db_run(db, "update spzj set " + assignments(row, stock) +
+                                " where spzjid2=" + std::to_string(*id)));
+}
+
+DbOutcome update_goods_stock(const DbHandle& db, std::string_view id,
+                             std::string_view stock) {
+  auto row_id = sql_id(id);
+  if (!row_id) return {};
+  return matched(db_run(db, "update spzj set jhl2=" + sql_text(stock) +
+                                " where spzjid2=" + std::to_string(*row_id)));
+}
+
+bool delete_goods(const DbHandle& db, std::string_view id) {
+  auto row_id = sql_id(id);
+  if (!row_id) return false;
+  return matched(db_run(db, "delete from spzj where spzjid2=" + std::to_string(*row_id))).ok;
+}
+
+GoodsRows all_goods(const DbHandle& db) { return goods_where(db, ""); }
+
+GoodsRows goods_by_barcode(const DbHandle& db, std::string_view barcode) {
+  return goods_where(db, "tm2 like " + sql_like_equal(barcode));
+}
+
+GoodsRows goods_by_pinyin(const DbHandle& db, std::string_view code) {
+  return goods_where(db, "pym2 like " + sql_like_equal(code));
+}
+
+GoodsRows goods_by_name(const DbHandle& db, std::string_view name) {
+  return goods_where(db, "pm2 like " + sql_like_equal(name));
+}
+
+GoodsRows goods_name_contains(const DbHandle& db, std::string_view word) {
+  return goods_where(db, "pm2 like " + sql_like_contains(word));
+}
+
+GoodsRows goods_by_id(const DbHandle& db, std::string_view id) {
+  auto row_id = sql_id(id);
+  if (!row_id) return std::nullopt;
+  return goods_where(db, "spzjid2=" + std::to_string(*row_id));
+}
+
+std::optional<bool> barcode_in_use(const DbHandle& db, std::string_view barcode) {
+  DbRows rows = db_query(
+      db, "select spzjid2 from spzj where tm2 like " + sql_like_equal(barcode) + " limit 1");
+  if (!rows) return std::nullopt;
+  return db_row_count(rows) > 0;
+}
+
+std::string unused_goods_code(const DbHandle& db,
+                              const std::function<std::string()>& digits) {
+  auto draw = [&] {
+    return std::string(kGoodsCodePrefix) + (digits ? digits() : random_digits(6));
+  };
+  std::string code = draw();
+  for (int i = 1; i < kMaxCodeDraws; ++i) {
+    std::optional<bool> taken = barcode_in_use(db, code);
+    if (!taken || !*taken) break;
+    code = draw();
+  }
+  return code;
+}
+
+NamedRows all_categories(const DbHandle& db) {
+  return named_rows(db, kSelectCategories, "spflxzid3", "spflmc3");
+}
+
+DbOutcome insert_category(const DbHandle& db, std::string_view name) {
+  return db_run(db, "insert into spflxz set spflmc3=" + sql_text(name));
+}
+
+bool delete_category(const DbHandle& db, std::string_view id) {
+  auto row_id = sql_id(id);
+  if (!row_id) return false;
+  return matched(db_run(db, "delete from spflxz where spflxzid3=" + std::to_string(*row_id))).ok;
+}
+
+NamedRows all_suppliers(const DbHandle& db) {
+  return named_rows(db, kSelectSuppliers, "ghsid4", "ghsmc4");
+}
+
+DbOutcome insert_supplier(const DbHandle& db, std::string_view name) {
+  return db_run(db, "insert into spghs set ghsmc4=" + sql_text(name));
+}
+
+}  // namespace kasvel

@@ -1,0 +1,225 @@
+#include "new_product_window.h"
+
+#include "category_window.h"
+#include "database.h"
+#include "goods_form.h"
+#include "goods_tables.h"
+#include "pinyin.h"
+#include "please_wait_window.h"
+#include "settings.h"
+#include "supplier_window.h"
+#include "text_box.h"
+#include "texts.h"
+#include "toast_window.h"
+#include "window_opener.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kRequiredMessage =
+    "商品条码，商品名称，进货价，销售价，进货量不得为空，请填写完整！";
+
+// The boxes a goods row cannot be saved without: barcode, purchase price,
+// name, sale price, quantity bought in.
+constexpr int kRequiredBoxes[] = {1, 2, 3, 4, 5};
+
+constexpr int kRowHeight = 30;
+constexpr int kRowStep = 50;
+constexpr int kTop = 30;
+
+int row_y(int row) { return kTop + row * kRowStep; }
+
+void toast(const char* text, int width = 300) {
+  show_toast(text, 0, 0, 0, {}, 0, width, 100);
+}
+
+}  // namespace
+
+NewProductWindow::NewProductWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("NewProductWindow");
+  setFixedSize(770, 589);
+  create_controls();
+  connect_controls();
+  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品增加"));
+  reload_goods_category_box();
+}
+
+void NewProductWindow::create_controls() {
+  for (int n = 1; n <= 12; ++n)
+    m_box[n] = new TextBox(QString("编辑框%1").arg(n), this);
+  auto place = [this](int column, int row, const char* caption, QWidget* box, int width) {
+    const int x = column == 0 ? 20 : 390;
+    make_label(this, caption, {x, row_y(row), 90, kRowHeight});
+    box->setGeometry(x + 95, row_y(row), width, kRowHeight);
+  };
+  m_category = new QComboBox(this);
+  m_category->setObjectName("组合框1");
+  m_supplier = new QComboBox(this);
+  m_supplier->setObjectName("组合框2");
+  // Names typed here need not be in the lists: the text is what is stored.
+  for (QComboBox* box : {m_category, m_supplier}) {
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+  }
+
+  place(0, 0, "条    码：", m_box[1], 170);
+  place(0, 1, "品    名：", m_box[3], 230);
+  place(0, 2, "分    类：", m_category, 170);
+  place(0, 3, "拼 音 码：", m_box[6], 230);
+  place(0, 4, "供 货 商：", m_supplier, 170);
+  place(0, 5, "生 产 期：", m_box[10], 230);
+  place(1, 0, "进 货 价：", m_box[2], 190);
+  place(1, 1, "销 售 价：", m_box[4], 230);
+  place(1, 2, "进 货 量：", m_box[5], 230);
+  place(1, 3, "库存上线：", m_box[7], 205);
+  place(1, 4, "库存下线：", m_box[8], 205);
+  place(1, 5, "保质期/天", m_box[9], 205);
+  place(1, 6, "会 员 价：", m_box[11], 230);
+  m_box[12]->setGeometry(20, 430, 730, 34);
+
+  m_generate = make_button(this, "按钮1", "生成", {290, row_y(0), 55, kRowHeight});
+  m_generate_picture = make_picture_button(this, "图形按钮1", "生成", {290, row_y(0), 55, kRowHeight});
+  make_button(this, "按钮2", "新增", {290, row_y(2), 55, kRowHeight});
+  make_picture_button(this, "图形按钮2", "新增", {290, row_y(2), 55, kRowHeight});
+  make_button(this, "按钮3", "新增", {290, row_y(4), 55, kRowHeight});
+  make_picture_button(this, "图形按钮3", "新增", {290, row_y(4), 55, kRowHeight});
+  make_button(this, "按钮4", "确认", {230, 500, 120, 40});
+  make_picture_button(this, "图形按钮5", "确认", {230, 500, 120, 40});
+  make_button(this, "按钮5", "取消", {420, 500, 120, 40});
+  make_picture_button(this, "图形按钮4", "取消", {420, 500, 120, 40});
+  m_peek = make_picture_button(this, "图形按钮6", "显", {680, row_y(0), 35, kRowHeight});
+
+  mask_with_at_sign(m_box[2]);
+  show_while_held(m_peek, m_box[2]);
+
+  new SpinButtons("调节器1", m_box[7], this);
+  new SpinButtons("调节器2", m_box[8], this);
+  new SpinButtons("调节器3", m_box[9], this);
+  for (int i = 0; i < 3; ++i)
+    findChild<SpinButtons*>(QString("调节器%1").arg(i + 1))
+        ->setGeometry(690, row_y(3 + i), 25, kRowHeight);
+
+  m_flags = new GoodsFlags(this);
+  struct FlagPlace {
+    const char* caption;
+    int x;
+    const char* on;
+    const char* off;
+  };
+  for (const FlagPlace& f : {FlagPlace{"商品状态：", 20, "单选框1", "单选框2"},
+                             FlagPlace{"计算积分：", 260, "单选框4", "单选框3"},
+                             FlagPlace{"允许打折：", 500, "单选框6", "单选框5"}}) {
+    make_label(this, f.caption, {f.x, 380, 90, kRowHeight});
+    m_flags->radio(f.on)->setGeometry(f.x + 95, 380, 60, kRowHeight);
+    m_flags->radio(f.off)->setGeometry(f.x + 160, 380, 60, kRowHeight);
+  }
+}
+
+void NewProductWindow::connect_controls() {
+  auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
+  connect(m_generate, &QPushButton::clicked, this, [this] { generate_goods_code(); });
+  connect(m_generate_picture, &QPushButton::clicked, this, [this] {
+    generate_goods_code();
+    m_box[3]->setFocus();
+  });
+  for (const char* name : {"按钮2", "图形按钮2"})
+    connect(button(name), &QPushButton::clicked, this, [this] { open_category_window(); });
+  for (const char* name : {"按钮3", "图形按钮3"})
+    connect(button(name), &QPushButton::clicked, this, [this] { open_supplier_window(); });
+  for (const char* name : {"按钮4", "图形按钮5"})
+    connect(button(name), &QPushButton::clicked, this, [this] { save_new_goods(); });
+  for (const char* name : {"按钮5", "图形按钮4"})
+    connect(button(name), &QPushButton::clicked, this, [this] { reject(); });
+
+  connect(m_box[3], &TextBox::changed, this, [this] { update_pinyin_code(); });
+  // The member price follows the sale price until it is typed over, and
+  // again at the next change of the sale price.
+  connect(m_box[4], &TextBox::changed, this,
+          [this](const QString& text) { m_box[11]->set_text(text); });
+
+  m_box[1]->installEventFilter(this);
+  for (int n = 1; n <= 12; ++n) select_all_on_release(m_box[n]);
+  select_all_on_release(m_category);
+  select_all_on_release(m_supplier);
+}
+
+bool NewProductWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_box[1] && event->type() == QEvent::FocusIn) m_box[1]->selectAll();
+  return QDialog::eventFilter(watched, event);
+}
+
+void NewProductWindow::update_pinyin_code() {
+  m_box[6]->set_text(to_upper_case(pinyin_initials(m_box[3]->text_utf8())));
+}
+
+void NewProductWindow::reload_goods_category_box() {
+  fill_name_box(m_category, all_categories(store_db));
+  reload_goods_supplier_box();
+}
+
+void NewProductWindow::reload_goods_supplier_box() {
+  fill_name_box(m_supplier, all_suppliers(store_db));
+}
+
+void NewProductWindow::generate_goods_code() {
+  m_box[1]->set_text(unused_goods_code(store_db));
+}
+
+void NewProductWindow::open_category_window() {
+  CategoryWindow window(this);
+  connect(&window, &CategoryWindow::category_added, this,
+          [this] { reload_goods_category_box(); });
+  open_modal(window);
+}
+
+void NewProductWindow::open_supplier_window() {
+  SupplierWindow window(this);
+  connect(&window, &SupplierWindow::supplier_added, this,
+          [this] { reload_goods_supplier_box(); });
+  open_modal(window);
+}
+
+void NewProductWindow::save_new_goods() {
+  // A click during the toasts must not insert the goods a second time.
+  if (m_saving) return;
+  m_saving = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_saving};
+
+  PleaseWait wait;
+  for (int n : kRequiredBoxes) {
+    if (m_box[n]->text().isEmpty()) {
+      toast(kRequiredMessage, 700);
+      m_box[1]->setFocus();
+      return;
+    }
+  }
+  // The texts go in as typed: prices and quantities are not checked here.
+  const GoodsRow row = read_goods_boxes(*this, kNewProductBoxes);
+  if (!insert_goods(store_db, row).ok) {
+    toast("添加失败！");
+    m_box[1]->setFocus();
+    return;
+  }
+  toast("恭喜！添加成功！");
+  clear_for_next_goods();
+  m_box[1]->setFocus();
+}
+
+void NewProductWindow::clear_for_next_goods() {
+  for (int n = 1; n <= 12; ++n) m_box[n]->set_text(QString());
+  m_category->setCurrentIndex(-1);
+  m_category->setEditText({});
+  m_supplier->setCurrentIndex(-1);
+  m_supplier->setEditText({});
+  m_flags->reset();
+}
+
+}  // namespace kasvel

@@ -1,0 +1,49 @@
+#pragma once
+// Enters one goods row. The window stays open after a save, emptied for the
+// next goods item.
+
+#include <QDialog>
+
+class QComboBox;
+class QPushButton;
+
+namespace kasvel {
+
+class GoodsFlags;
+class TextBox;
+
+class NewProductWindow : public QDialog {
+ public:
+  explicit NewProductWindow(QWidget* parent = nullptr);
+
+  // Handlers (public so other windows and tests reach them).
+  // Refills the category box, then the supplier box (also when the
+  // categories could not be read).
+  void reload_goods_category_box();
+  void reload_goods_supplier_box();
+  // Fills the barcode box with a code no goods row carries yet.
+  void generate_goods_code();
+  void save_new_goods();
+  void open_category_window();
+  void open_supplier_window();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void connect_controls();
+  void clear_for_next_goods();
+  void update_pinyin_code();
+
+  TextBox* m_box[13] = {};  // m_box[n] is "编辑框n"; 0 is unused
+  QComboBox* m_category = nullptr;
+  QComboBox* m_supplier = nullptr;
+  GoodsFlags* m_flags = nullptr;
+  QPushButton* m_generate = nullptr;
+  QPushButton* m_generate_picture = nullptr;
+  QPushButton* m_peek = nullptr;
+  bool m_saving = false;
+};
+
+}  // namespace kasvel

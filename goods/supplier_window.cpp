@@ -1,0 +1,57 @@
+#include "supplier_window.h"
+
+#include "database.h"
+#include "goods_form.h"
+#include "goods_tables.h"
+#include "please_wait_window.h"
+#include "settings.h"
+#include "text_box.h"
+#include "toast_window.h"
+
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+}  // namespace
+
+SupplierWindow::SupplierWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("SupplierWindow");
+  setFixedSize(481, 180);
+  setWindowTitle(QString::fromStdString(read_setting("Name") + "   新增供货商"));
+
+  make_label(this, "供 货 商：", {20, 50, 80, 30});
+  m_name = new TextBox("编辑框1", this);
+  m_name->setGeometry(105, 50, 340, 30);
+  QPushButton* add = make_button(this, "按钮4", "新 增", {190, 110, 100, 36});
+  QPushButton* picture = make_picture_button(this, "图形按钮1", "新 增", {190, 110, 100, 36});
+
+  connect(add, &QPushButton::clicked, this, [this] { add_supplier(); });
+  connect(picture, &QPushButton::clicked, this, [this] { add_supplier(); });
+}
+
+void SupplierWindow::add_supplier() {
+  if (m_busy) return;
+  m_busy = true;
+  bool added = false;
+  {
+    PleaseWait wait;
+    const std::string name = m_name->text_utf8();
+    if (name.empty()) {
+      toast("数据不得为空！");
+    } else if (!insert_supplier(store_db, name).ok) {
+      toast("添加失败！");
+    } else {
+      toast("恭喜！添加成功！");
+      m_name->set_text(QString());
+      emit supplier_added();
+      added = true;
+    }
+  }
+  m_busy = false;
+  if (added) accept();
+}
+
+}  // namespace kasvel

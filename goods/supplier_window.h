@@ -1,0 +1,28 @@
+#pragma once
+// Adds a supplier name. Opened from the new-product window, whose supplier
+// box it refills; it closes itself after a successful add.
+
+#include <QDialog>
+
+namespace kasvel {
+
+class TextBox;
+
+class SupplierWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit SupplierWindow(QWidget* parent = nullptr);
+
+  void add_supplier();
+
+ signals:
+  // A supplier was added: the goods windows refill their supplier boxes.
+  void supplier_added();
+
+ private:
+  TextBox* m_name = nullptr;
+  bool m_busy = false;
+};
+
+}  // namespace kasvel

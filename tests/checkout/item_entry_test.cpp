@@ -1,0 +1,390 @@
+#include "barcode_choice_window.h"
+#include "cashier_fixture.h"
+#include "item_entry.h"
+#include "keyword_search_window.h"
+#include "sql_quote.h"
+#include "text_box.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+GoodsRow goods(const char* id, const char* name, const char* price = "3") {
+  GoodsRow g;
+  g.id = id;
+  g.barcode = "690";
+  g.name = name;
+  g.sale_price = price;
+  g.member_price = "2.5";
+  g.purchase_price = "2";
+  g.stock = "10";
+  g.category = "饮料";
+  g.status = "启用";
+  g.earns_points = "启用";
+  g.discount = "启用";
+  return g;
+}
+
+TEST(ItemEntryLines, PricingDependsOnTheWayIn) {
+  EntryContext member{true, "0.9", false, 1};
+  GoodsRow g = goods("7", "可乐", "3.5");
+  struct Case {
+    EntryWay way;
+    EntryContext context;
+    const char* discount_flag;
+    const char* earns;
+    CartRow expected;
+  };
+  const Case cases[] = {
+      {EntryWay::Direct, member, "启用", "启用",
+       {"690", "可乐", "2.5", "0.9", "1", "", "", "7", "10", "2", "4", "饮料"}},
+      {EntryWay::Direct, member, "禁用", "", 
+       {"690", "可乐", "2.5", "1", "1", "", "", "7", "10", "2", "0", "饮料"}},
+      {EntryWay::Direct, EntryContext{false, "0.9", true, 1}, "", "启用",
+       {"690", "可乐", "3.5", "1", "0", "", "", "7", "10", "2", "4", "饮料"}},
+      {EntryWay::Choice, member, "启用", "启用",
+       {"690", "可乐", "3.5", "1", "1", "3.5", "3.5", "7", "10", "2", "4", "饮料"}},
+      {EntryWay::Keyword, member, "启用", "禁用",
+       {"690", "可乐", "3.5", "1", "1", "3.5", "3.5", "7", "10", "2", "0", ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.way));
+    GoodsRow row = g;
+    row.discount = c.discount_flag;
+    row.earns_points = c.earns;
+    EXPECT_EQ(cart_line_for(row, c.way, c.context), c.expected);
+  }
+}
+
+TEST(ItemEntryLines, MergeKeepsTheEarlierLineOfTheSameGoods) {
+  auto line = [](const char* id, const char* name, const char* quantity) {
+    CartRow r{};
+    r[kGoodsIdColumn] = id;
+    r[kNameColumn] = name;
+    r[kQuantityColumn] = quantity;
+    return r;
+  };
+  struct Case {
+    std::vector<CartRow> rows;
+    bool return_mode;
+    std::vector<std::string> quantities;
+  };
+  const Case cases[] = {
+      {{line("1", "可乐", "2"), line("1", "可乐", "1")}, false, {"3"}},
+      {{line("1", "可乐", "2.7"), line("1", "可乐", "5")}, false, {"3"}},  // whole part + 1
+      {{line("1", "可乐", "-1"), line("1", "可乐", "0")}, true, {"-2"}},
+      {{line("1", "可乐", "-2"), line("1", "可乐", "1")}, false, {"-1"}},
+      {{line("1", "可乐", "0")}, false, {"1"}},
+      {{line("1", "可乐", "0")}, true, {"-1"}},
+      // Different goods that share a name stay apart.
+      {{line("1", "可乐", "1"), line("2", "可乐", "1")}, false, {"1", "1"}},
+      // A gift line keeps its own quantity.
+      {{line("1", "[赠品]可乐", "1"), line("1", "可乐", "1")}, false, {"1", "1"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<CartRow> rows = c.rows;
+    merge_lines(rows, c.return_mode);
+    std::vector<std::string> quantities;
+    for (auto& r : rows) quantities.push_back(r[kQuantityColumn]);
+    EXPECT_EQ(quantities, c.quantities);
+  }
+}
+
+class ItemEntryTest : public CashierFixture {
+ protected:
+  void SetUp() override {
+    CashierFixture::SetUp();
+    write_setting("Numerical 1", "1");
+  }
+  std::string add(const std::string& barcode, const std::string& name, const std::string& price,
+                  const std::string& status = "启用", const std::string& pinyin = "",
+                  const std::string& member_price = "2") {
+    tdb.exec("insert into spzj set tm2=" + sql_text(barcode) + ",pm2=" + sql_text(name) +
+             ",xsj2=" + sql_text(price) + ",hyj2=" + sql_text(member_price) +
+             ",jhj2='1',jhl2='50',fl2='饮料',pym2=" + sql_text(pinyin) + ",spzt2=" +
+             sql_text(status) + ",jsjf2='启用',yxdz2='启用',kcsx2='',ghs2='',kcxx2='',scq2=''," +
+             "bzq2='',bz2=''");
+    return tdb.scalar("select max(spzjid2) from spzj");
+  }
+  void scan(const std::string& code) {
+    auto* box = find<TextBox>("编辑框1");
+    box->set_text(code);
+    QTest::keyClick(box, Qt::Key_Return);
+  }
+  std::vector<std::string> column(int c) {
+    std::vector<std::string> out;
+    for (auto& r : window->cart_rows()) out.push_back(r[c]);
+    return out;
+  }
+  void set_mode(int index) {
+    auto* mode = find<QComboBox>("组合框1");
+    mode->setCurrentIndex(index);
+    window->choose_entry_mode();
+  }
+};
+
+TEST_F(ItemEntryTest, ScansAddMergeAndRecalculate) {
+  std::string cola = add("6901", "可乐", "3.5");
+  add("6902", "雪碧", "4");
+  open();
+  scan("6901");
+  ASSERT_EQ(window->cart_line_count(), 1);
+  CartRow first = window->cart_rows()[0];
+  EXPECT_EQ(first, (CartRow{"6901", "可乐", "3.5", "1", "1", "3.5", "3.5", cola, "50", "1", "4", "饮料"}));
+  scan("6901");
+  scan("6902");
+  scan("6901");
+  EXPECT_EQ(column(kNameColumn), (std::vector<std::string>{"可乐", "雪碧"}));
+  EXPECT_EQ(column(kQuantityColumn), (std::vector<std::string>{"3", "1"}));
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥14.5");
+  EXPECT_EQ(find<QLabel>("透明标签2")->text(), "共计 4 件商品");
+  EXPECT_EQ(find<TextBox>("编辑框1")->text(), "");
+  EXPECT_EQ(find<TextBox>("条码上一次扫码记录")->text(), "6901");
+  // An unknown code adds nothing and loses nothing.
+  scan("000");
+  EXPECT_EQ(window->cart_line_count(), 2);
+}
+
+TEST_F(ItemEntryTest, ReturnModeCountsDown) {
+  add("6901", "可乐", "5");
+  open();
+  auto* toggle = find<QPushButton>("图形按钮7");
+  toggle->setChecked(true);
+  scan("6901");
+  EXPECT_EQ(column(kQuantityColumn), std::vector<std::string>{"-1"});
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥-5");
+  scan("6901");
+  EXPECT_EQ(column(kQuantityColumn), std::vector<std::string>{"-2"});
+  toggle->setChecked(false);
+  scan("6901");
+  EXPECT_EQ(column(kQuantityColumn), std::vector<std::string>{"-1"});
+}
+
+TEST_F(ItemEntryTest, GoodsNotOnSaleAreRefusedByTheScanner) {
+  for (const char* status : {"禁用", "", "启用 "}) add(std::string("7") + status, "停售", "1", status);
+  open();
+  for (const char* status : {"禁用", "", "启用 "}) {
+    scan(std::string("7") + status);
+    EXPECT_EQ(window->cart_line_count(), 0) << status;
+    EXPECT_EQ(find<TextBox>("编辑框1")->text(), "");
+  }
+}
+
+TEST_F(ItemEntryTest, ASharedBarcodeOffersAChoice) {
+  add("555", "红茶", "3");
+  std::string green = add("555", "绿茶", "4");
+  add("555", "旧茶", "2", "禁用");
+  add("556", "单品", "6");
+  add("556", "停售品", "6", "禁用");
+  open();
+  QStringList offered;
+  opener.on_open = [&](QDialog& d) {
+    auto* list = d.findChild<QTreeWidget*>("超级列表框1");
+    for (int i = 0; i < list->topLevelItemCount(); ++i) offered << list->topLevelItem(i)->text(1);
+    EXPECT_EQ(list->topLevelItem(1)->text(kSubtotalColumn), "4");
+    list->setCurrentItem(list->topLevelItem(1));
+    d.findChild<QPushButton*>("按钮1")->click();
+  };
+  scan("555");
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"BarcodeChoiceWindow"});
+  EXPECT_EQ(offered, (QStringList{"红茶", "绿茶"}));
+  ASSERT_EQ(window->cart_line_count(), 1);
+  EXPECT_EQ(window->cart_rows()[0][kGoodsIdColumn], green);
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥4");
+  // One of two on offer: straight into the cart, no window.
+  scan("556");
+  EXPECT_EQ(opener.opened.size(), 1u);
+  EXPECT_EQ(column(kNameColumn), (std::vector<std::string>{"绿茶", "单品"}));
+}
+
+TEST_F(ItemEntryTest, ChoiceDoubleClicksTakeSeveralAndTheWindowStays) {
+  add("555", "红茶", "3");
+  add("555", "绿茶", "4");
+  open();
+  opener.on_open = [&](QDialog& d) {
+    auto* list = d.findChild<QTreeWidget*>("超级列表框1");
+    list->setCurrentItem(list->topLevelItem(0));
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    emit list->itemDoubleClicked(list->topLevelItem(0), 0);
+    list->setCurrentItem(list->topLevelItem(1));
+    emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+    EXPECT_TRUE(d.isVisible());
+    d.reject();
+  };
+  scan("555");
+  EXPECT_EQ(column(kQuantityColumn), (std::vector<std::string>{"2", "1"}));
+  EXPECT_EQ(find<QComboBox>("组合框1")->currentIndex(), 0);
+}
+
+TEST_F(ItemEntryTest, PinyinCodeTakesTheFirstRow) {
+  add("1", "可口可乐", "3", "启用", "KKKL");
+  add("2", "可口可乐大", "5", "启用", "KKKL");
+  open();
+  set_mode(1);
+  scan("KKKL");
+  EXPECT_EQ(column(kNameColumn), std::vector<std::string>{"可口可乐"});
+  // Choosing a code mode turns what is in the box into capitals.
+  find<TextBox>("编辑框1")->set_text("kkkl");
+  set_mode(1);
+  EXPECT_EQ(find<TextBox>("编辑框1")->text(), "KKKL");
+}
+
+TEST_F(ItemEntryTest, KeywordSearchListsEveryStatusAndCarriesSalePrice) {
+  add("1", "可口可乐", "3", "禁用");
+  add("2", "百事可乐", "4");
+  add("3", "雪碧", "4");
+  open();
+  tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',ye6='100',jf6='5'");
+  tdb.exec("insert into hyfl set flmc5='金卡',hyzk5='0.8'");
+  find<TextBox>("编辑框3")->set_text("M1");
+  window->show_member_on_cashier();
+  int listed = 0;
+  opener.on_open = [&](QDialog& d) {
+    d.findChild<TextBox*>("编辑框1")->set_text("可乐");
+    d.findChild<QPushButton*>("图形按钮1")->click();
+    auto* list = d.findChild<QTreeWidget*>("超级列表框1");
+    listed = list->topLevelItemCount();
+    list->setCurrentItem(list->topLevelItem(1));
+    emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+    d.findChild<TextBox*>("编辑框1")->set_text("");
+    d.findChild<QPushButton*>("按钮1")->click();
+    EXPECT_EQ(list->topLevelItemCount(), 3);  // an empty word lists everything
+    d.reject();
+  };
+  set_mode(2);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"KeywordSearchWindow"});
+  EXPECT_EQ(listed, 2);
+  ASSERT_EQ(window->cart_line_count(), 1);
+  CartRow line = window->cart_rows()[0];
+  EXPECT_EQ(line[kBasePriceColumn], "4");
+  EXPECT_EQ(line[kFactorColumn], "1");
+  EXPECT_EQ(line[kCategoryColumn], "");
+  EXPECT_EQ(find<QComboBox>("组合框1")->currentIndex(), 0);
+}
+
+TEST_F(ItemEntryTest, EnterInKeywordModeOnlyRecalculates) {
+  add("6901", "可乐", "3");
+  open();
+  find<QComboBox>("组合框1")->setCurrentIndex(2);
+  scan("6901");
+  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(find<TextBox>("编辑框1")->text(), "");
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(ItemEntryTest, UpRecallsTheLastEntryAndDownEmptiesTheBox) {
+  open();
+  scan("nothing-here");
+  auto* box = find<TextBox>("编辑框1");
+  QTest::keyClick(box, Qt::Key_Up);
+  EXPECT_EQ(box->text(), "nothing-here");
+  EXPECT_EQ(box->selectedText(), "nothing-here");
+  QTest::keyClick(box, Qt::Key_Down);
+  EXPECT_EQ(box->text(), "");
+}
+
+TEST_F(ItemEntryTest, HostileCodesFindOnlyTheirOwnRow) {
+  const char* codes[] = {"%", "_", "a'b", "x\\", "縗'", "1%", "A_B"};
+  for (const char* c : codes) add(c, std::string("goods ") + c, "1");
+  add("AXB", "other", "1");
+  add("12", "twelve", "1");
+  open();
+  for (const char* c : codes) {
+    SCOPED_TRACE(c);
+    window->start_new_sale();
+    scan(c);
+    EXPECT_EQ(column(kNameColumn), std::vector<std::string>{std::string("goods ") + c});
+  }
+  window->start_new_sale();
+  scan("' or '1'='1");
+  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(tdb.scalar("select count(*) from spzj"), "9");
+}
+
+class MemberAtTillTest : public ItemEntryTest {
+ protected:
+  void member(const char* card, const char* cls, const char* name) {
+    tdb.exec(std::string("insert into xzhy set hykh6=") + sql_text(card) + ",hyfl6=" + sql_text(cls) +
+             ",hyxm6=" + sql_text(name) + ",hydh6='138',ye6='88.5',jf6='12',hysr6='',lxdz6=''");
+  }
+  void load(const char* card) {
+    find<TextBox>("编辑框3")->set_text(card);
+    window->show_member_on_cashier();
+  }
+  QString label(const char* name) { return find<QLabel>(name)->text(); }
+};
+
+TEST_F(MemberAtTillTest, AMemberPricesLaterScans) {
+  tdb.exec("insert into hyfl set flmc5='银卡',hyzk5='0.9'");
+  member("M1", "银卡", "李四");
+  std::string cola = add("6901", "可乐", "3", "启用", "", "2.5");
+  tdb.exec("insert into spzj set tm2='6902',pm2='特价',xsj2='5',hyj2='4',jhl2='1',spzt2='启用',"
+           "jsjf2='启用',yxdz2='禁用'");
+  open();
+  scan("6901");  // before the member: sale price
+  load("M1");
+  EXPECT_EQ(label("透明标签5"), "李四");
+  EXPECT_EQ(label("透明标签7"), "银卡");
+  EXPECT_EQ(label("透明标签8"), "88.5");
+  EXPECT_EQ(label("透明标签10"), "12");
+  EXPECT_EQ(find<TextBox>("会员ID")->text().toStdString(), tdb.scalar("select xzhyid6 from xzhy"));
+  EXPECT_EQ(member_discount(), "0.9");
+  EXPECT_TRUE(window->member_loaded());
+  scan("6902");
+  auto rows = window->cart_rows();
+  EXPECT_EQ(rows[0][kBasePriceColumn], "3");  // not re-priced
+  EXPECT_EQ(rows[1][kBasePriceColumn], "4");
+  EXPECT_EQ(rows[1][kFactorColumn], "1");     // no discount on these goods
+  window->start_new_sale();
+  scan("6901");
+  EXPECT_EQ(window->cart_rows()[0][kPriceColumn], "2.25");
+  EXPECT_EQ(window->cart_rows()[0][kGoodsIdColumn], cola);
+}
+
+TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
+  tdb.exec("insert into hyfl set flmc5='银卡',hyzk5='0.9'");
+  member("M1", "银卡", "李四");
+  member("M2", "无此类", "王五");
+  open();
+  load("M1");
+  load("nobody");
+  EXPECT_EQ(label("透明标签5"), "李四");  // the earlier member stays
+  EXPECT_EQ(member_discount(), "0.9");
+  load("M2");
+  EXPECT_EQ(label("透明标签5"), "王五");
+  EXPECT_EQ(member_discount(), "1");  // no class row: no discount
+  find<QPushButton>("图形按钮13")->click();
+  EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
+  EXPECT_EQ(label("透明标签7"), "普通客户");
+  EXPECT_EQ(label("透明标签5"), "姓名");
+  EXPECT_EQ(label("透明标签8"), "0");
+  EXPECT_EQ(label("透明标签10"), "0");
+  EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
+  EXPECT_EQ(member_discount(), "1");
+  EXPECT_FALSE(window->member_loaded());
+  // Pattern characters in a card number match only themselves.
+  load("M%");
+  EXPECT_EQ(label("透明标签7"), "普通客户");
+}
+
+TEST_F(MemberAtTillTest, TheCardBoxHandsTheFocusOn) {
+  open();
+  window->show();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  find<TextBox>("编辑框3")->setFocus();
+  EXPECT_EQ(QApplication::focusWidget(), find<TextBox>("编辑框1"));
+  // Typing into the cart goes to the barcode box, first character included.
+  cart()->setFocus();
+  QTest::keyClicks(cart(), "69");
+  EXPECT_EQ(find<TextBox>("编辑框1")->text(), "69");
+}
+
+}  // namespace
+}  // namespace kasvel

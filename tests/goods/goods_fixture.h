@@ -1,0 +1,72 @@
+#pragma once
+// A store database of the test's own behind store_db, toasts that do not
+// wait, a scripted message box and a window opener that never blocks.
+
+#include "database.h"
+#include "goods_tables.h"
+#include "recording_opener.h"
+#include "scripted_message_box.h"
+#include "sql_quote.h"
+#include "test_database.h"
+#include "toast_window.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kasvel::test {
+
+class GoodsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_toast_hold_ms(0);
+    store_db.replace(tdb.connect_store());
+    ASSERT_TRUE(store_db.get());
+  }
+  void TearDown() override { store_db.replace(nullptr); }
+
+  // Inserts a goods row through the admin connection; returns its id.
+  std::string add_goods(const std::string& barcode, const std::string& name,
+                        const std::string& stock = "10", const std::string& status = "启用") {
+    tdb.exec("insert into spzj set tm2=" + sql_text(barcode) + ", pm2=" + sql_text(name) +
+             ", jhl2=" + sql_text(stock) + ", jhj2='3', xsj2='5', hyj2='4.5', spzt2=" +
+             sql_text(status) + ", jsjf2='启用', yxdz2='启用', fl2='饮料', ghs2='可乐公司'");
+    return tdb.scalar("select max(spzjid2) from spzj");
+  }
+  std::string count(const std::string& table, const std::string& where = "1") {
+    return tdb.scalar("select count(*) from " + table + " where " + where);
+  }
+  static QStringList items(const QComboBox* box) {
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i) out << box->itemText(i);
+    return out;
+  }
+
+  TestDatabase tdb;
+  ScopedMessageBox box;
+  RecordingOpener opener;
+};
+
+// The named child control of a window.
+template <typename T = QWidget>
+T* control(const QWidget& window, const char* name) {
+  T* w = window.findChild<T*>(name);
+  EXPECT_TRUE(w) << name;
+  return w;
+}
+
+inline QString text_of(const QWidget& window, const char* name) {
+  if (auto* edit = window.findChild<QLineEdit*>(name)) return edit->text();
+  if (auto* combo = window.findChild<QComboBox*>(name)) return combo->currentText();
+  ADD_FAILURE() << "no box " << name;
+  return {};
+}
+
+}  // namespace kasvel::test

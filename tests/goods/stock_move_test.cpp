@@ -1,0 +1,241 @@
+#include "goods_fixture.h"
+#include "goods_form.h"
+#include "login_window.h"
+#include "manual_clock.h"
+#include "stock_move.h"
+#include "text_box.h"
+
+#include <QComboBox>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+class StockMoveTest : public GoodsTest {
+ protected:
+  void SetUp() override {
+    GoodsTest::SetUp();
+    id = add_goods("690", "可乐", "10");
+  }
+
+  StockMoveRequest request(const std::string& quantity, StockDirection direction) {
+    StockMoveRequest r;
+    r.goods = goods_by_id(store_db, id)->front();
+    r.quantity = quantity;
+    r.direction = direction;
+    r.operator_name = "张三";
+    r.time = clock.now();
+    return r;
+  }
+  void set_stock(const std::string& stock) {
+    tdb.exec("update spzj set jhl2=" + sql_text(stock));
+  }
+  std::string stored(const char* column) {
+    return tdb.scalar(std::string("select ") + column + " from spzj");
+  }
+  std::string record(const char* column) {
+    return tdb.scalar(std::string("select ") + column + " from kccx order by kccxid8 desc limit 1");
+  }
+
+  ScopedClock clock;
+  std::string id;
+};
+
+constexpr auto kIn = StockDirection::Increase;
+constexpr auto kOut = StockDirection::Decrease;
+
+TEST_F(StockMoveTest, NewStockIsTheStoredStockPlusOrMinusTheQuantity) {
+  struct Case {
+    const char* stored;
+    const char* quantity;
+    StockDirection direction;
+    const char* new_stock;
+    const char* recorded;
+  };
+  const Case kCases[] = {
+      {"10", "5", kIn, "15", "5"},
+      {"12", "0.50", kIn, "12.5", "0.50"},
+      {"", "5", kIn, "5", "5"},
+      {"10", "-3", kIn, "7", "-3"},
+      {"10", "-3", kOut, "13", "--3"},
+      {"2", "5", kOut, "-3", "-5"},
+      {"1", "５个", kIn, "6", "５个"},
+      {"abc", "2", kOut, "-2", "-2"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.stored) + " / " + c.quantity);
+    set_stock(c.stored);
+    StockMoveRequest r = request(c.quantity, c.direction);
+    // The window's stock is never used: another till may have sold since.
+    r.goods.stock = "999";
+    StockMoveResult result = apply_stock_move(store_db, r);
+    ASSERT_EQ(result.status, StockMoveResult::Status::Moved);
+    EXPECT_EQ(result.new_stock, c.new_stock);
+    EXPECT_EQ(stored("jhl2"), c.new_stock);
+    EXPECT_EQ(record("jhkc8"), c.recorded);
+  }
+  EXPECT_EQ(count("kccx"), std::to_string(std::size(kCases)));
+}
+
+TEST_F(StockMoveTest, TheRecordAndTheOtherColumnsComeFromTheWindow) {
+  StockMoveRequest r = request("4", kIn);
+  r.goods.sale_price = "6.5";
+  r.goods.name = "可口可乐";
+  r.goods.status = "禁用";
+  StockMoveResult result = apply_stock_move(store_db, r);
+  ASSERT_EQ(result.status, StockMoveResult::Status::Moved);
+  EXPECT_EQ(stored("concat(xsj2,'/',pm2,'/',spzt2)"), "6.5/可口可乐/禁用");
+  EXPECT_EQ(tdb.scalar("select concat_ws('|',sptm8,pm8,jhj8,xsj8,jhkc8,spzt8,sj8,syy8) from kccx"),
+            "690|可口可乐|3|6.5|4|禁用|2016-08-11 06:20:30|张三");
+  EXPECT_EQ(record("dh8"), result.operation_number);
+  EXPECT_EQ(result.operation_number.substr(0, 12), "201681162030");
+  EXPECT_EQ(result.operation_number.size(), 17u);
+}
+
+TEST_F(StockMoveTest, RefusedAndFailedMovesLeaveNoTrace) {
+  struct Case {
+    const char* what;
+    const char* quantity;
+    std::function<void(StockMoveRequest&)> change;
+    StockMoveResult::Status status;
+  };
+  const Case kCases[] = {
+      {"empty quantity", "", {}, StockMoveResult::Status::NoQuantity},
+      {"quantity without a number", "abc", {}, StockMoveResult::Status::NoQuantity},
+      {"goods deleted meanwhile", "5",
+       [&](StockMoveRequest&) { tdb.exec("delete from spzj"); }, StockMoveResult::Status::Failed},
+      {"no row id", "5", [](StockMoveRequest& r) { r.goods.id = ""; },
+       StockMoveResult::Status::Failed},
+      // The record cannot be stored (a name GBK cannot hold): the stock
+      // update before it is rolled back.
+      {"record refused", "5", [](StockMoveRequest& r) { r.operator_name = "张😀"; },
+       StockMoveResult::Status::Failed},
+      {"goods row refused", "5", [](StockMoveRequest& r) { r.goods.remark = "😀"; },
+       StockMoveResult::Status::Failed},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (count("spzj") == "0") id = add_goods("690", "可乐", "10");
+    StockMoveRequest r = request(c.quantity, kIn);
+    if (c.change) c.change(r);
+    EXPECT_EQ(apply_stock_move(store_db, r).status, c.status);
+    EXPECT_EQ(count("spzj", "jhl2 <> '10'"), "0");
+    EXPECT_EQ(count("kccx"), "0");
+  }
+  EXPECT_EQ(apply_stock_move(nullptr, request("5", kIn)).status,
+            StockMoveResult::Status::Failed);
+}
+
+// A goods window as the product edit window lays out its boxes.
+class StockMoveFormTest : public StockMoveTest {
+ protected:
+  void SetUp() override {
+    StockMoveTest::SetUp();
+    for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6",
+                             "编辑框7", "编辑框8", "编辑框10", "编辑框11", "编辑框12",
+                             "编辑框13", "编辑框14", "商品状态", "计算积分", "允许打折", "ID1"})
+      new TextBox(name, &window);
+    for (const char* name : {"组合框1", "组合框2"}) {
+      auto* combo = new QComboBox(&window);
+      combo->setObjectName(name);
+      combo->setEditable(true);
+    }
+    GoodsRow row = goods_by_id(store_db, id)->front();
+    set_control_text(window, "编辑框2", row.barcode);
+    set_control_text(window, "编辑框1", row.name);
+    set_control_text(window, "编辑框6", row.stock);
+    set_control_text(window, "商品状态", row.status);
+    set_control_text(window, "ID1", row.id);
+    set_control_text(window, "组合框1", "饮料");
+    form.window = &window;
+    form.boxes = kProductEditBoxes;
+    form.quantity_box = "编辑框5";
+    form.after_move = [this] { ++reloads; };
+  }
+  QString box_text(const char* name) { return text_of(window, name); }
+
+  QWidget window;
+  StockMoveForm form;
+  int reloads = 0;
+};
+
+TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
+  set_stock("7");  // sold at the till since the window loaded 10
+  set_control_text(window, "编辑框5", "5");
+  set_control_text(window, "编辑框4", "6");
+  move_stock(form, kIn, "张三");
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
+  EXPECT_EQ(box.shown[0].title, "温馨提示：");
+  EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(stored("concat(jhl2,'/',xsj2)"), "12/6");
+  EXPECT_EQ(box_text("编辑框6"), "12");
+  EXPECT_EQ(box_text("编辑框5"), "");
+  EXPECT_EQ(record("syy8"), "张三");
+  EXPECT_EQ(reloads, 1);
+}
+
+TEST_F(StockMoveFormTest, TheOperatorIsTheLoggedInCashierByDefault) {
+  set_user_without_login("李四", "收银员");
+  set_control_text(window, "编辑框5", "1");
+  move_stock(form, kOut);
+  set_user_without_login("", "");
+  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(record("concat(syy8,'/',jhkc8)"), "李四/-1");
+}
+
+TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
+  struct Case {
+    const char* what;
+    StockDirection direction;
+    const char* quantity;
+    int answer;
+    bool delete_goods_first;
+    bool asked;
+    const char* toast;  // "" for none
+    const char* quantity_after;
+    int reloads;
+  };
+  const Case kCases[] = {
+      {"declined", kIn, "5", answer::kNo, false, true, "", "", 1},
+      {"empty quantity in", kIn, "", answer::kYes, false, false, "请输入进货库存数量！", "", 0},
+      {"no number out", kOut, "abc", answer::kYes, false, false, "请输入扣除库存数量！", "abc", 0},
+      {"goods deleted out", kOut, "5", answer::kYes, true, true, "商品库存扣除失败！", "5", 0},
+      {"goods deleted in", kIn, "5", answer::kYes, true, true, "商品库存增加失败！", "5", 0},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.delete_goods_first) tdb.exec("delete from spzj");
+    box.shown.clear();
+    if (c.asked) box.script({c.answer});
+    reloads = 0;
+    show_toast("-");
+    set_control_text(window, "编辑框5", c.quantity);
+    move_stock(form, c.direction, "张三");
+    EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(last_toast_text(), *c.toast ? c.toast : "-");
+    EXPECT_EQ(box_text("编辑框5"), c.quantity_after);
+    EXPECT_EQ(box_text("编辑框6"), "10");
+    EXPECT_EQ(reloads, c.reloads);
+    EXPECT_EQ(count("kccx"), "0");
+    EXPECT_EQ(count("spzj", "jhl2 <> '10'"), "0");
+  }
+}
+
+TEST_F(StockMoveFormTest, AWindowShowingNoGoodsDoesNothing) {
+  form.needs_barcode = true;
+  set_control_text(window, "编辑框2", "");
+  set_control_text(window, "编辑框5", "5");
+  show_toast("-");
+  move_stock(form, kIn, "张三");
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(box_text("编辑框5"), "5");
+  EXPECT_EQ(reloads, 0);
+  EXPECT_EQ(count("kccx"), "0");
+}
+
+}  // namespace
+}  // namespace kasvel
