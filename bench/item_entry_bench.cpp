@@ -74,6 +74,8 @@ void BM_ScanAtTheTill(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     g_window->set_cart_rows({});
+    // The emptied cart is painted before the clock runs again.
+    QCoreApplication::processEvents();
     state.ResumeTiming();
     box->set_text(code_of((i++ * 31) % kGoods));
     enter->click();

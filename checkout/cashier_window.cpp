@@ -2,8 +2,11 @@
 
 #include "clock.h"
 #include "customer_display.h"
+#include "customs_data.h"
+#include "keyboard_hook.h"
 #include "login_window.h"
 #include "message_box.h"
+#include "no_code_sale.h"
 #include "numbers.h"
 #include "processes.h"
 #include "qr_image.h"
@@ -316,6 +319,7 @@ void CashierWindow::connect_controls() {
   connect(m_clock, &QTimer::timeout, this, &CashierWindow::update_cashier_clock);
   connect(m_delete_line, &QPushButton::clicked, this, &CashierWindow::delete_cart_line);
   connect(m_cart, &QTreeWidget::currentItemChanged, this, &CashierWindow::show_total_on_display);
+  connect(m_cart, &QTreeWidget::itemDoubleClicked, this, [this] { open_line_edit(); });
   m_logo->installEventFilter(this);
   // Enter in the barcode box presses the entry button (its default button).
   connect(m_barcode, &QLineEdit::returnPressed, this,
@@ -330,7 +334,7 @@ void CashierWindow::connect_controls() {
   };
   on_click("图形按钮4", [this] { open_window("NewMemberWindow"); });
   on_click("图形按钮6", [this](bool on) { m_cross_border->setVisible(on); });
-  on_click("图形按钮9", [this](bool on) { m_held_orders->setVisible(on); });
+  connect_held_orders();
   on_click("图形按钮10", [this] { open_window("SettingsWindow", true); });
   on_click("图形按钮19", [this] { show_registered_window("ShortcutHelpWindow", this); });
   for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3"})
@@ -359,6 +363,7 @@ void CashierWindow::init_cashier_window() {
   m_cashier_label->setText(qs("收 银 员：" + current_cashier()));
   m_role_label->setText(qs("账号权限：" + current_role()));
   start_side_programs();
+  install_hotkeys();
 }
 
 void CashierWindow::start_side_programs() {
@@ -476,7 +481,7 @@ void CashierWindow::closeEvent(QCloseEvent* event) {
   exit_program();
 }
 
-void CashierWindow::remove_keyboard_hook() {}
+void CashierWindow::remove_keyboard_hook() { kasvel::remove_keyboard_hook(); }
 
 // ----- cart -----
 
@@ -574,22 +579,28 @@ void CashierWindow::start_new_sale() {
   m_order_number->setText(qs(number));
   m_total->setText("￥0");
   m_item_count->setText("共计 0 件商品");
-  m_order_qr = make_qr_image(number, 0, 4, 1.0);
-  QPixmap picture;
-  picture.loadFromData(m_order_qr);
-  m_order_picture->setPixmap(picture.scaled(m_order_picture->size(), Qt::KeepAspectRatio,
-                                            Qt::FastTransformation));
+  renew_order_picture();
 }
 
 // ----- entries served by other parts of the checkout -----
 
 void CashierWindow::settle_sale() {
   if (cart_line_count() == 0) return;
+  bool customs_goods = false;
+  for (const CartRow& row : cart_rows()) {
+    // No category set means no customs goods: an empty setting must not
+    // turn every goods without a category into customs goods.
+    const std::string category = read_setting("sfzyzfl");
+    if (!category.empty() && row[kCategoryColumn] == category) customs_goods = true;
+  }
+  if (customs_goods && setting_is_on("sfzyz")) {
+    open_window("CustomsIdWindow");
+    return;
+  }
+  if (customs_goods) clear_customs_data();
   open_window("PaymentWindow");
 }
 
-void CashierWindow::hold_cart() {}
-void CashierWindow::no_code_sale() {}
-void CashierWindow::print_delivery_slip(bool) {}
+void CashierWindow::no_code_sale() { start_no_code_sale(*this); }
 
 }  // namespace kasvel

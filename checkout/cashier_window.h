@@ -100,6 +100,38 @@ class CashierWindow : public QWidget {
 
   bool exiting() const { return m_exiting; }
 
+  // Held orders: F6 and the menu item "商品挂单" hold the cart (nothing for
+  // an empty one); the side-bar button "图形按钮9" shows the panel of held
+  // orders, and a double click on one takes it back into the cart.
+  void hold_cart();
+  // Writes the cart into guadan and starts a new sale; false (with a
+  // message, the cart kept) when the rows could not all be written.
+  bool save_held_order();
+  void toggle_held_orders();
+  void list_held_orders();
+  void restore_held_order();
+
+  // The line edit window for the selected cart line (the cart's double
+  // click), and the uniform discount window (F8); both modal.
+  void open_line_edit();
+  void open_uniform_discount();
+
+  // The delivery slip of the cart on the ticket printer, after a Yes/No
+  // question: paid online, or cash on delivery.
+  void print_delivery_slip(bool online_paid);
+
+  // Hot keys: every key press of the program, with the modifier pressed last
+  // and the key's virtual-key code.
+  void dispatch_hotkey(int modifier, int key);
+  // F12: the payment window straight away (no customs data step).
+  void settle_by_key();
+  // F10: the till as a picture in pmkz.jpg.
+  void take_screenshot();
+
+  // Hands the sale to payment (the total label and the settle area):
+  // through the customs data window first when the cart holds customs goods.
+  void settle_sale();
+
   // The window's ticket-printer unit ("打印机1") and customer-display port
   // ("端口1").
   PrintUnit& print_unit() { return m_printer; }
@@ -124,10 +156,12 @@ class CashierWindow : public QWidget {
   void connect_controls();
   void start_side_programs();
   void remove_keyboard_hook();
-  void settle_sale();
-  void hold_cart();
+  void install_hotkeys();
+  bool sale_keys_allowed() const;
   void no_code_sale();
-  void print_delivery_slip(bool online_paid);
+  void connect_held_orders();
+  // The order number's QR picture for the number now shown.
+  void renew_order_picture();
   void import_goods_workbook();
   void show_customer_display(const std::string& text);
   QPushButton* picture_button(const QString& name, const QString& caption, QWidget* parent,

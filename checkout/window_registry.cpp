@@ -1,7 +1,12 @@
 #include "window_registry.h"
 
 #include "barcode_export_window.h"
+#include "cashier_window.h"
+#include "customs_id_window.h"
+#include "payment_window.h"
 #include "new_product_window.h"
+#include "product_edit_window.h"
+#include "product_manager_window.h"
 #include "window_opener.h"
 
 #include <map>
@@ -58,8 +63,14 @@ void register_program_windows() {
   static bool done = false;
   if (done) return;
   done = true;
+  register_window("PaymentWindow", []() -> QDialog* {
+    return cashier_window() ? new PaymentWindow(*cashier_window()) : nullptr;
+  });
+  register_window("CustomsIdWindow", [] { return new CustomsIdWindow(); });
   register_window("NewProductWindow", [] { return new NewProductWindow(); });
   register_window("BarcodeExportWindow", [] { return new BarcodeExportWindow(); });
+  register_window("ProductManagerWindow", [] { return new ProductManagerWindow(); });
+  register_window("ProductEditWindow", [] { return new ProductEditWindow(); });
 }
 
 }  // namespace kasvel

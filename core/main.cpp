@@ -1,6 +1,7 @@
 // The main point-of-sale program.
 
 #include "cashier_window.h"
+#include "keyboard_hook.h"
 #include "login_window.h"
 #include "message_box.h"
 #include "run_directory.h"
@@ -32,7 +33,7 @@ class StderrMessageBox : public kasvel::MessageBox {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  kasvel::KasvelApplication app(argc, argv);
   // Every file the program names lives beside the program file.
   QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);

@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace kasvel {
 namespace {
 
@@ -84,6 +86,39 @@ GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& n) {
   row.earns_points = control_text(window, n.earns_points);
   row.discount = control_text(window, n.discount);
   return row;
+}
+
+void show_goods_boxes(QWidget& window, const GoodsBoxNames& n, GoodsFlags& flags,
+                      const GoodsRow& row) {
+  const std::pair<const char*, const std::string*> boxes[] = {
+      {n.barcode, &row.barcode},         {n.purchase_price, &row.purchase_price},
+      {n.name, &row.name},               {n.sale_price, &row.sale_price},
+      {n.stock, &row.stock},             {n.pinyin, &row.pinyin},
+      {n.stock_upper, &row.stock_upper}, {n.stock_lower, &row.stock_lower},
+      {n.production_date, &row.production_date}, {n.shelf_life, &row.shelf_life},
+      {n.member_price, &row.member_price}, {n.remark, &row.remark},
+      {n.id, &row.id},
+  };
+  for (const auto& [name, value] : boxes) set_control_text(window, name, *value);
+  if (auto* box = window.findChild<QComboBox*>(n.category)) select_item_by_name(box, row.category);
+  if (auto* box = window.findChild<QComboBox*>(n.supplier)) select_item_by_name(box, row.supplier);
+  flags.set_flag(0, row.status == kFlagOn ? kFlagOn : kFlagOff);
+  flags.set_flag(1, row.earns_points == kFlagOn ? kFlagOn : kFlagOff);
+  flags.set_flag(2, row.discount == kFlagOn ? kFlagOn : kFlagOff);
+}
+
+void empty_goods_boxes(QWidget& window, const GoodsBoxNames& n, bool keep_barcode) {
+  for (const char* name : {n.purchase_price, n.name, n.sale_price, n.stock, n.pinyin,
+                           n.stock_upper, n.stock_lower, n.production_date, n.shelf_life,
+                           n.member_price, n.remark, n.id})
+    set_control_text(window, name, "");
+  if (!keep_barcode) set_control_text(window, n.barcode, "");
+  for (const char* name : {n.category, n.supplier}) {
+    if (auto* box = window.findChild<QComboBox*>(name)) {
+      box->setCurrentIndex(-1);
+      if (box->isEditable()) box->setEditText({});
+    }
+  }
 }
 
 std::string stepped_number_text(std::string_view text, int delta) {
@@ -192,6 +227,12 @@ void select_item_by_prefix(QComboBox* box, std::string_view text) {
   }
   box->setCurrentIndex(-1);
   if (box->isEditable()) box->setEditText({});
+}
+
+void select_item_by_name(QComboBox* box, std::string_view text) {
+  const int index = box->findText(qs(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  box->setCurrentIndex(index);
+  if (index < 0 && box->isEditable()) box->setEditText(qs(text));
 }
 
 QPushButton* make_button(QWidget* parent, const char* name, const QString& caption,

@@ -70,6 +70,18 @@ std::string control_text(const QWidget& window, const char* name);
 // run) or of a combo box; does nothing when there is no such control.
 void set_control_text(QWidget& window, const char* name, std::string_view text);
 
+class GoodsFlags;
+
+// Shows a goods row in a window's boxes: every edit box (the barcode too),
+// the category and supplier chosen by name (select_item_by_name; refill
+// those lists first), the flags as the editors show them (exactly "启用"
+// shows "启用", anything else "禁用") and the id box.
+void show_goods_boxes(QWidget& window, const GoodsBoxNames& names, GoodsFlags& flags,
+                      const GoodsRow& row);
+// Empties the boxes of a goods row and the id box (the flag boxes are left
+// to the window); the barcode box too unless `keep_barcode`.
+void empty_goods_boxes(QWidget& window, const GoodsBoxNames& names, bool keep_barcode);
+
 // A spin step: the box's number (0 when it holds none) plus `delta`, as
 // number text, and "0" for a result below zero.
 std::string stepped_number_text(std::string_view text, int delta);
@@ -130,6 +142,11 @@ void fill_name_box(QComboBox* box, const NamedRows& rows);
 // Selects the first item whose text begins with `text`, letters compared
 // without case; with none, the box shows no item and an empty text.
 void select_item_by_prefix(QComboBox* box, std::string_view text);
+
+// Selects the first item whose text is exactly `text`; with none, no item
+// is selected and an editable box shows `text` itself, so that a stored name
+// that is no longer in the list is kept rather than changed on save.
+void select_item_by_name(QComboBox* box, std::string_view text);
 
 // The goods windows' buttons: a plain button, and the picture button that
 // lies over it at the same place and does the same. A picture button

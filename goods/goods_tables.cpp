@@ -109,6 +109,23 @@ DbOutcome update_goods(const DbHandle& db, const GoodsRow& row, StockColumn stoc
                                 " where spzjid2=" + std::to_string(*id)));
 }
 
+DbOutcome update_changed_goods(const DbHandle& db, const GoodsRow& loaded,
+                               const GoodsRow& edited) {
+  auto id = sql_id(edited.id);
+  if (!id) return {};
+  std::string changes;
+  for (const GoodsColumn& c : kGoodsColumns) {
+    if (edited.*c.member == loaded.*c.member) continue;
+    if (!changes.empty()) changes += ',';
+    changes.append(c.column).append("=").append(sql_text(edited.*c.member));
+  }
+  // Nothing changed: the statement still tells whether the row is there
+  // (rows matched, not rows changed, are counted).
+  if (changes.empty()) changes = "spzjid2=spzjid2";
+  return matched(db_run(db, "update spzj set " + changes + " where spzjid2=" +
+                                std::to_string(*id)));
+}
+
 DbOutcome update_goods_stock(const DbHandle& db, std::string_view id,
                              std::string_view stock) {
   auto row_id = sql_id(id);

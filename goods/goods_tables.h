@@ -91,6 +91,13 @@ enum class StockColumn { Write, Keep };
 // that id (a goods row deleted meanwhile).
 DbOutcome update_goods(const DbHandle& db, const GoodsRow& row,
                        StockColumn stock = StockColumn::Write);
+// Writes into the row named by edited.id only the columns in which `edited`
+// differs from `loaded`, the row as the window read it. A column the user
+// left alone keeps what is stored now: a sale may have lowered the stock,
+// another window may have changed the row, since the window read it. Fails
+// as update_goods does, also when nothing was changed and the row is gone.
+DbOutcome update_changed_goods(const DbHandle& db, const GoodsRow& loaded,
+                               const GoodsRow& edited);
 // Sets only the stock of one row; fails as update_goods does.
 DbOutcome update_goods_stock(const DbHandle& db, std::string_view id,
                              std::string_view stock);

@@ -20,6 +20,8 @@ class RecordingOpener : public WindowOpener {
 
   int open_modal(QDialog& window) override {
     opened.push_back(window.objectName().toStdString());
+    // Modal while "open", as exec would make it.
+    window.setWindowModality(Qt::ApplicationModal);
     window.show();
     if (on_open) on_open(window);
     window.hide();

@@ -4,6 +4,7 @@
 #include "message_box.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class ScriptedMessageBox : public MessageBox {
   int ask(const std::string& text, const std::string& title, Buttons buttons,
           Icon icon) override {
     shown.push_back({text, title, buttons, icon});
+    if (on_ask) on_ask(shown.back());
     if (!m_answers.empty()) {
       int a = m_answers.front();
       m_answers.pop_front();
@@ -44,6 +46,8 @@ class ScriptedMessageBox : public MessageBox {
   std::string last_text() const { return shown.empty() ? "" : shown.back().text; }
 
   std::vector<Shown> shown;
+  // Runs while a box is "open", before it answers.
+  std::function<void(const Shown&)> on_ask;
 
  private:
   std::deque<int> m_answers;

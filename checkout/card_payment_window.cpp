@@ -1,0 +1,329 @@
+#include "card_payment_window.h"
+
+#include "cashier_window.h"
+#include "customs_data.h"
+#include "database.h"
+#include "message_box.h"
+#include "numbers.h"
+#include "payment_window.h"
+#include "receipt.h"
+#include "sale_records.h"
+#include "settings.h"
+#include "sql_quote.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+#include "window_opener.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kNoMemberName = "姓名";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// The member boxes in the order of the columns that fill them.
+struct MemberBox {
+  const char* box;
+  const char* column;
+  const char* caption;  // nullptr: a box the cashier does not see
+};
+constexpr MemberBox kMemberBoxes[9] = {
+    {"ID", "xzhyid6", nullptr},         {"编辑框2", "hykh6", "会员卡号："},
+    {"编辑框5", "hyfl6", "会员折扣："}, {"编辑框6", "hyxm6", "会员姓名："},
+    {"编辑框7", "hydh6", "联系手机："}, {"编辑框3", "ye6", "卡内余额："},
+    {"编辑框4", "jf6", "卡内积分："},   {"编辑框8", "hysr6", "身 份 证："},
+    {"编辑框9", "lxdz6", "联系地址："}};
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLineEdit { font-size: 20px; }
+QLabel { font-size: 18px; }
+QPushButton { font-size: 18px; }
+#图形按钮11 { background: #d9352b; color: white; font-size: 26px; font-weight: bold; }
+)";
+
+// The cashier window's own controls, looked up inside their areas: the
+// payment window has boxes of the same names.
+std::string cashier_text(CashierWindow& cashier, const char* area, const char* name) {
+  QWidget* root = area ? cashier.findChild<QWidget*>(QString::fromUtf8(area)) : &cashier;
+  if (!root) return {};
+  if (auto* label = root->findChild<QLabel*>(QString::fromUtf8(name)))
+    return label->text().toStdString();
+  if (auto* box = root->findChild<QLineEdit*>(QString::fromUtf8(name)))
+    return box->text().toStdString();
+  return {};
+}
+
+// An amount to deduct is one plain number and nothing else: "30" and "50.5"
+// are, "12abc" is not (it would be charged as 12 and stored as typed).
+// Full-width digits, signs and points count as their ASCII forms.
+bool is_plain_number(const QString& text) {
+  static const QRegularExpression kNumber(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$)");
+  return kNumber.match(text.normalized(QString::NormalizationForm_KC).trimmed()).hasMatch();
+}
+
+}  // namespace
+
+// ----- the entry from the payment window -----
+
+void PaymentWindow::open_card_payment() {
+  if (m_committing) return;
+  const std::string card = cashier_text(m_cashier, "图片框4", "编辑框3");
+  const std::string name = cashier_text(m_cashier, "图片框4", "透明标签5");
+  const double balance = text_to_number(cashier_text(m_cashier, "图片框4", "透明标签8"));
+  // The received amount counts only with its whole part here.
+  const double received = std::trunc(text_to_number(m_received->text_utf8()));
+  if (card.empty() || name == kNoMemberName || !(balance - received > 0.0000001)) {
+    show_toast("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 0, 0, 0, {}, 0, 700, 100);
+    return;
+  }
+  if (message_box().ask("您确定要使用 会员卡 充值吗？", "温馨提示：", Buttons::YesNo,
+                        Icon::Question) != answer::kYes)
+    return;
+
+  // While the card window is open the sale is not committed from here.
+  m_committing = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_committing};
+
+  m_kind->setText("储值卡");
+  m_received->set_text("会员卡扣款");
+  m_change->set_text("0");
+  bool paid = false;
+  {
+    CardPaymentWindow card_window(*this);
+    open_modal(card_window);
+    paid = card_window.paid();
+  }
+  if (paid) {
+    m_committing = false;
+    accept();
+    m_cashier.reset_member_of_sale();
+    return;
+  }
+  // Closed without paying: back to cash, so that a commit from here cannot
+  // store a card sale that took nothing from the card.
+  m_kind->setText("现金");
+  m_received->set_text(m_due->text());
+  m_received->setFocus();
+  m_received->selectAll();
+}
+
+// ----- the card window -----
+
+CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
+    : QDialog(parent), m_payment(payment) {
+  setObjectName("CardPaymentWindow");
+  resize(843, 587);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+  prepare_card_payment_window();
+}
+
+CardPaymentWindow::~CardPaymentWindow() { m_payment.cashier().show_member_on_cashier(); }
+
+TextBox* CardPaymentWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+void CardPaymentWindow::create_controls() {
+  make_till_label("透明标签1", "会员卡号：", this, {16, 16, 104, 40});
+  m_card = make_till_box("编辑框1", this, {120, 16, 344, 40});
+  make_till_button("按钮1", "清空", this, {472, 16, 80, 40});
+  make_till_button("图形按钮15", "清空", this, {584, 16, 80, 40});
+  make_till_button("按钮2", "搜索", this, {672, 16, 152, 40});
+  make_till_button("图形按钮16", "搜索", this, {672, 16, 152, 40});
+
+  auto* panel = new QGroupBox(this);
+  panel->setObjectName("分组框1");
+  panel->setGeometry(456, 64, 384, 496);
+  for (const MemberBox& m : kMemberBoxes) {
+    if (!m.caption) continue;
+    // The boxes stand one under the other in the order of their numbers.
+    const int y = 72 + 56 * (QString::fromUtf8(m.box).mid(3).toInt() - 2);
+    make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
+    make_till_box(m.box, this, {120, y, 328, 40})->setReadOnly(true);
+  }
+  make_till_label("透明标签10", "余额扣款：", panel, {16, 32, 104, 40});
+  m_amount = make_till_box("编辑框11", panel, {120, 32, 248, 40});
+  make_keypad(panel, {16, 112}, 280);
+  make_till_button("图形按钮11", "确认\n扣款", panel, {280, 200, 88, 248});
+
+  // Values the cashier does not see.
+  make_till_box("ID", panel, {24, 56, 80, 20})->hide();
+  make_till_box("编辑框10", panel, {24, 112, 80, 20})->hide();
+  make_till_box("数量", panel, {8, 8, 80, 20})->hide();
+}
+
+void CardPaymentWindow::connect_controls() {
+  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
+  auto on_click = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
+            handler);
+  };
+  for (const char* name : {"按钮1", "图形按钮15"})
+    on_click(name, [this] { clear_card_member_boxes(); });
+  for (const char* name : {"按钮2", "图形按钮16"}) on_click(name, [this] { look_up_card_member(); });
+  on_click("图形按钮11", [this] { pay_with_member_card(); });
+  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6",
+                           "图形按钮7", "图形按钮8", "图形按钮9", "图形按钮10", "图形按钮12", "图形按钮13",
+                           "图形按钮14"})
+    on_click(name, [this, name] { press_keypad_key(this, m_card, name); });
+  // The member boxes show what the look-up found; the focus stays with the
+  // card box.
+  for (const char* name : {"编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6", "编辑框7",
+                           "编辑框8", "编辑框9"})
+    box(name)->installEventFilter(this);
+}
+
+void CardPaymentWindow::prepare_card_payment_window() {
+  setWindowTitle(qs(read_setting("Name") + "   会员扣款"));
+  const std::string card = cashier_text(m_payment.cashier(), "图片框4", "编辑框3");
+  m_card->setFocus();
+  if (card.empty()) {
+    m_card->set_text(QString());
+    return;
+  }
+  m_card->set_text(card);
+  look_up_card_member();
+  m_amount->set_text(m_payment.box("编辑框1")->text());
+}
+
+void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
+  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i)
+    box(kMemberBoxes[i].box)->set_text(fields[i]);
+}
+
+void CardPaymentWindow::look_up_card_member() {
+  DbHandle db = store_db.get();
+  if (!db) return;
+  db_execute(db, "SET NAMES GBK");
+  const std::string card = m_card->text_utf8();
+  std::string found[9];
+  bool complete = false;
+  // An empty card is nobody's card, and the member must carry exactly this
+  // card number: the database compares without regard to case.
+  if (!card.empty()) {
+    DbRows rows = db_query(db, "select * from xzhy where hykh6 like " + sql_like_equal(card));
+    const std::uint64_t count = rows ? db_row_count(rows) : 0;
+    for (std::uint64_t i = 0; i < count && !complete; ++i, db_next_row(rows)) {
+      complete = true;
+      for (std::size_t c = 0; c < std::size(kMemberBoxes); ++c)
+        complete = complete && db_read_field(rows, kMemberBoxes[c].column, found[c]);
+      complete = complete && found[1] == card;
+    }
+  }
+  // A card that finds no member (or a look-up that failed) must not leave an
+  // earlier member in the boxes to be charged instead.
+  if (!complete)
+    for (std::string& f : found) f.clear();
+  show_member(found);
+}
+
+void CardPaymentWindow::clear_card_member_boxes() {
+  m_card->set_text(QString());
+  const std::string none[9];
+  show_member(none);
+  m_card->setFocus();
+}
+
+void CardPaymentWindow::show_balance_after_deduction() {
+  box("编辑框10")->set_text(
+      number_text(text_to_number(box("编辑框3")->text_utf8()) - text_to_number(m_amount->text_utf8())));
+}
+
+void CardPaymentWindow::pay_with_member_card() {
+  // A second click while the charge is being stored does nothing.
+  if (m_paying || m_paid) return;
+  m_paying = true;
+  struct Done {
+    bool& flag;
+    ~Done() { flag = false; }
+  } done{m_paying};
+
+  show_balance_after_deduction();
+  const QString amount = m_amount->text();
+  if (amount.isEmpty()) {
+    show_toast("请输入要扣款的金额！", 0, 0, 0, {}, 0, 300, 100);
+    return;
+  }
+  if (!is_plain_number(amount) || !(text_to_number(amount.toStdString()) > 0.0000001)) {
+    show_toast("扣款金额必须是大于0的数字！", 0, 0, 0, {}, 0, 500, 100);
+    m_amount->setFocus();
+    m_amount->selectAll();
+    return;
+  }
+  // Only the member of the sale is charged: the card looked up here must be
+  // the card of the member loaded at the till.
+  CashierWindow& cashier = m_payment.cashier();
+  const auto found = sql_id(box("ID")->text_utf8());
+  const auto of_sale = sql_id(cashier_text(cashier, nullptr, "会员ID"));
+  if (!found || !of_sale || *found != *of_sale) {
+    message_box().tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
+                       "温馨提示：", Icon::Warning);
+    m_card->setFocus();
+    return;
+  }
+  if (message_box().ask("您确定要给会员[" + box("编辑框2")->text_utf8() + "]扣款吗？", "温馨提示：",
+                        Buttons::YesNo, Icon::Question) != answer::kYes)
+    return;
+
+  SaleHeader sale = sale_header_of(cashier);
+  sale.amount = amount.toStdString();
+  sale.payment_kind = "会员卡扣款付款";
+  sale.points_earned = m_payment.box("编辑框5")->text_utf8();
+  sale.add_points = setting_is_on("HYKKKJJF");
+  CardCharge charge{amount.toStdString()};
+  const SaleOutcome outcome = record_sale(store_db.get(), sale, cashier.cart_rows(), &charge);
+  if (!outcome.ok) {
+    // Nothing was stored: the card, the cart and the member stay as they
+    // were, so the cashier can correct the amount or pay otherwise.
+    message_box().tell("余额扣款失败！" + outcome.error + "，本次销售没有保存。", "错误",
+                       Icon::Error);
+    return;
+  }
+  show_toast("余额扣款成功！", 0, 0, 0, {}, 0, 300, 100);
+  m_paid = true;
+  // The receipt shows the balance and points after this payment.
+  cashier.show_member_on_cashier();
+  print_receipt(cashier, m_payment, m_payment.print_unit());
+  clear_customs_data();
+  m_paying = false;
+  accept();
+}
+
+bool CardPaymentWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn && watched != m_card && watched != m_amount)
+    m_card->setFocus();
+  return QDialog::eventFilter(watched, event);
+}
+
+void CardPaymentWindow::closeEvent(QCloseEvent* event) {
+  // A charge being stored finishes first.
+  if (m_paying) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void CardPaymentWindow::done(int result) {
+  if (m_paying) return;
+  QDialog::done(result);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,61 @@
+#include "customs_id_window.h"
+
+#include "customs_data.h"
+#include "text_box.h"
+#include "toast_window.h"
+#include "window_registry.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+
+CustomsIdWindow::CustomsIdWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("CustomsIdWindow");
+  setWindowTitle("跨境用户信息提交（海关报关不会泄漏客户信息）");
+  resize(461, 241);
+  const struct {
+    const char* label;
+    const char* caption;
+    int label_x;
+    const char* box;
+    int y;
+    std::string CustomsData::*value;
+  } rows[] = {{"yonghuID2", "收货人：", 16, "编辑框1", 24, &CustomsData::name},
+              {"yonghuID10", "身份证：", 16, "编辑框4", 56, &CustomsData::id_number},
+              {"yonghuID12", "手机号：", 16, "编辑框2", 88, &CustomsData::phone},
+              {"yonghuID9", "地址：", 32, "编辑框3", 120, &CustomsData::address}};
+  for (const auto& r : rows) {
+    auto* label = new QLabel(r.caption, this);
+    label->setObjectName(r.label);
+    label->setGeometry(r.label_x, r.y, 64, 20);
+    auto* box = new TextBox(r.box, this);
+    box->setGeometry(80, r.y, 352, 20);
+    box->set_text(customs_data().*r.value);
+  }
+  (new TextBox("编辑框5", this))->hide();
+  auto* ok = new QPushButton("确定", this);
+  ok->setObjectName("图形按钮1");
+  ok->setGeometry(352, 152, 80, 32);
+  ok->setAutoDefault(false);
+  connect(ok, &QPushButton::clicked, this, &CustomsIdWindow::confirm_customs_data);
+}
+
+void CustomsIdWindow::confirm_customs_data() {
+  auto text = [this](const char* name) { return findChild<TextBox*>(name)->text_utf8(); };
+  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
+    if (text(name).empty()) {
+      show_toast("对不起，您填写完整信息！", 0, 0, 0, {}, 0, 300, 100);
+      return;
+    }
+  }
+  CustomsData& data = customs_data();
+  data.phone = text("编辑框2");
+  data.name = text("编辑框1");
+  data.id_number = text("编辑框4");
+  data.address = text("编辑框3");
+  accept();
+  open_registered_window("PaymentWindow");
+}
+
+}  // namespace kasvel

@@ -1,0 +1,40 @@
+#pragma once
+// The delivery slip: the cart printed on the ticket printer for goods that
+// are delivered, like a receipt without the payment amounts, ending with the
+// way the order is paid (online, or cash on delivery). It records nothing and
+// leaves the cart as it is.
+
+#include "cart.h"
+
+#include <string>
+#include <vector>
+
+namespace kasvel {
+
+struct DeliverySlip {
+  bool online_paid = true;
+  std::string shop_name;
+  std::string cashier;
+  std::string order_number;
+  std::string time;  // the long date-time text
+  std::vector<CartRow> lines;
+  std::string item_count_text;  // "共计 3 件商品"
+  std::string total_text;       // "￥12.5"
+  std::string member_name;
+  std::string card_number;
+  std::string member_class;
+  std::string balance;
+  std::string points;
+  std::string custom_content[3];
+  std::string service_phone;
+  std::string hot_line;
+};
+
+// The question asked before printing, for the kind of payment.
+std::string delivery_slip_question(bool online_paid);
+
+// The texts of the slip, one per print_lines call, from the blank lines
+// that carry the text below the shop's QR picture to the payment line.
+std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip);
+
+}  // namespace kasvel

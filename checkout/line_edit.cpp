@@ -1,0 +1,64 @@
+#include "line_edit.h"
+
+#include "numbers.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace kasvel {
+
+bool is_gift_name(std::string_view name) { return name.find(kGiftMark) != std::string_view::npos; }
+
+std::string line_edit_name(bool gift, const std::string& current, const std::string& opened_with) {
+  if (gift) return is_gift_name(current) ? opened_with : std::string(kGiftMark) + opened_with;
+  std::string name = opened_with;
+  for (std::size_t at; (at = name.find(kGiftMark)) != std::string::npos;)
+    name.erase(at, kGiftMark.size());
+  return name;
+}
+
+namespace {
+
+// A decimal in plain notation with `decimals` places, trailing zeros and a
+// bare point dropped.
+std::string fixed_text(double value, int decimals) {
+  char buffer[64];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  std::string text = buffer;
+  if (text.find('.') != std::string::npos) {
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+  }
+  if (text == "-0") text = "0";
+  return text;
+}
+
+}  // namespace
+
+std::string line_edit_factor(bool gift, bool discount_mode, const std::string& base_price,
+                             const std::string& factor_box, const std::string& price_box) {
+  if (gift) return "0";
+  const double base = text_to_number(base_price);
+  const std::string wanted = number_text(text_to_number(price_box));
+  auto keeps_price = [&](const std::string& factor) {
+    return number_text(base * text_to_number(factor)) == wanted;
+  };
+  if (discount_mode && keeps_price(factor_box)) return factor_box;
+  if (std::fabs(base) < 0.0000001) return discount_mode ? factor_box : "1";
+  const double ratio = text_to_number(price_box) / base;
+  // The cart prints prices with 13 significant digits; a ratio cut to 13
+  // digits can miss (3 × 0.3333333333333 prints 0.9999999999999), so more
+  // places are taken until the product prints as the price.
+  for (int decimals = 0; decimals <= 20; ++decimals) {
+    const std::string factor = fixed_text(ratio, decimals);
+    if (keeps_price(factor)) return factor;
+  }
+  return number_text(ratio);
+}
+
+std::string step_quantity(const std::string& quantity, int step) {
+  std::string next = number_text(text_to_number(quantity) + step);
+  return next == "0" ? "1" : next;
+}
+
+}  // namespace kasvel

@@ -1,0 +1,264 @@
+#include "line_edit_window.h"
+
+#include "cart.h"
+#include "cashier_window.h"
+#include "line_edit.h"
+#include "message_box.h"
+#include "numbers.h"
+#include "settings.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "window_opener.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <cmath>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+
+constexpr const char* kStyle = R"(
+#分组框1 QPushButton { font-size: 22px; }
+#图形按钮11 { background: #d9352b; color: white; font-weight: bold; }
+#分组框1 QLabel, #分组框1 QLineEdit, #xiaoji, #分组框1 QRadioButton { font-size: 16px; }
+)";
+
+}  // namespace
+
+LineEditWindow::LineEditWindow(CashierWindow& cashier, int row)
+    : QDialog(nullptr), m_cashier(cashier), m_row(row) {
+  setObjectName("LineEditWindow");
+  setFixedSize(462, 661);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+  load_line_edit();
+  m_factor->setFocus();
+}
+
+LineEditWindow::~LineEditWindow() {
+  // However the window closes. The points follow as well: a changed
+  // quantity must not leave the member the points of the old one.
+  m_cashier.count_cart_items();
+  m_cashier.sum_cart_total();
+  m_cashier.sum_cart_points();
+}
+
+void LineEditWindow::create_controls() {
+  auto* group = new QGroupBox(this);
+  group->setObjectName("分组框1");
+  group->setGeometry(16, 8, 424, 608);
+  auto label = [group](const char* name, const char* caption, const QRect& place) {
+    auto* l = new QLabel(QString::fromUtf8(caption), group);
+    l->setObjectName(name);
+    l->setGeometry(place);
+    return l;
+  };
+  auto box = [](const char* name, QWidget* parent, const QRect& place) {
+    auto* b = new TextBox(name, parent);
+    b->setGeometry(place);
+    return b;
+  };
+  label("透明标签1", "原    价：", {16, 8, 280, 40});
+  m_base_price = label("透明标签7", "", {120, 8, 280, 40});
+  // The gift box sits on the price's label: the price reads from the right.
+  m_base_price->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_gift = new QCheckBox("赠品", group);
+  m_gift->setObjectName("选择框1");
+  m_gift->setGeometry(122, 19, 56, 24);
+  label("透明标签2", "折    扣：", {16, 56, 100, 40});
+  m_discount = new QRadioButton("折扣", group);
+  m_discount->setObjectName("单选框1");
+  m_discount->setGeometry(120, 56, 72, 40);
+  m_discount->setChecked(true);
+  m_reduction = new QRadioButton("减价", group);
+  m_reduction->setObjectName("单选框2");
+  m_reduction->setGeometry(200, 56, 72, 40);
+  m_factor = box("编辑框2", group, {272, 56, 128, 40});
+  label("透明标签3", "现    价：", {16, 104, 100, 40});
+  m_price = box("编辑框3", group, {272, 104, 128, 40});
+  label("透明标签4", "数    量：", {16, 152, 100, 40});
+  m_quantity = box("编辑框4", group, {272, 152, 112, 40});
+  auto* spin = new QWidget(group);
+  spin->setObjectName("调节器1");
+  spin->setGeometry(384, 152, 20, 40);
+  const std::pair<const char*, Qt::ArrowType> arrows[] = {{"上", Qt::UpArrow},
+                                                          {"下", Qt::DownArrow}};
+  for (int i = 0; i < 2; ++i) {
+    auto* arrow = new QToolButton(spin);
+    arrow->setObjectName(arrows[i].first);
+    arrow->setArrowType(arrows[i].second);
+    arrow->setGeometry(0, i * 20, 20, 20);
+    arrow->setFocusPolicy(Qt::NoFocus);
+  }
+  label("透明标签5", "小    计：", {16, 200, 100, 40});
+  m_subtotal_label = label("透明标签6", "", {256, 200, 144, 40});
+  auto* line = new QFrame(group);
+  line->setObjectName("标签1");
+  line->setGeometry(0, 240, 488, 2);
+  line->setFrameShape(QFrame::HLine);
+  make_keypad(group, {16, 256}, 312);
+  auto* ok = new QPushButton("确定", group);
+  ok->setObjectName("图形按钮11");
+  ok->setGeometry(312, 344, 88, 248);
+  // The keypad never takes the focus from the box it types into.
+  for (QWidget* w : std::initializer_list<QWidget*>{m_gift, m_discount, m_reduction})
+    w->setFocusPolicy(Qt::NoFocus);
+  for (QPushButton* b : group->findChildren<QPushButton*>()) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoDefault(false);
+  }
+  ok->setDefault(true);
+  // The window's own box, over the group box.
+  m_subtotal = box("xiaoji", this, {136, 208, 128, 40});
+  m_subtotal->raise();
+}
+
+void LineEditWindow::connect_controls() {
+  connect(m_factor, &TextBox::changed, this, &LineEditWindow::recompute_line_edit);
+  connect(m_quantity, &TextBox::changed, this, &LineEditWindow::recompute_line_edit);
+  connect(m_price, &TextBox::changed, this, &LineEditWindow::show_subtotal_from_price);
+  connect(m_subtotal, &TextBox::changed, m_subtotal_label, &QLabel::setText);
+  connect(m_discount, &QRadioButton::clicked, this, [this] { choose_mode(true); });
+  connect(m_reduction, &QRadioButton::clicked, this, [this] { choose_mode(false); });
+  connect(m_gift, &QCheckBox::clicked, this, &LineEditWindow::toggle_gift);
+  auto* spin = findChild<QWidget*>("调节器1");
+  connect(spin->findChild<QToolButton*>("上"), &QToolButton::clicked, this,
+          [this] { spin_quantity(1); });
+  connect(spin->findChild<QToolButton*>("下"), &QToolButton::clicked, this,
+          [this] { spin_quantity(-1); });
+  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6",
+                           "图形按钮7", "图形按钮8", "图形按钮9", "图形按钮10", "图形按钮12", "图形按钮13",
+                           "图形按钮14"})
+    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this,
+            [this, name] { press_keypad_key(this, m_factor, name); });
+  connect(findChild<QPushButton*>("图形按钮11"), &QPushButton::clicked, this,
+          &LineEditWindow::commit_line_edit);
+  for (TextBox* b : {m_factor, m_price, m_quantity, m_subtotal}) b->installEventFilter(this);
+}
+
+std::string LineEditWindow::text(const TextBox* box) const { return box->text_utf8(); }
+
+bool LineEditWindow::discount_mode() const { return m_discount->isChecked(); }
+
+void LineEditWindow::load_line_edit() {
+  // Each step reads the line afresh: the boxes' handlers run in between.
+  auto cell = [this](int column) {
+    const std::vector<CartRow> rows = m_cashier.cart_rows();
+    return m_row >= 0 && m_row < static_cast<int>(rows.size()) ? rows[m_row][column]
+                                                               : std::string();
+  };
+  setWindowTitle(qs(read_setting("Name") + "   点单详情" + cell(kBarcodeColumn)));
+  m_goods_name = cell(kNameColumn);
+  m_base_price->setText(qs(cell(kBasePriceColumn)));
+  m_factor->set_text(cell(kFactorColumn));
+  m_price->set_text(cell(kPriceColumn));
+  m_quantity->set_text(cell(kQuantityColumn));
+  m_subtotal_label->setText(qs(cell(kSubtotalColumn)));
+  m_subtotal->set_text(cell(kSubtotalColumn));
+  m_gift->setChecked(is_gift_name(cell(kNameColumn)));
+  recompute_line_edit();
+}
+
+void LineEditWindow::recompute_line_edit() {
+  const double base = text_to_number(m_base_price->text().toStdString());
+  const double factor = text_to_number(text(m_factor));
+  std::string price;
+  if (m_gift->isChecked())
+    // A gift stays free whatever else changes while the box is ticked.
+    price = "0";
+  else
+    price = number_text(discount_mode() ? base * factor : base - factor);
+  m_price->set_text(price);
+  m_subtotal->set_text(number_text(text_to_number(price) * text_to_number(text(m_quantity))));
+}
+
+void LineEditWindow::show_subtotal_from_price() {
+  // A typed current price leaves the factor as it is; OK turns the price
+  // into the factor that keeps it.
+  m_subtotal->set_text(
+      number_text(text_to_number(text(m_price)) * text_to_number(text(m_quantity))));
+}
+
+void LineEditWindow::choose_mode(bool discount) { m_factor->set_text(discount ? "0.95" : "1"); }
+
+void LineEditWindow::toggle_gift(bool ticked) {
+  // A gift is held as the factor 0; taking the mark away charges the line
+  // again, at its full price until the cashier sets another factor.
+  if (!ticked && discount_mode() && std::fabs(text_to_number(text(m_factor))) < 0.0000001)
+    m_factor->set_text("1");
+  else
+    recompute_line_edit();
+}
+
+void LineEditWindow::spin_quantity(int step) {
+  m_quantity->set_text(step_quantity(text(m_quantity), step));
+}
+
+void LineEditWindow::commit_line_edit() {
+  if (text(m_factor).empty() || text(m_price).empty() || text(m_quantity).empty()) {
+    message_box().tell("数据必须完整！");
+    recompute_line_edit();
+    return;
+  }
+  std::vector<CartRow> rows = m_cashier.cart_rows();
+  if (m_row < 0 || m_row >= static_cast<int>(rows.size())) {
+    reject();
+    return;
+  }
+  CartRow row = rows[m_row];
+  const bool gift = m_gift->isChecked();
+  row[kBasePriceColumn] = m_base_price->text().toStdString();
+  row[kFactorColumn] =
+      line_edit_factor(gift, discount_mode(), row[kBasePriceColumn], text(m_factor), text(m_price));
+  row[kPriceColumn] = gift ? "0" : text(m_price);
+  row[kQuantityColumn] = text(m_quantity);
+  row[kSubtotalColumn] = gift ? "0" : m_subtotal_label->text().toStdString();
+  row[kNameColumn] = line_edit_name(gift, row[kNameColumn], m_goods_name);
+  // Points of 0 mark goods that earn none, as in the cart's own rule.
+  if (std::fabs(text_to_number(row[kPointsColumn])) > 0.0000001)
+    row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]),
+                                    text_to_number(read_setting("Numerical 1")));
+  m_cashier.set_cart_row(m_row, row);
+  accept();
+}
+
+bool LineEditWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    auto* box = qobject_cast<TextBox*>(watched);
+    if (box && !m_releasing) {
+      // The box handles the release first: a click into a selection ends by
+      // clearing it, which would undo the selection made here.
+      m_releasing = true;
+      QCoreApplication::sendEvent(box, event);
+      m_releasing = false;
+      box->selectAll();
+      if (box == m_factor || box == m_quantity) recompute_line_edit();
+      return true;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void CashierWindow::open_line_edit() {
+  const QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
+  if (selected.isEmpty() || selected.front()->text(kBarcodeColumn).isEmpty()) return;
+  LineEditWindow window(*this, m_cart->indexOfTopLevelItem(selected.front()));
+  open_modal(window);
+}
+
+}  // namespace kasvel

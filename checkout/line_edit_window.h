@@ -1,0 +1,66 @@
+#pragma once
+// Changing one line of the cart by hand: its factor or a reduction of its
+// unit price, its current price, quantity and subtotal, and marking it as a
+// gift. Opened modally by a double click on a cart line; OK writes the line
+// back; closing by any means recounts the cart's item count, total and
+// points.
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QRadioButton;
+
+namespace kasvel {
+
+class CashierWindow;
+class TextBox;
+
+class LineEditWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // Works on cart line `row` of the cashier window.
+  LineEditWindow(CashierWindow& cashier, int row);
+  ~LineEditWindow() override;
+
+  void load_line_edit();
+  // Current price from the base price and the factor or reduction, then the
+  // subtotal from the quantity.
+  void recompute_line_edit();
+  // OK: refuses empty boxes, else writes the line and closes.
+  void commit_line_edit();
+  // The spin control: quantity up (+1) or down (-1).
+  void spin_quantity(int step);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void connect_controls();
+  void choose_mode(bool discount);
+  void toggle_gift(bool ticked);
+  void show_subtotal_from_price();
+  bool discount_mode() const;
+  std::string text(const TextBox* box) const;
+
+  CashierWindow& m_cashier;
+  int m_row;
+  // The goods name of the line as it was when the window opened.
+  std::string m_goods_name;
+  QLabel* m_base_price = nullptr;
+  QLabel* m_subtotal_label = nullptr;
+  QCheckBox* m_gift = nullptr;
+  QRadioButton* m_discount = nullptr;
+  QRadioButton* m_reduction = nullptr;
+  TextBox* m_factor = nullptr;
+  TextBox* m_price = nullptr;
+  TextBox* m_quantity = nullptr;
+  TextBox* m_subtotal = nullptr;
+  bool m_releasing = false;
+};
+
+}  // namespace kasvel

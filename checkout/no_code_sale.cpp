@@ -1,0 +1,161 @@
+#include "no_code_sale.h"
+
+#include "cashier_window.h"
+#include "clock.h"
+#include "database.h"
+#include "login_window.h"
+#include "message_box.h"
+#include "numbers.h"
+#include "payment_window.h"
+#include "print_jobs.h"
+#include "sale_records.h"
+#include "settings.h"
+#include "text_box.h"
+#include "toast_window.h"
+#include "window_opener.h"
+
+#include <QPushButton>
+
+#include <cmath>
+#include <string>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kDefaultRemark = "无码收银";
+constexpr const char* kSeparator = "---------------------------";  // 27 hyphens
+
+// The no-code amount box sits in the item-entry area; the payment and
+// customs windows have boxes of the same name.
+TextBox* amount_box(CashierWindow& cashier) {
+  auto* area = cashier.findChild<QWidget*>("图片框3");
+  return area ? area->findChild<TextBox*>("编辑框2") : nullptr;
+}
+
+TextBox* remark_box(CashierWindow& cashier) { return cashier.findChild<TextBox*>("无码备注"); }
+
+void print_no_code_ticket(CashierWindow& cashier, const std::string& order_number,
+                          const std::string& amount, const std::string& remark,
+                          const DateTime& sold_at) {
+  PrintUnit& unit = cashier.print_unit();
+  set_default_printer(read_setting("Small ticket printer1"));
+  start_ticket_job(unit);
+  // The picture does not move the text position: blank lines carry the
+  // text below it.
+  print_picture(unit, cashier.shop_qr_picture(), 95, 1, 238, 238);
+  print_lines(unit, " \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ");
+  print_lines(unit, "        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   ");
+  print_lines(unit, "   " + read_setting("Name"));
+  print_lines(unit, " \r\n   \r\n");
+  print_lines(unit, "收银员：" + current_cashier());
+  print_lines(unit, "单据号：" + order_number);
+  print_lines(unit, "时间：" + long_date_time_text(sold_at));
+  print_lines(unit, kSeparator);
+  print_lines(unit, "销售数据为【无码收银】");
+  print_lines(unit, "备注：\r\n" + remark);
+  print_lines(unit, kSeparator);
+  print_lines(unit, "实收：" + amount);
+  print_lines(unit, kSeparator);
+  print_lines(unit, std::string(6, ' '));
+  print_lines(unit, read_setting("Custom content1") + "\r\n" + read_setting("Custom content2") +
+                        "\r\n" + read_setting("Custom content3") + "\r\n");
+  print_lines(unit, "客服电话：" + read_setting("Customer service phone"));
+  print_lines(unit, "加盟热线：" + read_setting("Joining hot line"));
+  end_print_job(unit);
+}
+
+// A no-code sale runs to its end before the button does anything again.
+bool g_recording = false;
+
+}  // namespace
+
+// ----- the remark window -----
+
+NoCodeRemarkWindow::NoCodeRemarkWindow(CashierWindow& cashier, QWidget* parent)
+    : QDialog(parent), m_cashier(cashier) {
+  setObjectName("NoCodeRemarkWindow");
+  setWindowTitle(QString());
+  resize(368, 48);
+  m_remark = new TextBox("编辑框1", this);
+  m_remark->setGeometry(0, 0, 368, 48);
+  auto* ok = new QPushButton("确定", this);
+  ok->setObjectName("按钮1");
+  ok->setGeometry(384, 8, 60, 32);
+  ok->setAutoDefault(false);
+  connect(ok, &QPushButton::clicked, this, &NoCodeRemarkWindow::confirm_no_code_remark);
+  connect(m_remark, &QLineEdit::returnPressed, this, &NoCodeRemarkWindow::confirm_no_code_remark);
+  load_no_code_remark();
+}
+
+NoCodeRemarkWindow::~NoCodeRemarkWindow() { keep_no_code_remark(); }
+
+void NoCodeRemarkWindow::load_no_code_remark() {
+  TextBox* kept = remark_box(m_cashier);
+  if (!kept) return;
+  if (kept->text().isEmpty()) kept->set_text(kDefaultRemark);
+  m_remark->set_text(kept->text());
+  m_remark->setFocus();
+  m_remark->selectAll();
+}
+
+void NoCodeRemarkWindow::confirm_no_code_remark() {
+  keep_no_code_remark();
+  accept();
+}
+
+void NoCodeRemarkWindow::keep_no_code_remark() {
+  if (TextBox* kept = remark_box(m_cashier)) kept->set_text(m_remark->text());
+}
+
+// ----- the sale -----
+
+void start_no_code_sale(CashierWindow& cashier) {
+  if (g_recording) return;
+  TextBox* amount = amount_box(cashier);
+  if (!amount) return;
+  const std::string text = amount->text_utf8();
+  if (text.empty() || !(std::fabs(text_to_number(text)) > 0.0000001)) {
+    show_toast("收银不得为空或不得等于0", 0, 0, 0, {}, 0, 300, 100);
+    return;
+  }
+  {
+    // Closing the remark window by any means goes on to the recording; the
+    // window keeps its remark as it goes.
+    NoCodeRemarkWindow remark(cashier);
+    open_modal(remark);
+  }
+  record_no_code_sale(cashier);
+}
+
+void record_no_code_sale(CashierWindow& cashier) {
+  if (g_recording) return;
+  g_recording = true;
+  struct Done {
+    ~Done() { g_recording = false; }
+  } done;
+
+  TextBox* amount = amount_box(cashier);
+  TextBox* remark = remark_box(cashier);
+  if (!amount || !remark) return;
+  const DateTime sold_at = program_clock().now();
+  SaleHeader sale = sale_header_of(cashier);
+  sale.sold_at = now_text(sold_at);
+  sale.amount = amount->text_utf8();
+  sale.payment_kind = "无码收银方式付款";
+  const SaleOutcome outcome = record_no_code_sale(store_db.get(), sale, remark->text_utf8());
+  if (!outcome.ok) {
+    // Nothing was stored, so nothing is printed: a ticket for a sale the
+    // books do not hold would not add up. Amount and remark stay for a retry.
+    message_box().tell("无码收银没有保存，请重试：" + outcome.error, "错误", Icon::Error);
+    amount->setFocus();
+    return;
+  }
+  if (setting_is_on("Small ticket printing"))
+    print_no_code_ticket(cashier, sale.order_number, sale.amount, remark->text_utf8(), sold_at);
+  cashier.start_new_sale();
+  amount->set_text(QString());
+  remark->set_text(QString());
+  if (auto* barcode = cashier.findChild<QLineEdit*>("编辑框1")) barcode->setFocus();
+}
+
+}  // namespace kasvel

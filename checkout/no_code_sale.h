@@ -1,0 +1,44 @@
+#pragma once
+// Selling goods without a barcode as a bare amount: the amount typed into
+// the till's no-code box, a remark asked for in a small window, one sales
+// row, a short ticket, a new sale. The cart plays no part in it (its lines
+// are not sold, stock and points stay) but the new sale empties it.
+
+#include <QDialog>
+
+namespace kasvel {
+
+class CashierWindow;
+class TextBox;
+
+// Asks for the remark of a no-code sale, kept in the till's hidden box
+// "无码备注". However the window is closed, the remark in its box is kept.
+class NoCodeRemarkWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit NoCodeRemarkWindow(CashierWindow& cashier, QWidget* parent = nullptr);
+  ~NoCodeRemarkWindow() override;
+
+  // The remark so far ("无码收银" when there is none) into the box.
+  void load_no_code_remark();
+  // Keeps the remark and closes the window ("确定", Enter).
+  void confirm_no_code_remark();
+  // The box's text into "无码备注" (an emptied box: an empty remark).
+  void keep_no_code_remark();
+
+ private:
+  CashierWindow& m_cashier;
+  TextBox* m_remark = nullptr;
+};
+
+// The no-code button: refuses an empty or zero amount, else asks for the
+// remark and records the sale.
+void start_no_code_sale(CashierWindow& cashier);
+
+// Stores the sales row first; only a stored sale prints its ticket (when
+// [shop] "Small ticket printing" is "真") and starts the new sale. A sale
+// that could not be stored is reported and keeps its amount and remark.
+void record_no_code_sale(CashierWindow& cashier);
+
+}  // namespace kasvel

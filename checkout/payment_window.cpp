@@ -1,0 +1,315 @@
+#include "payment_window.h"
+
+#include "cashier_window.h"
+#include "customer_display.h"
+#include "database.h"
+#include "numbers.h"
+#include "receipt.h"
+#include "run_directory.h"
+#include "settings.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "texts.h"
+#include "toast_window.h"
+#include "window_opener.h"
+#include "window_registry.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace kasvel {
+namespace {
+
+PaymentWindow* g_payment_window = nullptr;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+struct FixedDiscount {
+  const char* button;
+  const char* caption;
+  const char* factor;
+};
+constexpr FixedDiscount kFixedDiscounts[] = {
+    {"按钮6", "95 折", "0.95"}, {"按钮7", "9 折", "0.9"},   {"按钮8", "85 折", "0.85"},
+    {"按钮9", "8 折", "0.8"},   {"按钮10", "75 折", "0.75"}, {"按钮11", "7 折", "0.7"},
+    {"按钮12", "6 折", "0.6"},  {"按钮13", "5 折", "0.5"}};
+
+struct KindButton {
+  const char* button;
+  const char* picture;
+  const char* caption;
+  const char* kind;  // nullptr: the card payment
+  QRect place;
+};
+const KindButton kKindButtons[] = {
+    {"按钮1", "图形按钮15", "现  金", "现金", {592, 16, 96, 48}},
+    {"按钮2", "图形按钮16", "支付宝", "支付宝", {704, 16, 96, 48}},
+    {"按钮3", "图形按钮17", "储值卡", nullptr, {592, 80, 96, 48}},
+    {"按钮17", "图形按钮18", "微信", "微信", {704, 80, 96, 48}},
+    {"按钮4", "图形按钮19", "银联卡", "银联卡", {592, 144, 96, 48}}};
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+#编辑框1, #编辑框2, #编辑框3 { font-size: 28px; font-weight: bold; }
+#透明标签1, #透明标签2, #透明标签3 { font-size: 22px; }
+QPushButton { font-size: 16px; }
+#图形按钮11 { background: #d9352b; color: white; font-size: 26px; font-weight: bold; }
+#标签1, #标签2 { background: #9aa9b8; }
+)";
+
+}  // namespace
+
+PaymentWindow* payment_window() { return g_payment_window; }
+
+PaymentWindow::PaymentWindow(CashierWindow& cashier, QWidget* parent)
+    : QDialog(parent), m_cashier(cashier) {
+  g_payment_window = this;
+  setObjectName("PaymentWindow");
+  resize(845, 594);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+  prepare_payment_window();
+}
+
+PaymentWindow::~PaymentWindow() {
+  // Paid or not, the till goes back to an ordinary customer.
+  if (!m_reset_done) {
+    m_reset_done = true;
+    m_cashier.reset_member_of_sale();
+  }
+  if (g_payment_window == this) g_payment_window = nullptr;
+}
+
+TextBox* PaymentWindow::box(const char* name) const { return findChild<TextBox*>(name); }
+
+void PaymentWindow::create_controls() {
+  m_due = make_till_box("编辑框1", this, {320, 16, 264, 50});
+  m_received = make_till_box("编辑框2", this, {320, 80, 264, 50});
+  m_change = make_till_box("编辑框3", this, {320, 144, 264, 50});
+  make_till_label("透明标签1", "总额", this, {224, 16, 90, 50});
+  m_kind = make_till_label("透明标签2", "现金", this, {224, 80, 90, 50});
+  make_till_label("透明标签3", "找零", this, {224, 144, 90, 50});
+  for (const KindButton& k : kKindButtons) {
+    make_till_button(k.button, k.caption, this, k.place);
+    make_till_button(k.picture, k.caption, this, k.place);
+  }
+  make_till_button("图形按钮23", "小票备注", this, {704, 144, 96, 48});
+  make_till_button("确定设定提醒日期", "设定提醒日期", this, {16, 16, 192, 48});
+  make_till_box("提醒日期1", this, {24, 128, 80, 20})->setReadOnly(true);
+  make_till_box("提醒日期2", this, {112, 128, 80, 20})->setReadOnly(true);
+  auto* drawer = make_till_label("超级链接框1", "<a href=\"#\">空弹钱箱</a>", this, {64, 160, 96, 32});
+  connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer); });
+  auto* line = new QFrame(this);
+  line->setObjectName("标签1");
+  line->setGeometry(0, 198, 845, 1);
+
+  auto* panel = new QGroupBox(this);
+  panel->setObjectName("分组框1");
+  panel->setGeometry(-1, 191, 843, 372);
+  auto* wechat = make_till_label("图片框2", {}, panel, {16, 56, 192, 192});
+  auto* alipay = make_till_label("图片框1", {}, panel, {224, 55, 192, 192});
+  for (QLabel* l : {wechat, alipay}) {
+    l->setScaledContents(true);
+    l->setFrameShape(QFrame::Box);
+  }
+  make_till_label("透明标签5", "微信在线转账", panel, {16, 252, 192, 24})->setAlignment(Qt::AlignCenter);
+  make_till_label("透明标签4", "支付宝在线转账", panel, {224, 252, 192, 24})->setAlignment(Qt::AlignCenter);
+  make_till_button("按钮15", "免单", panel, {16, 303, 192, 45});
+  make_till_button("图形按钮21", "免单", panel, {16, 303, 192, 45});
+  make_till_button("按钮14", "抹零", panel, {224, 304, 192, 45});
+  make_till_button("图形按钮22", "抹零", panel, {224, 304, 192, 45});
+  make_keypad(panel, {440, 16}, 736);
+  make_till_button("图形按钮11", "确认\n收款", panel, {736, 104, 88, 248});
+  auto* divider = new QFrame(panel);
+  divider->setObjectName("标签2");
+  divider->setGeometry(424, 16, 1, 340);
+
+  // Values and buttons the cashier does not see.
+  m_factor = make_till_box("编辑框4", panel, {0, 0, 60, 20});
+  m_factor->setText("1");
+  m_factor->hide();
+  for (const FixedDiscount& d : kFixedDiscounts) make_till_button(d.button, d.caption, panel, {})->hide();
+  make_till_button("按钮5", "确定", panel, {})->hide();
+  make_till_button("图形按钮20", "确定", panel, {})->hide();
+  for (const char* name : {"编辑框5", "编辑框6", "数量", "小票备注", "支付宝回调地址", "订单号", "交易号"})
+    make_till_box(name, this, {})->hide();
+  make_till_button("按钮16", "收款", this, {})->hide();
+}
+
+void PaymentWindow::connect_controls() {
+  connect(m_due, &TextBox::changed, this, &PaymentWindow::show_change_after_due);
+  connect(m_received, &TextBox::changed, this, &PaymentWindow::show_change_after_received);
+  // Typing a factor starts again from the cart's total.
+  connect(m_factor, &TextBox::changed, this,
+          [this] { m_due->set_text(m_cashier.total_due()); });
+  connect(box("编辑框6"), &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
+  connect(box("支付宝回调地址"), &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
+  for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
+                     static_cast<QWidget*>(m_factor), static_cast<QWidget*>(m_change)})
+    w->installEventFilter(this);
+
+  auto on_click = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
+  };
+  for (const KindButton& k : kKindButtons) {
+    for (const char* name : {k.button, k.picture}) {
+      if (k.kind) {
+        QString kind = k.kind;
+        on_click(name, [this, kind] { set_payment_kind(kind); });
+      } else {
+        on_click(name, [this] { open_card_payment(); });
+      }
+    }
+  }
+  for (const FixedDiscount& d : kFixedDiscounts) {
+    QString factor = d.factor;
+    on_click(d.button, [this, factor] { apply_discount_factor(factor); });
+  }
+  for (const char* name : {"按钮5", "图形按钮20"}) on_click(name, [this] { apply_custom_discount(); });
+  for (const char* name : {"按钮14", "图形按钮22"}) on_click(name, [this] { round_payment_total(); });
+  for (const char* name : {"按钮15", "图形按钮21"}) on_click(name, [this] { waive_payment_total(); });
+  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6",
+                           "图形按钮7", "图形按钮8", "图形按钮9", "图形按钮10", "图形按钮12", "图形按钮13",
+                           "图形按钮14"})
+    on_click(name, [this, name] { press_keypad_key(this, m_received, name); });
+  for (const char* name : {"图形按钮11", "按钮16"}) on_click(name, [this] { commit_sale(); });
+  on_click("图形按钮23", [this] { open_receipt_remark(); });
+  on_click("确定设定提醒日期", [this] { open_reminder_dates(); });
+}
+
+void PaymentWindow::prepare_payment_window() {
+  m_received->setFocus();
+  setWindowTitle(qs(read_setting("Name") + "   收款界面"));
+  m_due->set_text(m_cashier.total_due());
+  m_received->set_text(m_due->text());
+  m_received->selectAll();
+  auto* card_box = m_cashier.findChild<QLineEdit*>("编辑框3");
+  findChild<QPushButton*>("按钮3")->setEnabled(card_box && !card_box->text().isEmpty());
+  if (auto* points = m_cashier.findChild<QLineEdit*>("获得积分"))
+    box("编辑框5")->set_text(points->text());
+  const std::pair<const char*, const char*> pictures[] = {
+      {"图片框1", "Alipay two-dimensional code"}, {"图片框2", "Micro channel two-dimensional code"}};
+  for (auto [name, key] : pictures) {
+    std::string file = read_setting(key);
+    QPixmap picture;
+    if (!file.empty())
+      if (auto bytes = read_file_bytes(run_directory() / file))
+        picture.loadFromData(QByteArray::fromStdString(*bytes));
+    findChild<QLabel*>(name)->setPixmap(picture);
+  }
+  if (DbHandle db = store_db.get()) db_execute(db, "SET NAMES GBK");
+}
+
+void PaymentWindow::show_change_after_due() {
+  m_change->set_text(number_text(text_to_number(m_received->text_utf8()) -
+                                 text_to_number(m_due->text_utf8())));
+}
+
+void PaymentWindow::show_change_after_received() {
+  show_change_after_due();
+  show_on_display(m_received->text(), lamp::kReceived);
+}
+
+void PaymentWindow::show_on_display(const QString& text, int lamp) {
+  send_to_display_when_on(m_port, text.toStdString(), lamp);
+}
+
+void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind); }
+
+void PaymentWindow::apply_discount_factor(const QString& factor) {
+  m_factor->set_text(factor);
+  m_due->set_text(number_text(text_to_number(m_due->text_utf8()) * text_to_number(factor.toStdString())));
+  m_received->set_text(m_due->text());
+}
+
+void PaymentWindow::apply_custom_discount() {
+  const std::string text = m_factor->text_utf8();
+  const double factor = text_to_number(text);
+  if (text.empty() || factor > 1 + 1e-7 || factor < 0.1 - 1e-7) {
+    show_toast("请输入正确的折扣 0.1到1", 0, 0, 0, {}, 0, 300, 100);
+    m_factor->setFocus();
+    m_factor->selectAll();
+    return;
+  }
+  m_due->set_text(number_text(text_to_number(m_due->text_utf8()) * factor));
+  m_received->set_text(m_due->text());
+  m_received->setFocus();
+  m_received->selectAll();
+}
+
+void PaymentWindow::round_payment_total() {
+  m_due->set_text(number_text(round_half_away(text_to_number(m_due->text_utf8()), 0)));
+  m_received->set_text(m_due->text());
+  m_received->setFocus();
+}
+
+void PaymentWindow::waive_payment_total() {
+  m_due->set_text("0");
+  m_received->setFocus();
+}
+
+void PaymentWindow::open_receipt_remark() {
+  QDialog remark(this);
+  remark.setObjectName("ReceiptRemarkWindow");
+  remark.setWindowTitle(QString());
+  remark.resize(368, 48);
+  auto* text = make_till_box("编辑框1", &remark, {0, 0, 368, 48});
+  auto* ok = make_till_button("按钮1", "确定", &remark, {380, 0, 60, 48});
+  text->set_text(box("小票备注")->text());
+  connect(ok, &QPushButton::clicked, &remark, &QDialog::accept);
+  connect(text, &QLineEdit::returnPressed, &remark, &QDialog::accept);
+  open_modal(remark);
+  // However the remark window closed, the edit is kept.
+  box("小票备注")->set_text(text->text());
+}
+
+void PaymentWindow::open_reminder_dates() { open_registered_window("ReminderDateWindow"); }
+
+void PaymentWindow::wrap_receipt_item_name() {
+  auto* names = box("编辑框6");
+  std::string wrapped = wrap_receipt_item_name_text(names->text_utf8());
+  if (wrapped != names->text_utf8()) names->set_text(wrapped);
+}
+
+void PaymentWindow::split_alipay_callback() {
+  const std::string address = box("支付宝回调地址")->text_utf8();
+  box("订单号")->set_text(text_between(address, "&out_trade_no=", "&"));
+  box("交易号")->set_text(text_between(address, "&trade_no=", "&"));
+}
+
+bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease &&
+      (watched == m_due || watched == m_received || watched == m_factor)) {
+    if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+      static_cast<QLineEdit*>(watched)->selectAll();
+  } else if (event->type() == QEvent::FocusIn && watched == m_change) {
+    m_received->setFocus();
+  } else if (event->type() == QEvent::FocusOut && watched == m_due) {
+    show_on_display(m_due->text(), lamp::kDue);
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void PaymentWindow::closeEvent(QCloseEvent* event) {
+  // A commit in progress finishes first.
+  if (m_committing) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+void PaymentWindow::done(int result) {
+  if (m_committing && result == QDialog::Rejected) return;
+  QDialog::done(result);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,87 @@
+#pragma once
+// Taking payment for the sale in the cart: amount due, received and change,
+// the payment kind, discounts and rounding, the keypad, the receipt remark
+// and the reminder dates. The window ends with the commit of the sale, the
+// card payment, or the cashier closing it.
+
+#include "print_jobs.h"
+#include "serial_port.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QLabel;
+class QPushButton;
+
+namespace kasvel {
+
+class CashierWindow;
+class TextBox;
+
+class PaymentWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit PaymentWindow(CashierWindow& cashier, QWidget* parent = nullptr);
+  ~PaymentWindow() override;
+
+  void prepare_payment_window();
+  // Change = received − due; the received amount also goes to the display.
+  void show_change_after_due();
+  void show_change_after_received();
+  void apply_discount_factor(const QString& factor);
+  void apply_custom_discount();
+  void round_payment_total();
+  void waive_payment_total();
+  void set_payment_kind(const QString& kind);
+  void open_receipt_remark();
+  void open_reminder_dates();
+  // Text-changed of the hidden receipt box: a name whose GBK length is a
+  // multiple of 12 bytes gets a line break (the receipt then shows an empty
+  // line under it).
+  void wrap_receipt_item_name();
+  void split_alipay_callback();
+
+  // The sale's commit (both commit buttons).
+  void commit_sale();
+  // The stored-value card payment ("按钮3" and its picture button).
+  void open_card_payment();
+
+  CashierWindow& cashier() const { return m_cashier; }
+  PrintUnit& print_unit() { return m_printer; }
+  SerialPort& display_port() { return m_port; }
+  TextBox* box(const char* name) const;
+
+  void done(int result) override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void connect_controls();
+  void show_on_display(const QString& text, int lamp);
+
+  CashierWindow& m_cashier;
+  TextBox* m_due = nullptr;
+  TextBox* m_received = nullptr;
+  TextBox* m_change = nullptr;
+  TextBox* m_factor = nullptr;
+  QLabel* m_kind = nullptr;
+  PrintUnit m_printer;
+  QtSerialPort m_port;
+  bool m_committing = false;
+  bool m_reset_done = false;
+};
+
+// The payment window that is open, or none.
+PaymentWindow* payment_window();
+
+struct SaleHeader;
+// The parts of a sales row that come from the till: order number, member of
+// the sale, time, cashier, the customs data and their category.
+SaleHeader sale_header_of(CashierWindow& cashier);
+
+}  // namespace kasvel

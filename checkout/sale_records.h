@@ -1,0 +1,58 @@
+#pragma once
+// Recording a till sale: the stock of every line, the member's points or
+// card balance, one sales row (xsdh) per line and the reminder rows, all in
+// one transaction, so a sale is stored whole or not at all. Stock, points
+// and balance are read under lock and changed by the amounts of this sale:
+// a sale made meanwhile at another till still counts.
+
+#include "cart.h"
+#include "customs_data.h"
+#include "database.h"
+
+#include <string>
+#include <vector>
+
+namespace kasvel {
+
+struct SaleHeader {
+  std::string order_number;   // xsdh7
+  std::string amount;         // ssk7, repeated on every line
+  std::string member_name;    // hyxm7
+  std::string member_class;   // hydj7
+  std::string member_balance; // gsye7, before the sale
+  std::string member_points;  // gsjf7, before the sale
+  std::string sold_at;        // xssj7
+  std::string cashier;        // syyxm7
+  std::string card_number;    // hykh7
+  std::string payment_kind;   // fkfs7, ending in "付款"
+  std::string member_id;      // xzhyid6 of the member of the sale, "" for none
+  std::string points_earned;  // added to the member's points when add_points
+  bool add_points = true;
+  std::string reminder_start; // both set: one tixo row per line
+  std::string reminder_due;
+  std::string customs_category;  // lines of this category carry the customs data
+  CustomsData customs;
+  bool write_customs = true;
+  bool write_cost = true;        // spjj7
+};
+
+// A payment from the member's stored-value card, charged with the sale.
+struct CardCharge {
+  std::string amount;  // a number above 0, at most the balance stored now
+};
+
+struct SaleOutcome {
+  bool ok = false;
+  std::string error;          // why nothing was stored (UTF-8, for the cashier)
+  std::string points_after;   // the member's points after the sale, "" for none
+  std::string balance_after;  // after a card charge
+};
+
+SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
+                        const std::vector<CartRow>& lines, const CardCharge* charge = nullptr);
+
+// The one sales row of a sale of a bare amount (goods without a code).
+SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
+                                const std::string& remark);
+
+}  // namespace kasvel

@@ -1,0 +1,38 @@
+#pragma once
+// Controls the payment windows share: buttons that never take the focus,
+// named labels and boxes, and the on-screen keypad that types into the box
+// the cashier is in.
+
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace kasvel {
+
+class TextBox;
+
+// A button that never takes the focus: the keypad and the discounts work on
+// the box the cashier is typing into.
+QPushButton* make_till_button(const QString& name, const QString& caption, QWidget* parent,
+                              const QRect& place);
+QLabel* make_till_label(const QString& name, const QString& text, QWidget* parent,
+                        const QRect& place);
+TextBox* make_till_box(const QString& name, QWidget* parent, const QRect& place);
+
+// The keypad keys "图形按钮1" … "图形按钮14" (not "图形按钮11", the window's
+// own key), 70 × 70 in three columns from `origin` at steps of 88; the
+// Backspace key "图形按钮10" 88 × 70 at (right_x, origin.y).
+void make_keypad(QWidget* panel, QPoint origin, int right_x);
+
+// Types a keypad key's text (or Backspace) into the focused box of `window`,
+// or into `fallback` when the focus is elsewhere. Sent as key presses, so the
+// box reacts as to the keyboard: a selection is replaced and Backspace
+// deletes before the caret.
+void press_keypad_key(QWidget* window, QWidget* fallback, const QString& key_name);
+
+}  // namespace kasvel

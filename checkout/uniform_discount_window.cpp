@@ -1,0 +1,67 @@
+#include "uniform_discount_window.h"
+
+#include "cashier_window.h"
+#include "line_edit.h"
+#include "numbers.h"
+#include "settings.h"
+#include "text_box.h"
+#include "toast_window.h"
+#include "window_opener.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+
+bool uniform_factor_accepted(const std::string& text) {
+  if (text.empty()) return false;
+  const double factor = text_to_number(text);
+  return factor >= 0.1 - 0.0000001 && factor <= 1 + 0.0000001;
+}
+
+UniformDiscountWindow::UniformDiscountWindow(CashierWindow& cashier)
+    : QDialog(nullptr), m_cashier(cashier) {
+  setObjectName("UniformDiscountWindow");
+  setWindowTitle(QString::fromStdString(read_setting("Name") + "   统一折扣"));
+  setFixedSize(394, 84);
+  auto* caption = new QLabel("统一折扣：", this);
+  caption->setObjectName("透明标签1");
+  caption->setGeometry(8, 8, 88, 32);
+  m_factor = new TextBox("编辑框1", this);
+  m_factor->setGeometry(104, 8, 184, 32);
+  // A plain button with a picture button over it; both act the same.
+  for (const char* name : {"按钮1", "图形按钮1"}) {
+    auto* ok = new QPushButton("确定", this);
+    ok->setObjectName(name);
+    ok->setGeometry(296, 8, 80, 32);
+    connect(ok, &QPushButton::clicked, this, &UniformDiscountWindow::apply_uniform_discount);
+  }
+  m_factor->setFocus();
+}
+
+UniformDiscountWindow::~UniformDiscountWindow() { m_cashier.recalculate_cart(); }
+
+void UniformDiscountWindow::apply_uniform_discount() {
+  const std::string factor = m_factor->text_utf8();
+  if (!uniform_factor_accepted(factor)) {
+    show_toast("请输入正确的折扣 0.1到1", 0, 0, 0, {}, 0, 300, 100);
+    m_factor->setFocus();
+    m_factor->selectAll();
+    return;
+  }
+  for (int i = 0; i < m_cashier.cart_line_count(); ++i) {
+    CartRow row = m_cashier.cart_rows()[i];
+    if (is_gift_line(row)) continue;
+    row[kFactorColumn] = factor;
+    m_cashier.set_cart_row(i, row);
+    m_cashier.recalculate_cart();
+  }
+  accept();
+}
+
+void CashierWindow::open_uniform_discount() {
+  UniformDiscountWindow window(*this);
+  open_modal(window);
+}
+
+}  // namespace kasvel

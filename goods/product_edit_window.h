@@ -1,0 +1,66 @@
+#pragma once
+// Edits one goods row found by its barcode: every column in a box, save,
+// stock in and out, the stock records, and the Code 128 picture of the
+// barcode, shown and kept as tiaomatel/<barcode>.jpg in the run directory.
+//
+// Once loaded, the goods is addressed by its row id: a save, a stock move
+// and the reload after them act on that row even when other goods share
+// its barcode or the user has edited the barcode box.
+
+#include "goods_tables.h"
+#include "stock_move.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace kasvel {
+
+class GoodsFlags;
+class TextBox;
+
+class ProductEditWindow : public QDialog {
+ public:
+  explicit ProductEditWindow(QWidget* parent = nullptr);
+
+  // Handlers (public so tests reach them).
+  // Loads the first goods row carrying the barcode typed into "编辑框2"
+  // (matched whole); a barcode no goods carries empties the boxes.
+  void load_goods_by_barcode();
+  void save_edited_goods();
+  // Empties the boxes and forgets the loaded goods.
+  void clear_goods_edit();
+  // `checked`: the picture buttons, which do nothing while the barcode box
+  // is empty.
+  void move_goods_stock(StockDirection direction, bool checked);
+  void open_stock_records();
+
+ private:
+  void create_controls();
+  void connect_controls();
+  // Shows the outcome of a look-up: the goods, or empty boxes when there was
+  // none; a look-up that failed leaves the boxes as they were.
+  void load_goods(const GoodsRows& rows);
+  void reload_loaded_goods();
+  void show_barcode_picture();
+  void enable_stock_buttons();
+
+  TextBox* m_box[15] = {};  // m_box[n] is "编辑框n"; 9 is unused
+  QComboBox* m_category = nullptr;
+  QComboBox* m_supplier = nullptr;
+  TextBox* m_id = nullptr;
+  GoodsFlags* m_flags = nullptr;
+  QLabel* m_picture = nullptr;
+
+  // The goods row as the boxes were filled from it: a save writes only the
+  // columns the user changed since; its category and supplier are selected
+  // again when the lists are refilled.
+  GoodsRow m_loaded;
+  bool m_busy = false;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,473 @@
+#include "product_manager_window.h"
+
+#include "database.h"
+#include "goods_form.h"
+#include "message_box.h"
+#include "please_wait_window.h"
+#include "settings.h"
+#include "text_box.h"
+#include "toast_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+#include <tuple>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kAskTitle = "温馨提示：";
+constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
+constexpr const char* kSearchByBarcode = "条码查找";
+constexpr const char* kSearchByName = "品名查找";
+
+// List columns: id, barcode, name, status flag.
+constexpr int kIdColumn = 0;
+constexpr int kBarcodeColumn = 1;
+constexpr int kNameColumn = 2;
+constexpr int kStatusColumn = 3;
+
+// The picture buttons hidden while the list loads.
+constexpr const char* kPictureButtons[] = {"图形按钮6", "图形按钮1", "图形按钮2",
+                                           "图形按钮5", "图形按钮4", "图形按钮3"};
+
+// The panel: two columns of captioned boxes right of the list.
+constexpr int kLeftX = 366;
+constexpr int kRightX = 636;
+constexpr int kLabelWidth = 80;
+constexpr int kBoxWidth = 170;
+constexpr int kTop = 96;
+constexpr int kRowStep = 42;
+constexpr int kRowHeight = 30;
+
+int row_y(int row) { return kTop + row * kRowStep; }
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+bool ask_yes(const char* text, Icon icon = Icon::Question) {
+  return message_box().ask(text, kAskTitle, Buttons::YesNo, icon) == answer::kYes;
+}
+
+// Clears a flag when the handler that set it ends, on every path.
+struct BusyGuard {
+  explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~BusyGuard() { m_flag = false; }
+  bool& m_flag;
+};
+
+}  // namespace
+
+ProductManagerWindow::ProductManagerWindow(QWidget* parent) : QDialog(parent) {
+  setObjectName("ProductManagerWindow");
+  setFixedSize(904, 540);
+  create_controls();
+  connect_controls();
+  setWindowTitle(qs(read_setting("Name") + "   管理商品"));
+  m_drag_start = -1;
+  fill_goods_list();
+  m_search->setFocus();
+}
+
+void ProductManagerWindow::create_controls() {
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("超级列表框1");
+  m_list->setGeometry(0, 0, 352, 424);
+  m_list->setRootIsDecorated(false);
+  m_list->setHeaderLabels({"序列", "条码", "品名", "启用状态"});
+  m_list->header()->resizeSection(kIdColumn, 80);
+  m_list->header()->resizeSection(kBarcodeColumn, 150);
+  m_list->header()->resizeSection(kNameColumn, 300);
+  m_list->header()->resizeSection(kStatusColumn, 100);
+  // Several rows may be highlighted at once by drag-ticking.
+  m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+  m_list->viewport()->installEventFilter(this);
+
+  m_search_kind = new QComboBox(this);
+  m_search_kind->setObjectName("组合框1");
+  m_search_kind->addItems({kSearchByBarcode, kSearchByName});
+  m_search_kind->setCurrentIndex(0);
+  m_search_kind->setGeometry(4, 432, 96, kRowHeight);
+  m_search = new TextBox("编辑框1", this);
+  m_search->setGeometry(104, 432, 176, kRowHeight);
+  make_picture_button(this, "图形按钮6", "查询", {284, 432, 64, kRowHeight});
+  make_button(this, "按钮1", "查询", {284, 470, 64, kRowHeight});
+
+  // Lies outside the visible area; it follows "全选" and "取消".
+  m_all = new QCheckBox(this);
+  m_all->setObjectName("选择框1");
+  m_all->setGeometry(1000, 10, 20, 20);
+
+  m_menu = new QMenu(this);
+  m_menu->setObjectName("shan");
+  for (const char* item : {"删除选择的商品", "全选", "反选", "取消"}) m_menu->addAction(item);
+
+  create_panel();
+}
+
+void ProductManagerWindow::create_panel() {
+  for (int n = 2; n <= 14; ++n) m_box[n] = new TextBox(QString("编辑框%1").arg(n), this);
+  m_category = new QComboBox(this);
+  m_category->setObjectName("组合框2");
+  m_supplier = new QComboBox(this);
+  m_supplier->setObjectName("组合框3");
+  // Any typed name is stored, listed or not.
+  for (QComboBox* box : {m_category, m_supplier}) {
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+  }
+  m_id = new TextBox("ID1", this);
+  m_id->hide();
+
+  auto place = [this](bool left, int row, const char* caption, QWidget* box) {
+    const int x = left ? kLeftX : kRightX;
+    make_label(this, caption, {x, row_y(row), kLabelWidth, kRowHeight});
+    box->setGeometry(x + kLabelWidth + 4, row_y(row), kBoxWidth, kRowHeight);
+  };
+  place(true, 0, "商品条码：", m_box[2]);
+  place(true, 1, "品    名：", m_box[3]);
+  place(true, 2, "分    类：", m_category);
+  place(true, 3, "拼 音 码：", m_box[8]);
+  place(true, 4, "供 货 商：", m_supplier);
+  place(true, 5, "生 产 期：", m_box[11]);
+  place(true, 6, "会 员 价：", m_box[13]);
+  place(false, 0, "进 货 价：", m_box[4]);
+  place(false, 1, "销 售 价：", m_box[5]);
+  place(false, 2, "库    存：", m_box[6]);
+  place(false, 3, "库存上限：", m_box[9]);
+  place(false, 4, "库存下限：", m_box[10]);
+  place(false, 5, "保 质 期：", m_box[12]);
+  m_box[14]->setGeometry(kLeftX, row_y(8), 904 - kLeftX - 14, kRowHeight);
+
+  // The spin buttons and the peek button sit in the boxes' right ends.
+  const int end = kRightX + kLabelWidth + 4 + kBoxWidth;
+  for (auto [name, n, row] : {std::tuple{"调节器1", 9, 3}, std::tuple{"调节器2", 10, 4},
+                              std::tuple{"调节器3", 12, 5}}) {
+    m_box[n]->resize(kBoxWidth - 24, kRowHeight);
+    (new SpinButtons(name, m_box[n], this))->setGeometry(end - 22, row_y(row), 22, kRowHeight);
+  }
+  m_box[4]->resize(kBoxWidth - 36, kRowHeight);
+  QPushButton* peek = make_picture_button(this, "图形按钮3", "显", {end - 34, row_y(0), 34, kRowHeight});
+  mask_with_at_sign(m_box[4]);
+  show_while_held(peek, m_box[4]);
+
+  m_flags = new GoodsFlags(this);
+  struct FlagPlace {
+    const char* caption;
+    bool left;
+    int row;
+    const char* on;
+    const char* off;
+  };
+  for (const FlagPlace& f : {FlagPlace{"商品状态：", false, 6, "单选框1", "单选框2"},
+                             FlagPlace{"计算积分：", true, 7, "单选框4", "单选框3"},
+                             FlagPlace{"允许打折：", false, 7, "单选框6", "单选框5"}}) {
+    const int x = f.left ? kLeftX : kRightX;
+    make_label(this, f.caption, {x, row_y(f.row), kLabelWidth, kRowHeight});
+    m_flags->radio(f.on)->setGeometry(x + kLabelWidth + 4, row_y(f.row), 60, kRowHeight);
+    m_flags->radio(f.off)->setGeometry(x + kLabelWidth + 70, row_y(f.row), 60, kRowHeight);
+  }
+
+  make_picture_button(this, "图形按钮5", "加库存", {kRightX, 8, 124, 36});
+  make_picture_button(this, "图形按钮4", "减库存", {kRightX + 130, 8, 124, 36});
+  m_box[7]->setGeometry(kRightX, 52, 254, kRowHeight);
+  make_picture_button(this, "图形按钮1", "保存", {kRightX, 490, 124, 40});
+  make_picture_button(this, "图形按钮2", "删除", {kRightX + 130, 490, 124, 40});
+}
+
+void ProductManagerWindow::connect_controls() {
+  auto on_click = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
+  };
+  on_click("图形按钮6", [this] { search_goods(); });
+  on_click("按钮1", [this] { search_goods(); });
+  on_click("图形按钮1", [this] { save_goods_panel(); });
+  on_click("图形按钮2", [this] { delete_selected_goods(); });
+  on_click("图形按钮5", [this] { move_goods_stock(StockDirection::Increase); });
+  on_click("图形按钮4", [this] { move_goods_stock(StockDirection::Decrease); });
+
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { show_selected_goods(); });
+  // The click that ends a left click ends a drag as well.
+  connect(m_list, &QTreeWidget::itemClicked, this, [this] { m_dragging = false; });
+  connect(m_list, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
+
+  const QList<QAction*> actions = m_menu->actions();
+  connect(actions[0], &QAction::triggered, this, [this] { delete_ticked_goods(); });
+  connect(actions[1], &QAction::triggered, this, [this] { tick_all(); });
+  connect(actions[2], &QAction::triggered, this, [this] { invert_ticks(); });
+  connect(actions[3], &QAction::triggered, this, [this] { untick_all(); });
+}
+
+// --- the list -------------------------------------------------------------------
+
+void ProductManagerWindow::set_list_row(QTreeWidgetItem* item, const GoodsRow& row) {
+  item->setText(kIdColumn, qs(row.id));
+  item->setText(kBarcodeColumn, qs(row.barcode));
+  item->setText(kNameColumn, qs(row.name));
+  item->setText(kStatusColumn, qs(row.status));
+}
+
+void ProductManagerWindow::list_goods(const GoodsRows& rows) {
+  // A query that failed leaves the list as it was.
+  if (!rows) return;
+  m_list->clear();
+  for (const GoodsRow& row : *rows) {
+    auto* item = new QTreeWidgetItem(m_list);
+    set_list_row(item, row);
+    item->setCheckState(kIdColumn, Qt::Unchecked);
+  }
+}
+
+void ProductManagerWindow::fill_goods_list() {
+  PleaseWait wait;
+  // No button of the window may start work on a half-filled list.
+  for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->hide();
+  list_goods(all_goods(store_db));
+  for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->show();
+}
+
+void ProductManagerWindow::search_goods() {
+  const std::string text = m_search->text_utf8();
+  if (text.empty()) {
+    // An empty search lists all goods, whichever kind is chosen.
+    fill_goods_list();
+  } else if (m_search_kind->currentText() == kSearchByName) {
+    list_goods(goods_name_contains(store_db, text));
+  } else {
+    // A barcode is matched whole: % and _ in it match only themselves.
+    list_goods(goods_by_barcode(store_db, text));
+  }
+  empty_search_box();
+}
+
+void ProductManagerWindow::set_all_ticks(bool ticked) {
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+    m_list->topLevelItem(i)->setCheckState(kIdColumn, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void ProductManagerWindow::tick_all() {
+  m_all->setChecked(true);
+  set_all_ticks(true);
+}
+
+void ProductManagerWindow::untick_all() {
+  m_all->setChecked(false);
+  set_all_ticks(false);
+}
+
+void ProductManagerWindow::invert_ticks() {
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    item->setCheckState(kIdColumn, item->checkState(kIdColumn) == Qt::Checked ? Qt::Unchecked
+                                                                             : Qt::Checked);
+  }
+}
+
+// --- drag-ticking ------------------------------------------------------------------
+
+int ProductManagerWindow::row_at(const QPoint& position) const {
+  QTreeWidgetItem* item = m_list->itemAt(position);
+  return item ? m_list->indexOfTopLevelItem(item) : -1;
+}
+
+void ProductManagerWindow::select_row(int row, bool selected) {
+  if (QTreeWidgetItem* item = m_list->topLevelItem(row)) item->setSelected(selected);
+}
+
+// Every row the pointer passes is ticked; moving back towards the start row
+// shrinks the highlighted run, while the ticks stay.
+void ProductManagerWindow::drag_over(int row) {
+  if (row < 0) return;
+  if (row == m_drag_start) select_row(m_drag_last, false);
+  if (m_drag_start < row && m_drag_last > row) select_row(m_drag_last, false);
+  if (m_drag_start >= row && m_drag_last < row) select_row(m_drag_last, false);
+  m_drag_last = row;
+  select_row(row, true);
+  m_list->topLevelItem(row)->setCheckState(kIdColumn, Qt::Checked);
+}
+
+bool ProductManagerWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched != m_list->viewport()) return QDialog::eventFilter(watched, event);
+  switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (mouse->button() == Qt::LeftButton) {
+        m_drag_start = row_at(mouse->position().toPoint());
+        m_drag_last = -1;
+        m_dragging = true;
+      }
+      break;
+    }
+    case QEvent::MouseMove: {
+      auto* mouse = static_cast<QMouseEvent*>(event);
+      if (m_dragging && (mouse->buttons() & Qt::LeftButton)) {
+        drag_over(row_at(mouse->position().toPoint()));
+        // The list's own drag selection would fight the run drawn here.
+        return true;
+      }
+      break;
+    }
+    case QEvent::MouseButtonRelease:
+      if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) m_dragging = false;
+      break;
+    case QEvent::MouseButtonDblClick:
+      // A double-click beside the rows chooses no goods: the panel empties.
+      if (row_at(static_cast<QMouseEvent*>(event)->position().toPoint()) < 0)
+        show_selected_goods();
+      break;
+    default:
+      break;
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+// --- the panel -----------------------------------------------------------------------
+
+bool ProductManagerWindow::goods_shown() const {
+  return !m_box[2]->text().isEmpty() && !m_id->text().isEmpty();
+}
+
+void ProductManagerWindow::empty_search_box() {
+  m_search->setFocus();
+  m_search->set_text(QString());
+}
+
+void ProductManagerWindow::empty_panel() {
+  empty_goods_boxes(*this, kProductManagerBoxes, false);
+  m_box[7]->set_text(QString());
+  for (TextBox* box : {m_flags->status_box(), m_flags->points_box(), m_flags->discount_box()})
+    box->set_text(QString());
+  m_loaded = GoodsRow();
+}
+
+void ProductManagerWindow::show_selected_goods() {
+  QTreeWidgetItem* chosen = m_list->currentItem();
+  if (chosen && !chosen->isSelected()) chosen = nullptr;
+  if (!chosen && !m_list->selectedItems().isEmpty()) chosen = m_list->selectedItems().first();
+  show_goods(chosen ? chosen->text(kIdColumn).toStdString() : std::string());
+}
+
+void ProductManagerWindow::show_goods(const std::string& id) {
+  PleaseWait wait;
+  const GoodsRows rows = goods_by_id(store_db, id);
+  fill_name_box(m_category, all_categories(store_db));
+  fill_name_box(m_supplier, all_suppliers(store_db));
+  if (rows && !rows->empty()) {
+    m_loaded = rows->front();
+    show_goods_boxes(*this, kProductManagerBoxes, *m_flags, m_loaded);
+    // The list row shows what is stored now.
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i)
+      if (m_list->topLevelItem(i)->text(kIdColumn) == qs(m_loaded.id))
+        set_list_row(m_list->topLevelItem(i), m_loaded);
+  } else {
+    // No such goods (deleted meanwhile, no row chosen) or no answer: a panel
+    // left showing other goods would save or delete those.
+    empty_panel();
+  }
+  empty_search_box();
+}
+
+void ProductManagerWindow::save_goods_panel() {
+  if (m_busy) return;
+  BusyGuard busy(m_busy);
+  if (!goods_shown()) {
+    toast(kChooseGoods);
+    return;
+  }
+  const std::string question = "您确定要保存[" + m_box[3]->text_utf8() + "]吗？";
+  if (message_box().ask(question, kAskTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
+    return;
+  DbOutcome saved;
+  {
+    PleaseWait wait;
+    saved = update_changed_goods(store_db, m_loaded, read_goods_boxes(*this, kProductManagerBoxes));
+  }
+  if (!saved.ok) {
+    toast("保存失败！");
+    empty_search_box();
+    return;
+  }
+  toast("保存成功！");
+  empty_search_box();
+  show_goods(m_id->text_utf8());
+}
+
+void ProductManagerWindow::delete_selected_goods() {
+  if (m_busy) return;
+  BusyGuard busy(m_busy);
+  if (!goods_shown()) return;
+  if (!ask_yes("您确定要删除这个商品吗？") || m_box[3]->text().isEmpty()) return;
+  const QString id = m_id->text();
+  bool deleted = false;
+  {
+    PleaseWait wait;
+    deleted = delete_goods(store_db, id.toStdString());
+  }
+  if (deleted) {
+    for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
+      if (m_list->topLevelItem(i)->text(kIdColumn) == id) delete m_list->takeTopLevelItem(i);
+    toast("恭喜！删除成功！");
+    empty_panel();
+    fill_goods_list();
+  } else {
+    toast("抱歉！删除失败！");
+  }
+  empty_search_box();
+}
+
+void ProductManagerWindow::delete_ticked_goods() {
+  if (m_busy) return;
+  BusyGuard busy(m_busy);
+  if (!ask_yes("确定将选择的产品删除吗？")) return;
+  if (!ask_yes("再次确认下，误操作自行承担后果！不删除请取消！", Icon::Warning)) return;
+  int failed = 0;
+  bool shown_deleted = false;
+  {
+    PleaseWait wait;
+    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+      QTreeWidgetItem* item = m_list->topLevelItem(i);
+      if (item->checkState(kIdColumn) != Qt::Checked) continue;
+      // A row another till deleted meanwhile counts as not deleted: the
+      // user is told, the loop goes on.
+      const QString id = item->text(kIdColumn);
+      if (!delete_goods(store_db, id.toStdString())) ++failed;
+      else if (id == m_id->text()) shown_deleted = true;
+    }
+  }
+  if (shown_deleted) empty_panel();
+  if (failed == 0)
+    toast("批量删除商品成功！");
+  else
+    toast("有" + std::to_string(failed) + "个商品删除失败！");
+  fill_goods_list();
+}
+
+void ProductManagerWindow::move_goods_stock(StockDirection direction) {
+  if (m_box[2]->text().isEmpty()) return;  // no goods shown
+  if (m_id->text().isEmpty()) {
+    // A barcode typed into the empty panel names no goods row.
+    toast(kChooseGoods);
+    return;
+  }
+  StockMoveForm form;
+  form.window = this;
+  form.boxes = kProductManagerBoxes;
+  form.quantity_box = "编辑框7";
+  form.needs_barcode = true;
+  form.after_move = [this] {
+    empty_search_box();
+    show_goods(m_id->text_utf8());
+  };
+  move_stock(form, direction);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,90 @@
+#pragma once
+// The administrators' goods window: every goods row in a ticked list,
+// searched by barcode or by a part of the name; one goods row in a side
+// panel to save, delete or move stock for; batch delete of the ticked rows.
+//
+// The panel always addresses the goods by its row id: names and barcodes
+// repeat, so looking the goods up again by either could show, save or
+// delete another goods row than the one the user chose.
+
+#include "goods_tables.h"
+#include "stock_move.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kasvel {
+
+class GoodsFlags;
+class TextBox;
+
+class ProductManagerWindow : public QDialog {
+ public:
+  explicit ProductManagerWindow(QWidget* parent = nullptr);
+
+  // Handlers (public so tests reach them).
+  void fill_goods_list();
+  // Shows the goods of the chosen list row in the panel, looked up by id.
+  void show_selected_goods();
+  void search_goods();
+  void save_goods_panel();
+  void delete_selected_goods();
+  void delete_ticked_goods();
+  void tick_all();
+  void invert_ticks();
+  void untick_all();
+  void move_goods_stock(StockDirection direction);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void create_panel();
+  void connect_controls();
+
+  void list_goods(const GoodsRows& rows);
+  void set_list_row(QTreeWidgetItem* item, const GoodsRow& row);
+  void show_goods(const std::string& id);
+  void empty_panel();
+  void empty_search_box();
+  bool goods_shown() const;
+  void set_all_ticks(bool ticked);
+
+  int row_at(const QPoint& position) const;
+  void drag_over(int row);
+  void select_row(int row, bool selected);
+
+  QTreeWidget* m_list = nullptr;
+  QComboBox* m_search_kind = nullptr;
+  TextBox* m_search = nullptr;
+  TextBox* m_box[15] = {};  // m_box[n] is "编辑框n"; 0 and 1 unused here
+  QComboBox* m_category = nullptr;
+  QComboBox* m_supplier = nullptr;
+  TextBox* m_id = nullptr;
+  GoodsFlags* m_flags = nullptr;
+  QMenu* m_menu = nullptr;
+  QCheckBox* m_all = nullptr;
+
+  // The goods row as the panel was filled from it: a save writes only the
+  // columns the user changed since.
+  GoodsRow m_loaded;
+
+  // Drag-ticking: the row where the left button went down, the row the
+  // pointer last entered, and whether a drag is on.
+  int m_drag_start = -1;
+  int m_drag_last = -1;
+  bool m_dragging = false;
+
+  bool m_busy = false;
+};
+
+}  // namespace kasvel

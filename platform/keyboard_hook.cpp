@@ -1,0 +1,95 @@
+#include "keyboard_hook.h"
+
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace kasvel {
+namespace {
+
+HotkeyCallback g_callback;
+bool g_installed = false;
+int g_modifier = 0;
+
+int modifier_of(int key) {
+  switch (key) {
+    case Qt::Key_Shift: return 16;
+    case Qt::Key_Control: return 17;
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr: return 18;
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R: return 91;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+bool install_keyboard_hook(HotkeyCallback callback) {
+  if (g_installed) return false;
+  g_callback = std::move(callback);
+  g_installed = true;
+  return true;
+}
+
+void remove_keyboard_hook() {
+  g_installed = false;
+  g_callback = nullptr;
+}
+
+bool keyboard_hook_installed() { return g_installed; }
+int hotkey_modifier() { return g_modifier; }
+void reset_hotkey_modifier() { g_modifier = 0; }
+
+int virtual_key_of(const QKeyEvent& event) {
+  const int key = event.key();
+  if (int m = modifier_of(key)) return m;
+  const bool keypad = event.modifiers() & Qt::KeypadModifier;
+  if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 96 + (key - Qt::Key_0) : key;
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+  if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
+  switch (key) {
+    case Qt::Key_Delete: return 46;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Up: return 38;
+    case Qt::Key_Down: return 40;
+    default: return 0;
+  }
+}
+
+void keyboard_hook_proc(const QKeyEvent& event) {
+  if (event.type() == QEvent::KeyPress) {
+    if (int m = modifier_of(event.key())) g_modifier = m;
+    const int vk = virtual_key_of(event);
+    // Copy first: an action may remove the hook (the program ending).
+    if (g_installed && vk != 0) {
+      HotkeyCallback callback = g_callback;
+      callback(g_modifier, vk);
+    }
+  } else if (event.type() == QEvent::KeyRelease && modifier_of(event.key())) {
+    g_modifier = 0;
+  }
+}
+
+KasvelApplication::KasvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
+  // Keys pressed in another program are not seen, so a modifier held while
+  // the program lost the keyboard must not stay "pressed".
+  connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
+    if (state != Qt::ApplicationActive) reset_hotkey_modifier();
+  });
+}
+
+bool KasvelApplication::notify(QObject* receiver, QEvent* event) {
+  // notify runs once per key event (the propagation to parent widgets
+  // happens inside the base class), so each key press is seen once. Auto
+  // repeats of a held key count as presses, as on the desktop.
+  if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+      receiver->isWidgetType())
+    keyboard_hook_proc(*static_cast<QKeyEvent*>(event));
+  return QApplication::notify(receiver, event);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,327 @@
+#include "card_payment_window.h"
+#include "cashier_fixture.h"
+#include "customs_data.h"
+#include "payment_window.h"
+#include "recording_printer.h"
+#include "sql_quote.h"
+#include "text_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+#include <algorithm>
+#include <functional>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+class CardPaymentTest : public CashierFixture {
+ protected:
+  void SetUp() override {
+    CashierFixture::SetUp();
+    write_setting("Numerical 1", "1");
+    write_setting("Small ticket printing", "真");
+    write_setting("Small ticket printer1", "TicketPrinter");
+    write_setting("HYKKKJJF", "");
+    write_setting("sfzyzfl", "跨境");
+    for (const char* code : {"A", "B"})
+      tdb.exec(std::string("insert into spzj set tm2=") + sql_text(code) +
+               ",pm2='可乐',xsj2='10',hyj2='10',jhj2='6',jhl2='50',fl2='饮料',spzt2='启用',"
+               "jsjf2='启用',yxdz2='启用'");
+    tdb.exec("update spzj set pm2='奶粉',fl2='跨境' where tm2='B'");
+    for (const char* card : {"8001", "8002"})
+      tdb.exec(std::string("insert into xzhy set hykh6=") + sql_text(card) +
+               ",hyfl6='金卡',hyxm6='王芳',hydh6='139',ye6='100',jf6='10',hysr6='',lxdz6=''");
+    open();
+  }
+  void TearDown() override {
+    clear_customs_data();
+    CashierFixture::TearDown();
+  }
+
+  // A sale of 2 × A and 1 × B (30 in all) for the member of card 8001 with
+  // `balance` on the card; nothing sold yet.
+  void new_sale(const std::string& balance) {
+    tdb.exec("delete from xsdh");
+    tdb.exec("update spzj set jhl2='50'");
+    tdb.exec("update xzhy set ye6=" + sql_text(balance) + ",jf6='10'");
+    window->start_new_sale();
+    for (const char* code : {"A", "A", "B"}) {
+      find<TextBox>("编辑框1")->set_text(code);
+      window->add_goods_to_cart();
+    }
+    find<TextBox>("编辑框3")->set_text("8001");
+    window->show_member_on_cashier();
+    printer.jobs.clear();
+    boxes.shown.clear();
+    card_opened = false;
+  }
+
+  // Settles the sale, types `received` in the payment window, presses its
+  // card button and runs `in_card` in the card window.
+  void pay_by_card(const std::string& received,
+                   std::function<void(CardPaymentWindow&)> in_card = {}) {
+    opener.on_open = [this, received, in_card](QDialog& d) {
+      if (d.objectName() == "CardPaymentWindow") {
+        auto& card = static_cast<CardPaymentWindow&>(d);
+        card_opened = true;
+        auto* payment = payment_window();
+        kind_in_card = payment->findChild<QLabel*>("透明标签2")->text().toStdString();
+        received_in_card = payment->box("编辑框2")->text_utf8();
+        if (in_card) in_card(card);
+        paid = card.paid();
+        return;
+      }
+      auto& w = static_cast<PaymentWindow&>(d);
+      w.box("编辑框2")->set_text(received);
+      earned = w.box("编辑框5")->text_utf8();
+      w.findChild<QPushButton*>("图形按钮17")->click();
+      payment_open = w.isVisible();
+      kind_after = w.findChild<QLabel*>("透明标签2")->text().toStdString();
+      received_after = w.box("编辑框2")->text_utf8();
+      change_after = w.box("编辑框3")->text_utf8();
+      member_after = window->findChild<QLabel*>("透明标签5")->text().toStdString();
+    };
+    window->settle_sale();
+  }
+
+  static void pay(CardPaymentWindow& card, const std::string& amount) {
+    card.box("编辑框11")->set_text(amount);
+    card.findChild<QPushButton*>("图形按钮11")->click();
+  }
+
+  std::string balance(const char* card = "8001") {
+    return tdb.scalar(std::string("select ye6 from xzhy where hykh6=") + sql_text(card));
+  }
+  std::string sales_rows() { return tdb.scalar("select count(*) from xsdh"); }
+  std::vector<std::string> receipt() const {
+    return printer.jobs.empty() ? std::vector<std::string>{} : printer.jobs.front().texts();
+  }
+  bool printed(const std::string& text) const {
+    auto texts = receipt();
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+  }
+
+  RecordingPrinter printer;
+  bool card_opened = false;
+  bool paid = false;
+  bool payment_open = false;
+  std::string kind_in_card, received_in_card, kind_after, received_after, change_after, earned;
+  std::string member_after;  // the till's member name once the card window closed
+};
+
+TEST_F(CardPaymentTest, OpensForAMemberWhoseBalanceExceedsTheWholeReceivedAmount) {
+  struct Case {
+    const char* balance;
+    const char* received;
+    int answer;
+    bool opens;
+  };
+  const Case cases[] = {
+      {"50", "50", answer::kYes, false},      // 50 − 50 is not above 0
+      {"50.5", "50.9", answer::kYes, true},   // 50.5 − 50
+      {"100", "30", answer::kYes, true},
+      {"100", "30", answer::kNo, false},
+      {"29", "30", answer::kYes, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.balance) + " / " + c.received);
+    new_sale(c.balance);
+    if (c.answer == answer::kNo) boxes.script({answer::kNo});
+    pay_by_card(c.received);
+    EXPECT_EQ(card_opened, c.opens);
+    if (c.answer == answer::kYes && !c.opens) {
+      EXPECT_EQ(last_toast_text(), "没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！");
+    }
+    if (c.opens) {
+      EXPECT_EQ(boxes.shown.front().text, "您确定要使用 会员卡 充值吗？");
+      EXPECT_EQ(kind_in_card, "储值卡");
+      EXPECT_EQ(received_in_card, "会员卡扣款");
+      // Closed without paying: cash again, the received amount back to due.
+      EXPECT_EQ(kind_after, "现金");
+      EXPECT_EQ(received_after, "30");
+      EXPECT_EQ(change_after, "0");
+    } else {
+      EXPECT_EQ(kind_after, "现金");
+      EXPECT_EQ(received_after, c.received);
+    }
+    EXPECT_TRUE(payment_open);
+    EXPECT_EQ(balance(), c.balance);
+    EXPECT_EQ(sales_rows(), "0");
+  }
+
+  // Without a member the card button refuses, whatever the box holds.
+  new_sale("100");
+  window->reset_member_of_sale();
+  find<TextBox>("编辑框3")->set_text("9999");
+  pay_by_card("30");
+  EXPECT_FALSE(card_opened);
+  EXPECT_EQ(last_toast_text(), "没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！");
+}
+
+TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
+  new_sale("100");
+  pay_by_card("30", [](CardPaymentWindow& card) {
+    EXPECT_EQ(card.windowTitle(), "测试小店   会员扣款");
+    const std::pair<const char*, const char*> shown[] = {
+        {"编辑框1", "8001"}, {"编辑框2", "8001"}, {"编辑框3", "100"}, {"编辑框4", "10"},
+        {"编辑框5", "金卡"}, {"编辑框6", "王芳"}, {"编辑框7", "139"}, {"编辑框11", "30"},
+        {"编辑框10", "70"}};
+    for (auto [name, text] : shown) EXPECT_EQ(card.box(name)->text_utf8(), text) << name;
+    EXPECT_EQ(card.focusWidget(), card.box("编辑框1"));
+    // The member boxes hand the focus back to the card box.
+    QApplication::setActiveWindow(&card);
+    card.box("编辑框3")->setFocus();
+    EXPECT_EQ(card.focusWidget(), card.box("编辑框1"));
+    // The keypad types into the box in use.
+    card.box("编辑框11")->setFocus();
+    card.box("编辑框11")->selectAll();
+    for (const char* key : {"图形按钮2", "图形按钮5", "图形按钮14", "图形按钮5", "图形按钮13",
+                            "图形按钮10"})
+      card.findChild<QPushButton*>(key)->click();
+    EXPECT_EQ(card.box("编辑框11")->text(), "25.50");
+    EXPECT_EQ(card.box("编辑框10")->text(), "74.5");
+  });
+  EXPECT_TRUE(card_opened);
+}
+
+TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
+  struct Case {
+    const char* amount;
+    bool paid;
+    const char* balance_after;
+    const char* message;  // the toast or the message box, "" when paid
+  };
+  const Case cases[] = {
+      {"30", true, "70", ""},
+      {"100", true, "0", ""},
+      {"12.5", true, "87.5", ""},
+      {"100.01", false, "100", "余额扣款失败！卡内余额不足，本次销售没有保存。"},
+      {"-5", false, "100", "扣款金额必须是大于0的数字！"},
+      {"0", false, "100", "扣款金额必须是大于0的数字！"},
+      {"abc", false, "100", "扣款金额必须是大于0的数字！"},
+      {"12abc", false, "100", "扣款金额必须是大于0的数字！"},
+      {"", false, "100", "请输入要扣款的金额！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.amount);
+    new_sale("100");
+    const std::string order = window->order_number();
+    pay_by_card("30", [&](CardPaymentWindow& card) { pay(card, c.amount); });
+    EXPECT_EQ(paid, c.paid);
+    EXPECT_EQ(balance(), c.balance_after);
+    EXPECT_EQ(balance("8002"), "100");
+    EXPECT_EQ(tdb.scalar("select jf6 from xzhy where hykh6='8001'"), "10");  // HYKKKJJF off
+    if (c.paid) {
+      EXPECT_EQ(tdb.scalar("select group_concat(concat_ws('|',xsdh7,sptm7,spmc7,sl7,xiaoji7,ssk7,"
+                           "hyxm7,hydj7,gsye7,gsjf7,hykh7,fkfs7,spjj7) order by xsdhid7 "
+                           "separator ';') from xsdh"),
+                order + "|A|可乐|2|20|" + c.amount + "|王芳|金卡|100|10|8001|会员卡扣款付款|6;" +
+                    order + "|B|奶粉|1|10|" + c.amount + "|王芳|金卡|100|10|8001|会员卡扣款付款|6");
+      EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "48,49");
+      EXPECT_EQ(last_toast_text(), "余额扣款成功！");
+      EXPECT_FALSE(payment_open);
+      EXPECT_TRUE(printed("   测试小店-储值卡付款"));
+      EXPECT_TRUE(printed("实收：会员卡扣款     找零：0"));
+      EXPECT_TRUE(printed(std::string("卡内余额：") + c.balance_after));
+      EXPECT_EQ(window->cart_line_count(), 0);
+      EXPECT_NE(window->order_number(), order);
+      EXPECT_EQ(find<QLabel>("透明标签5")->text(), "姓名");
+      EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
+    } else {
+      EXPECT_EQ(sales_rows(), "0");
+      EXPECT_EQ(tdb.scalar("select group_concat(jhl2) from spzj"), "50,50");  // rolled back
+      EXPECT_TRUE(printer.jobs.empty());
+      // A refused amount is a toast; a charge the database refused, a box.
+      const bool boxed = std::string(c.message).rfind("余额扣款失败", 0) == 0;
+      EXPECT_EQ(boxed ? boxes.last_text() : last_toast_text(), c.message);
+      // The sale is still there to be paid otherwise.
+      EXPECT_TRUE(payment_open);
+      EXPECT_EQ(window->cart_line_count(), 2);
+      EXPECT_EQ(window->order_number(), order);
+      EXPECT_EQ(member_after, "王芳");
+      EXPECT_EQ(kind_after, "现金");
+    }
+  }
+}
+
+TEST_F(CardPaymentTest, PointsAreAddedOnlyWhenTheShopSaysSo) {
+  write_setting("HYKKKJJF", "真");
+  new_sale("100");
+  pay_by_card("30", [](CardPaymentWindow& card) { pay(card, "30"); });
+  ASSERT_TRUE(paid);
+  ASSERT_FALSE(earned.empty());
+  EXPECT_EQ(tdb.scalar("select jf6 from xzhy where hykh6='8001'"),
+            std::to_string(10 + std::stoi(earned)));
+  EXPECT_EQ(balance(), "70");
+}
+
+TEST_F(CardPaymentTest, OnlyTheMemberOfTheSaleIsCharged) {
+  struct Case {
+    const char* what;
+    std::function<void(CardPaymentWindow&)> step;
+  };
+  auto search = [](const char* card_number) {
+    return [card_number](CardPaymentWindow& card) {
+      card.box("编辑框1")->set_text(card_number);
+      card.findChild<QPushButton*>("按钮2")->click();
+    };
+  };
+  const Case cases[] = {
+      {"an unknown card", search("9999")},
+      {"a pattern", search("800_")},
+      {"another member's card", search("8002")},
+      {"cleared boxes",
+       [](CardPaymentWindow& card) { card.findChild<QPushButton*>("按钮1")->click(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    new_sale("100");
+    pay_by_card("30", [&](CardPaymentWindow& card) {
+      c.step(card);
+      if (std::string(c.what) != "another member's card") {
+        for (const char* name : {"ID", "编辑框2", "编辑框3", "编辑框6"})
+          EXPECT_EQ(card.box(name)->text(), "") << name;
+      }
+      pay(card, "30");
+    });
+    EXPECT_FALSE(paid);
+    EXPECT_EQ(boxes.last_text(), "没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！");
+    EXPECT_EQ(balance("8001"), "100");
+    EXPECT_EQ(balance("8002"), "100");
+    EXPECT_EQ(sales_rows(), "0");
+    EXPECT_TRUE(printer.jobs.empty());
+  }
+}
+
+TEST_F(CardPaymentTest, ARechargeMadeMeanwhileCountsInTheBalance) {
+  new_sale("100");
+  pay_by_card("30", [this](CardPaymentWindow& card) {
+    // Another till recharges the card while this window shows 100.
+    tdb.exec("update xzhy set ye6='150' where hykh6='8001'");
+    pay(card, "120");
+  });
+  EXPECT_TRUE(paid);
+  EXPECT_EQ(balance(), "30");
+  // The rows keep the balance the till showed before the sale.
+  EXPECT_EQ(tdb.scalar("select distinct gsye7 from xsdh"), "100");
+}
+
+TEST_F(CardPaymentTest, CustomsDataGoWithTheLinesOfTheCustomsCategory) {
+  new_sale("100");
+  pay_by_card("30", [](CardPaymentWindow& card) {
+    // As the customs window leaves them for the payment.
+    customs_data() = {"13800005678", "李四", "110101", "北京"};
+    pay(card, "30");
+  });
+  ASSERT_TRUE(paid);
+  EXPECT_EQ(tdb.scalar("select group_concat(concat_ws('|',sptm7,sfz_sjh,sfz_xm,sfz_sfzh,sfz_dz) "
+                       "order by xsdhid7 separator ';') from xsdh"),
+            "A||||;B|13800005678|李四|110101|北京");
+  EXPECT_EQ(customs_data().phone, "");
+}
+
+}  // namespace
+}  // namespace kasvel

@@ -1,0 +1,285 @@
+#include "cashier_fixture.h"
+#include "held_orders.h"
+#include "sql_quote.h"
+#include "text_box.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+CartRow line(const std::string& barcode, const std::string& name, const char* base,
+             const char* factor, const char* quantity) {
+  return {barcode, name, base, factor, quantity, "", "", "7", "50", "1", "3", "饮料"};
+}
+
+TEST(HeldOrderRules, RepeatedNumbersAreListedOnce) {
+  std::vector<HeldOrder> orders = {{"A", "t1"}, {"A", "t2"}, {"B", "t3"}, {"A", "t4"}, {"C", "t5"}};
+  drop_repeated_held_numbers(orders);
+  EXPECT_EQ(orders, (std::vector<HeldOrder>{{"A", "t1"}, {"B", "t3"}, {"C", "t5"}}));
+}
+
+TEST(HeldOrderRules, ARestoredLineIsPricedForTheSaleItJoins) {
+  struct Case {
+    std::string name;
+    bool member;
+    const char* factor;
+  };
+  const Case cases[] = {{"可乐", false, "1"},
+                        {"可乐", true, "0.9"},
+                        {"[赠品]可乐", true, "0"},
+                        {"[赠品]可乐", false, "0"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + (c.member ? " member" : ""));
+    HeldRow held{4, line("690", c.name, "10", "0.8", "2"), "N1"};
+    CartRow restored = restored_line(held, c.member, "0.9");
+    EXPECT_EQ(restored[kFactorColumn], c.factor);
+    EXPECT_EQ(restored[kNameColumn], c.name);
+    EXPECT_EQ(restored[kQuantityColumn], "2");
+    EXPECT_EQ(restored[kPointsColumn], "");
+    EXPECT_EQ(restored[kCategoryColumn], "");
+  }
+}
+
+class HeldOrdersTest : public CashierFixture {
+ protected:
+  void SetUp() override {
+    CashierFixture::SetUp();
+    write_setting("Numerical 1", "1");
+  }
+  QString label(const char* name) { return find<QLabel>(name)->text(); }
+  QTreeWidget* held_list() { return find<QTreeWidget>("超级列表框2"); }
+  void fill(const std::vector<CartRow>& rows) {
+    for (const CartRow& r : rows) window->add_cart_row(r);
+    window->recalculate_cart();
+  }
+  void load_member() {
+    tdb.exec("insert into hyfl set flmc5='金卡',hyzk5='0.9'");
+    tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',ye6='100',jf6='5'");
+    find<TextBox>("编辑框3")->set_text("M1");
+    window->show_member_on_cashier();
+    ASSERT_TRUE(window->member_loaded());
+  }
+  void hold_from_menu() { window->menu("会员管理")->findChild<QAction*>("商品挂单")->trigger(); }
+  std::string held_count() { return tdb.scalar("select count(*) from guadan"); }
+  void show_panel(bool on) {
+    auto* button = find<QPushButton>("图形按钮9");
+    if (button->isChecked() != on) button->click();
+  }
+  void restore(int row) {
+    QTreeWidgetItem* item = held_list()->topLevelItem(row);
+    ASSERT_NE(item, nullptr);
+    held_list()->setCurrentItem(item);
+    emit held_list()->itemDoubleClicked(item, 0);
+  }
+};
+
+TEST_F(HeldOrdersTest, AnEmptyCartIsNotHeld) {
+  open();
+  load_member();
+  const std::string number = window->order_number();
+  hold_from_menu();
+  EXPECT_EQ(held_count(), "0");
+  EXPECT_EQ(window->order_number(), number);
+  EXPECT_TRUE(window->member_loaded());
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(HeldOrdersTest, HoldingWritesEveryLineAndStartsANewSale) {
+  open();
+  load_member();
+  // Names that need escaping are held as they are.
+  const std::vector<CartRow> lines = {line("6901", "可乐'; drop table guadan; --", "3", "1", "2"),
+                                      line("6902", "縗' \\ 100%_", "4", "0.8", "1"),
+                                      line("6903", "[赠品]雪碧", "5", "0", "1")};
+  fill(lines);
+  const std::vector<CartRow> held = window->cart_rows();
+  const std::string number = window->order_number();
+  clock.set({2016, 9, 1, 8, 5, 0});
+  hold_from_menu();
+
+  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_NE(window->order_number(), number);
+  EXPECT_EQ(label("透明标签3"), "￥0");
+  EXPECT_EQ(label("透明标签2"), "共计 0 件商品");
+  EXPECT_EQ(label("透明标签7"), "普通客户");
+  EXPECT_EQ(member_discount(), "1");
+  ASSERT_EQ(held_count(), "3");
+  DbRows rows = db_query(store_db.get(), "select * from guadan order by gdid11");
+  for (const CartRow& expected : held) {
+    const char* columns[] = {"sptm11", "spmc11",   "yj11",   "zk11",   "sl11",
+                             "xj11",   "xiaoji11", "idid11", "xykc11", "spjj11"};
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(db_field(rows, columns[c]), expected[c]) << columns[c];
+    EXPECT_EQ(db_field(rows, "danhao11"), number);
+    EXPECT_EQ(db_field(rows, "gdsj11"), "2016-09-01 08:05:00");
+    db_next_row(rows);
+  }
+}
+
+TEST_F(HeldOrdersTest, AFailedHoldKeepsTheCartAndLeavesNoRows) {
+  struct Case {
+    const char* what;
+    std::function<void()> break_it;
+  };
+  const Case cases[] = {
+      // The third line cannot be stored (the barcode column is 128 wide):
+      // the two rows written before it go again.
+      {"third insert fails",
+       [&] { window->add_cart_row(line(std::string(200, '9'), "长码", "1", "1", "1")); }},
+      {"no connection", [&] { store_db.replace(nullptr); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    store_db.replace(tdb.connect_store());
+    boxes.shown.clear();
+    open();
+    load_member();
+    tdb.exec("delete from hyfl");
+    tdb.exec("delete from xzhy");
+    fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
+    c.break_it();
+    const std::vector<CartRow> before = window->cart_rows();
+    const std::string number = window->order_number();
+    hold_from_menu();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].title, "温馨提示：");
+    EXPECT_NE(boxes.shown[0].text.find("购物车已保留"), std::string::npos);
+    EXPECT_EQ(held_count(), "0");
+    EXPECT_EQ(window->cart_rows(), before);
+    EXPECT_EQ(window->order_number(), number);
+    EXPECT_TRUE(window->member_loaded());
+    delete window.data();
+  }
+}
+
+TEST_F(HeldOrdersTest, ThePanelListsEachHeldOrderOnce) {
+  open();
+  fill({line("1", "a", "1", "1", "1"), line("2", "b", "1", "1", "1")});
+  const std::string first = window->order_number();
+  clock.set({2016, 9, 1, 8, 0, 0});
+  window->hold_cart();
+  fill({line("3", "c", "1", "1", "1"), line("4", "d", "1", "1", "1"), line("5", "e", "1", "1", "1"),
+        line("6", "f", "1", "1", "1")});
+  const std::string second = window->order_number();
+  clock.set({2016, 9, 1, 9, 30, 0});
+  window->hold_cart();
+  ASSERT_EQ(held_count(), "6");
+
+  auto* panel = find<QGroupBox>("分组框3");
+  EXPECT_FALSE(panel->isVisibleTo(window));
+  show_panel(true);
+  EXPECT_TRUE(panel->isVisibleTo(window));
+  EXPECT_EQ(held_list()->headerItem()->text(0), "单号");
+  EXPECT_EQ(held_list()->headerItem()->text(1), "时间");
+  ASSERT_EQ(held_list()->topLevelItemCount(), 2);
+  EXPECT_EQ(held_list()->topLevelItem(0)->text(0).toStdString(), first);
+  EXPECT_EQ(held_list()->topLevelItem(0)->text(1), "2016-09-01 08:00:00");
+  EXPECT_EQ(held_list()->topLevelItem(1)->text(0).toStdString(), second);
+  show_panel(false);
+  EXPECT_FALSE(panel->isVisibleTo(window));
+}
+
+TEST_F(HeldOrdersTest, RestoringAppendsTheHeldLinesUnderTheHeldNumber) {
+  open();
+  fill({line("6901", "可乐", "10", "0.8", "2"), line("6902", "[赠品]雪碧", "5", "0", "1")});
+  const std::string held_number = window->order_number();
+  window->hold_cart();
+  fill({line("6903", "果汁", "6", "1", "1")});
+  const QByteArray qr_before = window->order_qr_picture();
+  load_member();  // the restored order joins this member's sale
+  show_panel(true);
+  restore(0);
+
+  EXPECT_FALSE(find<QGroupBox>("分组框3")->isVisibleTo(window));
+  EXPECT_FALSE(find<QPushButton>("图形按钮9")->isChecked());
+  EXPECT_EQ(find<TextBox>("编辑框4")->text().toStdString(), held_number);
+  EXPECT_EQ(window->order_number(), held_number);
+  EXPECT_NE(window->order_qr_picture(), qr_before);
+  EXPECT_EQ(held_count(), "0");
+  const std::vector<CartRow> rows = window->cart_rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][kNameColumn], "果汁");
+  // Priced for the member now loaded; the gift stays free; no points.
+  EXPECT_EQ(rows[1],
+            (CartRow{"6901", "可乐", "10", "0.9", "2", "9", "18", "7", "50", "1", "", ""}));
+  EXPECT_EQ(rows[2][kFactorColumn], "0");
+  EXPECT_EQ(rows[2][kSubtotalColumn], "0");
+  EXPECT_EQ(label("透明标签3"), "￥24");
+  EXPECT_EQ(label("透明标签2"), "共计 4 件商品");
+}
+
+TEST_F(HeldOrdersTest, AnOrdinaryCustomerGetsTheFullPriceBack) {
+  open();
+  fill({line("6901", "可乐", "10", "0.8", "1")});
+  window->hold_cart();
+  show_panel(true);
+  restore(0);
+  ASSERT_EQ(window->cart_line_count(), 1);
+  EXPECT_EQ(window->cart_rows()[0][kFactorColumn], "1");
+  EXPECT_EQ(window->cart_rows()[0][kPriceColumn], "10");
+}
+
+TEST_F(HeldOrdersTest, AnOrderTakenAtAnotherTillIsNotRestoredAgain) {
+  open();
+  fill({line("6901", "可乐", "3", "1", "1")});
+  window->hold_cart();
+  const std::string number = window->order_number();
+  show_panel(true);
+  // The other till takes the order while this panel still lists it.
+  tdb.exec("delete from guadan");
+  restore(0);
+  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(window->order_number(), number);
+  EXPECT_EQ(last_toast_text(), "该挂单已被取回！");
+}
+
+TEST_F(HeldOrdersTest, OnlyRowsThisTillDeletedAreTaken) {
+  DbHandle db = store_db.get();
+  ASSERT_TRUE(write_held_order(
+      db,
+      {line("1", "a", "1", "1", "1"), line("2", "b", "1", "1", "1"), line("3", "c", "1", "1", "1")},
+      "N%1", "t"));
+  ASSERT_TRUE(write_held_order(db, {line("9", "z", "1", "1", "1")}, "N21", "t"));
+  // "%" in the number matches only itself.
+  auto rows = read_held_rows(db, "N%1");
+  ASSERT_TRUE(rows);
+  ASSERT_EQ(rows->size(), 3u);
+  // Between this till's read and its deletes, another till takes line b.
+  tdb.exec("delete from guadan where sptm11='2'");
+  TakenRows taken = take_held_rows(db, *rows);
+  EXPECT_FALSE(taken.failed);
+  ASSERT_EQ(taken.rows.size(), 2u);
+  EXPECT_EQ(taken.rows[0].line[kNameColumn], "a");
+  EXPECT_EQ(taken.rows[1].line[kNameColumn], "c");
+  // A second attempt on the same rows takes nothing.
+  EXPECT_TRUE(take_held_rows(db, *rows).rows.empty());
+  EXPECT_EQ(tdb.scalar("select spmc11 from guadan"), "z");
+  EXPECT_TRUE(take_held_rows(nullptr, *rows).failed);
+  EXPECT_FALSE(read_held_rows(nullptr, "N21"));
+}
+
+TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
+  open();
+  fill({line("6901", "可乐", "3", "1", "1")});
+  window->hold_cart();
+  show_panel(true);
+  ASSERT_EQ(held_list()->topLevelItemCount(), 1);
+  store_db.replace(nullptr);
+  restore(0);
+  EXPECT_EQ(window->cart_line_count(), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.shown[0].text, "取回挂单失败，请检查数据库连接后重试！");
+  show_panel(true);
+  EXPECT_EQ(held_list()->topLevelItemCount(), 0);
+  EXPECT_EQ(last_toast_text(), "挂单列表读取失败，请检查数据库连接！");
+  EXPECT_EQ(held_count(), "1");
+}
+
+}  // namespace
+}  // namespace kasvel

@@ -1,0 +1,122 @@
+#include "cashier_fixture.h"
+#include "keyboard_hook.h"
+#include "run_directory.h"
+#include "sql_quote.h"
+#include "text_box.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QTest>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+class HotkeysTest : public CashierFixture {
+ protected:
+  CashierWindow& till() {
+    open();
+    window->show();
+    window->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+    find<TextBox>("编辑框1")->setFocus();
+    return *window;
+  }
+  void line(const char* name) {
+    window->add_cart_row({"1", name, "2", "1", "1", "2", "2", "7", "5", "1", "0", ""});
+  }
+  QWidget* focused() { return QApplication::focusWidget(); }
+  int mode() { return find<QComboBox>("组合框1")->currentIndex(); }
+};
+
+TEST_F(HotkeysTest, CtrlDigitsSwitchTheEntryModeWithTheModifierPressedLast) {
+  till();
+  QWidget* box = focused();
+  QTest::keyPress(box, Qt::Key_Control);
+  QTest::keyClick(box, Qt::Key_2, Qt::ControlModifier);
+  EXPECT_EQ(mode(), 1);
+  QTest::keyClick(box, Qt::Key_1, Qt::ControlModifier);
+  EXPECT_EQ(mode(), 0);
+  // Shift pressed and released while Ctrl is held: the modifier is gone.
+  // (Raw presses: QTest would press Ctrl again for a key with Ctrl.)
+  QTest::keyPress(box, Qt::Key_Control);
+  QTest::keyPress(box, Qt::Key_Shift);
+  QTest::keyRelease(box, Qt::Key_Shift);
+  QTest::keyClick(box, Qt::Key_2);
+  EXPECT_EQ(mode(), 0);
+  // The number pad's 2 is another key.
+  QTest::keyPress(box, Qt::Key_Control);
+  QTest::keyClick(box, Qt::Key_2, Qt::KeypadModifier);
+  EXPECT_EQ(mode(), 0);
+  // Ctrl still held: the main keyboard's 2 switches.
+  QTest::keyClick(box, Qt::Key_2);
+  EXPECT_EQ(mode(), 1);
+  QTest::keyRelease(box, Qt::Key_Control);
+  QTest::keyClick(box, Qt::Key_1);
+  EXPECT_EQ(mode(), 1);
+}
+
+TEST_F(HotkeysTest, FocusKeysAndTheMemberKey) {
+  till();
+  tdb.exec("insert into xzhy set hykh6='M1',hyfl6='银卡',hyxm6='李四',ye6='5',jf6='1'");
+  QTest::keyClick(focused(), Qt::Key_F4);
+  EXPECT_EQ(focused(), find("编辑框2"));
+  QTest::keyClick(focused(), Qt::Key_F5);  // empty card box: back to the barcode box
+  EXPECT_EQ(focused(), find("编辑框1"));
+  find<TextBox>("编辑框3")->set_text("M1");
+  QTest::keyClick(focused(), Qt::Key_F5);
+  EXPECT_EQ(find<QLabel>("透明标签5")->text(), "李四");
+  // F11 focuses the card box, which hands the focus to the barcode box.
+  QTest::keyClick(find("编辑框2"), Qt::Key_F11);
+  EXPECT_EQ(focused(), find("编辑框1"));
+}
+
+TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {
+  register_fake("PaymentWindow");
+  till();
+  QTest::keyClick(focused(), Qt::Key_F12);
+  EXPECT_EQ(made["PaymentWindow"], 0);  // empty cart
+  line("可乐");
+  line("雪碧");
+  cart()->topLevelItem(0)->setSelected(true);
+  QTest::keyClick(focused(), Qt::Key_Delete);
+  EXPECT_EQ(window->cart_line_count(), 1);
+  // While a modal window is open (the payment window), Delete there leaves
+  // the cart alone.
+  opener.on_open = [&](QDialog& d) {
+    cart()->topLevelItem(0)->setSelected(true);
+    QTest::keyClick(&d, Qt::Key_Delete);
+    QTest::keyClick(&d, Qt::Key_F12);
+  };
+  QTest::keyClick(focused(), Qt::Key_F12);
+  EXPECT_EQ(made["PaymentWindow"], 1);
+  EXPECT_EQ(window->cart_line_count(), 1);
+}
+
+TEST_F(HotkeysTest, F10SavesTheTillAsAPicture) {
+  till();
+  for (int i = 0; i < 2; ++i) {
+    show_toast("-");
+    QTest::keyClick(focused(), Qt::Key_F10);
+    EXPECT_EQ(last_toast_text(), "快照成功，图像文件在安装目录下");
+    auto bytes = read_file_bytes(run_file("pmkz.jpg"));
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(bytes->substr(0, 2), "BM");
+  }
+}
+
+TEST_F(HotkeysTest, OneHookAtATimeAndNoneAfterTheEnd) {
+  CashierWindow& w = till();
+  EXPECT_TRUE(keyboard_hook_installed());
+  EXPECT_FALSE(install_keyboard_hook([](int, int) {}));
+  line("可乐");
+  w.exit_program();
+  EXPECT_FALSE(keyboard_hook_installed());
+  cart()->topLevelItem(0)->setSelected(true);
+  QTest::keyClick(cart(), Qt::Key_Delete);
+  EXPECT_EQ(w.cart_line_count(), 1);
+}
+
+}  // namespace
+}  // namespace kasvel

@@ -1,0 +1,312 @@
+#include "cashier_fixture.h"
+#include "customs_data.h"
+#include "display_line.h"
+#include "payment_window.h"
+#include "recording_printer.h"
+#include "run_directory.h"
+#include "text_box.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+CartRow line(const std::string& price, const std::string& category = "") {
+  return {"690", "商品", price, "1", "1", "", "", "7", "10", "2", "0", category};
+}
+
+class PaymentWindowTest : public CashierFixture {
+ protected:
+  // A cashier window whose cart totals `total`, and a payment window on it.
+  PaymentWindow& pay(const std::string& total) {
+    open();
+    if (!total.empty()) window->add_cart_row(line(total));
+    window->recalculate_cart();
+    payment = std::make_unique<PaymentWindow>(*window);
+    return *payment;
+  }
+  QString text(const char* name) { return payment->box(name)->text(); }
+  void click(const char* name) { payment->findChild<QPushButton*>(name)->click(); }
+  void TearDown() override {
+    payment.reset();
+    CashierFixture::TearDown();
+  }
+  std::unique_ptr<PaymentWindow> payment;
+};
+
+TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
+  write_setting("Name", "小店");
+  write_file_atomically(run_file("wx.png"), "not a picture", 0644);
+  write_setting("Micro channel two-dimensional code", "wx.png");
+  open();
+  window->add_cart_row(line("37.5"));
+  find<TextBox>("获得积分")->set_text("12");
+  window->recalculate_cart();
+  payment = std::make_unique<PaymentWindow>(*window);
+  EXPECT_EQ(payment->windowTitle(), "小店   收款界面");
+  EXPECT_EQ(text("编辑框1"), "37.5");
+  EXPECT_EQ(text("编辑框2"), "37.5");
+  EXPECT_EQ(payment->box("编辑框2")->selectedText(), "37.5");
+  EXPECT_EQ(text("编辑框3"), "0");
+  EXPECT_EQ(text("编辑框5"), "0");  // the cart's points, recalculated
+  EXPECT_EQ(payment->findChild<QLabel*>("透明标签2")->text(), "现金");
+  // No member card: the card button is off, its picture button is not.
+  EXPECT_FALSE(payment->findChild<QPushButton*>("按钮3")->isEnabled());
+  EXPECT_TRUE(payment->findChild<QPushButton*>("图形按钮17")->isEnabled());
+  EXPECT_TRUE(payment->findChild<QLabel*>("图片框2")->pixmap().isNull());
+}
+
+TEST_F(PaymentWindowTest, ButtonSequencesSetDueReceivedAndChange) {
+  struct Step {
+    const char* box;     // a box to type into, or nullptr
+    const char* text;    // what is typed, or the button to press
+  };
+  struct Case {
+    const char* total;
+    std::vector<Step> steps;
+    const char* due;
+    const char* received;
+    const char* change;
+    const char* toast;
+  };
+  const Case cases[] = {
+      {"20", {{nullptr, "按钮7"}}, "18", "18", "0", ""},
+      {"20", {{nullptr, "按钮7"}, {nullptr, "按钮7"}}, "18", "18", "0", ""},
+      {"20", {{nullptr, "按钮7"}, {nullptr, "按钮9"}}, "16", "16", "0", ""},
+      {"19.9", {{nullptr, "按钮6"}}, "18.905", "18.905", "0", ""},
+      {"20", {{"编辑框4", "0.5"}, {nullptr, "按钮5"}, {nullptr, "图形按钮20"}}, "5", "5", "0", ""},
+      {"20", {{"编辑框4", "0.05"}, {nullptr, "按钮5"}}, "20", "20", "0", "请输入正确的折扣 0.1到1"},
+      {"20", {{"编辑框4", "1.2"}, {nullptr, "按钮5"}}, "20", "20", "0", "请输入正确的折扣 0.1到1"},
+      {"20", {{"编辑框4", ""}, {nullptr, "图形按钮20"}}, "20", "20", "0", "请输入正确的折扣 0.1到1"},
+      {"20", {{"编辑框4", "0.1"}, {nullptr, "按钮5"}}, "2", "2", "0", ""},
+      {"12.5", {{nullptr, "按钮14"}}, "13", "13", "0", ""},
+      {"12.49", {{nullptr, "图形按钮22"}}, "12", "12", "0", ""},
+      {"-12.5", {{nullptr, "按钮14"}}, "-13", "-13", "0", ""},
+      {"12.5", {{nullptr, "按钮14"}, {nullptr, "按钮13"}}, "6.25", "6.25", "0", ""},
+      {"37.5", {{"编辑框2", "50"}, {nullptr, "按钮15"}}, "0", "50", "50", ""},
+      {"37.5", {{"编辑框2", "100"}}, "37.5", "100", "62.5", ""},
+      {"37.5", {{"编辑框2", "30"}}, "37.5", "30", "-7.5", ""},
+      {"37.5", {{"编辑框2", "abc"}}, "37.5", "abc", "-37.5", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.total) + " " + c.steps.front().text);
+    show_toast("-");
+    pay(c.total);
+    for (const Step& s : c.steps) {
+      if (s.box) {
+        auto* box = payment->box(s.box);
+        box->setFocus();
+        box->selectAll();
+        if (*s.text)
+          QTest::keyClicks(box, s.text);
+        else
+          QTest::keyClick(box, Qt::Key_Delete);
+      } else {
+        click(s.text);
+      }
+    }
+    EXPECT_EQ(text("编辑框1"), c.due);
+    EXPECT_EQ(text("编辑框2"), c.received);
+    EXPECT_EQ(text("编辑框3"), c.change);
+    EXPECT_EQ(last_toast_text(), *c.toast ? c.toast : "-");
+    payment.reset();
+    delete window.data();
+  }
+}
+
+TEST_F(PaymentWindowTest, KindsKeypadAndFocus) {
+  PaymentWindow& w = pay("37.5");
+  w.show();
+  w.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+  auto* received = w.box("编辑框2");
+  received->setFocus();
+  received->selectAll();
+  // The keypad types into the received box; its buttons never take the focus.
+  for (const char* key : {"图形按钮1", "图形按钮12", "图形按钮13", "图形按钮14", "图形按钮5"}) click(key);
+  EXPECT_EQ(received->text(), "1000.5");
+  click("图形按钮10");
+  EXPECT_EQ(received->text(), "1000.");
+  EXPECT_EQ(QApplication::focusWidget(), received);
+  EXPECT_EQ(text("编辑框3"), "962.5");
+  const std::pair<const char*, const char*> kinds[] = {
+      {"按钮2", "支付宝"}, {"图形按钮18", "微信"}, {"按钮4", "银联卡"}, {"图形按钮15", "现金"}};
+  for (auto [button, kind] : kinds) {
+    click(button);
+    EXPECT_EQ(w.findChild<QLabel*>("透明标签2")->text(), kind);
+  }
+  // The change box hands the focus to the received box.
+  w.box("编辑框3")->setFocus();
+  EXPECT_EQ(QApplication::focusWidget(), received);
+}
+
+TEST_F(PaymentWindowTest, ItemNamesWrapAtTwelveBytes) {
+  pay("1");
+  struct Case {
+    const char* name;
+    const char* shown;
+  };
+  const Case cases[] = {{"可口可乐好喝", "可口可乐好喝\r\n"},
+                        {"可口可乐好", "可口可乐好"},
+                        {"abcdefghijk", "abcdefghijk"},
+                        {"", ""},
+                        {"可口可乐好喝可口可乐好喝", "可口可乐好喝可口可乐好喝\r\n"},
+                        {"abcdefghijkl", "abcdefghijkl\r\n"}};
+  for (const Case& c : cases) {
+    payment->box("编辑框6")->set_text(c.name);
+    EXPECT_EQ(text("编辑框6"), QString::fromUtf8(c.shown)) << c.name;
+  }
+}
+
+TEST_F(PaymentWindowTest, AlipayReturnAddressIsSplit) {
+  pay("1");
+  payment->box("支付宝回调地址")->set_text("http://x/?a=1&out_trade_no=2016081100001&trade_no=88&sign=z");
+  EXPECT_EQ(text("订单号"), "2016081100001");
+  EXPECT_EQ(text("交易号"), "88");
+  payment->box("支付宝回调地址")->set_text("nothing");
+  EXPECT_EQ(text("订单号"), "");
+}
+
+TEST_F(PaymentWindowTest, TheRemarkIsKeptHoweverItsWindowCloses) {
+  pay("1");
+  for (bool by_ok : {true, false}) {
+    opener.on_open = [&](QDialog& d) {
+      auto* box = d.findChild<TextBox*>("编辑框1");
+      EXPECT_EQ(box->text(), by_ok ? "" : "送货上门");
+      box->set_text(by_ok ? "送货上门" : "改了");
+      if (by_ok)
+        d.findChild<QPushButton*>("按钮1")->click();
+      else
+        d.reject();
+    };
+    click("图形按钮23");
+    EXPECT_EQ(text("小票备注"), by_ok ? "送货上门" : "改了");
+  }
+  EXPECT_EQ(opener.opened, (std::vector<std::string>{"ReceiptRemarkWindow", "ReceiptRemarkWindow"}));
+}
+
+TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {
+  pay("5");
+  window->findChild<QLabel*>("透明标签7")->setText("金卡");
+  find<TextBox>("编辑框3")->set_text("M1");
+  set_member_discount("0.8");
+  payment.reset();
+  EXPECT_FALSE(window->member_loaded());
+  EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
+  EXPECT_EQ(member_discount(), "1");
+  EXPECT_EQ(window->cart_line_count(), 1);
+}
+
+TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
+  DisplayLine display(tdb.run_dir());
+  ASSERT_TRUE(display.ready());
+  write_setting("Customer display device", display.device());
+  write_setting("Customer display COM", "1");
+  open();
+  window->add_cart_row(line("37.5"));
+  window->recalculate_cart();
+  write_setting("Customer display", "真");
+  payment = std::make_unique<PaymentWindow>(*window);
+  EXPECT_EQ(display.read(11), "\x1bs3\x1bQA37.5\r");
+  auto* received = payment->box("编辑框2");
+  received->selectAll();
+  QTest::keyClicks(received, "100");
+  EXPECT_EQ(display.read(8 + 9 + 10), "\x1bs3\x1bQA1\r\x1bs3\x1bQA10\r\x1bs3\x1bQA100\r");
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(payment->box("编辑框1"), &out);
+  EXPECT_EQ(display.read(11), "\x1bs2\x1bQA37.5\r");
+}
+
+TEST_F(PaymentWindowTest, TheDrawerLinkKicksWhateverThePrintingFlag) {
+  RecordingPrinter printer;
+  write_setting("Small ticket printer1", "TicketPrinter");
+  write_setting("Small ticket printing", "假");
+  pay("5");
+  emit payment->findChild<QLabel*>("超级链接框1")->linkActivated("#");
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  EXPECT_EQ(printer.jobs[0].printer, "TicketPrinter");
+}
+
+class SettleTest : public CashierFixture {};
+
+TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
+  register_fake("PaymentWindow");
+  register_fake("CustomsIdWindow");
+  struct Case {
+    std::vector<std::string> categories;
+    const char* customs_category;
+    const char* ask;
+    const char* opens;
+    bool customs_emptied;
+  };
+  const Case cases[] = {
+      {{"饮料", "零食"}, "跨境", "真", "PaymentWindow", false},
+      {{"饮料", "跨境"}, "跨境", "真", "CustomsIdWindow", false},
+      {{"跨境"}, "跨境", "假", "PaymentWindow", true},
+      {{"跨境"}, "跨境", "", "PaymentWindow", true},
+      // No customs category set: goods without a category are not customs goods.
+      {{"", "饮料"}, "", "真", "PaymentWindow", false},
+      {{"跨境 "}, "跨境", "真", "PaymentWindow", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.categories.back() + "/" + c.customs_category + "/" + c.ask);
+    write_setting("sfzyzfl", c.customs_category);
+    write_setting("sfzyz", c.ask);
+    customs_data() = {"13800005678", "张三", "110", "北京"};
+    opener.opened.clear();
+    open();
+    for (const std::string& category : c.categories) window->add_cart_row(line("3", category));
+    QTest::mousePress(find("透明标签3"), Qt::LeftButton);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{c.opens});
+    EXPECT_EQ(customs_data().phone.empty(), c.customs_emptied);
+    delete window.data();
+  }
+  // An empty cart settles nothing, from the label or the area.
+  opener.opened.clear();
+  open();
+  QTest::mousePress(find("图片框5"), Qt::LeftButton);
+  EXPECT_TRUE(opener.opened.empty());
+}
+
+TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
+  register_fake("PaymentWindow");
+  write_setting("sfzyzfl", "跨境");
+  write_setting("sfzyz", "真");
+  customs_data() = {"139", "旧名", "", ""};
+  open();
+  window->add_cart_row(line("3", "跨境"));
+  int attempt = 0;
+  opener.on_open = [&](QDialog& d) {
+    if (d.objectName() != "CustomsIdWindow") return;
+    EXPECT_EQ(d.windowTitle(), "跨境用户信息提交（海关报关不会泄漏客户信息）");
+    EXPECT_EQ(d.findChild<TextBox*>("编辑框1")->text(), "旧名");
+    EXPECT_EQ(d.findChild<TextBox*>("编辑框2")->text(), "139");
+    if (attempt++ == 0) {
+      // Three of four: a toast, nothing kept, no payment.
+      d.findChild<TextBox*>("编辑框4")->set_text("110101");
+      d.findChild<QPushButton*>("图形按钮1")->click();
+      EXPECT_EQ(last_toast_text(), "对不起，您填写完整信息！");
+      d.reject();
+      return;
+    }
+    d.findChild<TextBox*>("编辑框4")->set_text("110101");
+    d.findChild<TextBox*>("编辑框3")->set_text("上海");
+    d.findChild<QPushButton*>("图形按钮1")->click();
+  };
+  window->settle_sale();
+  EXPECT_EQ(customs_data().id_number, "");
+  EXPECT_EQ(made["PaymentWindow"], 0);
+  window->settle_sale();
+  EXPECT_EQ(made["PaymentWindow"], 1);
+  EXPECT_EQ(customs_data().id_number, "110101");
+  EXPECT_EQ(customs_data().address, "上海");
+  EXPECT_EQ(customs_data().name, "旧名");
+  clear_customs_data();
+}
+
+}  // namespace
+}  // namespace kasvel

@@ -1,0 +1,115 @@
+#include "cashier_fixture.h"
+#include "text_box.h"
+#include "uniform_discount_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+CartRow line(const std::string& name, const char* base, const char* factor, const char* quantity) {
+  return {"6901", name, base, factor, quantity, "", "", "7", "50", "1", "3", "饮料"};
+}
+
+TEST(UniformDiscountRule, FactorsFromATenthToOneAreTaken) {
+  struct Case {
+    const char* text;
+    bool accepted;
+  };
+  const Case cases[] = {{"0.85", true},       {"0.1", true},        {"1", true},
+                        {"0.09999995", true}, {"1.00000005", true}, {"0.0999", false},
+                        {"1.001", false},     {"0.05", false},      {"1.5", false},
+                        {"", false},          {"abc", false},       {"０.５", true}};
+  for (const Case& c : cases) EXPECT_EQ(uniform_factor_accepted(c.text), c.accepted) << c.text;
+}
+
+class UniformDiscountTest : public CashierFixture {
+ protected:
+  void SetUp() override {
+    CashierFixture::SetUp();
+    write_setting("Numerical 1", "1");
+    write_setting("Name", "测试店");
+  }
+  std::vector<std::string> column(int c) {
+    std::vector<std::string> out;
+    for (const CartRow& r : window->cart_rows()) out.push_back(r[c]);
+    return out;
+  }
+};
+
+TEST_F(UniformDiscountTest, SetsTheFactorOnEveryLineButGifts) {
+  open();
+  for (const CartRow& r : {line("可乐", "10", "0.9", "1"), line("雪碧", "4", "1", "2"),
+                           line("[赠品]果汁", "6", "0", "1")})
+    window->add_cart_row(r);
+  window->recalculate_cart();
+  for (const char* button : {"按钮1", "图形按钮1"}) {
+    SCOPED_TRACE(button);
+    QString title;
+    int result = -1;
+    opener.on_open = [&](QDialog& d) {
+      title = d.windowTitle();
+      d.findChild<TextBox*>("编辑框1")->set_text(button == std::string("按钮1") ? "0.85" : "1");
+      d.findChild<QPushButton*>(button)->click();
+      result = d.result();
+    };
+    window->open_uniform_discount();
+    EXPECT_EQ(title, "测试店   统一折扣");
+    EXPECT_EQ(result, QDialog::Accepted);
+  }
+  EXPECT_EQ(opener.opened,
+            (std::vector<std::string>{"UniformDiscountWindow", "UniformDiscountWindow"}));
+  EXPECT_EQ(column(kFactorColumn), (std::vector<std::string>{"1", "1", "0"}));
+  EXPECT_EQ(column(kSubtotalColumn), (std::vector<std::string>{"10", "8", "0"}));
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥18");
+}
+
+TEST_F(UniformDiscountTest, TheTypedTextGoesIntoTheLines) {
+  open();
+  window->add_cart_row(line("可乐", "10", "1", "3"));
+  opener.on_open = [&](QDialog& d) {
+    d.findChild<TextBox*>("编辑框1")->set_text("0.85");
+    d.findChild<QPushButton*>("按钮1")->click();
+  };
+  window->open_uniform_discount();
+  EXPECT_EQ(column(kFactorColumn), std::vector<std::string>{"0.85"});
+  EXPECT_EQ(column(kPriceColumn), std::vector<std::string>{"8.5"});
+  EXPECT_EQ(column(kSubtotalColumn), std::vector<std::string>{"25.5"});
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥25.5");
+}
+
+TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {
+  open();
+  window->add_cart_row(line("可乐", "10", "0.9", "1"));
+  for (const char* factor : {"0.05", "1.5", ""}) {
+    SCOPED_TRACE(factor);
+    bool stayed = false;
+    opener.on_open = [&](QDialog& d) {
+      d.findChild<TextBox*>("编辑框1")->set_text(factor);
+      d.findChild<QPushButton*>("按钮1")->click();
+      stayed = d.isVisible() && d.result() != QDialog::Accepted;
+      d.reject();
+    };
+    window->open_uniform_discount();
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(last_toast_text(), "请输入正确的折扣 0.1到1");
+    EXPECT_EQ(column(kFactorColumn), std::vector<std::string>{"0.9"});
+    // Closed without a factor, the cart is still recalculated once.
+    EXPECT_EQ(column(kPriceColumn), std::vector<std::string>{"9"});
+  }
+  // An empty cart: OK only closes the window.
+  window->start_new_sale();
+  opener.on_open = [](QDialog& d) {
+    d.findChild<TextBox*>("编辑框1")->set_text("0.5");
+    d.findChild<QPushButton*>("按钮1")->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+  };
+  window->open_uniform_discount();
+  EXPECT_EQ(window->cart_line_count(), 0);
+}
+
+}  // namespace
+}  // namespace kasvel

@@ -1,0 +1,21 @@
+#pragma once
+// Records the sounds the program plays instead of playing them.
+
+#include "sound.h"
+
+#include <vector>
+
+namespace kasvel::test {
+
+class RecordingSound : public Sound {
+ public:
+  RecordingSound() { set_sound(this); }
+  ~RecordingSound() override { set_sound(nullptr); }
+  bool play_wave(const QByteArray& wave) override {
+    played.push_back(wave);
+    return true;
+  }
+  std::vector<QByteArray> played;
+};
+
+}  // namespace kasvel::test

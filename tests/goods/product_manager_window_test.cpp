@@ -1,0 +1,563 @@
+#include "goods_fixture.h"
+#include "product_manager_window.h"
+#include "settings.h"
+#include "text_box.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
+
+class ProductManagerTest : public GoodsTest {
+ protected:
+  void SetUp() override {
+    GoodsTest::SetUp();
+    write_setting("Name", "好邻居超市");
+    tdb.exec("insert into spflxz (spflmc3) values ('饮料类'), ('饮料'), ('零食')");
+    tdb.exec("insert into spghs (ghsmc4) values ('可乐公司分部'), ('可乐公司')");
+  }
+  void TearDown() override {
+    window.reset();
+    GoodsTest::TearDown();
+  }
+  void open() {
+    window = std::make_unique<ProductManagerWindow>();
+    window->show();
+    list = control<QTreeWidget>(*window, "超级列表框1");
+  }
+
+  QString text(const char* name) { return text_of(*window, name); }
+  TextBox* edit(const char* name) { return control<TextBox>(*window, name); }
+  QComboBox* combo(const char* name) { return control<QComboBox>(*window, name); }
+  QRadioButton* radio(const char* name) { return control<QRadioButton>(*window, name); }
+  void click(const char* name) { control<QPushButton>(*window, name)->click(); }
+  void menu(const char* item) {
+    for (QAction* action : control<QMenu>(*window, "shan")->actions())
+      if (action->text() == item) return action->trigger();
+    ADD_FAILURE() << "no menu item " << item;
+  }
+
+  int row_of(const std::string& id) {
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      if (list->topLevelItem(i)->text(0).toStdString() == id) return i;
+    ADD_FAILURE() << "no list row " << id;
+    return -1;
+  }
+  QPoint centre(int row) {
+    return list->visualItemRect(list->topLevelItem(row)).center();
+  }
+  // As a mouse gives it: press, release, double-click, release.
+  void double_click(const QPoint& at) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, at);
+  }
+  void double_click(int row) { double_click(centre(row)); }
+  void show(const std::string& id) { double_click(row_of(id)); }
+  void move_to(int row, Qt::MouseButtons buttons = Qt::LeftButton) {
+    const QPoint at = centre(row);
+    QMouseEvent move(QEvent::MouseMove, at, list->viewport()->mapToGlobal(at), Qt::NoButton,
+                     buttons, Qt::NoModifier);
+    QApplication::sendEvent(list->viewport(), &move);
+  }
+
+  QStringList column(int c) const {
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) out << list->topLevelItem(i)->text(c);
+    return out;
+  }
+  std::vector<bool> ticks() const {
+    std::vector<bool> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out.push_back(list->topLevelItem(i)->checkState(0) == Qt::Checked);
+    return out;
+  }
+  std::vector<bool> selected() const {
+    std::vector<bool> out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+      out.push_back(list->topLevelItem(i)->isSelected());
+    return out;
+  }
+  void tick(const std::string& id) { list->topLevelItem(row_of(id))->setCheckState(0, Qt::Checked); }
+  std::string stored(const std::string& id, const std::string& columns) {
+    return tdb.scalar("select concat_ws('|'," + columns + ") from spzj where spzjid2=" + id);
+  }
+  // Every box of the panel, joined.
+  QString panel() {
+    QStringList out;
+    for (const char* name : {"编辑框2", "编辑框3", "编辑框4", "编辑框5", "组合框2", "编辑框6",
+                             "编辑框8", "编辑框9", "组合框3", "编辑框10", "编辑框11",
+                             "编辑框12", "编辑框13", "编辑框14", "商品状态", "计算积分",
+                             "允许打折", "ID1"})
+      out << text(name);
+    return out.join('|');
+  }
+
+  std::unique_ptr<ProductManagerWindow> window;
+  QTreeWidget* list = nullptr;
+};
+
+TEST_F(ProductManagerTest, OpensWithEveryGoodsListedAndAnEmptyPanel) {
+  const std::string a = add_goods("6901", "可乐");
+  const std::string b = add_goods("6902", "雪碧", "3", "禁用");
+  open();
+  EXPECT_EQ(window->objectName(), "ProductManagerWindow");
+  EXPECT_EQ(window->size(), QSize(904, 540));
+  EXPECT_EQ(window->windowTitle(), "好邻居超市   管理商品");
+  const QTreeWidgetItem* header = list->headerItem();
+  EXPECT_EQ(QStringList({header->text(0), header->text(1), header->text(2), header->text(3)}),
+            QStringList({"序列", "条码", "品名", "启用状态"}));
+  EXPECT_EQ(column(0), QStringList({QString::fromStdString(a), QString::fromStdString(b)}));
+  EXPECT_EQ(column(1), QStringList({"6901", "6902"}));
+  EXPECT_EQ(column(2), QStringList({"可乐", "雪碧"}));
+  EXPECT_EQ(column(3), QStringList({"启用", "禁用"}));
+  EXPECT_EQ(ticks(), std::vector<bool>({false, false}));
+  EXPECT_EQ(items(combo("组合框1")), QStringList({"条码查找", "品名查找"}));
+  EXPECT_EQ(combo("组合框1")->currentText(), "条码查找");
+  EXPECT_EQ(panel(), "||||||||||||||启用|启用|启用|");
+  EXPECT_EQ(combo("组合框2")->count(), 0);
+  EXPECT_EQ(combo("组合框3")->count(), 0);
+  EXPECT_TRUE(edit("ID1")->isHidden());
+  EXPECT_TRUE(edit("商品状态")->isHidden());
+  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5",
+                           "图形按钮6", "按钮1"})
+    EXPECT_TRUE(control<QPushButton>(*window, name)->isVisible()) << name;
+  for (const char* name : {"调节器1", "调节器2", "调节器3", "编辑框7"})
+    EXPECT_TRUE(window->findChild<QWidget*>(name)) << name;
+  EXPECT_FALSE(window->rect().intersects(control<QCheckBox>(*window, "选择框1")->geometry()));
+  QStringList menu_items;
+  for (QAction* action : control<QMenu>(*window, "shan")->actions()) menu_items << action->text();
+  EXPECT_EQ(menu_items, QStringList({"删除选择的商品", "全选", "反选", "取消"}));
+}
+
+// The panel shows the row the user double-clicked, found by its id: a look-up
+// by name would show the first goods of that name, or of a name the clicked
+// one matches as a pattern.
+TEST_F(ProductManagerTest, ADoubleClickShowsTheChosenRowByItsId) {
+  struct Case {
+    const char* what;
+    const char* first_name;
+    const char* chosen_name;
+  };
+  const Case kCases[] = {
+      {"two goods of one name", "可乐", "可乐"},
+      {"a name that is a pattern of an earlier one", "100abc果汁", "100%果汁"},
+      {"an underscore", "冰红茶", "冰_茶"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from spzj");
+    add_goods("1111", c.first_name);
+    const std::string chosen = add_goods("2222", c.chosen_name, "7", "禁用");
+    tdb.exec("update spzj set jhj2='2.5', xsj2='6', pym2='KL', kcsx2='100', kcxx2='5', "
+             "scq2='2016-08-01', bzq2='365', hyj2='5.5', bz2='备注', jsjf2='禁用' "
+             "where spzjid2=" + chosen);
+    open();
+    edit("编辑框1")->set_text(QString("查找中"));
+    show(chosen);
+    EXPECT_EQ(panel(), QString("2222|%1|2.5|6|饮料|7|KL|100|可乐公司|5|2016-08-01|365|5.5|备注|"
+                               "禁用|禁用|启用|%2")
+                           .arg(c.chosen_name, QString::fromStdString(chosen)));
+    EXPECT_FALSE(radio("单选框1")->isChecked());
+    EXPECT_TRUE(radio("单选框2")->isChecked());
+    EXPECT_TRUE(radio("单选框3")->isChecked());
+    EXPECT_TRUE(radio("单选框6")->isChecked());
+    EXPECT_EQ(items(combo("组合框2")), QStringList({"饮料类", "饮料", "零食"}));
+    EXPECT_EQ(items(combo("组合框3")), QStringList({"可乐公司分部", "可乐公司"}));
+    EXPECT_EQ(text("编辑框1"), "");
+  }
+}
+
+// The category and supplier boxes show the stored name itself: choosing the
+// first listed name it begins with, or none, would change them on save.
+TEST_F(ProductManagerTest, CategoryAndSupplierKeepTheStoredName) {
+  struct Case {
+    const char* category;
+    const char* supplier;
+    int category_index;
+    int supplier_index;
+  };
+  const Case kCases[] = {
+      {"饮料", "可乐公司", 1, 1},
+      {"饮料类", "可乐公司分部", 0, 0},
+      {"旧分类", "", -1, -1},  // no longer listed / never given
+      {"零", "可乐", -1, -1},  // only the start of a listed name
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.category);
+    tdb.exec("delete from spzj");
+    const std::string id = add_goods("6901", "可乐");
+    tdb.exec("update spzj set fl2=" + sql_text(c.category) + ", ghs2=" + sql_text(c.supplier));
+    open();
+    show(id);
+    EXPECT_EQ(text("组合框2"), c.category);
+    EXPECT_EQ(combo("组合框2")->currentIndex(), c.category_index);
+    EXPECT_EQ(text("组合框3"), c.supplier);
+    EXPECT_EQ(combo("组合框3")->currentIndex(), c.supplier_index);
+    edit("编辑框5")->set_text(QString("8"));
+    click("图形按钮1");
+    EXPECT_EQ(last_toast_text(), "保存成功！");
+    EXPECT_EQ(stored(id, "fl2,ghs2,xsj2"), std::string(c.category) + "|" + c.supplier + "|8");
+  }
+}
+
+TEST_F(ProductManagerTest, WhenTheChosenGoodsIsGoneThePanelEmpties) {
+  const std::string a = add_goods("6901", "可乐");
+  const std::string b = add_goods("6902", "雪碧");
+  open();
+  show(a);
+  ASSERT_EQ(text("ID1").toStdString(), a);
+  edit("编辑框7")->set_text(QString("5"));
+  tdb.exec("delete from spzj where spzjid2=" + b);  // another till
+  show(b);
+  EXPECT_EQ(panel(), "|||||||||||||||||");
+  EXPECT_EQ(text("编辑框7"), "");
+  click("图形按钮1");
+  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  click("图形按钮5");  // no goods shown: no stock move
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(stored(a, "pm2,jhl2"), "可乐|10");
+
+  show(a);
+  ASSERT_EQ(text("ID1").toStdString(), a);
+  // A double-click beside the rows chooses no goods.
+  double_click(QPoint(20, list->viewport()->height() - 5));
+  EXPECT_EQ(panel(), "|||||||||||||||||");
+}
+
+// A save writes only what the user changed: the stock and the other columns
+// another till or window changed meanwhile stay as they are stored now.
+TEST_F(ProductManagerTest, ASaveWritesOnlyTheChangedColumns) {
+  const std::string id = add_goods("6901", "可乐", "10", "停售");  // a value an import may leave
+  open();
+  show(id);
+  EXPECT_EQ(text("商品状态"), "禁用");
+  tdb.exec("update spzj set jhl2='7', bz2='另一窗口的备注' where spzjid2=" + id);
+  edit("编辑框3")->set_text(QString("可口可乐"));
+  edit("编辑框5")->set_text(QString("6.50"));
+  radio("单选框5")->click();
+  click("图形按钮1");
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "您确定要保存[可口可乐]吗？");
+  EXPECT_EQ(box.shown[0].title, "温馨提示：");
+  EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(last_toast_text(), "保存成功！");
+  EXPECT_EQ(stored(id, "pm2,xsj2,jhl2,bz2,spzt2,jsjf2,yxdz2,jhj2,fl2"),
+            "可口可乐|6.50|7|另一窗口的备注|禁用|启用|禁用|3|饮料");
+  // The panel and the list row show the stored row again.
+  EXPECT_EQ(text("编辑框6"), "7");
+  EXPECT_EQ(text("编辑框14"), "另一窗口的备注");
+  EXPECT_EQ(column(2), QStringList({"可口可乐"}));
+  EXPECT_EQ(column(3), QStringList({"禁用"}));
+
+  // A stock typed by the user is a change of its own and is stored.
+  edit("编辑框6")->set_text(QString("20"));
+  click("图形按钮1");
+  EXPECT_EQ(stored(id, "jhl2"), "20");
+}
+
+TEST_F(ProductManagerTest, AnUnchangedSaveStillTellsWhetherTheRowIsThere) {
+  const std::string id = add_goods("6901", "可乐");
+  const GoodsRow loaded = goods_by_id(store_db, id)->front();
+  EXPECT_TRUE(update_changed_goods(store_db, loaded, loaded).ok);
+  GoodsRow no_id = loaded;
+  no_id.id = "1 or 1=1";
+  no_id.name = "改名";
+  EXPECT_FALSE(update_changed_goods(store_db, loaded, no_id).ok);
+  tdb.exec("delete from spzj");
+  EXPECT_FALSE(update_changed_goods(store_db, loaded, loaded).ok);
+  EXPECT_EQ(count("spzj"), "0");
+}
+
+TEST_F(ProductManagerTest, RefusedAndFailedSaves) {
+  const std::string id = add_goods("6901", "可乐");
+  open();
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    bool asked;
+    const char* toast;
+  };
+  const Case kCases[] = {
+      {"no goods shown", [] {}, false, kChooseGoods},
+      {"a barcode typed into the empty panel",
+       [&] { edit("编辑框2")->set_text(QString("6901")); }, false, kChooseGoods},
+      {"answered No",
+       [&] {
+         show(id);
+         box.script({answer::kNo});
+       },
+       true, "-"},
+      {"goods deleted meanwhile",
+       [&] {
+         show(id);
+         tdb.exec("delete from spzj");
+       },
+       true, "保存失败！"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    box.shown.clear();
+    c.prepare();
+    edit("编辑框3")->set_text(QString("改名"));
+    show_toast("-");
+    click("图形按钮1");
+    EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(count("spzj", "pm2='改名'"), "0");
+  }
+  EXPECT_EQ(text("编辑框3"), "改名");  // a failed save keeps the panel
+}
+
+TEST_F(ProductManagerTest, DeletesTheShownGoodsOnly) {
+  const std::string a = add_goods("6901", "可乐");
+  const std::string b = add_goods("6902", "可乐");
+  const std::string c = add_goods("6903", "雪碧");
+  open();
+  show(b);
+  box.script({answer::kYes});
+  click("图形按钮2");
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "您确定要删除这个商品吗？");
+  EXPECT_EQ(box.shown[0].title, "温馨提示：");
+  EXPECT_EQ(last_toast_text(), "恭喜！删除成功！");
+  EXPECT_EQ(tdb.scalar("select group_concat(tm2 order by tm2) from spzj"), "6901,6903");
+  EXPECT_EQ(column(1), QStringList({"6901", "6903"}));
+  EXPECT_EQ(panel(), "|||||||||||||||||");
+
+  struct Case {
+    const char* what;
+    std::function<void()> prepare;
+    bool asked;
+    const char* toast;
+  };
+  const Case kCases[] = {
+      {"no goods shown", [] {}, false, "-"},
+      {"answered No", [&] { show(a); box.script({answer::kNo}); }, true, "-"},
+      {"empty name box", [&] { show(a); edit("编辑框3")->set_text(QString()); }, true, "-"},
+      {"deleted meanwhile",
+       [&] {
+         show(c);
+         tdb.exec("delete from spzj where spzjid2=" + c);
+       },
+       true, "抱歉！删除失败！"},
+  };
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.what);
+    box.shown.clear();
+    k.prepare();
+    show_toast("-");
+    click("图形按钮2");
+    EXPECT_EQ(box.shown.size(), k.asked ? 1u : 0u);
+    EXPECT_EQ(last_toast_text(), k.toast);
+    EXPECT_EQ(count("spzj", "spzjid2=" + a), "1");
+  }
+}
+
+TEST_F(ProductManagerTest, ABatchDeleteAsksTwiceAndReportsRowsItCouldNotDelete) {
+  const std::string a = add_goods("6901", "可乐");
+  const std::string b = add_goods("6902", "雪碧");
+  const std::string c = add_goods("6903", "芬达");
+  const std::string d = add_goods("6904", "美年达");
+  open();
+
+  for (std::vector<int> answers : {std::vector<int>{answer::kNo},
+                                   std::vector<int>{answer::kYes, answer::kNo}}) {
+    box.shown.clear();
+    tick(a);
+    for (int answer : answers) box.script({answer});
+    show_toast("-");
+    menu("删除选择的商品");
+    EXPECT_EQ(box.shown.size(), answers.size());
+    EXPECT_EQ(last_toast_text(), "-");
+    EXPECT_EQ(count("spzj"), "4");
+  }
+
+  box.shown.clear();
+  menu("取消");
+  show(c);
+  tick(b);
+  tick(c);
+  tdb.exec("delete from spzj where spzjid2=" + b);  // another till was quicker
+  box.script({answer::kYes, answer::kYes});
+  menu("删除选择的商品");
+  ASSERT_EQ(box.shown.size(), 2u);
+  EXPECT_EQ(box.shown[0].text, "确定将选择的产品删除吗？");
+  EXPECT_EQ(box.shown[1].text, "再次确认下，误操作自行承担后果！不删除请取消！");
+  EXPECT_EQ(box.shown[1].title, "温馨提示：");
+  EXPECT_EQ(last_toast_text(), "有1个商品删除失败！");
+  EXPECT_EQ(column(2), QStringList({"可乐", "美年达"}));
+  EXPECT_EQ(panel(), "|||||||||||||||||");  // the shown goods was among them
+
+  tick(d);
+  box.script({answer::kYes, answer::kYes});
+  menu("删除选择的商品");
+  EXPECT_EQ(last_toast_text(), "批量删除商品成功！");
+  EXPECT_EQ(column(2), QStringList({"可乐"}));
+}
+
+TEST_F(ProductManagerTest, TheMenuTicksAllInvertsAndClears) {
+  const std::string a = add_goods("6901", "可乐");
+  add_goods("6902", "雪碧");
+  add_goods("6903", "芬达");
+  open();
+  tick(a);
+  menu("反选");
+  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true}));
+  menu("全选");
+  EXPECT_EQ(ticks(), std::vector<bool>({true, true, true}));
+  EXPECT_TRUE(control<QCheckBox>(*window, "选择框1")->isChecked());
+  menu("取消");
+  EXPECT_EQ(ticks(), std::vector<bool>({false, false, false}));
+  EXPECT_FALSE(control<QCheckBox>(*window, "选择框1")->isChecked());
+}
+
+TEST_F(ProductManagerTest, DraggingTicksEveryRowPassedAndHighlightsTheRun) {
+  for (const char* code : {"1", "2", "3", "4", "5"}) add_goods(code, std::string("货") + code);
+  open();
+  move_to(2, Qt::NoButton);  // no button is down: nothing
+  EXPECT_EQ(ticks(), std::vector<bool>(5, false));
+
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre(1));
+  move_to(1);
+  move_to(2);
+  move_to(3);
+  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true, true, false}));
+  EXPECT_EQ(selected(), std::vector<bool>({false, true, true, true, false}));
+  move_to(2);  // back towards the start: the run shrinks, the ticks stay
+  EXPECT_EQ(selected(), std::vector<bool>({false, true, true, false, false}));
+  move_to(1);
+  EXPECT_EQ(selected(), std::vector<bool>({false, true, false, false, false}));
+  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true, true, false}));
+  QTest::mouseRelease(list->viewport(), Qt::LeftButton, {}, centre(1));
+  move_to(4);  // after the release a move ticks nothing
+  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true, true, false}));
+
+  // Upwards from the start row.
+  QTest::mousePress(list->viewport(), Qt::LeftButton, {}, centre(4));
+  move_to(4);
+  move_to(3);
+  move_to(0);
+  EXPECT_EQ(ticks(), std::vector<bool>({true, true, true, true, true}));
+  move_to(4, Qt::NoButton);  // the button is no longer down
+  EXPECT_EQ(selected()[4], true);
+}
+
+TEST_F(ProductManagerTest, SearchesMatchWholeBarcodesOrPartsOfNames) {
+  add_goods("6901", "可乐");
+  add_goods("69%1", "100%果汁");
+  add_goods("6901", "可口可乐");
+  add_goods("7001", "雪碧");
+  open();
+  struct Case {
+    const char* kind;
+    const char* text;
+    QStringList names;
+  };
+  const Case kCases[] = {
+      {"条码查找", "6901", {"可乐", "可口可乐"}},
+      {"条码查找", "69%1", {"100%果汁"}},  // % matches only itself
+      {"条码查找", "69_1", {}},
+      {"品名查找", "可乐", {"可乐", "可口可乐"}},
+      {"品名查找", "%", {"100%果汁"}},
+      {"品名查找", "", {"可乐", "100%果汁", "可口可乐", "雪碧"}},
+      {"条码查找", "", {"可乐", "100%果汁", "可口可乐", "雪碧"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.text);
+    combo("组合框1")->setCurrentText(c.kind);
+    edit("编辑框1")->set_text(QString(c.text));
+    click("图形按钮6");
+    EXPECT_EQ(column(2), c.names);
+    EXPECT_EQ(text("编辑框1"), "");
+  }
+  combo("组合框1")->setCurrentText("品名查找");
+  edit("编辑框1")->set_text(QString("雪"));
+  click("按钮1");
+  EXPECT_EQ(column(2), QStringList({"雪碧"}));
+}
+
+TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
+  const std::string id = add_goods("6901", "可乐", "10");
+  open();
+  show(id);
+  tdb.exec("update spzj set jhl2='7'");  // sold at the till meanwhile
+  edit("编辑框7")->set_text(QString("5"));
+  click("图形按钮5");
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
+  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(stored(id, "jhl2"), "12");
+  EXPECT_EQ(text("编辑框6"), "12");
+  EXPECT_EQ(text("编辑框7"), "");
+  EXPECT_EQ(text("ID1").toStdString(), id);
+
+  edit("编辑框7")->set_text(QString("2"));
+  click("图形按钮4");
+  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(text("编辑框6"), "10");
+  EXPECT_EQ(tdb.scalar("select group_concat(jhkc8 order by kccxid8) from kccx"), "5,-2");
+
+  // A barcode typed into an emptied panel names no goods.
+  box.shown.clear();
+  tdb.exec("delete from spzj");
+  show(id);
+  edit("编辑框2")->set_text(QString("6901"));
+  edit("编辑框7")->set_text(QString("5"));
+  click("图形按钮5");
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(last_toast_text(), kChooseGoods);
+}
+
+TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {
+  open();
+  struct Case {
+    const char* spinner;
+    const char* box;
+    const char* before;
+    const char* arrow;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"调节器1", "编辑框9", "", "上", "1"},
+      {"调节器2", "编辑框10", "", "下", "0"},
+      {"调节器3", "编辑框12", "2.5", "下", "1.5"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.spinner);
+    edit(c.box)->set_text(QString(c.before));
+    control<QToolButton>(*control<QWidget>(*window, c.spinner), c.arrow)->click();
+    EXPECT_EQ(text(c.box), c.after);
+  }
+
+  radio("单选框2")->click();
+  radio("单选框3")->click();
+  EXPECT_EQ(text("商品状态") + text("计算积分") + text("允许打折"), "禁用禁用启用");
+  EXPECT_TRUE(radio("单选框2")->isChecked());
+  EXPECT_TRUE(radio("单选框3")->isChecked());
+  EXPECT_TRUE(radio("单选框6")->isChecked());
+
+  TextBox* price = edit("编辑框4");
+  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(price->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, price), '@');
+  auto* peek = control<QPushButton>(*window, "图形按钮3");
+  QTest::mousePress(peek, Qt::LeftButton);
+  EXPECT_EQ(price->echoMode(), QLineEdit::Normal);
+  QTest::mouseRelease(peek, Qt::LeftButton);
+  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
+}
+
+}  // namespace
+}  // namespace kasvel
