@@ -364,6 +364,13 @@ void CashierWindow::init_cashier_window() {
   m_role_label->setText(qs("账号权限：" + current_role()));
   start_side_programs();
   install_hotkeys();
+  // The cashier starts scanning at once.
+  m_barcode->setFocus();
+}
+
+void CashierWindow::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  activateWindow();
 }
 
 void CashierWindow::start_side_programs() {
