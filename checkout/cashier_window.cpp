@@ -47,23 +47,29 @@ const char* const kCartTitles[kCartColumns] = {"商品条码", "商品名称", "
 // Width 0: the column exists (the checkout reads it) but is not shown.
 constexpr int kCartWidths[kCartColumns] = {200, 200, 100, 80, 100, 0, 120, 0, 0, 0, 0, 0};
 
-constexpr const char* kStyle = R"(
+// Each area carries its own look: a style sheet on the window would make
+// every control, the cart included, paint through the style-sheet engine,
+// which costs the till time at every scan.
+constexpr const char* kSideBarStyle = R"(
 #图片框1 { background: #1f3b57; }
+QLabel { color: white; background: transparent; }
+QPushButton { color: white; background: #2f5f8a; border: 1px solid #4a7bab;
+              border-radius: 4px; font-size: 16px; }
+QPushButton:checked { background: #e08a1e; }
+QPushButton:disabled { color: #8aa; }
+)";
+constexpr const char* kMenuBarStyle = R"(
 #图片框2 { background: #2c5378; }
-#图片框1 QLabel, #图片框2 QLabel { color: white; background: transparent; }
-#图片框1 QPushButton { color: white; background: #2f5f8a; border: 1px solid #4a7bab;
-                       border-radius: 4px; font-size: 16px; }
-#图片框1 QPushButton:checked { background: #e08a1e; }
-#图片框1 QPushButton:disabled { color: #8aa; }
-#图片框2 QLabel { font-size: 17px; }
-#透明标签1 { color: #ffe9a8; background: transparent; font-size: 14px; }
-#图形按钮15, #图形按钮11 { color: white; background: transparent; border: none; font-size: 18px; }
-#图片框3, #图片框4 { background: #eef3f8; border: 1px solid #b8c8d8; border-radius: 4px; }
+QLabel { color: white; background: transparent; font-size: 17px; }
+)";
+constexpr const char* kAreaStyle =
+    "#图片框3, #图片框4 { background: #eef3f8; border: 1px solid #b8c8d8; border-radius: 4px; }";
+constexpr const char* kSettleStyle = R"(
 #图片框5 { background: #d9352b; border-radius: 4px; }
 #透明标签3 { color: white; background: transparent; font-size: 34px; font-weight: bold; }
-#透明标签11, #透明标签160, #透明标签2 { font-size: 16px; }
-#超级列表框1 { font-size: 16px; }
 )";
+constexpr const char* kCornerButtonStyle =
+    "color: white; background: transparent; border: none; font-size: 18px;";
 
 }  // namespace
 
@@ -74,7 +80,9 @@ CashierWindow::CashierWindow(QWidget* parent)
   g_cashier_window = this;
   setObjectName("CashierWindow");
   resize(kDesignWidth, kDesignHeight);
-  setStyleSheet(kStyle);
+  QPalette window_colours = palette();
+  window_colours.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfb));
+  setPalette(window_colours);
   register_program_windows();
   create_controls();
   create_menus();
@@ -126,14 +134,17 @@ void CashierWindow::create_controls() {
   create_hidden_values();
   // Above the menu strip and the panels.
   m_announcement = label("透明标签1", "系统公告", this, QRect(221, 0, 926, 32));
+  m_announcement->setStyleSheet("color: #ffe9a8; background: transparent; font-size: 14px;");
   m_close = picture_button("图形按钮15", "×", this, QRect(1112, 0, 35, 32));
   m_minimise = picture_button("图形按钮11", "—", this, QRect(1077, 0, 35, 32));
+  for (QPushButton* b : {m_close, m_minimise}) b->setStyleSheet(kCornerButtonStyle);
   m_clock = new QTimer(this);
   m_clock->setObjectName("时钟1");
 }
 
 void CashierWindow::create_side_bar() {
   m_side_bar = label("图片框1", {}, this, QRect(0, 0, 216, kDesignHeight));
+  m_side_bar->setStyleSheet(kSideBarStyle);
   m_logo = label("图片框7", {}, m_side_bar, QRect(0, 0, 216, 80));
   m_logo->setAlignment(Qt::AlignCenter);
   m_logo->setCursor(Qt::PointingHandCursor);
@@ -163,6 +174,7 @@ void CashierWindow::create_side_bar() {
 
 void CashierWindow::create_menu_bar() {
   m_menu_bar = label("图片框2", {}, this, QRect(216, 0, kDesignWidth - 216, 80));
+  m_menu_bar->setStyleSheet(kMenuBarStyle);
   const struct {
     const char* name;
     const char* text;
@@ -189,6 +201,9 @@ void CashierWindow::create_cart() {
   m_cart->setObjectName("超级列表框1");
   m_cart->setGeometry(216, 80, kDesignWidth - 216, kDesignHeight - 300);
   m_cart->setColumnCount(kCartColumns);
+  QFont cart_font = m_cart->font();
+  cart_font.setPixelSize(16);
+  m_cart->setFont(cart_font);
   QStringList titles;
   for (const char* t : kCartTitles) titles << t;
   m_cart->setHeaderLabels(titles);
@@ -207,6 +222,7 @@ void CashierWindow::create_cart() {
 
 void CashierWindow::create_item_entry_area() {
   m_item_entry_area = label("图片框3", {}, this, QRect(221, 664, 301, 104));
+  m_item_entry_area->setStyleSheet(kAreaStyle);
   m_entry_mode = new QComboBox(m_item_entry_area);
   m_entry_mode->setObjectName("组合框1");
   m_entry_mode->addItems({"条  码", "拼音码", "关键字"});
@@ -222,6 +238,7 @@ void CashierWindow::create_item_entry_area() {
 
 void CashierWindow::create_member_area() {
   m_member_area = label("图片框4", {}, this, QRect(542, 664, 334, 104));
+  m_member_area->setStyleSheet(kAreaStyle);
   m_card = new TextBox("编辑框3", m_member_area);
   m_card->setGeometry(8, 8, 230, 32);
   m_card->setPlaceholderText("会员卡号");
@@ -240,6 +257,7 @@ void CashierWindow::create_member_area() {
 void CashierWindow::create_settle_area() {
   m_settle_area = label("图片框5", {}, this, QRect(kDesignWidth - 312, kDesignHeight - 64, 312, 64));
   m_settle_area->setCursor(Qt::PointingHandCursor);
+  m_settle_area->setStyleSheet(kSettleStyle);
   m_settle_area->installEventFilter(this);
   m_total = label("透明标签3", "￥0", m_settle_area, QRect(10, 4, 292, 56));
   m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -254,6 +272,9 @@ void CashierWindow::create_settle_area() {
   m_item_count = label("透明标签2", "共计 0 件商品", this,
                        QRect(kDesignWidth - 470, row, 300, 30));
   m_item_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  QFont row_font = font();
+  row_font.setPixelSize(16);
+  for (QLabel* l : {m_order_caption, m_order_number, m_item_count}) l->setFont(row_font);
   m_order_picture = label("图片框13", {}, this, QRect(976, 872, 120, 100));
   m_order_picture->setAlignment(Qt::AlignCenter);
   // Held for the receipt; the cashier does not need to see it.

@@ -44,8 +44,12 @@ TEST_F(CashierWindowTest, PlacesTheAreasForAFullHdScreen) {
     QRect g = find(c.control)->geometry();
     EXPECT_EQ(g.x(), c.expected.x());
     EXPECT_EQ(g.y(), c.expected.y());
-    if (c.expected.width() >= 0) EXPECT_EQ(g.width(), c.expected.width());
-    if (c.expected.height() >= 0) EXPECT_EQ(g.height(), c.expected.height());
+    if (c.expected.width() >= 0) {
+      EXPECT_EQ(g.width(), c.expected.width());
+    }
+    if (c.expected.height() >= 0) {
+      EXPECT_EQ(g.height(), c.expected.height());
+    }
   }
   // The cross-border controls line up with the panel's cart at screen W − 443.
   auto* panel = find("分组框1");

@@ -189,7 +189,7 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
 
 TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwoEmptyLines) {
   customs_data().phone = "13912345678";
-  CashierWindow& w = sale({line("可乐", "3", "1")});
+  sale({line("可乐", "3", "1")});
   print();
 
   const auto texts = receipt_texts();
