@@ -86,7 +86,8 @@ TEST_F(CashierMenusTest, AdministratorEntriesAreGatedByTheWholeRoleText) {
     const char* role;
     bool admin;
   };
-  for (Case c : {Case{"员工权限", false}, Case{"管理员 ", false}, Case{"管理员", true}}) {
+  for (Case c : {Case{"员工权限", false}, Case{"管理员 ", false}, Case{"", false},
+                 Case{"管理员", true}}) {
     SCOPED_TRACE(c.role);
     set_user_without_login("甲", c.role);
     made.clear();

@@ -211,7 +211,7 @@ TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
   for (const char* key : {"Name", "Custom content1", "Custom content2", "Custom content3",
                           "Customer service phone", "Joining hot line"})
     write_setting(key, "");
-  CashierWindow& w = sale({line("可乐", "3", "1")});
+  sale({line("可乐", "3", "1")});
   print();
 
   const auto texts = receipt_texts();
@@ -247,7 +247,7 @@ TEST_F(ReceiptTest, WithPrintingOffNothingPrintsTheCustomsDataStayAndANewSaleSta
 
 TEST_F(ReceiptTest, APrinterThatCannotBeChosenLeavesTheJobsOnTheDefaultOne) {
   write_setting("Small ticket printer1", "没有这台打印机");
-  CashierWindow& w = sale({line("可乐", "3", "1")});
+  sale({line("可乐", "3", "1")});
   print();
   ASSERT_EQ(printer.jobs.size(), 2u);
   EXPECT_EQ(printer.jobs[0].printer, "LabelPrinter");
@@ -273,7 +273,7 @@ TEST_F(ReceiptTest, WithoutAnyPrinterNothingPrintsButTheSaleStillMovesOn) {
 
 TEST_F(ReceiptTest, ACustomsPhoneShorterThanFourCharactersPrintsWhole) {
   customs_data().phone = "567";
-  CashierWindow& w = sale({line("可乐", "3", "1")});
+  sale({line("可乐", "3", "1")});
   print();
   EXPECT_EQ(receipt_texts().back(), "手机尾号：567报关已记录");
 }
