@@ -1,6 +1,7 @@
 #include "keyboard_hook.h"
 
 #include <QKeyEvent>
+#include <QPointer>
 #include <QWidget>
 
 namespace kasvel {
@@ -87,8 +88,13 @@ bool KasvelApplication::notify(QObject* receiver, QEvent* event) {
   // happens inside the base class), so each key press is seen once. Auto
   // repeats of a held key count as presses, as on the desktop.
   if ((event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
-      receiver->isWidgetType())
+      receiver->isWidgetType()) {
+    // An action may open a modal window and run its own event loop; the
+    // widget the key was meant for can be gone when it returns.
+    QPointer<QObject> still_there(receiver);
     keyboard_hook_proc(*static_cast<QKeyEvent*>(event));
+    if (!still_there) return true;
+  }
   return QApplication::notify(receiver, event);
 }
 
