@@ -94,6 +94,6 @@ SQL
   echo
   echo "  administrator account: admin"
   echo "  password:              $admin_password"
-  echo "  (shown only this once; change it in the staff window)"
+  echo "  (shown only this once: note it down)"
   echo
 fi
