@@ -13,9 +13,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -63,18 +60,8 @@ BENCHMARK(BM_BareClientLookup)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
-  const char* schema = std::getenv("KASVEL_SCHEMA");
-  if (!host || !schema || !prepare(host, schema)) {
-    std::fprintf(stderr, "bench: needs KASVEL_TEST_DB_HOST and KASVEL_SCHEMA (see bench/run.sh)\n");
-    return 1;
-  }
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = reporter.times["BM_DataAccessLookup"];
-  double bare = reporter.times["BM_BareClientLookup"];
-  if (bare > 0) std::printf("data access / bare client: %.2f\n", ours / bare);
+  if (!prepare_from_environment(prepare)) return 1;
+  run_and_print_ratio(argc, argv, "BM_DataAccessLookup", "BM_BareClientLookup", "data access / bare client");
   db_execute(g_db, "drop database bench_store");
   return 0;
 }

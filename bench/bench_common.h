@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -59,5 +61,28 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
   std::map<std::string, double> times;
 };
+
+// The server and the schema that bench/run.sh passes in the environment,
+// and the benchmark's data prepared on them; false (with a word on
+// standard error) when either is missing or the preparation failed.
+template <typename Prepare>
+bool prepare_from_environment(Prepare prepare) {
+  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
+  const char* schema = std::getenv("KASVEL_SCHEMA");
+  if (host && schema && prepare(host, schema)) return true;
+  std::fprintf(stderr, "bench: needs KASVEL_TEST_DB_HOST and KASVEL_SCHEMA (see bench/run.sh)\n");
+  return false;
+}
+
+// Runs the benchmarks and prints how many times `ours` takes `bare`.
+inline void run_and_print_ratio(int& argc, char** argv, const char* ours, const char* bare,
+                                const char* what) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double ours_time = reporter.times[ours];
+  const double bare_time = reporter.times[bare];
+  if (bare_time > 0) std::printf("%s: %.2f\n", what, ours_time / bare_time);
+}
 
 }  // namespace kasvel::bench

@@ -23,9 +23,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <map>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -36,6 +33,7 @@ using namespace kasvel::bench;
 constexpr int kGoods = 100000;
 constexpr int kMembers = 10000;
 DbHandle g_db;
+DbHandle g_lookup;
 CashierWindow* g_window = nullptr;
 
 bool insert_batches(int count, const std::string& head,
@@ -50,6 +48,8 @@ bool insert_batches(int count, const std::string& head,
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_till");
+  // The choice windows look goods up on a second connection.
+  g_lookup = db_connect(host, "root", "", "bench_till", 3306);
   if (!g_db) return false;
   bool ok = insert_batches(
       kGoods,
@@ -95,12 +95,7 @@ BENCHMARK(BM_BareIndexedSelect)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
-  const char* schema = std::getenv("KASVEL_SCHEMA");
-  if (!host || !schema || !prepare(host, schema)) {
-    std::fprintf(stderr, "bench: needs KASVEL_TEST_DB_HOST and KASVEL_SCHEMA (see bench/run.sh)\n");
-    return 1;
-  }
+  if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_till_bench";
   std::filesystem::create_directories(run);
   set_run_directory(run);
@@ -108,18 +103,13 @@ int main(int argc, char** argv) {
   write_setting("Customer display", "假");
   set_user_without_login("bench", "管理员");
   store_db.replace(g_db);
-  lookup_db.replace(db_connect(host, "root", "", "bench_till", 3306));
+  lookup_db.replace(g_lookup);
   g_window = new CashierWindow();
   g_window->show();
   g_window->findChild<TextBox*>("编辑框3")->set_text("M4321");
   g_window->show_member_on_cashier();
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = reporter.times["BM_ScanAtTheTill"];
-  double bare = reporter.times["BM_BareIndexedSelect"];
-  if (bare > 0) std::printf("scan at the till / bare indexed select: %.2f\n", ours / bare);
+  run_and_print_ratio(argc, argv, "BM_ScanAtTheTill", "BM_BareIndexedSelect", "scan at the till / bare indexed select");
   delete g_window;
   store_db.replace(nullptr);
   lookup_db.replace(nullptr);

@@ -116,12 +116,7 @@ BENCHMARK(BM_BareTransaction)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
-  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
-  const char* schema = std::getenv("KASVEL_SCHEMA");
-  if (!host || !schema || !prepare(host, schema)) {
-    std::fprintf(stderr, "bench: needs KASVEL_TEST_DB_HOST and KASVEL_SCHEMA (see bench/run.sh)\n");
-    return 1;
-  }
+  if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_sale_bench";
   std::filesystem::create_directories(run);
   set_run_directory(run);
@@ -136,12 +131,7 @@ int main(int argc, char** argv) {
   store_db.replace(g_db);
   g_window = new CashierWindow();
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  double ours = reporter.times["BM_CommitThroughTheTill"];
-  double bare = reporter.times["BM_BareTransaction"];
-  if (bare > 0) std::printf("20-line sale through the till / bare transaction: %.2f\n", ours / bare);
+  run_and_print_ratio(argc, argv, "BM_CommitThroughTheTill", "BM_BareTransaction", "20-line sale through the till / bare transaction");
   delete g_window;
   set_message_box(nullptr);
   set_sound(nullptr);

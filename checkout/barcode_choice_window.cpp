@@ -3,6 +3,7 @@
 #include "cashier_window.h"
 #include "database.h"
 #include "item_entry.h"
+#include "numbers.h"
 #include "please_wait_window.h"
 #include "settings.h"
 #include "text_box.h"
@@ -20,6 +21,17 @@ const char* const kTitles[kCartColumns] = {"商品条码", "商品名称", "原�
 const int kWidths[kCartColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0, 0};
 
 }  // namespace
+
+void price_choice_list(QTreeWidget* list) {
+  for (int i = 0; i < list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = list->topLevelItem(i);
+    auto number = [item](int column) { return text_to_number(item->text(column).toStdString()); };
+    item->setText(kPriceColumn, QString::fromStdString(
+                                    number_text(number(kBasePriceColumn) * number(kFactorColumn))));
+    item->setText(kSubtotalColumn, QString::fromStdString(
+                                       number_text(number(kPriceColumn) * number(kQuantityColumn))));
+  }
+}
 
 void set_up_choice_list(QTreeWidget* list, const char* const titles[], const int widths[],
                         int columns) {
@@ -75,17 +87,10 @@ void BarcodeChoiceWindow::fill_barcode_choice() {
 }
 
 void BarcodeChoiceWindow::price_barcode_choice() {
-  // The prices of the list are those of the rows as entered (factor 1).
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    CartRow row = row_at(i);
-    recalculate_row(row, [] { return 0.0; });
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    item->setText(kPriceColumn, QString::fromStdString(row[kPriceColumn]));
-    item->setText(kSubtotalColumn, QString::fromStdString(row[kSubtotalColumn]));
-  }
+  price_choice_list(m_list);
   if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
   if (m_list->topLevelItemCount() == 1) {
-    m_cashier.append_cart_line(row_at(0));
+    m_cashier.add_cart_row(row_at(0));
     m_took_single = true;
     m_cashier.merge_cart_lines();
     m_cashier.recalculate_cart();
@@ -102,14 +107,14 @@ CartRow BarcodeChoiceWindow::row_at(int index) const {
 
 void BarcodeChoiceWindow::take_choice_line() {
   int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index >= 0) m_cashier.append_cart_line(row_at(index));
+  if (index >= 0) m_cashier.add_cart_row(row_at(index));
   done(QDialog::Accepted);
 }
 
 void BarcodeChoiceWindow::take_choice_line_and_stay() {
   int index = m_list->indexOfTopLevelItem(m_list->currentItem());
   if (index < 0) return;
-  m_cashier.append_cart_line(row_at(index));
+  m_cashier.add_cart_row(row_at(index));
   m_cashier.merge_cart_lines();
   m_cashier.recalculate_cart();
 }

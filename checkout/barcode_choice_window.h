@@ -39,6 +39,10 @@ class BarcodeChoiceWindow : public QDialog {
   bool m_closed = false;
 };
 
+// The prices of a choice list's rows: current price = base price × factor,
+// subtotal = current price × quantity (the goods as entered, factor 1).
+void price_choice_list(QTreeWidget* list);
+
 // Twelve-column rows of a choice list, shown with the given titles and
 // widths (width 0: present, not shown).
 void set_up_choice_list(QTreeWidget* list, const char* const titles[], const int widths[],

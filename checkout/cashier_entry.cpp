@@ -85,8 +85,6 @@ void CashierWindow::add_goods_to_cart() {
   recalculate_cart();
 }
 
-void CashierWindow::append_cart_line(const CartRow& row) { add_cart_row(row); }
-
 void CashierWindow::merge_cart_lines() {
   std::vector<CartRow> rows = cart_rows();
   merge_lines(rows, return_mode());

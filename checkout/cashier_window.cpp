@@ -14,6 +14,7 @@
 #include "settings.h"
 #include "text_box.h"
 #include "texts.h"
+#include "till_widgets.h"
 #include "window_registry.h"
 
 #include <QCloseEvent>
@@ -71,6 +72,15 @@ constexpr const char* kSettleStyle = R"(
 constexpr const char* kCornerButtonStyle =
     "color: white; background: transparent; border: none; font-size: 18px;";
 
+// Picture buttons of the till: they never take the focus from the barcode
+// box, and show a hand over them.
+QPushButton* picture_button(const QString& name, const QString& caption, QWidget* parent,
+                            const QRect& place) {
+  QPushButton* b = make_till_button(name, caption, parent, place);
+  b->setCursor(Qt::PointingHandCursor);
+  return b;
+}
+
 }  // namespace
 
 CashierWindow* cashier_window() { return g_cashier_window; }
@@ -105,24 +115,6 @@ CashierWindow::~CashierWindow() {
   if (g_cashier_window == this) g_cashier_window = nullptr;
 }
 
-QPushButton* CashierWindow::picture_button(const QString& name, const QString& caption,
-                                           QWidget* parent, const QRect& place) {
-  auto* b = new QPushButton(caption, parent);
-  b->setObjectName(name);
-  b->setGeometry(place);
-  b->setFocusPolicy(Qt::NoFocus);
-  b->setCursor(Qt::PointingHandCursor);
-  return b;
-}
-
-QLabel* CashierWindow::label(const QString& name, const QString& text, QWidget* parent,
-                             const QRect& place) {
-  auto* l = new QLabel(text, parent);
-  l->setObjectName(name);
-  l->setGeometry(place);
-  return l;
-}
-
 void CashierWindow::create_controls() {
   create_side_bar();
   create_menu_bar();
@@ -133,7 +125,7 @@ void CashierWindow::create_controls() {
   create_panels();
   create_hidden_values();
   // Above the menu strip and the panels.
-  m_announcement = label("透明标签1", "系统公告", this, QRect(221, 0, 926, 32));
+  m_announcement = make_till_label("透明标签1", "系统公告", this, QRect(221, 0, 926, 32));
   m_announcement->setStyleSheet("color: #ffe9a8; background: transparent; font-size: 14px;");
   m_close = picture_button("图形按钮15", "×", this, QRect(1112, 0, 35, 32));
   m_minimise = picture_button("图形按钮11", "—", this, QRect(1077, 0, 35, 32));
@@ -143,9 +135,9 @@ void CashierWindow::create_controls() {
 }
 
 void CashierWindow::create_side_bar() {
-  m_side_bar = label("图片框1", {}, this, QRect(0, 0, 216, kDesignHeight));
+  m_side_bar = make_till_label("图片框1", {}, this, QRect(0, 0, 216, kDesignHeight));
   m_side_bar->setStyleSheet(kSideBarStyle);
-  m_logo = label("图片框7", {}, m_side_bar, QRect(0, 0, 216, 80));
+  m_logo = make_till_label("图片框7", {}, m_side_bar, QRect(0, 0, 216, 80));
   m_logo->setAlignment(Qt::AlignCenter);
   m_logo->setCursor(Qt::PointingHandCursor);
   const struct {
@@ -163,17 +155,17 @@ void CashierWindow::create_side_bar() {
     top += 60;
   }
   const QRect status(11, 0, 205, 22);
-  m_connection = label("透明标签20", "连接状态：自动获取中", m_side_bar, status);
-  m_shop_label = label("透明标签12", "商店名称：自动获取中", m_side_bar, status);
-  m_cashier_label = label("透明标签13", "收 银 员：自动获取中", m_side_bar, status);
-  m_role_label = label("透明标签14", "账号权限：自动获取中", m_side_bar, status);
-  m_version = label("透明标签50", {}, m_side_bar, QRect(0, 0, 216, 22));
-  m_clock_label = label("透明标签15", {}, m_side_bar, QRect(0, 0, 216, 22));
+  m_connection = make_till_label("透明标签20", "连接状态：自动获取中", m_side_bar, status);
+  m_shop_label = make_till_label("透明标签12", "商店名称：自动获取中", m_side_bar, status);
+  m_cashier_label = make_till_label("透明标签13", "收 银 员：自动获取中", m_side_bar, status);
+  m_role_label = make_till_label("透明标签14", "账号权限：自动获取中", m_side_bar, status);
+  m_version = make_till_label("透明标签50", {}, m_side_bar, QRect(0, 0, 216, 22));
+  m_clock_label = make_till_label("透明标签15", {}, m_side_bar, QRect(0, 0, 216, 22));
   for (QLabel* l : {m_version, m_clock_label}) l->setAlignment(Qt::AlignCenter);
 }
 
 void CashierWindow::create_menu_bar() {
-  m_menu_bar = label("图片框2", {}, this, QRect(216, 0, kDesignWidth - 216, 80));
+  m_menu_bar = make_till_label("图片框2", {}, this, QRect(216, 0, kDesignWidth - 216, 80));
   m_menu_bar->setStyleSheet(kMenuBarStyle);
   const struct {
     const char* name;
@@ -184,14 +176,14 @@ void CashierWindow::create_menu_bar() {
                 {"透明标签215", "关于"}};
   int left = 20;
   for (const auto& l : labels) {
-    QLabel* menu_label = label(l.name, l.text, m_menu_bar, QRect(left, 40, 96, 32));
+    QLabel* menu_label = make_till_label(l.name, l.text, m_menu_bar, QRect(left, 40, 96, 32));
     menu_label->setAlignment(Qt::AlignCenter);
     menu_label->setCursor(Qt::PointingHandCursor);
     menu_label->installEventFilter(this);
     left += 100;
   }
   // Only its lower 8 pixels lie inside the strip.
-  QLabel* sync = label("透明标签113", "订单同步", m_menu_bar, QRect(left, -24, 96, 32));
+  QLabel* sync = make_till_label("透明标签113", "订单同步", m_menu_bar, QRect(left, -24, 96, 32));
   sync->setAlignment(Qt::AlignCenter);
   sync->installEventFilter(this);
 }
@@ -221,7 +213,7 @@ void CashierWindow::create_cart() {
 }
 
 void CashierWindow::create_item_entry_area() {
-  m_item_entry_area = label("图片框3", {}, this, QRect(221, 664, 301, 104));
+  m_item_entry_area = make_till_label("图片框3", {}, this, QRect(221, 664, 301, 104));
   m_item_entry_area->setStyleSheet(kAreaStyle);
   m_entry_mode = new QComboBox(m_item_entry_area);
   m_entry_mode->setObjectName("组合框1");
@@ -230,55 +222,55 @@ void CashierWindow::create_item_entry_area() {
   m_barcode = new TextBox("编辑框1", m_item_entry_area);
   m_barcode->setGeometry(104, 10, 188, 34);
   m_barcode->setPlaceholderText("扫描或输入条码");
-  label({}, "无码收银：", m_item_entry_area, QRect(8, 60, 90, 34));
+  make_till_label({}, "无码收银：", m_item_entry_area, QRect(8, 60, 90, 34));
   auto* amount = new TextBox("编辑框2", m_item_entry_area);
   amount->setGeometry(104, 60, 110, 34);
   picture_button("图形按钮12", "收银", m_item_entry_area, QRect(220, 60, 72, 34));
 }
 
 void CashierWindow::create_member_area() {
-  m_member_area = label("图片框4", {}, this, QRect(542, 664, 334, 104));
+  m_member_area = make_till_label("图片框4", {}, this, QRect(542, 664, 334, 104));
   m_member_area->setStyleSheet(kAreaStyle);
   m_card = new TextBox("编辑框3", m_member_area);
   m_card->setGeometry(8, 8, 230, 32);
   m_card->setPlaceholderText("会员卡号");
   picture_button("图形按钮13", "清除", m_member_area, QRect(244, 8, 82, 32));
-  label("透明标签5", "姓名", m_member_area, QRect(8, 46, 110, 24));
+  make_till_label("透明标签5", "姓名", m_member_area, QRect(8, 46, 110, 24));
   picture_button("图形按钮1", "…", m_member_area, QRect(118, 46, 24, 24));
-  label("透明标签7", "普通客户", m_member_area, QRect(160, 46, 166, 24));
-  label({}, "余额", m_member_area, QRect(8, 74, 36, 24));
-  label("透明标签8", "0", m_member_area, QRect(44, 74, 90, 24));
+  make_till_label("透明标签7", "普通客户", m_member_area, QRect(160, 46, 166, 24));
+  make_till_label({}, "余额", m_member_area, QRect(8, 74, 36, 24));
+  make_till_label("透明标签8", "0", m_member_area, QRect(44, 74, 90, 24));
   picture_button("图形按钮2", "…", m_member_area, QRect(136, 74, 24, 24));
-  label({}, "积分", m_member_area, QRect(170, 74, 36, 24));
-  label("透明标签10", "0", m_member_area, QRect(206, 74, 90, 24));
+  make_till_label({}, "积分", m_member_area, QRect(170, 74, 36, 24));
+  make_till_label("透明标签10", "0", m_member_area, QRect(206, 74, 90, 24));
   picture_button("图形按钮3", "…", m_member_area, QRect(300, 74, 24, 24));
 }
 
 void CashierWindow::create_settle_area() {
-  m_settle_area = label("图片框5", {}, this, QRect(kDesignWidth - 312, kDesignHeight - 64, 312, 64));
+  m_settle_area = make_till_label("图片框5", {}, this, QRect(kDesignWidth - 312, kDesignHeight - 64, 312, 64));
   m_settle_area->setCursor(Qt::PointingHandCursor);
   m_settle_area->setStyleSheet(kSettleStyle);
   m_settle_area->installEventFilter(this);
-  m_total = label("透明标签3", "￥0", m_settle_area, QRect(10, 4, 292, 56));
+  m_total = make_till_label("透明标签3", "￥0", m_settle_area, QRect(10, 4, 292, 56));
   m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   m_total->installEventFilter(this);
 
   const int row = 80 + (kDesignHeight - 300) + 15;
-  m_order_caption = label("透明标签160", "销售单号：", this, QRect(231, row, 90, 30));
-  m_order_number = label("透明标签11", "单号", this, QRect(321, row, 300, 30));
+  m_order_caption = make_till_label("透明标签160", "销售单号：", this, QRect(231, row, 90, 30));
+  m_order_number = make_till_label("透明标签11", "单号", this, QRect(321, row, 300, 30));
   m_order_number->setTextInteractionFlags(Qt::TextSelectableByMouse);
   m_delete_line = picture_button("图形按钮14", "删除商品", this,
                                  QRect(kDesignWidth - 140, row, 120, 30));
-  m_item_count = label("透明标签2", "共计 0 件商品", this,
+  m_item_count = make_till_label("透明标签2", "共计 0 件商品", this,
                        QRect(kDesignWidth - 470, row, 300, 30));
   m_item_count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   QFont row_font = font();
   row_font.setPixelSize(16);
   for (QLabel* l : {m_order_caption, m_order_number, m_item_count}) l->setFont(row_font);
-  m_order_picture = label("图片框13", {}, this, QRect(976, 872, 120, 100));
+  m_order_picture = make_till_label("图片框13", {}, this, QRect(976, 872, 120, 100));
   m_order_picture->setAlignment(Qt::AlignCenter);
   // Held for the receipt; the cashier does not need to see it.
-  m_shop_picture = label("图片框6", {}, this, QRect(976, 980, 120, 100));
+  m_shop_picture = make_till_label("图片框6", {}, this, QRect(976, 980, 120, 100));
   m_shop_picture->hide();
   // Right of the design area: entries of their own for two windows that the
   // menus reach as well.
@@ -303,8 +295,8 @@ void CashierWindow::create_panels() {
   cart->setObjectName("跨境商品购物车lb");
   cart->setGeometry(kDesignWidth - 659, 60, 430, 420);
   const int left = kDesignWidth - 659;
-  label("透明标签18", {}, m_cross_border, QRect(left, 490, 200, 24));
-  label("透明标签19", {}, m_cross_border, QRect(left, 518, 200, 24));
+  make_till_label("透明标签18", {}, m_cross_border, QRect(left, 490, 200, 24));
+  make_till_label("透明标签19", {}, m_cross_border, QRect(left, 518, 200, 24));
   (new TextBox("线上结算", m_cross_border))->setGeometry(left, 546, 200, 30);
   (new TextBox("码上购物检测框", m_cross_border))->setGeometry(left, 24, 200, 30);
   (new TextBox("跨境产品搜索框", m_cross_border))->setGeometry(left, 580, 200, 30);
@@ -472,10 +464,10 @@ void CashierWindow::update_cashier_clock() {
   m_clock_label->setText(qs(long_date_time_text(program_clock().now())));
   if (LoginWindow* login = login_window()) {
     m_connection->setText(login->connection_text());
-    QPalette p = m_connection->palette();
-    p.setColor(QPalette::WindowText, login->connection_colour());
-    m_connection->setPalette(p);
-    m_connection->setStyleSheet(QString("color: %1;").arg(login->connection_colour().name()));
+    // The side bar's style sheet sets label colours, so the colour goes in
+    // as a style of the label's own; only a change re-styles it.
+    const QString colour = QString("color: %1;").arg(login->connection_colour().name());
+    if (m_connection->styleSheet() != colour) m_connection->setStyleSheet(colour);
   }
 }
 

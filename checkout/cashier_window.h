@@ -59,8 +59,6 @@ class CashierWindow : public QWidget {
   void merge_cart_lines();
   void choose_entry_mode();
   void recall_last_entry(int key);
-  // Appends a line taken from one of the choice windows.
-  void append_cart_line(const CartRow& row);
   // What the next line needs to be priced: member, return mode, ratio.
   EntryContext entry_context() const;
   bool return_mode() const;
@@ -165,9 +163,6 @@ class CashierWindow : public QWidget {
   void renew_order_picture();
   void import_goods_workbook();
   void show_customer_display(const std::string& text);
-  QPushButton* picture_button(const QString& name, const QString& caption, QWidget* parent,
-                              const QRect& place);
-  QLabel* label(const QString& name, const QString& text, QWidget* parent, const QRect& place);
 
   QLabel* m_side_bar = nullptr;
   QLabel* m_menu_bar = nullptr;

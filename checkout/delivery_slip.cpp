@@ -7,6 +7,7 @@
 #include "print_jobs.h"
 #include "settings.h"
 #include "text_box.h"
+#include "ticket_layout.h"
 #include "toast_window.h"
 
 #include <QLabel>
@@ -15,7 +16,6 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kSeparator = "---------------------------";  // 27 hyphens
 
 // The text of a named label or edit box inside one area of the cashier
 // window ("" when there is none).
@@ -41,36 +41,29 @@ std::string delivery_slip_question(bool online_paid) {
 }
 
 std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
-  std::vector<std::string> t;
-  // The QR picture does not move the text position: blank lines carry the
-  // text below it.
-  t.push_back(" \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ");
-  t.push_back("        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   ");
+  std::vector<std::string> t = ticket_head_lines();
   t.push_back("   " + slip.shop_name + "-送货单");
   t.push_back("收银员：" + slip.cashier);
   t.push_back("单据号：" + slip.order_number);
   t.push_back("时间：" + slip.time);
-  t.push_back(kSeparator);
+  t.push_back(kTicketSeparator);
   t.push_back("产品名        单价  数量  小计");
   for (const CartRow& row : slip.lines) {
     t.push_back(row[kNameColumn]);
     t.push_back("              " + row[kBasePriceColumn] + "   " + row[kQuantityColumn] + "   " +
                 row[kSubtotalColumn]);
   }
-  t.push_back(kSeparator);
+  t.push_back(kTicketSeparator);
   t.push_back(slip.item_count_text);
   t.push_back("现价：" + slip.total_text);
-  t.push_back(kSeparator);
+  t.push_back(kTicketSeparator);
   t.push_back("会员信息：尊贵的会员 " + slip.member_name);
   t.push_back("卡号：" + slip.card_number);
   t.push_back("等级：" + slip.member_class);
   t.push_back("卡内余额：" + slip.balance);
   t.push_back("卡内积分：" + slip.points);
-  t.push_back(kSeparator);
-  t.push_back(slip.custom_content[0] + "\r\n" + slip.custom_content[1] + "\r\n" +
-              slip.custom_content[2] + "\r\n");
-  t.push_back("客服电话：" + slip.service_phone);
-  t.push_back("加盟热线：" + slip.hot_line);
+  t.push_back(kTicketSeparator);
+  t.insert(t.end(), slip.shop_footer.begin(), slip.shop_footer.end());
   t.push_back(std::string(17, ' '));
   t.push_back(slip.online_paid ? "付款方式：线上付款" : "付款方式：货到付款");
   return t;
@@ -103,10 +96,7 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
   slip.member_class = text_in(*this, "图片框4", "透明标签7");
   slip.balance = text_in(*this, "图片框4", "透明标签8");
   slip.points = text_in(*this, "图片框4", "透明标签10");
-  for (int i = 0; i < 3; ++i)
-    slip.custom_content[i] = read_setting("Custom content" + std::to_string(i + 1));
-  slip.service_phone = read_setting("Customer service phone");
-  slip.hot_line = read_setting("Joining hot line");
+  slip.shop_footer = shop_footer_lines();
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.
   set_default_printer(read_setting("Small ticket printer1"));
@@ -114,6 +104,7 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
     show_toast("小票打印机未就绪，送货单没有打印！", 0, 0, 0, {}, 0, 300, 100);
     return;
   }
+  // The slip's texts begin with the lines that carry it below the picture.
   print_picture(m_printer, m_shop_qr, 95, 1, 238, 238);
   for (const std::string& text : delivery_slip_texts(slip)) print_lines(m_printer, text);
   end_print_job(m_printer);

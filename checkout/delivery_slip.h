@@ -25,9 +25,7 @@ struct DeliverySlip {
   std::string member_class;
   std::string balance;
   std::string points;
-  std::string custom_content[3];
-  std::string service_phone;
-  std::string hot_line;
+  std::vector<std::string> shop_footer;  // shop_footer_lines()
 };
 
 // The question asked before printing, for the kind of payment.

@@ -17,12 +17,6 @@ CartRow cart_line_for(const GoodsRow& goods, EntryWay way, const EntryContext& c
   // In return mode the line enters at 0; the merge that always follows makes
   // it −1.
   row[kQuantityColumn] = context.return_mode ? "0" : "1";
-  if (way != EntryWay::Direct) {
-    row[kPriceColumn] = number_text(text_to_number(row[kBasePriceColumn]) *
-                                    text_to_number(row[kFactorColumn]));
-    row[kSubtotalColumn] = number_text(text_to_number(row[kPriceColumn]) *
-                                       text_to_number(row[kQuantityColumn]));
-  }
   row[kGoodsIdColumn] = goods.id;
   row[kStockColumn] = goods.stock;
   row[kCostColumn] = goods.purchase_price;

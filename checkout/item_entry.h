@@ -22,8 +22,7 @@ struct EntryContext {
 
 // The cart line of a goods row. Only a direct entry is priced for the member
 // of the sale; the lists carry the sale price and the factor "1". Columns 5
-// and 6 are filled for the lists (the direct entry leaves them to the
-// recalculation that follows).
+// and 6 are left to the recalculation of the cart, or to the list's pricing.
 CartRow cart_line_for(const GoodsRow& goods, EntryWay way, const EntryContext& context);
 
 // Merges later lines of the same goods into the earlier line: the earlier

@@ -70,14 +70,7 @@ void KeywordSearchWindow::search_goods_by_keyword() {
 }
 
 void KeywordSearchWindow::price_keyword_lines() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    CartRow row;
-    for (int c = 0; c < kListColumns; ++c) row[c] = item->text(c).toStdString();
-    recalculate_row(row, [] { return 0.0; });
-    item->setText(kPriceColumn, QString::fromStdString(row[kPriceColumn]));
-    item->setText(kSubtotalColumn, QString::fromStdString(row[kSubtotalColumn]));
-  }
+  price_choice_list(m_list);
 }
 
 void KeywordSearchWindow::take_keyword_line() {
@@ -85,7 +78,7 @@ void KeywordSearchWindow::take_keyword_line() {
   if (!item) return;
   CartRow row;
   for (int c = 0; c < kListColumns; ++c) row[c] = item->text(c).toStdString();
-  m_cashier.append_cart_line(row);
+  m_cashier.add_cart_row(row);
   m_cashier.merge_cart_lines();
   m_cashier.recalculate_cart();
 }

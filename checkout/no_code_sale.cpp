@@ -11,6 +11,7 @@
 #include "sale_records.h"
 #include "settings.h"
 #include "text_box.h"
+#include "ticket_layout.h"
 #include "toast_window.h"
 #include "window_opener.h"
 
@@ -23,7 +24,6 @@ namespace kasvel {
 namespace {
 
 constexpr const char* kDefaultRemark = "无码收银";
-constexpr const char* kSeparator = "---------------------------";  // 27 hyphens
 
 // The no-code amount box sits in the item-entry area; the payment and
 // customs windows have boxes of the same name.
@@ -40,27 +40,20 @@ void print_no_code_ticket(CashierWindow& cashier, const std::string& order_numbe
   PrintUnit& unit = cashier.print_unit();
   set_default_printer(read_setting("Small ticket printer1"));
   start_ticket_job(unit);
-  // The picture does not move the text position: blank lines carry the
-  // text below it.
-  print_picture(unit, cashier.shop_qr_picture(), 95, 1, 238, 238);
-  print_lines(unit, " \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ");
-  print_lines(unit, "        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   ");
+  print_ticket_head(unit, cashier.shop_qr_picture());
   print_lines(unit, "   " + read_setting("Name"));
   print_lines(unit, " \r\n   \r\n");
   print_lines(unit, "收银员：" + current_cashier());
   print_lines(unit, "单据号：" + order_number);
   print_lines(unit, "时间：" + long_date_time_text(sold_at));
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, "销售数据为【无码收银】");
   print_lines(unit, "备注：\r\n" + remark);
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, "实收：" + amount);
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, std::string(6, ' '));
-  print_lines(unit, read_setting("Custom content1") + "\r\n" + read_setting("Custom content2") +
-                        "\r\n" + read_setting("Custom content3") + "\r\n");
-  print_lines(unit, "客服电话：" + read_setting("Customer service phone"));
-  print_lines(unit, "加盟热线：" + read_setting("Joining hot line"));
+  for (const std::string& text : shop_footer_lines()) print_lines(unit, text);
   end_print_job(unit);
 }
 

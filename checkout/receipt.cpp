@@ -9,6 +9,7 @@
 #include "numbers.h"
 #include "settings.h"
 #include "text_box.h"
+#include "ticket_layout.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -20,7 +21,6 @@ namespace kasvel {
 namespace {
 
 constexpr std::string_view kBreak = "\r\n";
-constexpr const char* kSeparator = "---------------------------";  // 27 hyphens
 // The goods-name column of the ticket and a remark line, in GBK bytes.
 constexpr std::size_t kNameWidth = 12;
 constexpr std::size_t kRemarkWidth = 16;
@@ -105,29 +105,25 @@ void print_receipt_body(CashierWindow& cashier, QWidget& payment, PrintUnit& uni
   const QWidget* settle_area = area(cashier, "图片框5");
   const QWidget* member_area = area(cashier, "图片框4");
 
-  // The picture does not move the text position: blank lines carry the
-  // text below it.
-  print_picture(unit, cashier.shop_qr_picture(), 95, 1, 238, 238);
-  print_lines(unit, " \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ");
-  print_lines(unit, "        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   ");
+  print_ticket_head(unit, cashier.shop_qr_picture());
   print_lines(unit, "   " + read_setting("Name") + "-" + text_of(&payment, "透明标签2") + "付款");
   print_lines(unit, "收银员：" + current_cashier());
   print_lines(unit, "单据号：" + cashier.order_number());
   print_lines(unit, "时间：" + long_date_time_text(program_clock().now()));
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, "产品名        单价  数量  小计");
   for (const CartRow& row : cashier.cart_rows()) {
     print_lines(unit, wrapped_goods_name(payment, row[kNameColumn]));
     print_lines(unit, "              " + row[kBasePriceColumn] + "   " + row[kQuantityColumn] +
                           "   " + row[kSubtotalColumn]);
   }
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, "原价：" + original_total() + "     总数：" + cashier.cart_item_count());
   print_lines(unit, "现价：" + text_of(settle_area, "透明标签3") + "  支付：" +
                         text_of(&payment, "编辑框1"));
   print_lines(unit, "实收：" + text_of(&payment, "编辑框2") + "     找零：" +
                         text_of(&payment, "编辑框3"));
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, std::string(15, ' '));
   // Printed also without a member: the ordinary customer's labels.
   print_lines(unit, "会员信息：尊贵的会员 " + text_of(member_area, "透明标签5"));
@@ -135,12 +131,9 @@ void print_receipt_body(CashierWindow& cashier, QWidget& payment, PrintUnit& uni
   print_lines(unit, "等级：" + text_of(member_area, "透明标签7"));
   print_lines(unit, "卡内余额：" + text_of(member_area, "透明标签8"));
   print_lines(unit, "卡内积分：" + text_of(member_area, "透明标签10"));
-  print_lines(unit, kSeparator);
+  print_lines(unit, kTicketSeparator);
   print_lines(unit, std::string(6, ' '));
-  print_lines(unit, read_setting("Custom content1") + "\r\n" + read_setting("Custom content2") +
-                        "\r\n" + read_setting("Custom content3") + "\r\n");
-  print_lines(unit, "客服电话：" + read_setting("Customer service phone"));
-  print_lines(unit, "加盟热线：" + read_setting("Joining hot line"));
+  for (const std::string& text : shop_footer_lines()) print_lines(unit, text);
   print_lines(unit, std::string(17, ' '));
   for (const std::string& piece : receipt_remark_pieces(text_of(&payment, "小票备注")))
     print_lines(unit, piece);

@@ -235,6 +235,14 @@ void select_item_by_name(QComboBox* box, std::string_view text) {
   if (index < 0 && box->isEditable()) box->setEditText(qs(text));
 }
 
+QComboBox* make_name_box(QWidget* parent, const char* name) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(name);
+  box->setEditable(true);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  return box;
+}
+
 QPushButton* make_button(QWidget* parent, const char* name, const QString& caption,
                          const QRect& geometry) {
   auto* button = new QPushButton(caption, parent);

@@ -155,6 +155,9 @@ QPushButton* make_button(QWidget* parent, const char* name, const QString& capti
                          const QRect& geometry);
 QPushButton* make_picture_button(QWidget* parent, const char* name,
                                  const QString& caption, const QRect& geometry);
+// A category or supplier box: editable, because a typed name need not be in
+// the list (the text is what is stored), and typing adds nothing to the list.
+QComboBox* make_name_box(QWidget* parent, const char* name);
 // A caption label beside a box.
 QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry);
 

@@ -57,15 +57,8 @@ void NewProductWindow::create_controls() {
     make_label(this, caption, {x, row_y(row), 90, kRowHeight});
     box->setGeometry(x + 95, row_y(row), width, kRowHeight);
   };
-  m_category = new QComboBox(this);
-  m_category->setObjectName("组合框1");
-  m_supplier = new QComboBox(this);
-  m_supplier->setObjectName("组合框2");
-  // Names typed here need not be in the lists: the text is what is stored.
-  for (QComboBox* box : {m_category, m_supplier}) {
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-  }
+  m_category = make_name_box(this, "组合框1");
+  m_supplier = make_name_box(this, "组合框2");
 
   place(0, 0, "条    码：", m_box[1], 170);
   place(0, 1, "品    名：", m_box[3], 230);

@@ -70,15 +70,8 @@ ProductEditWindow::ProductEditWindow(QWidget* parent) : QDialog(parent) {
 void ProductEditWindow::create_controls() {
   for (int n = 1; n <= 14; ++n)
     if (n != 9) m_box[n] = new TextBox(QString("编辑框%1").arg(n), this);
-  m_category = new QComboBox(this);
-  m_category->setObjectName("组合框1");
-  m_supplier = new QComboBox(this);
-  m_supplier->setObjectName("组合框2");
-  // Any typed name is stored, listed or not.
-  for (QComboBox* box : {m_category, m_supplier}) {
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-  }
+  m_category = make_name_box(this, "组合框1");
+  m_supplier = make_name_box(this, "组合框2");
   m_id = new TextBox("ID1", this);
   m_id->hide();
 

@@ -49,9 +49,9 @@ TEST(ItemEntryLines, PricingDependsOnTheWayIn) {
       {EntryWay::Direct, EntryContext{false, "0.9", true, 1}, "", "启用",
        {"690", "可乐", "3.5", "1", "0", "", "", "7", "10", "2", "4", "饮料"}},
       {EntryWay::Choice, member, "启用", "启用",
-       {"690", "可乐", "3.5", "1", "1", "3.5", "3.5", "7", "10", "2", "4", "饮料"}},
+       {"690", "可乐", "3.5", "1", "1", "", "", "7", "10", "2", "4", "饮料"}},
       {EntryWay::Keyword, member, "启用", "禁用",
-       {"690", "可乐", "3.5", "1", "1", "3.5", "3.5", "7", "10", "2", "0", ""}},
+       {"690", "可乐", "3.5", "1", "1", "", "", "7", "10", "2", "0", ""}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.way));

@@ -1,0 +1,24 @@
+#include "ticket_layout.h"
+
+#include "settings.h"
+
+namespace kasvel {
+
+std::vector<std::string> ticket_head_lines() {
+  return {" \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ",
+          "        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   "};
+}
+
+void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr) {
+  print_picture(unit, shop_qr, 95, 1, 238, 238);
+  for (const std::string& text : ticket_head_lines()) print_lines(unit, text);
+}
+
+std::vector<std::string> shop_footer_lines() {
+  return {read_setting("Custom content1") + "\r\n" + read_setting("Custom content2") + "\r\n" +
+              read_setting("Custom content3") + "\r\n",
+          "客服电话：" + read_setting("Customer service phone"),
+          "加盟热线：" + read_setting("Joining hot line")};
+}
+
+}  // namespace kasvel
