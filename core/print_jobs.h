@@ -27,6 +27,8 @@ namespace kasvel {
 class PrintUnit {
  public:
   PrintUnit();
+  // A unit that prints through `printer`.
+  explicit PrintUnit(Printer& printer) : m_printer(&printer) {}
   // A job still open is ended, so that what was drawn still prints.
   ~PrintUnit();
   PrintUnit(const PrintUnit&) = delete;
@@ -57,6 +59,9 @@ class PrintUnit {
   void break_page();
   void draw_piece(double x, double y, const std::string& piece);
 
+  Printer& target();
+
+  Printer* m_printer = nullptr;
   std::unique_ptr<PrintDocument> m_document;
   PrintFont m_font;
   double m_x = 0;

@@ -300,6 +300,14 @@ void renew_all_connections() {
   shop_db.replace(connect_database(remote, DbTarget::Shop));
 }
 
+void renew_all_connections(Databases& databases) {
+  bool remote = remote_mode();
+  databases.store_db.replace(connect_database(remote, DbTarget::Store));
+  databases.lookup_db.replace(connect_database(remote, DbTarget::Store));
+  databases.spare_db.replace(connect_database(remote, DbTarget::Store));
+  databases.shop_db.replace(connect_database(remote, DbTarget::Shop));
+}
+
 std::string build_remote_db_password(std::string_view httpso_text) {
   std::string a = read_setting_or("Remote password marker A", "<k1s>");
   std::string b = read_setting_or("Remote password marker B", "||");

@@ -42,6 +42,15 @@ class DbSlot {
   DbHandle m_handle;
 };
 
+// The program's connections. A window reaches them through its services
+// value; several sets can live side by side (tests run two tills at once).
+struct Databases {
+  DbSlot store_db;   // the store database, for every statement
+  DbSlot lookup_db;  // the store database, for goods look-ups and exports
+  DbSlot spare_db;   // the store database, opened and renewed only
+  DbSlot shop_db;    // the web shop's database
+};
+
 extern DbSlot store_db;   // the store database, for every statement
 extern DbSlot lookup_db;  // the store database, for goods look-ups and exports
 extern DbSlot spare_db;   // the store database, opened and renewed only
@@ -137,6 +146,7 @@ DbHandle connect_database(bool remote, DbTarget target);
 // Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
 // read now. Failures are not reported: the slot then holds no connection.
 void renew_all_connections();
+void renew_all_connections(Databases& databases);
 
 // The remote server's password is assembled from two pieces of httpso.sxs,
 // cut out between three marker texts (settings with built-in defaults); it

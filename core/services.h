@@ -1,0 +1,35 @@
+#pragma once
+// What a window needs from the program: the session, the database
+// connections and the platform services. The program wires one value in
+// main(); tests wire one of doubles. Windows take it in their constructor
+// and keep a reference; nothing reaches these through globals.
+
+#include "clock.h"
+#include "database.h"
+#include "http.h"
+#include "message_box.h"
+#include "network_state.h"
+#include "printer.h"
+#include "processes.h"
+#include "session.h"
+#include "sound.h"
+#include "window_opener.h"
+#include "window_registry.h"
+
+namespace kasvel {
+
+struct Services {
+  Session& session;
+  Databases& databases;
+  MessageBox& messages;
+  WindowOpener& opener;
+  WindowRegistry& windows;
+  Printer& printer;
+  const Clock& clock;
+  Processes& processes;
+  Sound& sound;
+  Http& http;
+  NetworkState& network;
+};
+
+}  // namespace kasvel

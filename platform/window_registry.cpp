@@ -1,0 +1,50 @@
+#include "window_registry.h"
+
+#include "window_opener.h"
+
+#include <memory>
+
+namespace kasvel {
+
+void WindowRegistry::add(const std::string& name, Maker maker) {
+  if (maker)
+    m_makers[name] = std::move(maker);
+  else
+    m_makers.erase(name);
+}
+
+bool WindowRegistry::has(std::string_view name) const { return m_makers.find(name) != m_makers.end(); }
+
+WindowRegistry::Maker WindowRegistry::maker(std::string_view name) const {
+  auto it = m_makers.find(name);
+  return it == m_makers.end() ? Maker() : it->second;
+}
+
+QDialog* WindowRegistry::make(std::string_view name, QWidget* from) {
+  if (on_request) on_request(std::string(name));
+  auto it = m_makers.find(name);
+  if (it == m_makers.end()) return nullptr;
+  QDialog* window = it->second(from);
+  if (window && window->objectName().isEmpty())
+    window->setObjectName(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+  return window;
+}
+
+bool WindowRegistry::open(std::string_view name, QWidget* from) {
+  std::unique_ptr<QDialog> window(make(name, from));
+  if (!window) return false;
+  m_opener.open_modal(*window);
+  return true;
+}
+
+bool WindowRegistry::show(std::string_view name, QWidget* owner) {
+  QDialog* window = make(name, owner);
+  if (!window) return false;
+  window->setParent(owner, window->windowFlags() | Qt::Dialog);
+  window->setAttribute(Qt::WA_DeleteOnClose);
+  window->setModal(false);
+  window->show();
+  return true;
+}
+
+}  // namespace kasvel

@@ -1,0 +1,48 @@
+#pragma once
+// The windows that menus, buttons and hot keys open, by class name. The
+// program fills the registry once at start; an entry whose window is not
+// registered opens nothing.
+
+#include <QDialog>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace kasvel {
+
+class WindowOpener;
+
+class WindowRegistry {
+ public:
+  // Makes a window. `from` is the window the request came from (the till,
+  // the payment window, ...), nullptr when none; a window that works on
+  // another one (a payment on the till's sale) finds it there.
+  using Maker = std::function<QDialog*(QWidget* from)>;
+
+  explicit WindowRegistry(WindowOpener& opener) : m_opener(opener) {}
+
+  // Registering an empty maker removes the entry.
+  void add(const std::string& name, Maker maker);
+  bool has(std::string_view name) const;
+  Maker maker(std::string_view name) const;
+
+  // Makes the window and runs it modally; it is deleted after it closes.
+  // False when no window of that name is registered or none was made.
+  bool open(std::string_view name, QWidget* from = nullptr);
+  // Makes the window and shows it without blocking, owned by `owner`.
+  bool show(std::string_view name, QWidget* owner);
+
+  // Told every name asked for, registered or not (tests check that every
+  // entry of the program names a window).
+  std::function<void(const std::string& name)> on_request;
+
+ private:
+  QDialog* make(std::string_view name, QWidget* from);
+
+  WindowOpener& m_opener;
+  std::map<std::string, Maker, std::less<>> m_makers;
+};
+
+}  // namespace kasvel
