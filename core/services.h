@@ -6,6 +6,7 @@
 
 #include "clock.h"
 #include "database.h"
+#include "file_dialogs.h"
 #include "http.h"
 #include "message_box.h"
 #include "network_state.h"
@@ -30,6 +31,7 @@ struct Services {
   Sound& sound;
   Http& http;
   NetworkState& network;
+  FileDialogs& files;
 };
 
 }  // namespace kasvel

@@ -1,6 +1,8 @@
 #include "processes.h"
 
+#include <QDesktopServices>
 #include <QProcess>
+#include <QUrl>
 #include <QStringList>
 
 #include <unistd.h>
@@ -58,6 +60,12 @@ bool SystemProcesses::start_detached(const std::string& program,
   QStringList args;
   for (const auto& a : arguments) args << QString::fromStdString(a);
   return QProcess::startDetached(QString::fromStdString(program), args);
+}
+
+bool SystemProcesses::open_document(const std::string& path) {
+  const QString text = QString::fromStdString(path);
+  const QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
+  return QDesktopServices::openUrl(url);
 }
 
 void SystemProcesses::exit_now() { ::_exit(0); }

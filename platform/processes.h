@@ -15,6 +15,9 @@ class Processes {
   // Starts a program without waiting; false when it could not be started.
   virtual bool start_detached(const std::string& program,
                               const std::vector<std::string>& arguments) = 0;
+  // Opens a file, folder or address with the desktop's program for it, as
+  // a double click would; false when nothing could open it.
+  virtual bool open_document(const std::string& path) = 0;
   // Ends the own process at once with exit code 0: no window is closed and
   // no clean-up runs.
   virtual void exit_now() = 0;
@@ -25,6 +28,7 @@ class SystemProcesses : public Processes {
   bool is_process_running(const std::string& name, bool case_sensitive) override;
   bool start_detached(const std::string& program,
                       const std::vector<std::string>& arguments) override;
+  bool open_document(const std::string& path) override;
   void exit_now() override;
 };
 

@@ -36,10 +36,15 @@ class RecordingProcesses : public Processes {
     started.push_back({program, arguments});
     return true;
   }
+  bool open_document(const std::string& path) override {
+    documents.push_back(path);
+    return true;
+  }
   void exit_now() override { ++exits; }
 
   std::set<std::string> running;
   std::vector<Start> started;
+  std::vector<std::string> documents;  // opened with open_document
   int exits = 0;
 };
 

@@ -10,6 +10,7 @@
 #include "recording_opener.h"
 #include "recording_printer.h"
 #include "recording_sound.h"
+#include "scripted_file_dialogs.h"
 #include "scripted_message_box.h"
 #include "services.h"
 #include "test_database.h"
@@ -40,8 +41,9 @@ class TestServices {
   RecordingSound sound;
   QtHttp http;
   FakeNetworkState network;
-  Services services{session, databases, messages, opener, windows, printer,
-                    clock,   processes, sound,    http,   network};
+  ScriptedFileDialogs files;
+  Services services{session, databases, messages, opener,  windows, printer,
+                    clock,   processes, sound,    http,    network, files};
 };
 
 }  // namespace kasvel::test
