@@ -31,6 +31,8 @@ inline constexpr std::string_view kNewMemberWindow = "NewMemberWindow";
 inline constexpr std::string_view kMemberClassWindow = "MemberClassWindow";
 inline constexpr std::string_view kMemberManagerWindow = "MemberManagerWindow";
 inline constexpr std::string_view kRechargeRecordsWindow = "RechargeRecordsWindow";
+inline constexpr std::string_view kMemberPointsWindow = "MemberPointsWindow";
+inline constexpr std::string_view kMemberPurchasesWindow = "MemberPurchasesWindow";
 inline constexpr std::string_view kReminderListWindow = "ReminderListWindow";
 inline constexpr std::string_view kReminderDateWindow = "ReminderDateWindow";
 inline constexpr std::string_view kNewStaffWindow = "NewStaffWindow";
@@ -58,6 +60,7 @@ inline constexpr std::string_view kNotBuiltYet[] = {
     kUpdateNotesWindow,     kProductImportWindow,  kProductExportWindow,
     kLabelPrintWindow,      kMemberServiceWindow,  kNewMemberWindow,
     kMemberClassWindow,     kMemberManagerWindow,  kRechargeRecordsWindow,
+    kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,
     kDaySalesWindow,        kSalesTotalsWindow,    kDateRangeSalesWindow,
