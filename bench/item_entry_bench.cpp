@@ -4,10 +4,10 @@
 // indexed SELECT of the same row through the client library, and prints the
 // ratio. Needs a MariaDB server: bench/run.sh starts a throwaway one.
 
-#include "cashier_window.h"
 #include "bench_common.h"
+#include "bench_services.h"
+#include "cashier_window.h"
 #include "database.h"
-#include "login_window.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "sql_quote.h"
@@ -101,18 +101,19 @@ int main(int argc, char** argv) {
   set_run_directory(run);
   write_setting("Numerical 1", "1");
   write_setting("Customer display", "假");
-  set_user_without_login("bench", "管理员");
-  store_db.replace(g_db);
-  lookup_db.replace(g_lookup);
-  g_window = new CashierWindow();
+  BenchServices bench;
+  bench.session.run_dir = run;
+  bench.databases.store_db.replace(g_db);
+  bench.databases.lookup_db.replace(g_lookup);
+  g_window = new CashierWindow(bench.services);
   g_window->show();
   g_window->findChild<TextBox*>("编辑框3")->set_text("M4321");
   g_window->show_member_on_cashier();
 
   run_and_print_ratio(argc, argv, "BM_ScanAtTheTill", "BM_BareIndexedSelect", "scan at the till / bare indexed select");
   delete g_window;
-  store_db.replace(nullptr);
-  lookup_db.replace(nullptr);
+  bench.databases.store_db.replace(nullptr);
+  bench.databases.lookup_db.replace(nullptr);
   db_execute(g_db, "drop database bench_till");
   std::filesystem::remove_all(run);
   return 0;

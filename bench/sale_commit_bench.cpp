@@ -5,14 +5,12 @@
 // and the chime are off. Needs a MariaDB server: bench/run.sh starts one.
 
 #include "bench_common.h"
+#include "bench_services.h"
 #include "cashier_window.h"
 #include "database.h"
-#include "login_window.h"
-#include "message_box.h"
 #include "payment_window.h"
 #include "run_directory.h"
 #include "settings.h"
-#include "sound.h"
 #include "sql_quote.h"
 #include "text_box.h"
 
@@ -35,17 +33,8 @@ constexpr int kGoods = 1000;
 constexpr int kLines = 20;
 DbHandle g_db;
 CashierWindow* g_window = nullptr;
+BenchServices* g_services = nullptr;
 std::vector<std::string> g_ids;
-
-class OkBox : public MessageBox {
- public:
-  int ask(const std::string&, const std::string&, Buttons, Icon) override { return answer::kOk; }
-};
-
-class Silence : public Sound {
- public:
-  bool play_wave(const QByteArray&) override { return true; }
-};
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_sale");
@@ -79,12 +68,14 @@ void BM_CommitThroughTheTill(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     fill_cart();
-    auto* payment = new PaymentWindow(*g_window);
+    auto* payment = new PaymentWindow(g_services->services, *g_window);
     state.ResumeTiming();
     payment->commit_sale();
     state.PauseTiming();
     if (g_window->cart_line_count() != 0) state.SkipWithError("sale not committed");
     delete payment;
+    g_services->messages.shown.clear();
+    g_services->sound.played.clear();
     state.ResumeTiming();
   }
 }
@@ -123,19 +114,15 @@ int main(int argc, char** argv) {
   write_setting("Numerical 1", "1");
   write_setting("Small ticket printing", "假");
   write_setting("Customer display", "假");
-  set_user_without_login("bench", "管理员");
-  OkBox box;
-  set_message_box(&box);
-  Silence silence;
-  set_sound(&silence);
-  store_db.replace(g_db);
-  g_window = new CashierWindow();
+  BenchServices bench;
+  g_services = &bench;
+  bench.session.run_dir = run;
+  bench.databases.store_db.replace(g_db);
+  g_window = new CashierWindow(bench.services);
 
   run_and_print_ratio(argc, argv, "BM_CommitThroughTheTill", "BM_BareTransaction", "20-line sale through the till / bare transaction");
   delete g_window;
-  set_message_box(nullptr);
-  set_sound(nullptr);
-  store_db.replace(nullptr);
+  bench.databases.store_db.replace(nullptr);
   db_execute(g_db, "drop database bench_sale");
   std::filesystem::remove_all(run);
   return 0;

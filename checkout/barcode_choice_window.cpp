@@ -72,10 +72,9 @@ BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier)
 void BarcodeChoiceWindow::fill_barcode_choice() {
   PleaseWait wait;
   m_list->clear();
-  DbHandle db = lookup_db.get();
+  DbHandle db = m_cashier.services().databases.lookup_db.get();
   if (!db) return;
-  auto* last = m_cashier.findChild<TextBox*>("条码上一次扫码记录");
-  GoodsRows found = goods_by_barcode(db, last ? last->text_utf8() : std::string());
+  GoodsRows found = goods_by_barcode(db, m_cashier.last_entry());
   if (!found) return;
   EntryContext context = m_cashier.entry_context();
   for (const GoodsRow& goods : *found) {

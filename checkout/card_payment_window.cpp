@@ -1,19 +1,17 @@
 #include "card_payment_window.h"
 
 #include "cashier_window.h"
-#include "customs_data.h"
 #include "database.h"
-#include "message_box.h"
+#include "members.h"
 #include "numbers.h"
 #include "payment_window.h"
-#include "receipt.h"
+#include "reentry_guard.h"
 #include "sale_records.h"
 #include "settings.h"
 #include "sql_quote.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
-#include "window_opener.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -53,18 +51,6 @@ QPushButton { font-size: 18px; }
 #图形按钮11 { background: #d9352b; color: white; font-size: 26px; font-weight: bold; }
 )";
 
-// The cashier window's own controls, looked up inside their areas: the
-// payment window has boxes of the same names.
-std::string cashier_text(CashierWindow& cashier, const char* area, const char* name) {
-  QWidget* root = area ? cashier.findChild<QWidget*>(QString::fromUtf8(area)) : &cashier;
-  if (!root) return {};
-  if (auto* label = root->findChild<QLabel*>(QString::fromUtf8(name)))
-    return label->text().toStdString();
-  if (auto* box = root->findChild<QLineEdit*>(QString::fromUtf8(name)))
-    return box->text().toStdString();
-  return {};
-}
-
 // An amount to deduct is one plain number and nothing else: "30" and "50.5"
 // are, "12abc" is not (it would be charged as 12 and stored as typed).
 // Full-width digits, signs and points count as their ASCII forms.
@@ -79,25 +65,20 @@ bool is_plain_number(const QString& text) {
 
 void PaymentWindow::open_card_payment() {
   if (m_committing) return;
-  const std::string card = cashier_text(m_cashier, "图片框4", "编辑框3");
-  const std::string name = cashier_text(m_cashier, "图片框4", "透明标签5");
-  const double balance = text_to_number(cashier_text(m_cashier, "图片框4", "透明标签8"));
+  const MemberOfSale member = m_cashier.member_of_sale();
+  const double balance = text_to_number(member.balance);
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
-  if (card.empty() || name == kNoMemberName || !(balance - received > 0.0000001)) {
+  if (member.card.empty() || member.name == kNoMemberName || !above_zero(balance - received)) {
     show_toast("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 0, 0, 0, {}, 0, 700, 100);
     return;
   }
-  if (message_box().ask("您确定要使用 会员卡 充值吗？", "温馨提示：", Buttons::YesNo,
-                        Icon::Question) != answer::kYes)
+  if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", "温馨提示：", Buttons::YesNo,
+                              Icon::Question) != answer::kYes)
     return;
 
   // While the card window is open the sale is not committed from here.
-  m_committing = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{m_committing};
+  ReentryGuard guard(m_committing);
 
   m_kind->setText("储值卡");
   m_received->set_text("会员卡扣款");
@@ -105,11 +86,11 @@ void PaymentWindow::open_card_payment() {
   bool paid = false;
   {
     CardPaymentWindow card_window(*this);
-    open_modal(card_window);
+    m_services.opener.open_modal(card_window);
     paid = card_window.paid();
   }
   if (paid) {
-    m_committing = false;
+    guard.release();
     accept();
     m_cashier.reset_member_of_sale();
     return;
@@ -192,7 +173,7 @@ void CardPaymentWindow::connect_controls() {
 
 void CardPaymentWindow::prepare_card_payment_window() {
   setWindowTitle(qs(read_setting("Name") + "   会员扣款"));
-  const std::string card = cashier_text(m_payment.cashier(), "图片框4", "编辑框3");
+  const std::string card = m_payment.cashier().member_of_sale().card;
   m_card->setFocus();
   if (card.empty()) {
     m_card->set_text(QString());
@@ -209,29 +190,15 @@ void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
 }
 
 void CardPaymentWindow::look_up_card_member() {
-  DbHandle db = store_db.get();
+  DbHandle db = m_payment.services().databases.store_db.get();
   if (!db) return;
-  db_execute(db, "SET NAMES GBK");
-  const std::string card = m_card->text_utf8();
-  std::string found[9];
-  bool complete = false;
-  // An empty card is nobody's card, and the member must carry exactly this
-  // card number: the database compares without regard to case.
-  if (!card.empty()) {
-    DbRows rows = db_query(db, "select * from xzhy where hykh6 like " + sql_like_equal(card));
-    const std::uint64_t count = rows ? db_row_count(rows) : 0;
-    for (std::uint64_t i = 0; i < count && !complete; ++i, db_next_row(rows)) {
-      complete = true;
-      for (std::size_t c = 0; c < std::size(kMemberBoxes); ++c)
-        complete = complete && db_read_field(rows, kMemberBoxes[c].column, found[c]);
-      complete = complete && found[1] == card;
-    }
-  }
+  const MemberLookup found = find_member_by_card(db, m_card->text_utf8());
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
-  if (!complete)
-    for (std::string& f : found) f.clear();
-  show_member(found);
+  const Member m = found.found == Found::Yes ? found.member : Member{};
+  const std::string fields[9] = {m.id,    m.card,    m.member_class, m.name,   m.phone,
+                                 m.balance, m.points, m.id_number,    m.address};
+  show_member(fields);
 }
 
 void CardPaymentWindow::clear_card_member_boxes() {
@@ -248,12 +215,9 @@ void CardPaymentWindow::show_balance_after_deduction() {
 
 void CardPaymentWindow::pay_with_member_card() {
   // A second click while the charge is being stored does nothing.
-  if (m_paying || m_paid) return;
-  m_paying = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{m_paying};
+  if (m_paid) return;
+  ReentryGuard guard(m_paying);
+  if (!guard) return;
 
   show_balance_after_deduction();
   const QString amount = m_amount->text();
@@ -261,7 +225,7 @@ void CardPaymentWindow::pay_with_member_card() {
     show_toast("请输入要扣款的金额！", 0, 0, 0, {}, 0, 300, 100);
     return;
   }
-  if (!is_plain_number(amount) || !(text_to_number(amount.toStdString()) > 0.0000001)) {
+  if (!is_plain_number(amount) || !above_zero(text_to_number(amount.toStdString()))) {
     show_toast("扣款金额必须是大于0的数字！", 0, 0, 0, {}, 0, 500, 100);
     m_amount->setFocus();
     m_amount->selectAll();
@@ -270,16 +234,17 @@ void CardPaymentWindow::pay_with_member_card() {
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
   CashierWindow& cashier = m_payment.cashier();
+  Services& services = m_payment.services();
   const auto found = sql_id(box("ID")->text_utf8());
-  const auto of_sale = sql_id(cashier_text(cashier, nullptr, "会员ID"));
+  const auto of_sale = sql_id(cashier.member_of_sale().id);
   if (!found || !of_sale || *found != *of_sale) {
-    message_box().tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
+    services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
                        "温馨提示：", Icon::Warning);
     m_card->setFocus();
     return;
   }
-  if (message_box().ask("您确定要给会员[" + box("编辑框2")->text_utf8() + "]扣款吗？", "温馨提示：",
-                        Buttons::YesNo, Icon::Question) != answer::kYes)
+  if (services.messages.ask("您确定要给会员[" + box("编辑框2")->text_utf8() + "]扣款吗？",
+                            "温馨提示：", Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
   SaleHeader sale = sale_header_of(cashier);
@@ -288,11 +253,12 @@ void CardPaymentWindow::pay_with_member_card() {
   sale.points_earned = m_payment.box("编辑框5")->text_utf8();
   sale.add_points = setting_is_on("HYKKKJJF");
   CardCharge charge{amount.toStdString()};
-  const SaleOutcome outcome = record_sale(store_db.get(), sale, cashier.cart_rows(), &charge);
+  const SaleOutcome outcome =
+      record_sale(services.databases.store_db.get(), sale, cashier.cart_rows(), &charge);
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
     // were, so the cashier can correct the amount or pay otherwise.
-    message_box().tell("余额扣款失败！" + outcome.error + "，本次销售没有保存。", "错误",
+    services.messages.tell("余额扣款失败！" + outcome.error + "，本次销售没有保存。", "错误",
                        Icon::Error);
     return;
   }
@@ -300,9 +266,8 @@ void CardPaymentWindow::pay_with_member_card() {
   m_paid = true;
   // The receipt shows the balance and points after this payment.
   cashier.show_member_on_cashier();
-  print_receipt(cashier, m_payment, m_payment.print_unit());
-  clear_customs_data();
-  m_paying = false;
+  m_payment.finish_paid_sale();
+  guard.release();
   accept();
 }
 

@@ -13,7 +13,7 @@ void recalculate_row(CartRow& row, const std::function<double()>& points_ratio) 
       number_text(text_to_number(row[kPriceColumn]) * text_to_number(row[kQuantityColumn]));
   // Points of 0 mark goods that earn none; they stay 0 whatever the line
   // becomes.
-  if (std::fabs(text_to_number(row[kPointsColumn])) > 0.0000001)
+  if (!near_zero(text_to_number(row[kPointsColumn])))
     row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]), points_ratio());
 }
 

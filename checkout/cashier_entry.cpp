@@ -5,12 +5,11 @@
 #include "database.h"
 #include "event_pump.h"
 #include "keyword_search_window.h"
+#include "members.h"
 #include "numbers.h"
 #include "settings.h"
-#include "sql_quote.h"
 #include "text_box.h"
 #include "texts.h"
-#include "window_opener.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -22,31 +21,16 @@ namespace {
 constexpr const char* kBarcodeMode = "条  码";
 constexpr const char* kPinyinMode = "拼音码";
 constexpr const char* kKeywordMode = "关键字";
-constexpr const char* kOrdinaryCustomer = "普通客户";
-
-std::string g_member_discount = "1";
-
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-const std::string& member_discount() { return g_member_discount; }
-void set_member_discount(std::string factor) { g_member_discount = std::move(factor); }
-
-bool CashierWindow::return_mode() const {
-  auto* toggle = findChild<QPushButton*>("图形按钮7");
-  return toggle && toggle->isChecked();
-}
-
-bool CashierWindow::member_loaded() const {
-  auto* cls = findChild<QLabel*>("透明标签7");
-  return cls && cls->text() != kOrdinaryCustomer;
-}
+bool CashierWindow::return_mode() const { return m_return_mode && m_return_mode->isChecked(); }
 
 EntryContext CashierWindow::entry_context() const {
   EntryContext c;
   c.member_loaded = member_loaded();
-  c.member_discount = member_discount();
+  c.member_discount = m_member_discount;
   c.return_mode = return_mode();
   c.points_ratio = text_to_number(read_setting("Numerical 1"));
   return c;
@@ -54,15 +38,15 @@ EntryContext CashierWindow::entry_context() const {
 
 void CashierWindow::add_goods_to_cart() {
   const std::string code = m_barcode->text_utf8();
-  findChild<TextBox*>("条码上一次扫码记录")->set_text(code);
+  m_last_entry->set_text(code);
   const QString mode = m_entry_mode->currentText();
-  DbHandle db = store_db.get();
+  DbHandle db = m_services.databases.store_db.get();
   if (db && (mode == kBarcodeMode || mode == kPinyinMode)) {
     const bool by_barcode = mode == kBarcodeMode;
     GoodsRows found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
     if (found && by_barcode && found->size() >= 2) {
       BarcodeChoiceWindow choice(*this);
-      if (!choice.took_single_row()) open_modal(choice);
+      if (!choice.took_single_row()) m_services.opener.open_modal(choice);
       return;
     }
     if (found && !found->empty()) {
@@ -98,13 +82,13 @@ void CashierWindow::choose_entry_mode() {
     m_barcode->set_text(to_upper_case(m_barcode->text_utf8()));
   if (mode == kKeywordMode) {
     KeywordSearchWindow search(*this);
-    open_modal(search);
+    m_services.opener.open_modal(search);
   }
 }
 
 void CashierWindow::recall_last_entry(int key) {
   if (key == Qt::Key_Up) {
-    m_barcode->set_text(findChild<TextBox*>("条码上一次扫码记录")->text());
+    m_barcode->set_text(m_last_entry->text());
     m_barcode->selectAll();
   } else if (key == Qt::Key_Down) {
     m_barcode->set_text(QString());
@@ -122,57 +106,74 @@ void CashierWindow::after_choice_window(bool empty_barcode_box) {
 
 // ----- member of the sale -----
 
+MemberOfSale CashierWindow::member_of_sale() const {
+  MemberOfSale m;
+  m.card = m_card->text_utf8();
+  m.id = m_member_id->text_utf8();
+  m.name = m_member_name->text().toStdString();
+  m.member_class = m_member_class->text().toStdString();
+  m.balance = m_member_balance->text().toStdString();
+  m.points = m_member_points->text().toStdString();
+  m.discount = m_member_discount;
+  return m;
+}
+
+void CashierWindow::show_member_points(const std::string& points) {
+  m_member_points->setText(qs(points));
+}
+
+std::string CashierWindow::member_card() const { return m_card->text_utf8(); }
+
+void CashierWindow::hand_over_member(const std::string& card, const std::string& member_id) {
+  if (card.empty()) {
+    // No member handed over: a stale id without its card would let the next
+    // sale change the points of a member nobody chose.
+    reset_member_of_sale();
+    return;
+  }
+  m_card->set_text(card);
+  m_member_id->set_text(member_id);
+  show_member_on_cashier();
+}
+
 void CashierWindow::show_member_on_cashier() {
-  if (DbHandle db = store_db.get()) {
-    db_execute(db, "SET NAMES GBK");
-    DbRows rows = db_query(db, "select * from xzhy where hykh6 like " +
-                                   sql_like_equal(m_card->text_utf8()));
-    if (rows && db_row_count(rows) > 0) {
-      static const char* const kColumns[] = {"xzhyid6", "hykh6", "hyfl6", "hyxm6", "hydh6",
-                                             "ye6",     "jf6",   "hysr6", "lxdz6"};
-      std::map<std::string, std::string> member;
-      bool complete = true;
-      for (const char* column : kColumns) complete = complete && db_read_field(rows, column, member[column]);
-      if (complete) {
-        findChild<QLabel*>("透明标签5")->setText(qs(member["hyxm6"]));
-        findChild<QLabel*>("透明标签7")->setText(qs(member["hyfl6"]));
-        findChild<QLabel*>("透明标签8")->setText(qs(member["ye6"]));
-        findChild<QLabel*>("透明标签10")->setText(qs(member["jf6"]));
-        findChild<TextBox*>("会员ID")->set_text(member["xzhyid6"]);
-      }
-    }
+  const DbHandle db = m_services.databases.store_db.get();
+  const MemberLookup found = find_member_by_card(db, m_card->text_utf8());
+  // Nothing found leaves the labels as they were.
+  if (found.found == Found::Yes) {
+    const Member& m = found.member;
+    m_member_name->setText(qs(m.name));
+    m_member_class->setText(qs(m.member_class));
+    m_member_balance->setText(qs(m.balance));
+    m_member_points->setText(qs(m.points));
+    m_member_id->set_text(m.id);
   }
   m_barcode->setFocus();
   load_member_discount();
 }
 
 void CashierWindow::load_member_discount() {
-  if (DbHandle db = store_db.get()) {
-    db_execute(db, "SET NAMES GBK");
-    const std::string cls = findChild<QLabel*>("透明标签7")->text().toStdString();
-    DbRows rows = db_query(db, "select * from hyfl where flmc5 like " + sql_like_equal(cls));
-    if (rows) {
-      std::string id, name, factor;
-      if (db_row_count(rows) > 0 && db_read_field(rows, "hyflid", id) &&
-          db_read_field(rows, "flmc5", name) && db_read_field(rows, "hyzk5", factor))
-        set_member_discount(factor);
-      else
-        // A class without a row gives no discount; keeping the factor of an
-        // earlier member would price this member's goods wrongly.
-        set_member_discount("1");
-    }
-  }
+  const ClassDiscount discount = member_class_discount(m_services.databases.store_db.get(),
+                                                       m_member_class->text().toStdString());
+  // A class without a row gives no discount: keeping the factor of an
+  // earlier member would price this member's goods wrongly. A look-up that
+  // failed changes nothing.
+  if (discount.found == Found::Yes)
+    m_member_discount = discount.factor;
+  else if (discount.found == Found::No)
+    m_member_discount = "1";
   m_barcode->setFocus();
 }
 
 void CashierWindow::reset_member_of_sale() {
+  const MemberOfSale none;
   m_card->set_text(QString());
-  findChild<QLabel*>("透明标签7")->setText(kOrdinaryCustomer);
-  findChild<QLabel*>("透明标签5")->setText("姓名");
-  findChild<QLabel*>("透明标签8")->setText("0");
-  findChild<QLabel*>("透明标签10")->setText("0");
-  set_member_discount("1");
-  findChild<TextBox*>("会员ID")->set_text(QString());
+  m_member_class->setText(qs(none.member_class));
+  m_member_name->setText(qs(none.name));
+  m_member_balance->setText(qs(none.balance));
+  m_member_points->setText(qs(none.points));
+  m_member_discount = none.discount;
+  m_member_id->set_text(QString());
   m_barcode->setFocus();
 }
 

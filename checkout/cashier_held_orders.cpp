@@ -5,8 +5,8 @@
 #include "clock.h"
 #include "event_pump.h"
 #include "held_orders.h"
-#include "message_box.h"
 #include "qr_image.h"
+#include "reentry_guard.h"
 #include "text_box.h"
 #include "toast_window.h"
 
@@ -27,10 +27,6 @@ constexpr const char* kListFailed = "挂单列表读取失败，请检查数据�
 
 void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
-// Holding writes, and its failure message waits for the cashier: a second
-// F6 or menu click meanwhile must not write the cart again.
-bool g_holding = false;
-
 }  // namespace
 
 void CashierWindow::connect_held_orders() {
@@ -49,18 +45,19 @@ void CashierWindow::connect_held_orders() {
 }
 
 void CashierWindow::hold_cart() {
-  if (g_holding || cart_line_count() == 0) return;
-  g_holding = true;
+  // Holding writes, and its failure message waits for the cashier: a second
+  // F6 or menu click meanwhile must not write the cart again.
+  ReentryGuard guard(m_holding);
+  if (!guard || cart_line_count() == 0) return;
   if (save_held_order()) reset_member_of_sale();
-  g_holding = false;
   m_barcode->setFocus();
 }
 
 bool CashierWindow::save_held_order() {
   // One time for every row: the rows of one order carry the same hold time.
-  const std::string time = now_text(program_clock().now());
-  if (!write_held_order(store_db.get(), cart_rows(), order_number(), time)) {
-    message_box().tell(kHoldFailed, "温馨提示：", Icon::Warning);
+  const std::string time = now_text(m_services.clock.now());
+  if (!write_held_order(m_services.databases.store_db.get(), cart_rows(), order_number(), time)) {
+    m_services.messages.tell(kHoldFailed, "温馨提示：", Icon::Warning);
     return false;
   }
   start_new_sale();
@@ -82,7 +79,7 @@ void CashierWindow::list_held_orders() {
   pump_pending_input();
   auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
   list->clear();
-  std::optional<std::vector<HeldOrder>> orders = read_held_orders(store_db.get());
+  std::optional<std::vector<HeldOrder>> orders = read_held_orders(m_services.databases.store_db.get());
   if (!orders) {
     // An empty list would read as "nothing held"; the cashier must know the
     // orders could not be read.
@@ -104,22 +101,22 @@ void CashierWindow::restore_held_order() {
   m_held_orders->hide();
   if (auto* button = findChild<QPushButton*>("图形按钮9")) button->setChecked(false);
 
-  DbHandle db = store_db.get();
+  DbHandle db = m_services.databases.store_db.get();
   std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number_box->text_utf8());
   if (!rows) {
-    message_box().tell(kRestoreFailed, "温馨提示：", Icon::Warning);
+    m_services.messages.tell(kRestoreFailed, "温馨提示：", Icon::Warning);
     m_barcode->setFocus();
     return;
   }
   const TakenRows taken = take_held_rows(db, *rows);
   for (const HeldRow& row : taken.rows) {
-    add_cart_row(restored_line(row, member_loaded(), member_discount()));
+    add_cart_row(restored_line(row, member_loaded(), m_member_discount));
     m_order_number->setText(QString::fromStdString(row.number));
   }
   renew_order_picture();
   recalculate_cart();
   if (taken.failed)
-    message_box().tell(kRestorePartly, "温馨提示：", Icon::Warning);
+    m_services.messages.tell(kRestorePartly, "温馨提示：", Icon::Warning);
   else if (taken.rows.empty())
     // Taken back at another till meanwhile.
     toast(kAlreadyRestored);

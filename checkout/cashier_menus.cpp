@@ -1,14 +1,11 @@
 // The till's navigation: pop-up menus raised by the labels of the top strip,
 // and the picture buttons and pictures that open other windows.
 
-#include "admin_gate.h"
 #include "cashier_window.h"
 #include "event_pump.h"
 #include "text_box.h"
 #include "toast_window.h"
-#include "window_registry.h"
-
-#include <QFileDialog>
+#include "window_names.h"
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
@@ -108,39 +105,40 @@ constexpr MenuRecord kMenus[] = {
 // Menu item → window opened, and whether only the administrator may.
 struct WindowEntry {
   const char* item;
-  const char* window;
+  std::string_view window;
   bool admin;
 };
 
+namespace names = window_names;
 constexpr WindowEntry kWindowEntries[] = {
-    {"注册新会员", "NewMemberWindow", false},
-    {"管理会员", "MemberManagerWindow", true},
-    {"定时提醒", "ReminderListWindow", false},
-    {"查询充值记录", "RechargeRecordsWindow", true},
-    {"快递100查询", "ParcelTrackingWindow", false},
-    {"输入会员卡", "MemberServiceWindow", false},
+    {"注册新会员", names::kNewMemberWindow, false},
+    {"管理会员", names::kMemberManagerWindow, true},
+    {"定时提醒", names::kReminderListWindow, false},
+    {"查询充值记录", names::kRechargeRecordsWindow, true},
+    {"快递100查询", names::kParcelTrackingWindow, false},
+    {"输入会员卡", names::kMemberServiceWindow, false},
     // Open to administrators only: a cashier must not be able to create an
     // administrator account for themselves.
-    {"注册新员工", "NewStaffWindow", true},
-    {"员工总管理", "StaffListWindow", true},
-    {"员工业绩", "StaffPerformanceWindow", true},
-    {"录入产品", "NewProductWindow", false},
-    {"管理产品", "ProductManagerWindow", true},
-    {"编辑单个产品", "ProductEditWindow", true},
-    {"批量导出条码一维图", "BarcodeExportWindow", true},
-    {"批量导出产品excel", "ProductExportWindow", true},
-    {"当日销售", "TodaySalesWindow", true},
-    {"查询指定销售", "DaySalesWindow", true},
-    {"销售总计", "SalesTotalsWindow", true},
-    {"日期段查询", "DateRangeSalesWindow", true},
-    {"导出销售数据", "SalesExportWindow", true},
-    {"利润计算", "ProfitWindow", true},
-    {"销售单查询", "SalesOrderQueryWindow", false},
-    {"打印销售单", "DeliveryNoteWindow", false},
-    {"快递单打印", "WaybillWindow", false},
-    {"设置", "SettingsWindow", true},
-    {"关于", "AboutWindow", false},
-    {"更新内容", "UpdateNotesWindow", false},
+    {"注册新员工", names::kNewStaffWindow, true},
+    {"员工总管理", names::kStaffListWindow, true},
+    {"员工业绩", names::kStaffPerformanceWindow, true},
+    {"录入产品", names::kNewProductWindow, false},
+    {"管理产品", names::kProductManagerWindow, true},
+    {"编辑单个产品", names::kProductEditWindow, true},
+    {"批量导出条码一维图", names::kBarcodeExportWindow, true},
+    {"批量导出产品excel", names::kProductExportWindow, true},
+    {"当日销售", names::kTodaySalesWindow, true},
+    {"查询指定销售", names::kDaySalesWindow, true},
+    {"销售总计", names::kSalesTotalsWindow, true},
+    {"日期段查询", names::kDateRangeSalesWindow, true},
+    {"导出销售数据", names::kSalesExportWindow, true},
+    {"利润计算", names::kProfitWindow, true},
+    {"销售单查询", names::kSalesOrderQueryWindow, false},
+    {"打印销售单", names::kDeliveryNoteWindow, false},
+    {"快递单打印", names::kWaybillWindow, false},
+    {"设置", names::kSettingsWindow, true},
+    {"关于", names::kAboutWindow, false},
+    {"更新内容", names::kUpdateNotesWindow, false},
 };
 
 // Label of the top strip → the menu it pops up.
@@ -151,9 +149,16 @@ constexpr std::pair<const char*, const char*> kMenuLabels[] = {
 
 }  // namespace
 
-bool CashierWindow::open_window(const std::string& name, bool admin) {
+bool CashierWindow::administrator_allowed() const {
+  // Whole texts, case and blanks significant: " 管理员" is not the administrator.
+  if (m_services.session.is_administrator()) return true;
+  show_toast("对不起，您没有使用权限！", 0, 0, 0, {}, 0, 300, 100);
+  return false;
+}
+
+bool CashierWindow::open_window(std::string_view name, bool admin) {
   if (admin && !administrator_allowed()) return false;
-  return open_registered_window(name);
+  return m_services.windows.open(name, const_cast<CashierWindow*>(this));
 }
 
 QMenu* CashierWindow::menu(const QString& name) const {
@@ -165,7 +170,7 @@ QMenu* CashierWindow::menu(const QString& name) const {
 void CashierWindow::create_menus() {
   std::map<std::string, std::function<void()>> actions;
   for (const WindowEntry& e : kWindowEntries) {
-    std::string window = e.window;
+    std::string_view window = e.window;
     bool admin = e.admin;
     actions[e.item] = [this, window, admin] { open_window(window, admin); };
   }
@@ -174,11 +179,11 @@ void CashierWindow::create_menus() {
   actions["批量导入产品excel"] = [this] { import_goods_workbook(); };
   actions["产品标签打印"] = [this] {
     pump_pending_input();
-    open_window("LabelPrintWindow");
+    open_window(names::kLabelPrintWindow);
   };
   actions["线上支付"] = [this] { print_delivery_slip(true); };
   actions["货到付款"] = [this] { print_delivery_slip(false); };
-  actions["帮助"] = [this] { show_registered_window("ShortcutHelpWindow", this); };
+  actions["帮助"] = [this] { m_services.windows.show(names::kShortcutHelpWindow, this); };
   actions["退出软件"] = [this] { exit_program(); };
 
   QMenu* top = nullptr;
@@ -219,11 +224,8 @@ void CashierWindow::create_menus() {
 void CashierWindow::import_goods_workbook() {
   if (!administrator_allowed()) return;
   // Without the import window there is nothing to choose a file for.
-  if (!window_registered("ProductImportWindow")) return;
-  QString file = QFileDialog::getOpenFileName(this, {}, {}, "*.xls");
-  if (file.isEmpty()) return;
-  setProperty("chosen_workbook", file);
-  open_registered_window("ProductImportWindow");
+  if (!m_services.windows.has(names::kProductImportWindow)) return;
+  m_services.windows.open(names::kProductImportWindow, this);
 }
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -257,7 +259,7 @@ bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
         }
       }
       if (name == "图片框7") {
-        open_window("AboutWindow");
+        open_window(names::kAboutWindow);
         return true;
       }
     }

@@ -2,20 +2,19 @@
 
 #include "clock.h"
 #include "customer_display.h"
-#include "customs_data.h"
 #include "keyboard_hook.h"
 #include "login_window.h"
-#include "message_box.h"
 #include "no_code_sale.h"
 #include "numbers.h"
-#include "processes.h"
 #include "qr_image.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "text_box.h"
 #include "texts.h"
 #include "till_widgets.h"
-#include "window_registry.h"
+#include "toast_window.h"
+#include "version.h"
+#include "window_names.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -32,8 +31,6 @@
 
 namespace kasvel {
 namespace {
-
-CashierWindow* g_cashier_window = nullptr;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -72,6 +69,16 @@ constexpr const char* kSettleStyle = R"(
 constexpr const char* kCornerButtonStyle =
     "color: white; background: transparent; border: none; font-size: 18px;";
 
+// The controls a cashier sells with; they are locked while the computer is
+// offline.
+constexpr const char* kCashierControls[] = {
+    "图形按钮4",   "图形按钮5",   "图形按钮6",   "图形按钮7",   "图形按钮8",
+    "图形按钮9",   "图形按钮10",  "图形按钮19",  "透明标签110", "透明标签111",
+    "透明标签16",  "透明标签112", "透明标签114", "透明标签115", "透明标签215",
+    "图形按钮12",  "图形按钮13",  "图形按钮1",   "图形按钮2",   "图形按钮3",
+    "透明标签3",   "图片框5",     "编辑框1",     "组合框1",     "图形按钮14",
+    "超级列表框1"};
+
 // Picture buttons of the till: they never take the focus from the barcode
 // box, and show a hand over them.
 QPushButton* picture_button(const QString& name, const QString& caption, QWidget* parent,
@@ -83,17 +90,18 @@ QPushButton* picture_button(const QString& name, const QString& caption, QWidget
 
 }  // namespace
 
-CashierWindow* cashier_window() { return g_cashier_window; }
+bool MemberOfSale::loaded() const { return member_class != "普通客户"; }
 
-CashierWindow::CashierWindow(QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint) {
-  g_cashier_window = this;
+CashierWindow::CashierWindow(Services& services, LoginWindow* login, QWidget* parent)
+    : TillWindow(parent, Qt::Window | Qt::FramelessWindowHint),
+      m_services(services),
+      m_login(login),
+      m_printer(services.printer) {
   setObjectName("CashierWindow");
   resize(kDesignWidth, kDesignHeight);
   QPalette window_colours = palette();
   window_colours.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfb));
   setPalette(window_colours);
-  register_program_windows();
   create_controls();
   create_menus();
   connect_controls();
@@ -110,9 +118,8 @@ CashierWindow::~CashierWindow() {
   if (!m_exiting) {
     m_exiting = true;
     remove_keyboard_hook();
-    if (LoginWindow* login = login_window()) login->close_program();
+    if (m_login) m_login->close_program();
   }
-  if (g_cashier_window == this) g_cashier_window = nullptr;
 }
 
 void CashierWindow::create_controls() {
@@ -152,6 +159,7 @@ void CashierWindow::create_side_bar() {
     // 250 wide from x −24: the pictures overhang the bar on the left.
     auto* button = picture_button(b.name, b.caption, m_side_bar, QRect(-24, top, 250, 50));
     button->setCheckable(b.checkable);
+    if (std::string_view(b.name) == "图形按钮7") m_return_mode = button;
     top += 60;
   }
   const QRect status(11, 0, 205, 22);
@@ -223,8 +231,8 @@ void CashierWindow::create_item_entry_area() {
   m_barcode->setGeometry(104, 10, 188, 34);
   m_barcode->setPlaceholderText("扫描或输入条码");
   make_till_label({}, "无码收银：", m_item_entry_area, QRect(8, 60, 90, 34));
-  auto* amount = new TextBox("编辑框2", m_item_entry_area);
-  amount->setGeometry(104, 60, 110, 34);
+  m_no_code_amount = new TextBox("编辑框2", m_item_entry_area);
+  m_no_code_amount->setGeometry(104, 60, 110, 34);
   picture_button("图形按钮12", "收银", m_item_entry_area, QRect(220, 60, 72, 34));
 }
 
@@ -235,14 +243,15 @@ void CashierWindow::create_member_area() {
   m_card->setGeometry(8, 8, 230, 32);
   m_card->setPlaceholderText("会员卡号");
   picture_button("图形按钮13", "清除", m_member_area, QRect(244, 8, 82, 32));
-  make_till_label("透明标签5", "姓名", m_member_area, QRect(8, 46, 110, 24));
+  m_member_name = make_till_label("透明标签5", "姓名", m_member_area, QRect(8, 46, 110, 24));
   picture_button("图形按钮1", "…", m_member_area, QRect(118, 46, 24, 24));
-  make_till_label("透明标签7", "普通客户", m_member_area, QRect(160, 46, 166, 24));
+  m_member_class =
+      make_till_label("透明标签7", "普通客户", m_member_area, QRect(160, 46, 166, 24));
   make_till_label({}, "余额", m_member_area, QRect(8, 74, 36, 24));
-  make_till_label("透明标签8", "0", m_member_area, QRect(44, 74, 90, 24));
+  m_member_balance = make_till_label("透明标签8", "0", m_member_area, QRect(44, 74, 90, 24));
   picture_button("图形按钮2", "…", m_member_area, QRect(136, 74, 24, 24));
   make_till_label({}, "积分", m_member_area, QRect(170, 74, 36, 24));
-  make_till_label("透明标签10", "0", m_member_area, QRect(206, 74, 90, 24));
+  m_member_points = make_till_label("透明标签10", "0", m_member_area, QRect(206, 74, 90, 24));
   picture_button("图形按钮3", "…", m_member_area, QRect(300, 74, 24, 24));
 }
 
@@ -307,10 +316,16 @@ void CashierWindow::create_panels() {
 }
 
 void CashierWindow::create_hidden_values() {
-  for (const char* name : {"会员ID", "获得积分", "条码上一次扫码记录", "无码备注", "编辑框4", "编辑框6"}) {
-    auto* box = new TextBox(name, this);
+  const struct {
+    const char* name;
+    TextBox** member;
+  } boxes[] = {{"会员ID", &m_member_id},       {"获得积分", &m_points_earned},
+               {"条码上一次扫码记录", &m_last_entry}, {"无码备注", &m_no_code_remark},
+               {"编辑框4", nullptr},            {"编辑框6", nullptr}};
+  for (const auto& b : boxes) {
+    auto* box = new TextBox(b.name, this);
     box->hide();
-    if (std::string(name) == "获得积分") m_points_earned = box;
+    if (b.member) *b.member = box;
   }
   const struct {
     const char* name;
@@ -345,36 +360,35 @@ void CashierWindow::connect_controls() {
   auto on_click = [this](const char* name, auto handler) {
     if (auto* b = findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, handler);
   };
-  on_click("图形按钮4", [this] { open_window("NewMemberWindow"); });
+  namespace names = window_names;
+  on_click("图形按钮4", [this] { open_window(names::kNewMemberWindow); });
   on_click("图形按钮6", [this](bool on) { m_cross_border->setVisible(on); });
   connect_held_orders();
-  on_click("图形按钮10", [this] { open_window("SettingsWindow", true); });
-  on_click("图形按钮19", [this] { show_registered_window("ShortcutHelpWindow", this); });
+  on_click("图形按钮10", [this] { open_window(names::kSettingsWindow, true); });
+  on_click("图形按钮19", [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
   for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3"})
-    on_click(name, [this] { open_window("MemberServiceWindow"); });
+    on_click(name, [this] { open_window(names::kMemberServiceWindow); });
   on_click("图形按钮13", [this] { reset_member_of_sale(); });
   on_click("图形按钮12", [this] { no_code_sale(); });
-  on_click("图形按钮5", [this] { open_window("SalesOrderQueryWindow"); });
-  on_click("图形按钮8", [this] { open_window("ProductEditWindow", true); });
+  on_click("图形按钮5", [this] { open_window(names::kSalesOrderQueryWindow); });
+  on_click("图形按钮8", [this] { open_window(names::kProductEditWindow, true); });
 }
 
 void CashierWindow::init_cashier_window() {
-  m_version->setText("程序版本:2.1.3.2");
+  m_version->setText(QString("程序版本:") + kProgramVersion);
   QPixmap logo;
-  logo.loadFromData(QByteArray::fromStdString(read_file_bytes(run_file("pclogo.jpg")).value_or("")));
+  logo.loadFromData(QByteArray::fromStdString(
+      read_file_bytes(m_services.session.file("pclogo.jpg")).value_or("")));
   if (!logo.isNull())
     m_logo->setPixmap(logo.scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   setWindowTitle(qs(read_setting("Name") + "   主窗口"));
-  QString announcement;
-  if (LoginWindow* login = login_window())
-    if (auto* l = login->findChild<QLabel*>("透明标签1")) announcement = l->text();
-  m_announcement->setText("系统公告：" + announcement);
+  m_announcement->setText("系统公告：" + (m_login ? m_login->announcement() : QString()));
   start_new_sale();
   m_clock->start(1000);
   load_shop_picture();
   m_shop_label->setText(qs("商店名称：" + read_setting("Name")));
-  m_cashier_label->setText(qs("收 银 员：" + current_cashier()));
-  m_role_label->setText(qs("账号权限：" + current_role()));
+  m_cashier_label->setText(qs("收 银 员：" + m_services.session.cashier));
+  m_role_label->setText(qs("账号权限：" + m_services.session.role));
   start_side_programs();
   install_hotkeys();
   // The cashier starts scanning at once.
@@ -394,14 +408,15 @@ void CashierWindow::start_side_programs() {
   } programs[] = {{"Inventory alarm off", "stalvio"}, {"Notifications of orders", "tixo"}};
   for (const auto& p : programs) {
     if (!setting_is_on(p.flag)) continue;
-    std::string path = run_file(p.program);
+    const std::string path = m_services.session.file(p.program).string();
     std::error_code ec;
-    if (std::filesystem::exists(path, ec)) processes().start_detached(path, {});
+    if (std::filesystem::exists(path, ec)) m_services.processes.start_detached(path, {});
   }
 }
 
 void CashierWindow::load_shop_picture() {
-  m_shop_qr = QByteArray::fromStdString(read_file_bytes(run_file("1.jpg")).value_or(""));
+  m_shop_qr =
+      QByteArray::fromStdString(read_file_bytes(m_services.session.file("1.jpg")).value_or(""));
   QPixmap picture;
   picture.loadFromData(m_shop_qr);
   m_shop_picture->setPixmap(picture);
@@ -461,8 +476,8 @@ void CashierWindow::layout_cashier_window() {
 }
 
 void CashierWindow::update_cashier_clock() {
-  m_clock_label->setText(qs(long_date_time_text(program_clock().now())));
-  if (LoginWindow* login = login_window()) {
+  m_clock_label->setText(qs(long_date_time_text(m_services.clock.now())));
+  if (LoginWindow* login = m_login) {
     m_connection->setText(login->connection_text());
     // The side bar's style sheet sets label colours, so the colour goes in
     // as a style of the label's own; only a change re-styles it.
@@ -473,10 +488,10 @@ void CashierWindow::update_cashier_clock() {
 
 void CashierWindow::close_cashier_window() {
   if (cart_line_count() > 0 &&
-      message_box().ask("还有未结账的订单，是否进行结账？", "有未完成的订单", Buttons::YesNo,
-                        Icon::None) == answer::kYes) {
+      m_services.messages.ask("还有未结账的订单，是否进行结账？", "有未完成的订单",
+                              Buttons::YesNo, Icon::None) == answer::kYes) {
     // Paying from here skips the customs-data step of the settle key.
-    open_window("PaymentWindow");
+    open_window(window_names::kPaymentWindow);
     return;
   }
   exit_program();
@@ -491,7 +506,7 @@ void CashierWindow::exit_program() {
   m_clock->stop();
   hide();
   deleteLater();
-  if (LoginWindow* login = login_window()) login->close_program();
+  if (m_login) m_login->close_program();
 }
 
 void CashierWindow::closeEvent(QCloseEvent* event) {
@@ -590,12 +605,12 @@ void CashierWindow::delete_cart_line() {
 void CashierWindow::show_total_on_display() { show_customer_display(m_total_due); }
 
 void CashierWindow::show_customer_display(const std::string& text) {
-  send_to_display_when_on(m_port, text, lamp::kCart);
+  send_to_display_when_on(m_port, m_services.messages, text, lamp::kCart);
 }
 
 void CashierWindow::start_new_sale() {
   m_cart->clear();
-  std::string number = document_number(program_clock().now());
+  std::string number = document_number(m_services.clock.now());
   m_order_number->setText(qs(number));
   m_total->setText("￥0");
   m_item_count->setText("共计 0 件商品");
@@ -614,12 +629,32 @@ void CashierWindow::settle_sale() {
     if (!category.empty() && row[kCategoryColumn] == category) customs_goods = true;
   }
   if (customs_goods && setting_is_on("sfzyz")) {
-    open_window("CustomsIdWindow");
+    open_window(window_names::kCustomsIdWindow);
     return;
   }
-  if (customs_goods) clear_customs_data();
-  open_window("PaymentWindow");
+  if (customs_goods) m_customs.clear();
+  open_window(window_names::kPaymentWindow);
 }
+
+void CashierWindow::set_cashier_controls_enabled(bool enabled) {
+  for (const char* name : kCashierControls)
+    if (auto* w = findChild<QWidget*>(name)) w->setEnabled(enabled);
+}
+
+std::string CashierWindow::item_count_text() const { return m_item_count->text().toStdString(); }
+std::string CashierWindow::total_text() const { return m_total->text().toStdString(); }
+std::string CashierWindow::points_earned() const { return m_points_earned->text_utf8(); }
+std::string CashierWindow::last_entry() const { return m_last_entry->text_utf8(); }
+
+std::string CashierWindow::original_total() const {
+  std::string sum;
+  for (const CartRow& row : cart_rows())
+    sum = number_text(text_to_number(sum) + text_to_number(row[kBasePriceColumn]) *
+                                                text_to_number(row[kQuantityColumn]));
+  return sum;
+}
+
+void CashierWindow::focus_barcode_box() { m_barcode->setFocus(); }
 
 void CashierWindow::no_code_sale() { start_no_code_sale(*this); }
 

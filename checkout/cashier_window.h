@@ -1,12 +1,17 @@
 #pragma once
-// The till: the window a cashier works in after login. It holds the sale in
-// progress in its controls (the cart list, the order number, the totals, the
-// member of the sale); the other checkout windows read and write them there.
+// The till: the window a cashier works in after login. It shows the sale in
+// progress (the cart list, the order number, the totals, the member of the
+// sale); the other checkout windows read the sale through its values and
+// change it through its functions.
 
 #include "cart.h"
+#include "customs_data.h"
 #include "item_entry.h"
 #include "print_jobs.h"
 #include "serial_port.h"
+#include "services.h"
+#include "till_member.h"
+#include "till_window.h"
 
 #include <QByteArray>
 #include <QWidget>
@@ -25,14 +30,33 @@ class QTreeWidgetItem;
 
 namespace kasvel {
 
+class LoginWindow;
 class TextBox;
 
-class CashierWindow : public QWidget {
+// The member of the sale as the till shows it.
+struct MemberOfSale {
+  std::string card;                        // "编辑框3"; "" for none
+  std::string id;                          // xzhyid6, kept out of sight in "会员ID"
+  std::string name = "姓名";               // "透明标签5"
+  std::string member_class = "普通客户";   // "透明标签7"
+  std::string balance = "0";               // "透明标签8"
+  std::string points = "0";                // "透明标签10"
+  std::string discount = "1";              // the class's discount factor
+  // A member counts as loaded while the class does not read "普通客户".
+  bool loaded() const;
+};
+
+class CashierWindow : public TillWindow, public TillMember {
   Q_OBJECT
 
  public:
-  explicit CashierWindow(QWidget* parent = nullptr);
+  // `login` is the hidden login window the till copies its announcement and
+  // connection state from, and ends with; none when the till runs alone.
+  explicit CashierWindow(Services& services, LoginWindow* login = nullptr,
+                         QWidget* parent = nullptr);
   ~CashierWindow() override;
+
+  Services& services() const { return m_services; }
 
   // Creation steps that run once the controls exist.
   void init_cashier_window();
@@ -70,8 +94,13 @@ class CashierWindow : public QWidget {
   void show_member_on_cashier();
   void load_member_discount();
   void reset_member_of_sale();
-  // A member is loaded while the class label does not read "普通客户".
-  bool member_loaded() const;
+  MemberOfSale member_of_sale() const;
+  bool member_loaded() const { return member_of_sale().loaded(); }
+  // Shows the member's points as stored after a sale.
+  void show_member_points(const std::string& points);
+  // TillMember: what the member windows hand over.
+  std::string member_card() const override;
+  void hand_over_member(const std::string& card, const std::string& member_id) override;
 
   // The cart's lines as texts, and writing them back.
   std::vector<CartRow> cart_rows() const;
@@ -83,6 +112,15 @@ class CashierWindow : public QWidget {
   // Values that follow from the last count and sum ("" for an empty cart).
   const std::string& total_due() const { return m_total_due; }
   const std::string& cart_item_count() const { return m_cart_item_count; }
+  // The texts the till shows for them: "共计 N 件商品" and "￥…".
+  std::string item_count_text() const;
+  std::string total_text() const;
+  // The sale's points as last summed ("" for an empty cart).
+  std::string points_earned() const;
+  // The sum over the lines of "原价" × "数量" ("" for an empty cart).
+  std::string original_total() const;
+  // The code of the last entry ("条码上一次扫码记录").
+  std::string last_entry() const;
   std::string order_number() const;
   // The BMP bytes of the order number's QR picture and of the shop picture.
   const QByteArray& order_qr_picture() const { return m_order_qr; }
@@ -94,9 +132,24 @@ class CashierWindow : public QWidget {
   QMenu* menu(const QString& name) const;
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
-  bool open_window(const std::string& name, bool admin = false);
+  bool open_window(std::string_view name, bool admin = false);
+  // True for the administrator; anyone else is told "对不起，您没有使用权限！".
+  bool administrator_allowed() const;
 
   bool exiting() const { return m_exiting; }
+
+  // The buyer's customs texts of the sale in progress: filled by the customs
+  // window, written into the sales rows of the customs category.
+  CustomsData& customs() { return m_customs; }
+
+  // The no-code sale's amount box ("编辑框2" of the item-entry area) and
+  // its remark, kept out of sight in "无码备注".
+  TextBox& no_code_amount_box() const { return *m_no_code_amount; }
+  TextBox& no_code_remark_box() const { return *m_no_code_remark; }
+  void focus_barcode_box();
+
+  // While offline the controls a cashier sells with are locked.
+  void set_cashier_controls_enabled(bool enabled) override;
 
   // Held orders: F6 and the menu item "商品挂单" hold the cart (nothing for
   // an empty one); the side-bar button "图形按钮9" shows the panel of held
@@ -194,21 +247,28 @@ class CashierWindow : public QWidget {
   QPushButton* m_close = nullptr;
   QPushButton* m_minimise = nullptr;
   QTimer* m_clock = nullptr;
+  TextBox* m_member_id = nullptr;
+  TextBox* m_last_entry = nullptr;
+  TextBox* m_no_code_amount = nullptr;
+  TextBox* m_no_code_remark = nullptr;
+  QLabel* m_member_name = nullptr;
+  QLabel* m_member_class = nullptr;
+  QLabel* m_member_balance = nullptr;
+  QLabel* m_member_points = nullptr;
+  QPushButton* m_return_mode = nullptr;
   std::vector<QMenu*> m_menus;
   std::string m_total_due;
   std::string m_cart_item_count;
+  std::string m_member_discount = "1";
+  CustomsData m_customs;
   QByteArray m_order_qr;
   QByteArray m_shop_qr;
   bool m_exiting = false;
+  bool m_holding = false;
+  Services& m_services;
+  LoginWindow* m_login;
   PrintUnit m_printer;
   QtSerialPort m_port;
 };
-
-// The program's cashier window, or none before login and after it closed.
-CashierWindow* cashier_window();
-
-// The discount factor of the loaded member's class ("1": none).
-const std::string& member_discount();
-void set_member_discount(std::string factor);
 
 }  // namespace kasvel

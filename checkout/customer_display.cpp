@@ -1,7 +1,6 @@
 #include "customer_display.h"
 
 #include "gbk.h"
-#include "message_box.h"
 #include "numbers.h"
 #include "settings.h"
 
@@ -31,10 +30,10 @@ std::string customer_display_device(int port_number) {
   return device.empty() ? serial_device_for_port(port_number) : device;
 }
 
-void send_to_customer_display(SerialPort& port_unit, int port_number, int baud_rate,
-                              std::string_view amount, int lamp) {
+void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int port_number,
+                              int baud_rate, std::string_view amount, int lamp) {
   if (!port_unit.open(customer_display_device(port_number), baud_rate)) {
-    message_box().ask("启动端口发生错误，请确认端口号！", "错误", Buttons::Ok, Icon::Error);
+    messages.ask("启动端口发生错误，请确认端口号！", "错误", Buttons::Ok, Icon::Error);
     return;
   }
   port_unit.write(display_lamp_bytes(lamp));
@@ -42,16 +41,17 @@ void send_to_customer_display(SerialPort& port_unit, int port_number, int baud_r
   port_unit.close();
 }
 
-void send_to_display_when_on(SerialPort& port_unit, std::string_view amount, int lamp) {
+void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
+                             std::string_view amount, int lamp) {
   if (!setting_is_on("Customer display")) return;
   const double number = std::trunc(text_to_number(read_setting("Customer display COM")));
   // A number beyond any port is no port either.
   const int port = std::fabs(number) < 1e6 ? static_cast<int>(number) : 0;
-  send_to_customer_display(port_unit, port, kCustomerDisplayBaudRate, amount, lamp);
+  send_to_customer_display(port_unit, messages, port, kCustomerDisplayBaudRate, amount, lamp);
 }
 
 void kick_cash_drawer(PrintUnit& print_unit) {
-  set_default_printer(read_setting("Small ticket printer1"));
+  print_unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
   start_ticket_job(print_unit);
   end_print_job(print_unit);
 }

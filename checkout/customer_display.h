@@ -3,6 +3,7 @@
 // pole display on a serial port, and the cash drawer wired to the ticket
 // printer.
 
+#include "message_box.h"
 #include "print_jobs.h"
 #include "serial_port.h"
 
@@ -37,15 +38,16 @@ std::string customer_display_device(int port_number);
 // Shows the amount with the lamp on the display: opens the port of the
 // number at the speed, writes the two parts, closes it. A port that cannot be
 // opened (a number of 0 or less, an absent or busy device) is reported with
-// "启动端口发生错误，请确认端口号！" (title "错误"), and the call then returns
-// without writing.
-void send_to_customer_display(SerialPort& port_unit, int port_number, int baud_rate,
-                              std::string_view amount, int lamp);
+// "启动端口发生错误，请确认端口号！" (title "错误") through `messages`, and
+// the call then returns without writing.
+void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int port_number,
+                              int baud_rate, std::string_view amount, int lamp);
 
 // What every sender does: only when [shop] "Customer display" is "真", sends
 // at 2400 baud to the port numbered by [shop] "Customer display COM" (read as
 // a number, truncated to an integer). Both keys are read at each call.
-void send_to_display_when_on(SerialPort& port_unit, std::string_view amount, int lamp);
+void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
+                             std::string_view amount, int lamp);
 
 // Opens the cash drawer: its printer driver opens it whenever a document
 // reaches the ticket printer, so an empty one-page ticket job goes to

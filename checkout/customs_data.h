@@ -1,8 +1,8 @@
 #pragma once
-// The buyer's customs data of a cross-border sale, kept between the customs
-// window and the commit: written into the sales rows of the customs
-// category, printed as a phone note on the receipt, emptied after a printed
-// receipt or when the settle finds that no data are to be asked for.
+// The buyer's customs data of a cross-border sale, kept with the sale from
+// the customs window to the commit: written into the sales rows of the
+// customs category, printed as a phone note on the receipt, emptied after a
+// printed receipt or when the settle finds that no data are to be asked for.
 
 #include <string>
 
@@ -13,9 +13,8 @@ struct CustomsData {
   std::string name;       // customs_name
   std::string id_number;  // customs_id_number
   std::string address;    // customs_address
-};
 
-CustomsData& customs_data();
-void clear_customs_data();
+  void clear() { *this = CustomsData{}; }
+};
 
 }  // namespace kasvel

@@ -1,16 +1,17 @@
 #include "customs_id_window.h"
 
-#include "customs_data.h"
+#include "cashier_window.h"
 #include "text_box.h"
 #include "toast_window.h"
-#include "window_registry.h"
+#include "window_names.h"
 
 #include <QLabel>
 #include <QPushButton>
 
 namespace kasvel {
 
-CustomsIdWindow::CustomsIdWindow(QWidget* parent) : QDialog(parent) {
+CustomsIdWindow::CustomsIdWindow(Services& services, CashierWindow& cashier, QWidget* parent)
+    : QDialog(parent), m_services(services), m_cashier(cashier) {
   setObjectName("CustomsIdWindow");
   setWindowTitle("跨境用户信息提交（海关报关不会泄漏客户信息）");
   resize(461, 241);
@@ -31,7 +32,7 @@ CustomsIdWindow::CustomsIdWindow(QWidget* parent) : QDialog(parent) {
     label->setGeometry(r.label_x, r.y, 64, 20);
     auto* box = new TextBox(r.box, this);
     box->setGeometry(80, r.y, 352, 20);
-    box->set_text(customs_data().*r.value);
+    box->set_text(m_cashier.customs().*r.value);
   }
   (new TextBox("编辑框5", this))->hide();
   auto* ok = new QPushButton("确定", this);
@@ -49,13 +50,13 @@ void CustomsIdWindow::confirm_customs_data() {
       return;
     }
   }
-  CustomsData& data = customs_data();
+  CustomsData& data = m_cashier.customs();
   data.phone = text("编辑框2");
   data.name = text("编辑框1");
   data.id_number = text("编辑框4");
   data.address = text("编辑框3");
   accept();
-  open_registered_window("PaymentWindow");
+  m_services.windows.open(window_names::kPaymentWindow, &m_cashier);
 }
 
 }  // namespace kasvel

@@ -2,39 +2,12 @@
 
 #include "cashier_window.h"
 #include "clock.h"
-#include "login_window.h"
-#include "message_box.h"
 #include "print_jobs.h"
 #include "settings.h"
-#include "text_box.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
 
-#include <QLabel>
-#include <QLineEdit>
-
 namespace kasvel {
-namespace {
-
-
-// The text of a named label or edit box inside one area of the cashier
-// window ("" when there is none).
-std::string text_in(const QWidget& root, const char* area, const char* name) {
-  const QWidget* parent = root.findChild<QWidget*>(QString::fromUtf8(area));
-  if (!parent) return {};
-  if (auto* label = parent->findChild<QLabel*>(QString::fromUtf8(name)))
-    return label->text().toStdString();
-  if (auto* box = parent->findChild<QLineEdit*>(QString::fromUtf8(name)))
-    return box->text().toStdString();
-  return {};
-}
-
-std::string label_text(const QWidget& root, const char* name) {
-  auto* label = root.findChild<QLabel*>(QString::fromUtf8(name));
-  return label ? label->text().toStdString() : std::string();
-}
-
-}  // namespace
 
 std::string delivery_slip_question(bool online_paid) {
   return online_paid ? "是否打印送货单小票？——线上支付" : "是否打印送货单小票？——货到付款";
@@ -70,36 +43,29 @@ std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
 }
 
 void CashierWindow::print_delivery_slip(bool online_paid) {
-  if (message_box().ask(delivery_slip_question(online_paid), "温馨提示：", Buttons::YesNo,
+  if (m_services.messages.ask(delivery_slip_question(online_paid), "温馨提示：", Buttons::YesNo,
                         Icon::Question) != answer::kYes)
     return;
   DeliverySlip slip;
   slip.online_paid = online_paid;
   slip.shop_name = read_setting("Name");
-  slip.cashier = current_cashier();
+  slip.cashier = m_services.session.cashier;
   slip.order_number = order_number();
-  slip.time = long_date_time_text(program_clock().now());
-  // Each name passes through the scratch box, which has no handler of its
-  // own here: unlike the receipt, a long name gets no empty line after it.
-  auto* scratch = findChild<TextBox*>("编辑框6");
-  for (CartRow row : cart_rows()) {
-    if (scratch) {
-      scratch->set_text(row[kNameColumn]);
-      row[kNameColumn] = scratch->text_utf8();
-    }
-    slip.lines.push_back(std::move(row));
-  }
-  slip.item_count_text = label_text(*this, "透明标签2");
-  slip.total_text = text_in(*this, "图片框5", "透明标签3");
-  slip.member_name = text_in(*this, "图片框4", "透明标签5");
-  slip.card_number = text_in(*this, "图片框4", "编辑框3");
-  slip.member_class = text_in(*this, "图片框4", "透明标签7");
-  slip.balance = text_in(*this, "图片框4", "透明标签8");
-  slip.points = text_in(*this, "图片框4", "透明标签10");
+  slip.time = long_date_time_text(m_services.clock.now());
+  // Unlike the receipt, a long name gets no empty line after it.
+  slip.lines = cart_rows();
+  slip.item_count_text = item_count_text();
+  slip.total_text = total_text();
+  const MemberOfSale member = member_of_sale();
+  slip.member_name = member.name;
+  slip.card_number = member.card;
+  slip.member_class = member.member_class;
+  slip.balance = member.balance;
+  slip.points = member.points;
   slip.shop_footer = shop_footer_lines();
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.
-  set_default_printer(read_setting("Small ticket printer1"));
+  m_printer.printer().choose_default_printer(read_setting("Small ticket printer1"));
   if (!start_ticket_job(m_printer)) {
     show_toast("小票打印机未就绪，送货单没有打印！", 0, 0, 0, {}, 0, 300, 100);
     return;

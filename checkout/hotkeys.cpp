@@ -4,9 +4,9 @@
 #include "keyboard_hook.h"
 #include "run_directory.h"
 #include "text_box.h"
-#include "toast_window.h"
-#include "window_opener.h"
 #include "keyword_search_window.h"
+#include "toast_window.h"
+#include "window_names.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -35,20 +35,20 @@ void CashierWindow::dispatch_hotkey(int modifier, int key) {
     m_entry_mode->setCurrentIndex(2);
     if (m_entry_mode->currentText() == "关键字") {
       KeywordSearchWindow search(*this);
-      open_modal(search);
+      m_services.opener.open_modal(search);
     }
   }
   if (key == 46 && sale_keys_allowed()) delete_cart_line();
   if (key == 122) m_card->setFocus();
   if (key == 114) m_barcode->setFocus();
-  if (key == 115) findChild<TextBox*>("编辑框2")->setFocus();
+  if (key == 115) m_no_code_amount->setFocus();
   if (key == 116) {
     if (m_card->text().isEmpty())
       m_barcode->setFocus();
     else
       show_member_on_cashier();
   }
-  if (key == 113 && sale_keys_allowed()) open_window("MemberServiceWindow");
+  if (key == 113 && sale_keys_allowed()) open_window(window_names::kMemberServiceWindow);
   if (key == 123 && sale_keys_allowed()) settle_by_key();
   if (key == 117 && sale_keys_allowed()) hold_cart();
   if (key == 119 && sale_keys_allowed()) open_uniform_discount();
@@ -57,7 +57,7 @@ void CashierWindow::dispatch_hotkey(int modifier, int key) {
 
 void CashierWindow::settle_by_key() {
   if (cart_line_count() == 0) return;
-  open_window("PaymentWindow");
+  open_window(window_names::kPaymentWindow);
 }
 
 void CashierWindow::take_screenshot() {
@@ -70,7 +70,7 @@ void CashierWindow::take_screenshot() {
   buffer.open(QIODevice::WriteOnly);
   // The file keeps its old name; what it holds is a BMP picture.
   if (shot.isNull() || !shot.toImage().save(&buffer, "BMP") ||
-      !write_file_atomically(run_file("pmkz.jpg"), bytes.toStdString(), 0644)) {
+      !write_file_atomically(m_services.session.file("pmkz.jpg"), bytes.toStdString(), 0644)) {
     show_toast("快照失败，无法写入图像文件", 0, 0, 0, {}, 0, 300, 100);
     return;
   }

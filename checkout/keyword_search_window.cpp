@@ -53,7 +53,7 @@ void KeywordSearchWindow::search_goods_by_keyword() {
   {
     PleaseWait wait;
     m_list->clear();
-    if (DbHandle db = lookup_db.get()) {
+    if (DbHandle db = m_cashier.services().databases.lookup_db.get()) {
       // Goods of any status are listed: the search is how a cashier finds a
       // goods that the scanner refuses.
       if (GoodsRows found = goods_name_contains(db, m_keyword->text_utf8())) {

@@ -44,7 +44,7 @@ std::string line_edit_factor(bool gift, bool discount_mode, const std::string& b
     return number_text(base * text_to_number(factor)) == wanted;
   };
   if (discount_mode && keeps_price(factor_box)) return factor_box;
-  if (std::fabs(base) < 0.0000001) return discount_mode ? factor_box : "1";
+  if (near_zero(base)) return discount_mode ? factor_box : "1";
   const double ratio = text_to_number(price_box) / base;
   // The cart prints prices with 13 significant digits; a ratio cut to 13
   // digits can miss (3 × 0.3333333333333 prints 0.9999999999999), so more

@@ -3,12 +3,10 @@
 #include "cart.h"
 #include "cashier_window.h"
 #include "line_edit.h"
-#include "message_box.h"
 #include "numbers.h"
 #include "settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "window_opener.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -198,7 +196,7 @@ void LineEditWindow::choose_mode(bool discount) { m_factor->set_text(discount ? 
 void LineEditWindow::toggle_gift(bool ticked) {
   // A gift is held as the factor 0; taking the mark away charges the line
   // again, at its full price until the cashier sets another factor.
-  if (!ticked && discount_mode() && std::fabs(text_to_number(text(m_factor))) < 0.0000001)
+  if (!ticked && discount_mode() && near_zero(text_to_number(text(m_factor))))
     m_factor->set_text("1");
   else
     recompute_line_edit();
@@ -210,7 +208,7 @@ void LineEditWindow::spin_quantity(int step) {
 
 void LineEditWindow::commit_line_edit() {
   if (text(m_factor).empty() || text(m_price).empty() || text(m_quantity).empty()) {
-    message_box().tell("数据必须完整！");
+    m_cashier.services().messages.tell("数据必须完整！");
     recompute_line_edit();
     return;
   }
@@ -229,7 +227,7 @@ void LineEditWindow::commit_line_edit() {
   row[kSubtotalColumn] = gift ? "0" : m_subtotal_label->text().toStdString();
   row[kNameColumn] = line_edit_name(gift, row[kNameColumn], m_goods_name);
   // Points of 0 mark goods that earn none, as in the cart's own rule.
-  if (std::fabs(text_to_number(row[kPointsColumn])) > 0.0000001)
+  if (!near_zero(text_to_number(row[kPointsColumn])))
     row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]),
                                     text_to_number(read_setting("Numerical 1")));
   m_cashier.set_cart_row(m_row, row);
@@ -258,7 +256,7 @@ void CashierWindow::open_line_edit() {
   const QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
   if (selected.isEmpty() || selected.front()->text(kBarcodeColumn).isEmpty()) return;
   LineEditWindow window(*this, m_cart->indexOfTopLevelItem(selected.front()));
-  open_modal(window);
+  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

@@ -3,17 +3,15 @@
 #include "cashier_window.h"
 #include "clock.h"
 #include "database.h"
-#include "login_window.h"
-#include "message_box.h"
 #include "numbers.h"
 #include "payment_window.h"
 #include "print_jobs.h"
+#include "reentry_guard.h"
 #include "sale_records.h"
 #include "settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
-#include "window_opener.h"
 
 #include <QPushButton>
 
@@ -25,25 +23,16 @@ namespace {
 
 constexpr const char* kDefaultRemark = "无码收银";
 
-// The no-code amount box sits in the item-entry area; the payment and
-// customs windows have boxes of the same name.
-TextBox* amount_box(CashierWindow& cashier) {
-  auto* area = cashier.findChild<QWidget*>("图片框3");
-  return area ? area->findChild<TextBox*>("编辑框2") : nullptr;
-}
-
-TextBox* remark_box(CashierWindow& cashier) { return cashier.findChild<TextBox*>("无码备注"); }
-
 void print_no_code_ticket(CashierWindow& cashier, const std::string& order_number,
                           const std::string& amount, const std::string& remark,
                           const DateTime& sold_at) {
   PrintUnit& unit = cashier.print_unit();
-  set_default_printer(read_setting("Small ticket printer1"));
+  unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
   start_ticket_job(unit);
   print_ticket_head(unit, cashier.shop_qr_picture());
   print_lines(unit, "   " + read_setting("Name"));
   print_lines(unit, " \r\n   \r\n");
-  print_lines(unit, "收银员：" + current_cashier());
+  print_lines(unit, "收银员：" + cashier.services().session.cashier);
   print_lines(unit, "单据号：" + order_number);
   print_lines(unit, "时间：" + long_date_time_text(sold_at));
   print_lines(unit, kTicketSeparator);
@@ -83,10 +72,9 @@ NoCodeRemarkWindow::NoCodeRemarkWindow(CashierWindow& cashier, QWidget* parent)
 NoCodeRemarkWindow::~NoCodeRemarkWindow() { keep_no_code_remark(); }
 
 void NoCodeRemarkWindow::load_no_code_remark() {
-  TextBox* kept = remark_box(m_cashier);
-  if (!kept) return;
-  if (kept->text().isEmpty()) kept->set_text(kDefaultRemark);
-  m_remark->set_text(kept->text());
+  TextBox& kept = m_cashier.no_code_remark_box();
+  if (kept.text().isEmpty()) kept.set_text(kDefaultRemark);
+  m_remark->set_text(kept.text());
   m_remark->setFocus();
   m_remark->selectAll();
 }
@@ -97,17 +85,15 @@ void NoCodeRemarkWindow::confirm_no_code_remark() {
 }
 
 void NoCodeRemarkWindow::keep_no_code_remark() {
-  if (TextBox* kept = remark_box(m_cashier)) kept->set_text(m_remark->text());
+  m_cashier.no_code_remark_box().set_text(m_remark->text());
 }
 
 // ----- the sale -----
 
 void start_no_code_sale(CashierWindow& cashier) {
   if (g_recording) return;
-  TextBox* amount = amount_box(cashier);
-  if (!amount) return;
-  const std::string text = amount->text_utf8();
-  if (text.empty() || !(std::fabs(text_to_number(text)) > 0.0000001)) {
+  const std::string text = cashier.no_code_amount_box().text_utf8();
+  if (text.empty() || near_zero(text_to_number(text))) {
     show_toast("收银不得为空或不得等于0", 0, 0, 0, {}, 0, 300, 100);
     return;
   }
@@ -115,31 +101,29 @@ void start_no_code_sale(CashierWindow& cashier) {
     // Closing the remark window by any means goes on to the recording; the
     // window keeps its remark as it goes.
     NoCodeRemarkWindow remark(cashier);
-    open_modal(remark);
+    cashier.services().opener.open_modal(remark);
   }
   record_no_code_sale(cashier);
 }
 
 void record_no_code_sale(CashierWindow& cashier) {
-  if (g_recording) return;
-  g_recording = true;
-  struct Done {
-    ~Done() { g_recording = false; }
-  } done;
+  ReentryGuard guard(g_recording);
+  if (!guard) return;
 
-  TextBox* amount = amount_box(cashier);
-  TextBox* remark = remark_box(cashier);
-  if (!amount || !remark) return;
-  const DateTime sold_at = program_clock().now();
+  Services& services = cashier.services();
+  TextBox* amount = &cashier.no_code_amount_box();
+  TextBox* remark = &cashier.no_code_remark_box();
+  const DateTime sold_at = services.clock.now();
   SaleHeader sale = sale_header_of(cashier);
   sale.sold_at = now_text(sold_at);
   sale.amount = amount->text_utf8();
   sale.payment_kind = "无码收银方式付款";
-  const SaleOutcome outcome = record_no_code_sale(store_db.get(), sale, remark->text_utf8());
+  const SaleOutcome outcome =
+      record_no_code_sale(services.databases.store_db.get(), sale, remark->text_utf8());
   if (!outcome.ok) {
     // Nothing was stored, so nothing is printed: a ticket for a sale the
     // books do not hold would not add up. Amount and remark stay for a retry.
-    message_box().tell("无码收银没有保存，请重试：" + outcome.error, "错误", Icon::Error);
+    services.messages.tell("无码收银没有保存，请重试：" + outcome.error, "错误", Icon::Error);
     amount->setFocus();
     return;
   }
@@ -148,7 +132,7 @@ void record_no_code_sale(CashierWindow& cashier) {
   cashier.start_new_sale();
   amount->set_text(QString());
   remark->set_text(QString());
-  if (auto* barcode = cashier.findChild<QLineEdit*>("编辑框1")) barcode->setFocus();
+  cashier.focus_barcode_box();
 }
 
 }  // namespace kasvel

@@ -11,8 +11,7 @@
 #include "till_widgets.h"
 #include "texts.h"
 #include "toast_window.h"
-#include "window_opener.h"
-#include "window_registry.h"
+#include "window_names.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +25,6 @@
 
 namespace kasvel {
 namespace {
-
-PaymentWindow* g_payment_window = nullptr;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -66,11 +63,8 @@ QPushButton { font-size: 16px; }
 
 }  // namespace
 
-PaymentWindow* payment_window() { return g_payment_window; }
-
-PaymentWindow::PaymentWindow(CashierWindow& cashier, QWidget* parent)
-    : QDialog(parent), m_cashier(cashier) {
-  g_payment_window = this;
+PaymentWindow::PaymentWindow(Services& services, CashierWindow& cashier, QWidget* parent)
+    : QDialog(parent), m_services(services), m_cashier(cashier), m_printer(services.printer) {
   setObjectName("PaymentWindow");
   resize(845, 594);
   setStyleSheet(kStyle);
@@ -85,10 +79,27 @@ PaymentWindow::~PaymentWindow() {
     m_reset_done = true;
     m_cashier.reset_member_of_sale();
   }
-  if (g_payment_window == this) g_payment_window = nullptr;
 }
 
 TextBox* PaymentWindow::box(const char* name) const { return findChild<TextBox*>(name); }
+
+PaymentValues PaymentWindow::payment() const {
+  PaymentValues p;
+  p.due = m_due->text_utf8();
+  p.received = m_received->text_utf8();
+  p.change = m_change->text_utf8();
+  p.kind = m_kind->text().toStdString();
+  p.remark = box("小票备注")->text_utf8();
+  p.points_earned = box("编辑框5")->text_utf8();
+  p.reminder_start = box("提醒日期1")->text_utf8();
+  p.reminder_due = box("提醒日期2")->text_utf8();
+  return p;
+}
+
+void PaymentWindow::set_reminder_dates(const std::string& start, const std::string& due) {
+  box("提醒日期1")->set_text(start);
+  box("提醒日期2")->set_text(due);
+}
 
 void PaymentWindow::create_controls() {
   m_due = make_till_box("编辑框1", this, {320, 16, 264, 50});
@@ -191,21 +202,19 @@ void PaymentWindow::prepare_payment_window() {
   m_due->set_text(m_cashier.total_due());
   m_received->set_text(m_due->text());
   m_received->selectAll();
-  auto* card_box = m_cashier.findChild<QLineEdit*>("编辑框3");
-  findChild<QPushButton*>("按钮3")->setEnabled(card_box && !card_box->text().isEmpty());
-  if (auto* points = m_cashier.findChild<QLineEdit*>("获得积分"))
-    box("编辑框5")->set_text(points->text());
+  findChild<QPushButton*>("按钮3")->setEnabled(!m_cashier.member_of_sale().card.empty());
+  box("编辑框5")->set_text(m_cashier.points_earned());
   const std::pair<const char*, const char*> pictures[] = {
       {"图片框1", "Alipay two-dimensional code"}, {"图片框2", "Micro channel two-dimensional code"}};
   for (auto [name, key] : pictures) {
     std::string file = read_setting(key);
     QPixmap picture;
     if (!file.empty())
-      if (auto bytes = read_file_bytes(run_directory() / file))
+      if (auto bytes = read_file_bytes(m_services.session.run_dir / file))
         picture.loadFromData(QByteArray::fromStdString(*bytes));
     findChild<QLabel*>(name)->setPixmap(picture);
   }
-  if (DbHandle db = store_db.get()) db_execute(db, "SET NAMES GBK");
+  if (DbHandle db = m_services.databases.store_db.get()) db_execute(db, "SET NAMES GBK");
 }
 
 void PaymentWindow::show_change_after_due() {
@@ -219,7 +228,7 @@ void PaymentWindow::show_change_after_received() {
 }
 
 void PaymentWindow::show_on_display(const QString& text, int lamp) {
-  send_to_display_when_on(m_port, text.toStdString(), lamp);
+  send_to_display_when_on(m_port, m_services.messages, text.toStdString(), lamp);
 }
 
 void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind); }
@@ -233,7 +242,7 @@ void PaymentWindow::apply_discount_factor(const QString& factor) {
 void PaymentWindow::apply_custom_discount() {
   const std::string text = m_factor->text_utf8();
   const double factor = text_to_number(text);
-  if (text.empty() || factor > 1 + 1e-7 || factor < 0.1 - 1e-7) {
+  if (text.empty() || clearly_more(factor, 1) || clearly_less(factor, 0.1)) {
     show_toast("请输入正确的折扣 0.1到1", 0, 0, 0, {}, 0, 300, 100);
     m_factor->setFocus();
     m_factor->selectAll();
@@ -266,12 +275,14 @@ void PaymentWindow::open_receipt_remark() {
   text->set_text(box("小票备注")->text());
   connect(ok, &QPushButton::clicked, &remark, &QDialog::accept);
   connect(text, &QLineEdit::returnPressed, &remark, &QDialog::accept);
-  open_modal(remark);
+  m_services.opener.open_modal(remark);
   // However the remark window closed, the edit is kept.
   box("小票备注")->set_text(text->text());
 }
 
-void PaymentWindow::open_reminder_dates() { open_registered_window("ReminderDateWindow"); }
+void PaymentWindow::open_reminder_dates() {
+  m_services.windows.open(window_names::kReminderDateWindow, this);
+}
 
 void PaymentWindow::wrap_receipt_item_name() {
   auto* names = box("编辑框6");

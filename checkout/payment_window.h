@@ -6,6 +6,7 @@
 
 #include "print_jobs.h"
 #include "serial_port.h"
+#include "services.h"
 
 #include <QDialog>
 
@@ -19,11 +20,23 @@ namespace kasvel {
 class CashierWindow;
 class TextBox;
 
+// What the payment window holds of the payment.
+struct PaymentValues {
+  std::string due;             // "编辑框1"
+  std::string received;        // "编辑框2"
+  std::string change;          // "编辑框3"
+  std::string kind;            // "透明标签2": "现金", "微信", …
+  std::string remark;          // the receipt remark
+  std::string points_earned;   // the sale's points ("编辑框5")
+  std::string reminder_start;  // "提醒日期1"
+  std::string reminder_due;    // "提醒日期2"
+};
+
 class PaymentWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit PaymentWindow(CashierWindow& cashier, QWidget* parent = nullptr);
+  PaymentWindow(Services& services, CashierWindow& cashier, QWidget* parent = nullptr);
   ~PaymentWindow() override;
 
   void prepare_payment_window();
@@ -49,6 +62,13 @@ class PaymentWindow : public QDialog {
   void open_card_payment();
 
   CashierWindow& cashier() const { return m_cashier; }
+  Services& services() const { return m_services; }
+  PaymentValues payment() const;
+  // The reminder dates of the sale (both "" for none).
+  void set_reminder_dates(const std::string& start, const std::string& due);
+  // After a stored sale: the receipt (printed or not), the buyer's customs
+  // data emptied, the till's new sale.
+  void finish_paid_sale();
   PrintUnit& print_unit() { return m_printer; }
   SerialPort& display_port() { return m_port; }
   TextBox* box(const char* name) const;
@@ -64,6 +84,7 @@ class PaymentWindow : public QDialog {
   void connect_controls();
   void show_on_display(const QString& text, int lamp);
 
+  Services& m_services;
   CashierWindow& m_cashier;
   TextBox* m_due = nullptr;
   TextBox* m_received = nullptr;
@@ -76,12 +97,12 @@ class PaymentWindow : public QDialog {
   bool m_reset_done = false;
 };
 
-// The payment window that is open, or none.
-PaymentWindow* payment_window();
-
 struct SaleHeader;
 // The parts of a sales row that come from the till: order number, member of
 // the sale, time, cashier, the customs data and their category.
 SaleHeader sale_header_of(CashierWindow& cashier);
+struct ReceiptData;
+// The receipt of the sale in the till paid as the payment window says.
+ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment);
 
 }  // namespace kasvel

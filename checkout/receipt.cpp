@@ -1,19 +1,9 @@
 #include "receipt.h"
 
-#include "cart.h"
-#include "cashier_window.h"
-#include "clock.h"
-#include "customs_data.h"
 #include "gbk.h"
-#include "login_window.h"
 #include "numbers.h"
 #include "settings.h"
-#include "text_box.h"
 #include "ticket_layout.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QWidget>
 
 #include <algorithm>
 
@@ -24,8 +14,6 @@ constexpr std::string_view kBreak = "\r\n";
 // The goods-name column of the ticket and a remark line, in GBK bytes.
 constexpr std::size_t kNameWidth = 12;
 constexpr std::size_t kRemarkWidth = 16;
-
-std::string g_original_total;
 
 // One character of a UTF-8 text and its width in GBK bytes.
 struct Character {
@@ -66,21 +54,6 @@ std::size_t gbk_length(std::string_view text) {
   return bytes;
 }
 
-// The text of a named label or edit box below `root`, "" when there is none.
-// The cashier window's controls are looked up inside their own areas: the
-// payment window has controls of the same names ("编辑框3", "透明标签3").
-std::string text_of(const QWidget* root, const char* name) {
-  if (!root) return {};
-  const QString object_name = QString::fromUtf8(name);
-  if (auto* label = root->findChild<QLabel*>(object_name)) return label->text().toStdString();
-  if (auto* box = root->findChild<QLineEdit*>(object_name)) return box->text().toStdString();
-  return {};
-}
-
-const QWidget* area(const QWidget& root, const char* name) {
-  return root.findChild<QWidget*>(QString::fromUtf8(name));
-}
-
 // The last four characters of the buyer's phone (a shorter one whole).
 std::string phone_tail(std::string_view phone) {
   const std::vector<Character> chars = characters(phone);
@@ -90,68 +63,42 @@ std::string phone_tail(std::string_view phone) {
   return tail;
 }
 
-// The goods name as the receipt prints it: written into the payment window's
-// scratch box, whose handler wraps it, and read back. Without that box the
-// same rule applies directly.
-std::string wrapped_goods_name(QWidget& payment, const std::string& name) {
-  if (auto* box = payment.findChild<TextBox*>("编辑框6")) {
-    box->set_text(name);
-    return box->text_utf8();
-  }
-  return wrap_receipt_item_name_text(name);
-}
-
-void print_receipt_body(CashierWindow& cashier, QWidget& payment, PrintUnit& unit) {
-  const QWidget* settle_area = area(cashier, "图片框5");
-  const QWidget* member_area = area(cashier, "图片框4");
-
-  print_ticket_head(unit, cashier.shop_qr_picture());
-  print_lines(unit, "   " + read_setting("Name") + "-" + text_of(&payment, "透明标签2") + "付款");
-  print_lines(unit, "收银员：" + current_cashier());
-  print_lines(unit, "单据号：" + cashier.order_number());
-  print_lines(unit, "时间：" + long_date_time_text(program_clock().now()));
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, "产品名        单价  数量  小计");
-  for (const CartRow& row : cashier.cart_rows()) {
-    print_lines(unit, wrapped_goods_name(payment, row[kNameColumn]));
-    print_lines(unit, "              " + row[kBasePriceColumn] + "   " + row[kQuantityColumn] +
-                          "   " + row[kSubtotalColumn]);
-  }
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, "原价：" + original_total() + "     总数：" + cashier.cart_item_count());
-  print_lines(unit, "现价：" + text_of(settle_area, "透明标签3") + "  支付：" +
-                        text_of(&payment, "编辑框1"));
-  print_lines(unit, "实收：" + text_of(&payment, "编辑框2") + "     找零：" +
-                        text_of(&payment, "编辑框3"));
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, std::string(15, ' '));
-  // Printed also without a member: the ordinary customer's labels.
-  print_lines(unit, "会员信息：尊贵的会员 " + text_of(member_area, "透明标签5"));
-  print_lines(unit, "卡号：" + text_of(member_area, "编辑框3"));
-  print_lines(unit, "等级：" + text_of(member_area, "透明标签7"));
-  print_lines(unit, "卡内余额：" + text_of(member_area, "透明标签8"));
-  print_lines(unit, "卡内积分：" + text_of(member_area, "透明标签10"));
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, std::string(6, ' '));
-  for (const std::string& text : shop_footer_lines()) print_lines(unit, text);
-  print_lines(unit, std::string(17, ' '));
-  for (const std::string& piece : receipt_remark_pieces(text_of(&payment, "小票备注")))
-    print_lines(unit, piece);
-  const std::string& phone = customs_data().phone;
-  if (!phone.empty()) print_lines(unit, "手机尾号：" + phone_tail(phone) + "报关已记录");
-}
-
 }  // namespace
 
-void sum_original_total(const CashierWindow& cashier) {
-  std::string sum;
-  for (const CartRow& row : cashier.cart_rows())
-    sum = number_text(text_to_number(sum) + text_to_number(row[kBasePriceColumn]) *
-                                                text_to_number(row[kQuantityColumn]));
-  g_original_total = sum;
+std::vector<std::string> receipt_lines(const ReceiptData& r) {
+  std::vector<std::string> t;
+  t.push_back("   " + r.shop_name + "-" + r.payment_kind + "付款");
+  t.push_back("收银员：" + r.cashier);
+  t.push_back("单据号：" + r.order_number);
+  t.push_back("时间：" + r.time);
+  t.push_back(kTicketSeparator);
+  t.push_back("产品名        单价  数量  小计");
+  for (const CartRow& row : r.lines) {
+    t.push_back(wrap_receipt_item_name_text(row[kNameColumn]));
+    t.push_back("              " + row[kBasePriceColumn] + "   " + row[kQuantityColumn] + "   " +
+                row[kSubtotalColumn]);
+  }
+  t.push_back(kTicketSeparator);
+  t.push_back("原价：" + r.original_total + "     总数：" + r.item_count);
+  t.push_back("现价：" + r.total_text + "  支付：" + r.due);
+  t.push_back("实收：" + r.received + "     找零：" + r.change);
+  t.push_back(kTicketSeparator);
+  t.push_back(std::string(15, ' '));
+  // Printed also without a member: the ordinary customer's labels.
+  t.push_back("会员信息：尊贵的会员 " + r.member_name);
+  t.push_back("卡号：" + r.card_number);
+  t.push_back("等级：" + r.member_class);
+  t.push_back("卡内余额：" + r.balance);
+  t.push_back("卡内积分：" + r.points);
+  t.push_back(kTicketSeparator);
+  t.push_back(std::string(6, ' '));
+  t.insert(t.end(), r.shop_footer.begin(), r.shop_footer.end());
+  t.push_back(std::string(17, ' '));
+  for (const std::string& piece : receipt_remark_pieces(r.remark)) t.push_back(piece);
+  if (!r.customs_phone.empty())
+    t.push_back("手机尾号：" + phone_tail(r.customs_phone) + "报关已记录");
+  return t;
 }
-
-const std::string& original_total() { return g_original_total; }
 
 std::string wrap_receipt_item_name_text(std::string_view text) {
   // Pieces between CR LF breaks; a break at the end closes the last piece
@@ -195,24 +142,24 @@ std::vector<std::string> receipt_remark_pieces(std::string_view remark) {
   return pieces;
 }
 
-void print_receipt(CashierWindow& cashier, QWidget& payment, PrintUnit& unit) {
-  sum_original_total(cashier);
-  if (setting_is_on("Small ticket printing")) {
-    set_default_printer(read_setting("Small ticket printer1"));
-    start_ticket_job(unit);
-    print_receipt_body(cashier, payment, unit);
-    // The buyer's customs data went into the sales rows; a later buyer must
-    // not inherit them.
-    clear_customs_data();
-    end_print_job(unit);
-
-    start_ticket_job(unit);
-    print_lines(unit, "销售单号快速扫描区—快速查单");
-    print_picture(unit, cashier.order_qr_picture(), 96, 100, 300, 300);
+bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
+                   const QByteArray& order_qr) {
+  if (!setting_is_on("Small ticket printing")) return false;
+  unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
+  // Each ticket starts on its own: when the receipt could not start, the
+  // order ticket still gets its chance (and asks for a printer again).
+  const bool printed = start_ticket_job(unit);
+  if (printed) {
+    print_ticket_head(unit, shop_qr);
+    for (const std::string& text : receipt_lines(receipt)) print_lines(unit, text);
     end_print_job(unit);
   }
-  if (auto* due = payment.findChild<QWidget*>("编辑框1")) due->setFocus();
-  cashier.start_new_sale();
+
+  start_ticket_job(unit);
+  print_lines(unit, "销售单号快速扫描区—快速查单");
+  print_picture(unit, order_qr, 96, 100, 300, 300);
+  end_print_job(unit);
+  return printed;
 }
 
 }  // namespace kasvel

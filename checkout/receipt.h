@@ -7,45 +7,60 @@
 // The ticket printer is a 58 mm roll: the layout counts widths in GBK bytes
 // (a Chinese character is two, as wide as two Latin letters on the ticket).
 
+#include "cart.h"
 #include "print_jobs.h"
+
+#include <QByteArray>
 
 #include <string>
 #include <string_view>
 #include <vector>
 
-class QWidget;
-
 namespace kasvel {
 
-class CashierWindow;
+// What a receipt shows of a sale, as the till and the payment window hold it.
+struct ReceiptData {
+  std::string shop_name;       // [shop] "Name"
+  std::string payment_kind;    // "现金", "微信", …
+  std::string cashier;
+  std::string order_number;
+  std::string time;            // the long date-time text
+  std::vector<CartRow> lines;
+  std::string original_total;  // the sum of "原价" × "数量"
+  std::string item_count;      // the number of items
+  std::string total_text;      // the till's total, "￥…"
+  std::string due;             // the payment window's amounts
+  std::string received;
+  std::string change;
+  std::string member_name;     // the ordinary customer's labels without a member
+  std::string card_number;
+  std::string member_class;
+  std::string balance;
+  std::string points;
+  std::vector<std::string> shop_footer;
+  std::string remark;          // the receipt remark
+  std::string customs_phone;   // "" when the sale carries no customs data
+};
 
-// Prints the receipt of the sale in the cart when [shop] "Small ticket
-// printing" is "真", on [shop] "Small ticket printer1" through `unit` (the
-// payment window's printer unit). `payment` is the payment window: its
-// amount boxes "编辑框1" (due), "编辑框2" (received), "编辑框3" (change),
-// the payment kind "透明标签2", the remark "小票备注", and the scratch box
-// "编辑框6" whose text-changed handler wraps each goods name. A printed
-// receipt empties the customs data of the buyer.
-//
-// Whether or not it prints, the keyboard focus then goes to the payment
-// window's "编辑框1" and the cashier window starts the new sale (empty cart,
-// new order number). Nothing is reported to the user: a printer that cannot
-// be chosen or started prints nothing and the sale still moves on.
-void print_receipt(CashierWindow& cashier, QWidget& payment, PrintUnit& unit);
+// The receipt's texts after its head (the shop's QR picture and the lines
+// that carry the text below it), in print order; a text holding CR LF prints
+// as several lines.
+std::vector<std::string> receipt_lines(const ReceiptData& receipt);
 
-// Sets original_total: the sum over the cart lines of "原价" × "数量", kept
-// as a number text between the additions; "" for an empty cart.
-void sum_original_total(const CashierWindow& cashier);
-// The value of the last sum_original_total; it stays until the next one.
-const std::string& original_total();
+// Prints the receipt when [shop] "Small ticket printing" is "真", on [shop]
+// "Small ticket printer1" through `unit`: the shop's QR picture, the head,
+// the receipt's lines; then a short second ticket with the order number's QR
+// picture. False when printing is off or the receipt could not be started. Nothing
+// is reported to the user: a printer that cannot be chosen or started prints
+// nothing and the sale still moves on.
+bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
+                   const QByteArray& order_qr);
 
 // The item-name wrap of the receipt: the name with CR LF appended when its
 // length in GBK bytes (not counting CR LF breaks already in it) is a multiple
 // of 12, so that a name filling the ticket's name column exactly is followed
 // by an empty line; otherwise the text unchanged. An empty text stays empty,
-// and a text wrapped once is not wrapped again. The payment window's
-// text-changed handler of "编辑框6" sets the box to the result when it
-// differs (setting it again when equal would raise the handler forever).
+// and a text wrapped once is not wrapped again.
 std::string wrap_receipt_item_name_text(std::string_view text);
 
 // The receipt remark as the texts printed for it, each a piece of at most 16

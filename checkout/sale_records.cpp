@@ -86,9 +86,9 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
     std::vector<std::pair<const char*, std::string>> changes;
     if (charge) {
       const double amount = text_to_number(charge->amount);
-      if (!text_has_number(charge->amount) || amount <= 0.0000001)
+      if (!text_has_number(charge->amount) || !above_zero(amount))
         return failed("扣款金额必须大于0");
-      if (amount > text_to_number(balance) + 0.0000001) return failed("卡内余额不足");
+      if (clearly_more(amount, text_to_number(balance))) return failed("卡内余额不足");
       outcome.balance_after = number_text(text_to_number(balance) - amount);
       changes.push_back({"ye6", outcome.balance_after});
     }

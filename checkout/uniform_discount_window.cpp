@@ -6,7 +6,6 @@
 #include "settings.h"
 #include "text_box.h"
 #include "toast_window.h"
-#include "window_opener.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -16,7 +15,7 @@ namespace kasvel {
 bool uniform_factor_accepted(const std::string& text) {
   if (text.empty()) return false;
   const double factor = text_to_number(text);
-  return factor >= 0.1 - 0.0000001 && factor <= 1 + 0.0000001;
+  return !clearly_less(factor, 0.1) && !clearly_more(factor, 1);
 }
 
 UniformDiscountWindow::UniformDiscountWindow(CashierWindow& cashier)
@@ -61,7 +60,7 @@ void UniformDiscountWindow::apply_uniform_discount() {
 
 void CashierWindow::open_uniform_discount() {
   UniformDiscountWindow window(*this);
-  open_modal(window);
+  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

@@ -8,18 +8,17 @@
 #include "message_box.h"
 #include "network_state.h"
 #include "offline_notice_window.h"
-#include "password_hash.h"
 #include "processes.h"
+#include "reentry_guard.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "single_instance.h"
-#include "sql_quote.h"
+#include "staff_accounts.h"
 #include "texts.h"
 #include "toast_window.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -33,20 +32,11 @@
 #include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-#include <QUrl>
 
 #include <atomic>
 #include <mutex>
 
 namespace kasvel {
-
-const char* const kCashierControls[26] = {
-    "图形按钮4",   "图形按钮5",   "图形按钮6",   "图形按钮7",   "图形按钮8",
-    "图形按钮9",   "图形按钮10",  "图形按钮19",  "透明标签110", "透明标签111",
-    "透明标签16",  "透明标签112", "透明标签114", "透明标签115", "透明标签215",
-    "图形按钮12",  "图形按钮13",  "图形按钮1",   "图形按钮2",   "图形按钮3",
-    "透明标签3",   "图片框5",     "编辑框1",     "组合框1",     "图形按钮14",
-    "超级列表框1"};
 
 namespace {
 
@@ -60,13 +50,7 @@ constexpr const char* kAnnouncementDefault = "http://127.0.0.1:8088/gonggao.html
 constexpr int kKeepAliveMs = 1200000;
 constexpr int kMarqueeMs = 30;
 
-std::atomic<LoginWindow*> g_login_window{nullptr};
-std::function<QWidget*()> g_cashier_factory;
 int g_login_pause_ms = 1000;
-
-std::mutex g_clock_mutex;
-std::string g_now_text;
-std::string g_today_text;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -108,13 +92,6 @@ bool wait_for_local_server(int timeout_ms) {
   return false;
 }
 
-// The local server runs under the name of its launcher or of the server
-// program it starts.
-bool local_server_running() {
-  return processes().is_process_running("mysqld", false) ||
-         processes().is_process_running("mariadbd", false);
-}
-
 class ClickableLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -133,46 +110,32 @@ class ClickableLabel : public QLabel {
 
 }  // namespace
 
-LoginWindow* login_window() { return g_login_window.load(); }
-
-namespace {
-std::string g_cashier_without_login;
-std::string g_role_without_login;
-}  // namespace
-
-void set_user_without_login(std::string cashier, std::string role) {
-  g_cashier_without_login = std::move(cashier);
-  g_role_without_login = std::move(role);
+// The local server runs under the name of its launcher or of the server
+// program it starts.
+bool LoginWindow::local_server_running() {
+  return m_services.processes.is_process_running("mysqld", false) ||
+         m_services.processes.is_process_running("mariadbd", false);
 }
 
-std::string current_cashier() {
-  LoginWindow* w = login_window();
-  return w ? w->account().toStdString() : g_cashier_without_login;
+void LoginWindow::start_local_server() {
+  m_services.processes.start_detached(run_file("mysql/bin/mysqld").string(), {});
+  wait_for_local_server(30000);
 }
 
-std::string current_role() {
-  LoginWindow* w = login_window();
-  return w ? w->role().toStdString() : g_role_without_login;
+std::string LoginWindow::now_text() const {
+  std::lock_guard lock(m_clock_mutex);
+  return m_now_text;
 }
 
-std::string now_text() {
-  std::lock_guard lock(g_clock_mutex);
-  return g_now_text;
-}
-
-std::string today_text() {
-  std::lock_guard lock(g_clock_mutex);
-  return g_today_text;
-}
-
-void LoginWindow::set_cashier_window_factory(std::function<QWidget*()> factory) {
-  g_cashier_factory = std::move(factory);
+std::string LoginWindow::today_text() const {
+  std::lock_guard lock(m_clock_mutex);
+  return m_today_text;
 }
 
 void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
 
-LoginWindow::LoginWindow(QWidget* parent) : QWidget(parent) {
-  g_login_window.store(this);
+LoginWindow::LoginWindow(Services& services, QWidget* parent)
+    : QWidget(parent), m_services(services) {
   setObjectName("LoginWindow");
   setAttribute(Qt::WA_StyledBackground);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
@@ -193,9 +156,7 @@ LoginWindow::~LoginWindow() {
   // The shared windows live exactly as long as this one.
   delete &toast_window();
   delete m_offline;
-  delete m_cashier;
-  LoginWindow* self = this;
-  g_login_window.compare_exchange_strong(self, nullptr);
+  delete m_till;
 }
 
 void LoginWindow::create_controls() {
@@ -240,8 +201,8 @@ void LoginWindow::create_controls() {
   m_bottom_line->setObjectName("透明标签2");
   m_bottom_line->setGeometry(0, 370, 550, 24);
   m_bottom_line->setAlignment(Qt::AlignCenter);
-  static_cast<ClickableLabel*>(m_bottom_line)->on_release = [] {
-    QDesktopServices::openUrl(QUrl(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault))));
+  static_cast<ClickableLabel*>(m_bottom_line)->on_release = [this] {
+    m_services.processes.open_document(read_setting_or(kAnnouncementKey, kAnnouncementDefault));
   };
   m_local_version = label("标签1", "", {10, 340, 120, 20});
   m_server_version = label("标签2", "", {420, 340, 120, 20});
@@ -290,8 +251,9 @@ void LoginWindow::close_program() {
 void LoginWindow::init_login_window() {
   pump_pending_input();
   if (!acquire_single_instance()) {
-    message_box().ask("程序已经运行，请不要重复运行！", "友情提醒:", Buttons::Ok, Icon::Warning);
-    processes().exit_now();
+    m_services.messages.ask("程序已经运行，请不要重复运行！", "友情提醒:", Buttons::Ok,
+                            Icon::Warning);
+    m_services.processes.exit_now();
     return;
   }
   m_offline = new OfflineNoticeWindow();
@@ -330,6 +292,7 @@ void LoginWindow::set_status(const QString& text) { m_status->setText(text); }
 
 QString LoginWindow::account() const { return m_account->text(); }
 QString LoginWindow::role() const { return m_role->text(); }
+QString LoginWindow::announcement() const { return m_marquee->text(); }
 QString LoginWindow::connection_text() const { return m_connection->text(); }
 QColor LoginWindow::connection_colour() const {
   return m_connection->palette().color(QPalette::WindowText);
@@ -362,17 +325,17 @@ void LoginWindow::prepare_startup() {
   on_window_thread([this] { set_login_buttons_enabled(false); });
 
   bool remote = remote_mode();
+  Databases& databases = m_services.databases;
   if (!remote && !local_server_running()) {
-    processes().start_detached(run_file("mysql/bin/mysqld").string(), {});
-    wait_for_local_server(30000);
-    store_db.replace(connect_database(false, DbTarget::Store));
+    start_local_server();
+    databases.store_db.replace(connect_database(false, DbTarget::Store));
   }
 
   write_file_atomically(run_file("renewo.txt"), kProgramVersion);
   on_window_thread([this] { set_status("写出版本信息成功，请稍等..."); });
   on_window_thread([this] { set_status("写出更新器成功，请稍等..."); });
 
-  QByteArray body = http().get(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault)));
+  QByteArray body = m_services.http.get(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault)));
   // The page is UTF-8; what GBK cannot hold becomes "?" as it would on the
   // shop's own code page.
   std::string page = QString::fromUtf8(body).toStdString();
@@ -387,16 +350,16 @@ void LoginWindow::prepare_startup() {
 
   remote = remote_mode();
   pump_pending_input();
-  store_db.replace(connect_database(remote, DbTarget::Store));
-  lookup_db.replace(connect_database(remote, DbTarget::Store));
-  spare_db.replace(connect_database(remote, DbTarget::Store));
-  shop_db.replace(connect_database(remote, DbTarget::Shop));
+  renew_all_connections(databases);
 
-  if (DbHandle db = store_db.get()) {
+  if (DbHandle db = databases.store_db.get()) {
     db_execute(db, "SET NAMES GBK");
     if (!db_query(db, "select * from hydl")) {
       on_window_thread(
-          [] { message_box().ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning); }, true);
+          [this] {
+            m_services.messages.ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning);
+          },
+          true);
       return;
     }
   }
@@ -410,7 +373,7 @@ void LoginWindow::prepare_startup() {
     }
   });
 
-  if (is_online() == 1) {
+  if (m_services.network.is_online()) {
     bool offer = false;
     QString version;
     on_window_thread(
@@ -423,15 +386,15 @@ void LoginWindow::prepare_startup() {
     if (offer) {
       int answer = answer::kNo;
       on_window_thread(
-          [&answer, version] {
-            answer = message_box().ask(
+          [this, &answer, version] {
+            answer = m_services.messages.ask(
                 ("程序有更新文件需要更新，最新版本：" + version + "  请立即更新！").toStdString(),
                 "温馨提示：", Buttons::YesNo, Icon::Question);
           },
           true);
       if (answer == answer::kYes) {
-        processes().start_detached(run_file("renewo").string(), {});
-        processes().exit_now();
+        m_services.processes.start_detached(run_file("renewo").string(), {});
+        m_services.processes.exit_now();
         return;
       }
     }
@@ -447,77 +410,58 @@ void LoginWindow::prepare_startup() {
 
 void LoginWindow::log_in() {
   // A second click while the first login waits does nothing.
-  if (m_logging_in) return;
-  m_logging_in = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{m_logging_in};
+  ReentryGuard guard(m_logging_in);
+  if (!guard) return;
 
   bool remote = remote_mode();
   pump_pending_input();
-  store_db.replace(connect_database(remote, DbTarget::Store));
-  DbHandle db = store_db.get();
+  DbSlot& store = m_services.databases.store_db;
+  store.replace(connect_database(remote, DbTarget::Store));
+  DbHandle db = store.get();
   db_execute(db, "SET NAMES GBK");
 
   const std::string account = m_account->text().toStdString();
-  const std::string password = m_password->text().toStdString();
-  // The row is found by account name and the password checked here: the
-  // stored password is a salted hash, not something SQL can compare.
-  DbRows rows = db_query(db, "select * from hydl where xm1=" + sql_text(account) +
-                                 " order by dlid1");
-  if (!rows) {
+  const StaffLogin login = log_in_staff(db, account, m_password->text().toStdString());
+  if (login.result == StaffLogin::Result::Failed) {
     set_status("登录失败，数据库未连接！");
     return;
   }
-  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    std::string stored = db_field(rows, "mm1");
-    if (!verify_password(password, stored)) continue;
-    m_login_user_id = qs(db_field(rows, "dlid1"));
-    m_login_role = qs(db_field(rows, "glylx1"));
-    // An older row kept the password itself: store its hash from now on.
-    if (needs_rehash(stored)) {
-      if (auto id = sql_id(m_login_user_id.toStdString()))
-        db_update(db, "hydl", "mm1=" + sql_text(hash_password(password)),
-                  "dlid1=" + std::to_string(*id));
-    }
-    break;
-  }
-  m_role->setText(m_login_role);
-  if (m_login_user_id.isEmpty()) {
+  m_role->setText(qs(login.role));
+  if (login.result != StaffLogin::Result::LoggedIn) {
     set_status("登录失败，帐号或密码错误");
     return;
   }
+  m_services.session.cashier = account;
+  m_services.session.role = login.role;
   set_status(qs("欢迎你回来 " + account));
   wait_ms(g_login_pause_ms);
   hide();
   m_marquee_timer->stop();
   pump_pending_input();
-  if (g_cashier_factory) {
-    m_cashier = g_cashier_factory();
-    if (m_cashier) m_cashier->show();
+  if (m_till_factory) {
+    m_till = m_till_factory(*this);
+    if (m_till) m_till->show();
   }
   m_connection->setText("连接状态：成功");
 }
 
 void LoginWindow::update_clock_and_network() {
-  DateTime t = program_clock().now();
+  DateTime t = m_services.clock.now();
   {
-    std::lock_guard lock(g_clock_mutex);
-    g_now_text = kasvel::now_text(t);
-    g_today_text = kasvel::today_text(t);
+    std::lock_guard lock(m_clock_mutex);
+    m_now_text = kasvel::now_text(t);
+    m_today_text = kasvel::today_text(t);
   }
   pump_pending_input();
-  bool online = is_online() == 1;
+  bool online = m_services.network.is_online();
   m_connection->setText(online ? kOnlineText : kOfflineText);
   QPalette pal = m_connection->palette();
   pal.setColor(QPalette::WindowText, online ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0));
   m_connection->setPalette(pal);
 
-  if (isHidden() && m_cashier) {
+  if (isHidden() && m_till) {
     if (m_offline) m_offline->setVisible(!online);
-    for (const char* name : kCashierControls)
-      if (auto* w = m_cashier->findChild<QWidget*>(name)) w->setEnabled(online);
+    m_till->set_cashier_controls_enabled(online);
   }
 }
 
@@ -528,37 +472,37 @@ void LoginWindow::scroll_announcement() {
 
 void LoginWindow::keep_databases_alive() {
   pump_pending_input();
-  if (is_online() != 1) return;
-  renew_all_connections();
+  if (!m_services.network.is_online()) return;
+  renew_all_connections(m_services.databases);
 }
 
 void LoginWindow::switch_database_server() {
   m_switch->setText(m_switch->isChecked() ? "本地" : "服务器");
-  if (message_box().ask("确定切换服务器吗？", "温馨提示：", Buttons::YesNo, Icon::Question) !=
+  if (m_services.messages.ask("确定切换服务器吗？", "温馨提示：", Buttons::YesNo, Icon::Question) !=
       answer::kYes)
     return;
   if (m_switch->isChecked()) {
     write_setting("Console", "假");
     write_file_atomically(run_file("ipconfig.txt"), "127.0.0.1");
     if (!local_server_running()) {
-      processes().start_detached(run_file("mysql/bin/mysqld").string(), {});
-      wait_for_local_server(30000);
-      store_db.replace(connect_database(false, DbTarget::Store));
-      lookup_db.replace(connect_database(false, DbTarget::Store));
-      spare_db.replace(connect_database(false, DbTarget::Store));
+      start_local_server();
+      Databases& databases = m_services.databases;
+      databases.store_db.replace(connect_database(false, DbTarget::Store));
+      databases.lookup_db.replace(connect_database(false, DbTarget::Store));
+      databases.spare_db.replace(connect_database(false, DbTarget::Store));
     }
-    message_box().tell("已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
+    m_services.messages.tell("已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
   } else {
     write_setting("Console", "真");
     // The address of the shop's remote database server (a setting of ours).
     std::string address = read_setting_or("Remote server address", "127.0.0.1");
     write_file_atomically(run_file("ipconfig.txt"), utf8_to_gbk(address).value_or(address));
-    message_box().tell("已切换到服务器，点击确定后请勿操作，程序将自动重启！");
+    m_services.messages.tell("已切换到服务器，点击确定后请勿操作，程序将自动重启！");
   }
-  restart_program(5);
+  restart_program(m_services.processes, 5);
 }
 
-void restart_program(int delay_seconds) {
+void restart_program(Processes& processes, int delay_seconds) {
   if (delay_seconds <= 0) delay_seconds = 2;
   QString program = QCoreApplication::applicationFilePath();
   // The program is started again from where it was started; when its file
@@ -566,11 +510,11 @@ void restart_program(int delay_seconds) {
   if (program.isEmpty() || !QFileInfo::exists(program)) return;
   // The path goes in as an argument, never into the script's text, so no
   // character of it can change what the shell runs.
-  if (!processes().start_detached(
+  if (!processes.start_detached(
           "/bin/sh", {"-c", "sleep " + std::to_string(delay_seconds) + "; exec \"$0\"",
                       program.toStdString()}))
     return;
-  processes().exit_now();
+  processes.exit_now();
 }
 
 }  // namespace kasvel

@@ -1,15 +1,19 @@
 #pragma once
-// The program's start window: login, and the state every other window reads
-// (the logged-in account and its rights, the clock texts, the connection
-// label). After a login it is hidden, never closed, until the program ends.
+// The program's start window: login, and the state the till reads of it (the
+// clock texts, the connection label, the announcement). After a login it is
+// hidden, never closed, until the program ends.
 
 #include "offline_notice_window.h"
+#include "services.h"
+#include "till_window.h"
+#include "version.h"
 
 #include <QPointer>
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <string>
 
 class QLabel;
@@ -19,25 +23,20 @@ class QTimer;
 
 namespace kasvel {
 
-
-inline constexpr const char* kProgramVersion = "2.1.3.2";
-
-// The controls of the cashier window that are locked while offline after
-// login; those that do not exist (yet) are skipped.
-extern const char* const kCashierControls[26];
-
 class LoginWindow : public QWidget {
   Q_OBJECT
 
  public:
   // Builds the window and runs its start-up: single-instance check, files of
-  // the run directory, settings, and the start-up worker.
-  explicit LoginWindow(QWidget* parent = nullptr);
+  // the run directory, settings, and the start-up worker. A login fills the
+  // session of `services`.
+  explicit LoginWindow(Services& services, QWidget* parent = nullptr);
   ~LoginWindow() override;
 
   // The window opened after a successful login.
-  static void set_cashier_window_factory(std::function<QWidget*()> factory);
-  // The pause between the welcome text and the cashier window (tests shorten it).
+  using TillFactory = std::function<TillWindow*(LoginWindow&)>;
+  void set_till_factory(TillFactory factory) { m_till_factory = std::move(factory); }
+  // The pause between the welcome text and the till (tests shorten it).
   static void set_login_pause_ms(int ms);
 
   // Handlers (public so tests and other windows reach them).
@@ -50,13 +49,17 @@ class LoginWindow : public QWidget {
   void close_program();
 
   bool startup_finished() const { return m_startup_finished; }
-  QWidget* cashier_window() const { return m_cashier; }
+  TillWindow* till() const { return m_till; }
   OfflineNoticeWindow* offline_notice() const { return m_offline; }
 
   QString account() const;
   QString role() const;
+  QString announcement() const;
   QString connection_text() const;
   QColor connection_colour() const;
+  // The clock texts, refreshed every second; empty before the first tick.
+  std::string now_text() const;
+  std::string today_text() const;
 
  signals:
   void startup_done();
@@ -71,7 +74,11 @@ class LoginWindow : public QWidget {
   void on_window_thread(std::function<void()> f, bool wait = false);
   void set_login_buttons_enabled(bool enabled);
   void set_status(const QString& text);
+  bool local_server_running();
+  void start_local_server();
 
+  Services& m_services;
+  TillFactory m_till_factory;
   QLineEdit* m_account = nullptr;
   QLineEdit* m_password = nullptr;
   QLabel* m_shop_name = nullptr;
@@ -89,33 +96,18 @@ class LoginWindow : public QWidget {
   QTimer* m_marquee_timer = nullptr;
   QTimer* m_keep_alive = nullptr;
   QPointer<OfflineNoticeWindow> m_offline;
-  QPointer<QWidget> m_cashier;
-  QString m_login_user_id;
-  QString m_login_role;
+  QPointer<TillWindow> m_till;
   bool m_startup_finished = false;
   bool m_logging_in = false;
   std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;
+  mutable std::mutex m_clock_mutex;
+  std::string m_now_text;
+  std::string m_today_text;
 };
-
-// The login window of the program, or none before it exists.
-LoginWindow* login_window();
-
-// The account name and rights text of the logged-in user, read from the
-// hidden login window at the moment they are needed.
-std::string current_cashier();
-std::string current_role();
-
-// The user that current_cashier and current_role give while no login window
-// exists (a window run on its own, as tests do).
-void set_user_without_login(std::string cashier, std::string role);
-
-// The clock texts, refreshed every second; empty before the first tick.
-std::string now_text();
-std::string today_text();
 
 // Ends the process and starts the program again after `delay_seconds`
 // (2 when not positive) through a detached shell.
-void restart_program(int delay_seconds = 0);
+void restart_program(Processes& processes, int delay_seconds = 0);
 
 }  // namespace kasvel

@@ -1,10 +1,13 @@
 // The main point-of-sale program.
 
 #include "cashier_window.h"
+#include "file_dialogs.h"
 #include "keyboard_hook.h"
 #include "login_window.h"
-#include "message_box.h"
+#include "program_windows.h"
+#include "qt_message_box.h"
 #include "run_directory.h"
+#include "services.h"
 
 #include <QApplication>
 #include <QDir>
@@ -33,18 +36,38 @@ class StderrMessageBox : public kasvel::MessageBox {
 }  // namespace
 
 int main(int argc, char** argv) {
-  kasvel::KasvelApplication app(argc, argv);
+  using namespace kasvel;
+  KasvelApplication app(argc, argv);
   // Every file the program names lives beside the program file.
   QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);
-  kasvel::set_run_directory(dir.toStdString());
+  set_run_directory(dir.toStdString());
 
+  QtMessageBox qt_box;
   StderrMessageBox stderr_box;
-  if (const char* mode = std::getenv("KASVEL_MESSAGE_BOX"); mode && !std::strcmp(mode, "stderr"))
-    kasvel::set_message_box(&stderr_box);
+  const char* box_mode = std::getenv("KASVEL_MESSAGE_BOX");
+  MessageBox& messages =
+      box_mode && !std::strcmp(box_mode, "stderr") ? static_cast<MessageBox&>(stderr_box) : qt_box;
 
-  kasvel::LoginWindow::set_cashier_window_factory([] { return new kasvel::CashierWindow(); });
-  auto* login = new kasvel::LoginWindow();
+  Session session;
+  session.run_dir = run_directory();
+  Databases databases;
+  ExecOpener opener;
+  WindowRegistry windows(opener);
+  CupsPrinter printer(opener);
+  SystemClock clock;
+  SystemProcesses processes;
+  PlayerSound sound;
+  QtHttp http;
+  SystemNetworkState network;
+  QtFileDialogs files;
+  Services services{session, databases, messages, opener,  windows, printer,
+                    clock,   processes, sound,    http,    network, files};
+  register_program_windows(windows, services);
+
+  auto* login = new LoginWindow(services);
+  login->set_till_factory(
+      [&services](LoginWindow& from) { return new CashierWindow(services, &from); });
   login->show();
   int code = app.exec();
   delete login;

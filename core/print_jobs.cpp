@@ -24,11 +24,8 @@ std::vector<std::string> cut_at_breaks(std::string_view text) {
 
 }  // namespace
 
-PrintUnit::PrintUnit() = default;
-
 PrintUnit::~PrintUnit() { end_print_job(*this); }
 
-Printer& PrintUnit::target() { return m_printer ? *m_printer : printer(); }
 
 void PrintUnit::open_page() {
   if (m_page_open) return;
@@ -48,21 +45,17 @@ void PrintUnit::draw_piece(double x, double y, const std::string& piece) {
   m_document->draw_text(left_margin + x, top_margin + y, piece);
 }
 
-bool set_default_printer(std::string_view name) {
-  return printer().choose_default_printer(std::string(name));
-}
-
 bool start_print_job(PrintUnit& unit, bool show_dialog, bool show_progress,
                      std::optional<int> paper_kind, std::optional<int> orientation) {
   end_print_job(unit);
   PrintRequest request;
-  request.printer = unit.target().default_printer();
+  request.printer = unit.m_printer.default_printer();
   // Without any default printer the user is asked where to print.
   request.show_dialog = show_dialog || request.printer.empty();
   request.show_progress = show_progress;
   request.paper_kind = paper_kind;
   request.orientation = orientation;
-  unit.m_document = unit.target().start_document(request);
+  unit.m_document = unit.m_printer.start_document(request);
   if (!unit.m_document) return false;
   unit.m_document->set_font(unit.m_font);
   unit.m_page_open = true;

@@ -26,15 +26,15 @@ namespace kasvel {
 
 class PrintUnit {
  public:
-  PrintUnit();
   // A unit that prints through `printer`.
-  explicit PrintUnit(Printer& printer) : m_printer(&printer) {}
+  explicit PrintUnit(Printer& printer) : m_printer(printer) {}
   // A job still open is ended, so that what was drawn still prints.
   ~PrintUnit();
   PrintUnit(const PrintUnit&) = delete;
   PrintUnit& operator=(const PrintUnit&) = delete;
 
   bool has_job() const { return m_document != nullptr; }
+  Printer& printer() const { return m_printer; }
   // The text position: where the next line of print_lines goes.
   double text_x() const { return m_x; }
   double text_y() const { return m_y; }
@@ -59,9 +59,7 @@ class PrintUnit {
   void break_page();
   void draw_piece(double x, double y, const std::string& piece);
 
-  Printer& target();
-
-  Printer* m_printer = nullptr;
+  Printer& m_printer;
   std::unique_ptr<PrintDocument> m_document;
   PrintFont m_font;
   double m_x = 0;
@@ -70,14 +68,9 @@ class PrintUnit {
   int m_pages = 0;
 };
 
-// Makes the named printer the one this program prints on without a dialog
-// (the system's default printer stays as it is). A name the system does not
-// know leaves the choice as it was; an empty name changes nothing. True when
-// the name was taken.
-bool set_default_printer(std::string_view name);
-
 // Starts a document on the unit, ending a job it still had open. Without the
-// dialog it goes to the program's default printer (set_default_printer, else
+// dialog it goes to the program's default printer (the printer's
+// choose_default_printer, else
 // the system's default); with the dialog, and also when there is no default
 // printer at all, the user picks the printer, and cancelling starts nothing.
 // A paper kind (kPaperA4) and orientation (kPortrait, kLandscape) apply to

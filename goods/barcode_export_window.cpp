@@ -4,13 +4,13 @@
 #include "database.h"
 #include "event_pump.h"
 #include "export_progress_window.h"
+#include "goods_tables.h"
 #include "please_wait_window.h"
 #include "print_jobs.h"
-#include "run_directory.h"
+#include "reentry_guard.h"
 #include "settings.h"
 #include "text_box.h"
 
-#include <QDesktopServices>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
@@ -19,7 +19,6 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <algorithm>
 #include <memory>
@@ -27,8 +26,6 @@
 
 namespace kasvel {
 namespace {
-
-constexpr const char* kSelectGoods = "SELECT * FROM spzj";
 
 constexpr int kWidth = 869;
 constexpr int kHeight = 403;
@@ -47,41 +44,11 @@ const QString kExportCaption =
 const QString kDoneCaption =
     QStringLiteral("批量生成条码图片已成功，请自行查询是否完全！\n\n如非商品条码，程序将会自动过滤！");
 
-// The columns of a goods row. A row is listed only when every one of them
-// can be read: a table without one of them is not the goods table.
-constexpr const char* kGoodsColumns[] = {
-    "spzjid2", "tm2",  "jhj2",  "pm2", "xsj2", "fl2",  "jhl2", "pym2",
-    "kcsx2",   "ghs2", "kcxx2", "scq2", "bzq2", "spzt2", "hyj2", "bz2",
-};
+// Every goods row, or none when the store database is not connected or
+// refuses the statement.
+GoodsRows query_goods(Services& services) { return all_goods(services.databases.store_db); }
 
-struct GoodsRow {
-  std::string code;
-  std::string name;
-  std::string category;
-};
-
-bool read_goods_row(const DbRows& rows, GoodsRow& row) {
-  std::string value;
-  for (const char* column : kGoodsColumns) {
-    if (!db_read_field(rows, column, value)) return false;
-    const std::string_view name(column);
-    if (name == "tm2") row.code = value;
-    else if (name == "pm2") row.name = value;
-    else if (name == "fl2") row.category = value;
-  }
-  return true;
-}
-
-// Every row of the goods table, or none when the store database is not
-// connected or refuses the statement.
-DbRows query_goods() {
-  const DbHandle db = store_db.get();
-  if (!db) return nullptr;
-  db_execute(db, "SET NAMES GBK");
-  return db_query(db, kSelectGoods);
-}
-
-int row_count(const DbRows& rows) { return static_cast<int>(db_row_count(rows)); }
+int row_count(const GoodsRows& rows) { return rows ? static_cast<int>(rows->size()) : 0; }
 
 // A bar whose maximum is 0 shows a busy animation that never ends; an empty
 // table shows an empty bar instead.
@@ -89,12 +56,14 @@ void set_bar_maximum(QProgressBar* bar, int rows) { bar->setMaximum(std::max(row
 
 }  // namespace
 
-std::filesystem::path barcode_export_folder() {
-  return run_directory() / "tiaomatel" / "piliang";
+std::filesystem::path barcode_export_folder(const std::filesystem::path& run_dir) {
+  return run_dir / "tiaomatel" / "piliang";
 }
 
-BarcodeExportWindow::BarcodeExportWindow(QWidget* parent)
-    : QDialog(parent), m_printer(std::make_unique<PrintUnit>()) {
+BarcodeExportWindow::BarcodeExportWindow(Services& services, QWidget* parent)
+    : QDialog(parent),
+      m_services(services),
+      m_printer(std::make_unique<PrintUnit>(services.printer)) {
   setObjectName(QStringLiteral("BarcodeExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
@@ -196,16 +165,13 @@ void BarcodeExportWindow::show_picture(const QImage& picture) {
 void BarcodeExportWindow::list_goods_barcodes() {
   PleaseWait wait;
   m_progress->setValue(0);
-  DbRows rows = query_goods();
+  const GoodsRows rows = query_goods(m_services);
   if (!rows) return;
   set_bar_maximum(m_progress, row_count(rows));
   m_list->clear();
-  GoodsRow row;
-  for (int i = 0; i < row_count(rows); ++i) {
-    if (!read_goods_row(rows, row)) break;
-    append_row(row.code, row.name, row.category);
+  for (const GoodsRow& row : *rows) {
+    append_row(row.barcode, row.name, row.category);
     m_progress->setValue(m_progress->value() + 1);
-    db_next_row(rows);
     pump_pending_input();
   }
 }
@@ -213,8 +179,8 @@ void BarcodeExportWindow::list_goods_barcodes() {
 void BarcodeExportWindow::export_all_barcodes() {
   // The picture button stays enabled during the export; a second export must
   // not start from inside the first one's message pump.
-  if (m_busy) return;
-  m_busy = true;
+  ReentryGuard guard(m_busy);
+  if (!guard) return;
   Code128Drawer drawer;
   drawer.fill_code128_tables();
   {
@@ -222,18 +188,17 @@ void BarcodeExportWindow::export_all_barcodes() {
     progress->show();
     m_export_button->setEnabled(false);
     m_progress->setValue(0);
-    DbRows rows = query_goods();
+    const GoodsRows rows = query_goods(m_services);
     if (rows) {
       const int count = row_count(rows);
       set_bar_maximum(m_progress, count);
       progress->set_maximum(count);
       m_list->clear();
-      const std::filesystem::path folder = barcode_export_folder();
-      GoodsRow row;
+      const std::filesystem::path folder = barcode_export_folder(m_services.session.run_dir);
       for (int n = 1; n <= count; ++n) {
-        if (!read_goods_row(rows, row)) break;
-        append_row(row.code, row.name, row.category);
-        m_code_box->set_text(row.code);
+        const GoodsRow& row = (*rows)[static_cast<std::size_t>(n - 1)];
+        append_row(row.barcode, row.name, row.category);
+        m_code_box->set_text(row.barcode);
         const std::string code = m_code_box->text_utf8();
         const QImage picture = drawer.make_barcode_picture(code);
         show_picture(picture);
@@ -245,19 +210,17 @@ void BarcodeExportWindow::export_all_barcodes() {
                              picture_bytes(picture));
         m_progress->setValue(n);
         progress->set_position(n);
-        db_next_row(rows);
         pump_pending_input();
       }
     }
   }
   m_export_button->setText(kDoneCaption);
   drawer.close_barcode_canvas();
-  m_busy = false;
 }
 
 void BarcodeExportWindow::print_all_barcodes() {
-  if (m_busy) return;
-  m_busy = true;
+  ReentryGuard guard(m_busy);
+  if (!guard) return;
   Code128Drawer drawer;
   drawer.fill_code128_tables();
   // Without a default printer the print dialog asks for one; cancelling it
@@ -279,12 +242,10 @@ void BarcodeExportWindow::print_all_barcodes() {
     end_print_job(*m_printer);
   }
   drawer.close_barcode_canvas();
-  m_busy = false;
 }
 
 void BarcodeExportWindow::open_export_folder() {
-  QDesktopServices::openUrl(
-      QUrl::fromLocalFile(QString::fromStdString(barcode_export_folder().string())));
+  m_services.processes.open_document(barcode_export_folder(m_services.session.run_dir).string());
 }
 
 }  // namespace kasvel

@@ -3,6 +3,8 @@
 // each into the folder tiaomatel/piliang of the run directory, or prints
 // them one per page.
 
+#include "services.h"
+
 #include <QDialog>
 
 #include <filesystem>
@@ -21,12 +23,12 @@ class TextBox;
 
 // The folder the batch export writes into: run directory/tiaomatel/piliang.
 // It comes with the run directory; the program never creates it.
-std::filesystem::path barcode_export_folder();
+std::filesystem::path barcode_export_folder(const std::filesystem::path& run_dir);
 
 class BarcodeExportWindow : public QDialog {
  public:
   // Lists the goods at once.
-  explicit BarcodeExportWindow(QWidget* parent = nullptr);
+  explicit BarcodeExportWindow(Services& services, QWidget* parent = nullptr);
   ~BarcodeExportWindow() override;
 
   // Fills the list with the code, name and category of every goods row.
@@ -58,6 +60,7 @@ class BarcodeExportWindow : public QDialog {
   QToolButton* m_export_picture_button;
   QLabel* m_folder_link;
   QPushButton* m_print_button;
+  Services& m_services;
   std::unique_ptr<PrintUnit> m_printer;  // "打印机1"
   bool m_busy = false;
 };

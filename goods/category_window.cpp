@@ -5,6 +5,7 @@
 #include "goods_tables.h"
 #include "message_box.h"
 #include "please_wait_window.h"
+#include "reentry_guard.h"
 #include "settings.h"
 #include "text_box.h"
 #include "toast_window.h"
@@ -24,16 +25,9 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
-// Clears a flag when the handler that set it ends, on every path.
-struct BusyGuard {
-  explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~BusyGuard() { m_flag = false; }
-  bool& m_flag;
-};
-
 }  // namespace
 
-CategoryWindow::CategoryWindow(QWidget* parent) : QDialog(parent) {
+CategoryWindow::CategoryWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
   setObjectName("CategoryWindow");
   setFixedSize(626, 400);
   create_controls();
@@ -87,7 +81,7 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 void CategoryWindow::reload_category_list() {
   PleaseWait wait;
   m_list->clear();
-  NamedRows rows = all_categories(store_db);
+  NamedRows rows = all_categories(m_services.databases.store_db);
   if (!rows) return;
   for (const NamedRow& row : *rows) {
     auto* item = new QTreeWidgetItem(m_list, {qs(row.id), qs(row.name)});
@@ -96,14 +90,14 @@ void CategoryWindow::reload_category_list() {
 }
 
 void CategoryWindow::add_category() {
-  if (m_busy) return;
-  BusyGuard busy(m_busy);
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
   const std::string name = m_name->text_utf8();
   if (name.empty()) {
     toast("数据不得为空！");
     return;
   }
-  if (!insert_category(store_db, name).ok) {
+  if (!insert_category(m_services.databases.store_db, name).ok) {
     toast("添加失败！");
     return;
   }
@@ -115,12 +109,12 @@ void CategoryWindow::add_category() {
 }
 
 void CategoryWindow::delete_ticked_categories() {
-  if (m_busy) return;
-  BusyGuard busy(m_busy);
-  if (message_box().ask("确定将选择的分类删除吗？", kAskTitle, Buttons::YesNo,
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
+  if (m_services.messages.ask("确定将选择的分类删除吗？", kAskTitle, Buttons::YesNo,
                         Icon::Question) != answer::kYes)
     return;
-  if (message_box().ask("再次确认下，误操作自行承担后果！不删除请取消！", kAskTitle,
+  if (m_services.messages.ask("再次确认下，误操作自行承担后果！不删除请取消！", kAskTitle,
                         Buttons::YesNo, Icon::Warning) != answer::kYes)
     return;
   int failed = 0;
@@ -131,7 +125,7 @@ void CategoryWindow::delete_ticked_categories() {
       if (item->checkState(0) != Qt::Checked) continue;
       // A row that is already gone (another till deleted it) or whose id is
       // unusable counts as not deleted: the user is told, the loop goes on.
-      if (!delete_category(store_db, item->text(0).toStdString())) ++failed;
+      if (!delete_category(m_services.databases.store_db, item->text(0).toStdString())) ++failed;
     }
   }
   if (failed == 0)

@@ -2,6 +2,8 @@
 // Goods categories: add a name, list them, delete the ticked ones. Opened
 // from the new-product window, whose category box it refills after an add.
 
+#include "services.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -16,7 +18,7 @@ class CategoryWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit CategoryWindow(QWidget* parent = nullptr);
+  explicit CategoryWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so the opener and tests reach them).
   void reload_category_list();
@@ -31,6 +33,7 @@ class CategoryWindow : public QDialog {
   void category_added();
 
  private:
+  Services& m_services;
   void create_controls();
   void show_list_menu(const QPoint& at);
   void set_all_ticks(bool ticked);

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace kasvel {
@@ -26,9 +27,6 @@ QString qs(std::string_view s) {
 constexpr const char* kFlagBoxes[3] = {"商品状态", "计算积分", "允许打折"};
 constexpr const char* kOnRadios[3] = {"单选框1", "单选框4", "单选框6"};
 constexpr const char* kOffRadios[3] = {"单选框2", "单选框3", "单选框5"};
-
-// Below this a stepped number counts as negative and becomes "0".
-constexpr double kNegativeLimit = -0.0000001;
 
 class SelectAllOnRelease : public QObject {
  public:
@@ -47,6 +45,55 @@ class SelectAllOnRelease : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+// The edit boxes of a goods row with the field each goes into.
+struct BoxField {
+  const char* GoodsBoxNames::*name;
+  TextBox* GoodsBoxes::*box;
+};
+constexpr BoxField kBoxFields[] = {
+    {&GoodsBoxNames::barcode, &GoodsBoxes::barcode},
+    {&GoodsBoxNames::purchase_price, &GoodsBoxes::purchase_price},
+    {&GoodsBoxNames::name, &GoodsBoxes::name},
+    {&GoodsBoxNames::sale_price, &GoodsBoxes::sale_price},
+    {&GoodsBoxNames::stock, &GoodsBoxes::stock},
+    {&GoodsBoxNames::pinyin, &GoodsBoxes::pinyin},
+    {&GoodsBoxNames::stock_upper, &GoodsBoxes::stock_upper},
+    {&GoodsBoxNames::stock_lower, &GoodsBoxes::stock_lower},
+    {&GoodsBoxNames::production_date, &GoodsBoxes::production_date},
+    {&GoodsBoxNames::shelf_life, &GoodsBoxes::shelf_life},
+    {&GoodsBoxNames::member_price, &GoodsBoxes::member_price},
+    {&GoodsBoxNames::remark, &GoodsBoxes::remark},
+};
+
+// "编辑框12" → 12: the creation order of the boxes.
+int box_number(const char* name) { return QString::fromUtf8(name).mid(3).toInt(); }
+
+}  // namespace
+
+std::vector<TextBox*> GoodsBoxes::all() const {
+  std::vector<TextBox*> boxes;
+  for (const BoxField& f : kBoxFields) boxes.push_back(this->*f.box);
+  std::sort(boxes.begin(), boxes.end(), [](TextBox* a, TextBox* b) {
+    return box_number(a->objectName().toUtf8().constData()) <
+           box_number(b->objectName().toUtf8().constData());
+  });
+  return boxes;
+}
+
+GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
+                            std::initializer_list<ExtraBox> extra) {
+  GoodsBoxes boxes;
+  std::vector<ExtraBox> all(extra);
+  for (const BoxField& f : kBoxFields) all.push_back({names.*f.name, &(boxes.*f.box)});
+  std::stable_sort(all.begin(), all.end(), [](const ExtraBox& a, const ExtraBox& b) {
+    return box_number(a.name) < box_number(b.name);
+  });
+  for (const ExtraBox& b : all) *b.box = new TextBox(b.name, window);
+  return boxes;
+}
 
 std::string control_text(const QWidget& window, const char* name) {
   if (!name) return {};
@@ -123,7 +170,8 @@ void empty_goods_boxes(QWidget& window, const GoodsBoxNames& n, bool keep_barcod
 
 std::string stepped_number_text(std::string_view text, int delta) {
   double value = text_to_number(text) + delta;
-  if (value < kNegativeLimit) return "0";
+  // A clearly negative step becomes "0".
+  if (below_zero(value)) return "0";
   return number_text(value);
 }
 

@@ -11,6 +11,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QAbstractButton;
 class QComboBox;
@@ -59,6 +60,37 @@ inline constexpr GoodsBoxNames kProductEditBoxes{
     "编辑框2", "编辑框3", "编辑框1", "编辑框4", "组合框1", "编辑框6",
     "编辑框7", "编辑框8", "组合框2", "编辑框10", "编辑框11", "编辑框12",
     "商品状态", "编辑框13", "编辑框14", "计算积分", "允许打折", "ID1"};
+
+// The edit boxes a window shows one goods row in, by the column each shows
+// (the category and supplier are combo boxes of the window's own).
+struct GoodsBoxes {
+  TextBox* barcode = nullptr;
+  TextBox* purchase_price = nullptr;
+  TextBox* name = nullptr;
+  TextBox* sale_price = nullptr;
+  TextBox* stock = nullptr;
+  TextBox* pinyin = nullptr;
+  TextBox* stock_upper = nullptr;
+  TextBox* stock_lower = nullptr;
+  TextBox* production_date = nullptr;
+  TextBox* shelf_life = nullptr;
+  TextBox* member_price = nullptr;
+  TextBox* remark = nullptr;
+
+  // The twelve boxes, in the order of the names' numbers.
+  std::vector<TextBox*> all() const;
+};
+
+// Creates the edit boxes of `names` as children of `window`, and `extra`
+// boxes of the window's own (name and where to keep it), all in the order of
+// their numbers ("编辑框1" before "编辑框2"), which is the order the keyboard
+// moves through them; they are placed by the window.
+struct ExtraBox {
+  const char* name;
+  TextBox** box;
+};
+GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
+                            std::initializer_list<ExtraBox> extra = {});
 
 // The goods row as the window's boxes show it (a missing box reads "").
 GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& names);

@@ -6,6 +6,7 @@
 #include "goods_tables.h"
 #include "pinyin.h"
 #include "please_wait_window.h"
+#include "reentry_guard.h"
 #include "settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
@@ -26,7 +27,9 @@ constexpr const char* kRequiredMessage =
 
 // The boxes a goods row cannot be saved without: barcode, purchase price,
 // name, sale price, quantity bought in.
-constexpr int kRequiredBoxes[] = {1, 2, 3, 4, 5};
+constexpr TextBox* GoodsBoxes::*kRequiredBoxes[] = {
+    &GoodsBoxes::barcode, &GoodsBoxes::purchase_price, &GoodsBoxes::name,
+    &GoodsBoxes::sale_price, &GoodsBoxes::stock};
 
 constexpr int kRowHeight = 30;
 constexpr int kRowStep = 50;
@@ -40,7 +43,7 @@ void toast(const char* text, int width = 300) {
 
 }  // namespace
 
-NewProductWindow::NewProductWindow(QWidget* parent) : QDialog(parent) {
+NewProductWindow::NewProductWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
   setObjectName("NewProductWindow");
   setFixedSize(770, 589);
   create_controls();
@@ -50,8 +53,7 @@ NewProductWindow::NewProductWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void NewProductWindow::create_controls() {
-  for (int n = 1; n <= 12; ++n)
-    m_box[n] = new TextBox(QString("编辑框%1").arg(n), this);
+  m_boxes = make_goods_boxes(this, kNewProductBoxes);
   auto place = [this](int column, int row, const char* caption, QWidget* box, int width) {
     const int x = column == 0 ? 20 : 390;
     make_label(this, caption, {x, row_y(row), 90, kRowHeight});
@@ -60,20 +62,20 @@ void NewProductWindow::create_controls() {
   m_category = make_name_box(this, "组合框1");
   m_supplier = make_name_box(this, "组合框2");
 
-  place(0, 0, "条    码：", m_box[1], 170);
-  place(0, 1, "品    名：", m_box[3], 230);
+  place(0, 0, "条    码：", m_boxes.barcode, 170);
+  place(0, 1, "品    名：", m_boxes.name, 230);
   place(0, 2, "分    类：", m_category, 170);
-  place(0, 3, "拼 音 码：", m_box[6], 230);
+  place(0, 3, "拼 音 码：", m_boxes.pinyin, 230);
   place(0, 4, "供 货 商：", m_supplier, 170);
-  place(0, 5, "生 产 期：", m_box[10], 230);
-  place(1, 0, "进 货 价：", m_box[2], 190);
-  place(1, 1, "销 售 价：", m_box[4], 230);
-  place(1, 2, "进 货 量：", m_box[5], 230);
-  place(1, 3, "库存上线：", m_box[7], 205);
-  place(1, 4, "库存下线：", m_box[8], 205);
-  place(1, 5, "保质期/天", m_box[9], 205);
-  place(1, 6, "会 员 价：", m_box[11], 230);
-  m_box[12]->setGeometry(20, 430, 730, 34);
+  place(0, 5, "生 产 期：", m_boxes.production_date, 230);
+  place(1, 0, "进 货 价：", m_boxes.purchase_price, 190);
+  place(1, 1, "销 售 价：", m_boxes.sale_price, 230);
+  place(1, 2, "进 货 量：", m_boxes.stock, 230);
+  place(1, 3, "库存上线：", m_boxes.stock_upper, 205);
+  place(1, 4, "库存下线：", m_boxes.stock_lower, 205);
+  place(1, 5, "保质期/天", m_boxes.shelf_life, 205);
+  place(1, 6, "会 员 价：", m_boxes.member_price, 230);
+  m_boxes.remark->setGeometry(20, 430, 730, 34);
 
   m_generate = make_button(this, "按钮1", "生成", {290, row_y(0), 55, kRowHeight});
   m_generate_picture = make_picture_button(this, "图形按钮1", "生成", {290, row_y(0), 55, kRowHeight});
@@ -87,12 +89,12 @@ void NewProductWindow::create_controls() {
   make_picture_button(this, "图形按钮4", "取消", {420, 500, 120, 40});
   m_peek = make_picture_button(this, "图形按钮6", "显", {680, row_y(0), 35, kRowHeight});
 
-  mask_with_at_sign(m_box[2]);
-  show_while_held(m_peek, m_box[2]);
+  mask_with_at_sign(m_boxes.purchase_price);
+  show_while_held(m_peek, m_boxes.purchase_price);
 
-  new SpinButtons("调节器1", m_box[7], this);
-  new SpinButtons("调节器2", m_box[8], this);
-  new SpinButtons("调节器3", m_box[9], this);
+  new SpinButtons("调节器1", m_boxes.stock_upper, this);
+  new SpinButtons("调节器2", m_boxes.stock_lower, this);
+  new SpinButtons("调节器3", m_boxes.shelf_life, this);
   for (int i = 0; i < 3; ++i)
     findChild<SpinButtons*>(QString("调节器%1").arg(i + 1))
         ->setGeometry(690, row_y(3 + i), 25, kRowHeight);
@@ -118,7 +120,7 @@ void NewProductWindow::connect_controls() {
   connect(m_generate, &QPushButton::clicked, this, [this] { generate_goods_code(); });
   connect(m_generate_picture, &QPushButton::clicked, this, [this] {
     generate_goods_code();
-    m_box[3]->setFocus();
+    m_boxes.name->setFocus();
   });
   for (const char* name : {"按钮2", "图形按钮2"})
     connect(button(name), &QPushButton::clicked, this, [this] { open_category_window(); });
@@ -129,85 +131,81 @@ void NewProductWindow::connect_controls() {
   for (const char* name : {"按钮5", "图形按钮4"})
     connect(button(name), &QPushButton::clicked, this, [this] { reject(); });
 
-  connect(m_box[3], &TextBox::changed, this, [this] { update_pinyin_code(); });
+  connect(m_boxes.name, &TextBox::changed, this, [this] { update_pinyin_code(); });
   // The member price follows the sale price until it is typed over, and
   // again at the next change of the sale price.
-  connect(m_box[4], &TextBox::changed, this,
-          [this](const QString& text) { m_box[11]->set_text(text); });
+  connect(m_boxes.sale_price, &TextBox::changed, this,
+          [this](const QString& text) { m_boxes.member_price->set_text(text); });
 
-  m_box[1]->installEventFilter(this);
-  for (int n = 1; n <= 12; ++n) select_all_on_release(m_box[n]);
+  m_boxes.barcode->installEventFilter(this);
+  for (TextBox* box : m_boxes.all()) select_all_on_release(box);
   select_all_on_release(m_category);
   select_all_on_release(m_supplier);
 }
 
 bool NewProductWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == m_box[1] && event->type() == QEvent::FocusIn) m_box[1]->selectAll();
+  if (watched == m_boxes.barcode && event->type() == QEvent::FocusIn) m_boxes.barcode->selectAll();
   return QDialog::eventFilter(watched, event);
 }
 
 void NewProductWindow::update_pinyin_code() {
-  m_box[6]->set_text(to_upper_case(pinyin_initials(m_box[3]->text_utf8())));
+  m_boxes.pinyin->set_text(to_upper_case(pinyin_initials(m_boxes.name->text_utf8())));
 }
 
 void NewProductWindow::reload_goods_category_box() {
-  fill_name_box(m_category, all_categories(store_db));
+  fill_name_box(m_category, all_categories(m_services.databases.store_db));
   reload_goods_supplier_box();
 }
 
 void NewProductWindow::reload_goods_supplier_box() {
-  fill_name_box(m_supplier, all_suppliers(store_db));
+  fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
 }
 
 void NewProductWindow::generate_goods_code() {
-  m_box[1]->set_text(unused_goods_code(store_db));
+  m_boxes.barcode->set_text(unused_goods_code(m_services.databases.store_db));
 }
 
 void NewProductWindow::open_category_window() {
-  CategoryWindow window(this);
+  CategoryWindow window(m_services, this);
   connect(&window, &CategoryWindow::category_added, this,
           [this] { reload_goods_category_box(); });
-  open_modal(window);
+  m_services.opener.open_modal(window);
 }
 
 void NewProductWindow::open_supplier_window() {
-  SupplierWindow window(this);
+  SupplierWindow window(m_services, this);
   connect(&window, &SupplierWindow::supplier_added, this,
           [this] { reload_goods_supplier_box(); });
-  open_modal(window);
+  m_services.opener.open_modal(window);
 }
 
 void NewProductWindow::save_new_goods() {
   // A click during the toasts must not insert the goods a second time.
-  if (m_saving) return;
-  m_saving = true;
-  struct Done {
-    bool& flag;
-    ~Done() { flag = false; }
-  } done{m_saving};
+  ReentryGuard guard(m_saving);
+  if (!guard) return;
 
   PleaseWait wait;
-  for (int n : kRequiredBoxes) {
-    if (m_box[n]->text().isEmpty()) {
+  for (TextBox* GoodsBoxes::*required : kRequiredBoxes) {
+    if ((m_boxes.*required)->text().isEmpty()) {
       toast(kRequiredMessage, 700);
-      m_box[1]->setFocus();
+      m_boxes.barcode->setFocus();
       return;
     }
   }
   // The texts go in as typed: prices and quantities are not checked here.
   const GoodsRow row = read_goods_boxes(*this, kNewProductBoxes);
-  if (!insert_goods(store_db, row).ok) {
+  if (!insert_goods(m_services.databases.store_db, row).ok) {
     toast("添加失败！");
-    m_box[1]->setFocus();
+    m_boxes.barcode->setFocus();
     return;
   }
   toast("恭喜！添加成功！");
   clear_for_next_goods();
-  m_box[1]->setFocus();
+  m_boxes.barcode->setFocus();
 }
 
 void NewProductWindow::clear_for_next_goods() {
-  for (int n = 1; n <= 12; ++n) m_box[n]->set_text(QString());
+  for (TextBox* box : m_boxes.all()) box->set_text(QString());
   m_category->setCurrentIndex(-1);
   m_category->setEditText({});
   m_supplier->setCurrentIndex(-1);

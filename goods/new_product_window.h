@@ -2,6 +2,9 @@
 // Enters one goods row. The window stays open after a save, emptied for the
 // next goods item.
 
+#include "goods_form.h"
+#include "services.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -14,7 +17,7 @@ class TextBox;
 
 class NewProductWindow : public QDialog {
  public:
-  explicit NewProductWindow(QWidget* parent = nullptr);
+  explicit NewProductWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so other windows and tests reach them).
   // Refills the category box, then the supplier box (also when the
@@ -31,12 +34,13 @@ class NewProductWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  Services& m_services;
   void create_controls();
   void connect_controls();
   void clear_for_next_goods();
   void update_pinyin_code();
 
-  TextBox* m_box[13] = {};  // m_box[n] is "编辑框n"; 0 is unused
+  GoodsBoxes m_boxes;
   QComboBox* m_category = nullptr;
   QComboBox* m_supplier = nullptr;
   GoodsFlags* m_flags = nullptr;

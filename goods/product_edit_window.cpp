@@ -4,6 +4,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "please_wait_window.h"
+#include "reentry_guard.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "stock_records_window.h"
@@ -37,13 +38,6 @@ int row_y(int row) { return kTop + row * kRowStep; }
 
 void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
-// Clears a flag when the handler that set it ends, on every path.
-struct BusyGuard {
-  explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~BusyGuard() { m_flag = false; }
-  bool& m_flag;
-};
-
 // The actions: plain button, picture button over it, caption.
 struct Action {
   const char* button;
@@ -58,7 +52,7 @@ constexpr Action kActions[] = {
 
 }  // namespace
 
-ProductEditWindow::ProductEditWindow(QWidget* parent) : QDialog(parent) {
+ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
   setObjectName("ProductEditWindow");
   setFixedSize(812, 584);
   create_controls();
@@ -68,8 +62,7 @@ ProductEditWindow::ProductEditWindow(QWidget* parent) : QDialog(parent) {
 }
 
 void ProductEditWindow::create_controls() {
-  for (int n = 1; n <= 14; ++n)
-    if (n != 9) m_box[n] = new TextBox(QString("编辑框%1").arg(n), this);
+  m_boxes = make_goods_boxes(this, kProductEditBoxes, {{"编辑框5", &m_quantity}});
   m_category = make_name_box(this, "组合框1");
   m_supplier = make_name_box(this, "组合框2");
   m_id = new TextBox("ID1", this);
@@ -80,34 +73,35 @@ void ProductEditWindow::create_controls() {
     if (caption) make_label(this, caption, {x, row_y(row), kLabelWidth, kRowHeight});
     box->setGeometry(x + kLabelWidth + 4, row_y(row), kBoxWidth, kRowHeight);
   };
-  place(true, 0, "商品条码：", m_box[2]);
-  place(true, 1, "品    名：", m_box[1]);
+  place(true, 0, "商品条码：", m_boxes.barcode);
+  place(true, 1, "品    名：", m_boxes.name);
   place(true, 2, "分    类：", m_category);
-  place(true, 3, "拼 音 码：", m_box[7]);
+  place(true, 3, "拼 音 码：", m_boxes.pinyin);
   place(true, 4, "供 货 商：", m_supplier);
-  place(true, 5, "生 产 期：", m_box[11]);
-  place(true, 6, "会 员 价：", m_box[13]);
-  place(false, 0, "进 货 价：", m_box[3]);
-  place(false, 1, "销 售 价：", m_box[4]);
-  place(false, 2, "库    存：", m_box[6]);
-  place(false, 3, "库存上限：", m_box[8]);
-  place(false, 4, "库存下限：", m_box[10]);
-  place(false, 5, "保 质 期：", m_box[12]);
-  place(false, 6, nullptr, m_box[5]);
-  m_box[5]->setPlaceholderText("加减库存数量");
-  m_box[14]->setGeometry(kLeftX, row_y(8), 812 - 2 * kLeftX, kRowHeight);
+  place(true, 5, "生 产 期：", m_boxes.production_date);
+  place(true, 6, "会 员 价：", m_boxes.member_price);
+  place(false, 0, "进 货 价：", m_boxes.purchase_price);
+  place(false, 1, "销 售 价：", m_boxes.sale_price);
+  place(false, 2, "库    存：", m_boxes.stock);
+  place(false, 3, "库存上限：", m_boxes.stock_upper);
+  place(false, 4, "库存下限：", m_boxes.stock_lower);
+  place(false, 5, "保 质 期：", m_boxes.shelf_life);
+  place(false, 6, nullptr, m_quantity);
+  m_quantity->setPlaceholderText("加减库存数量");
+  m_boxes.remark->setGeometry(kLeftX, row_y(8), 812 - 2 * kLeftX, kRowHeight);
 
   const int end = kRightX + kLabelWidth + 4 + kBoxWidth;
-  for (auto [name, n, row] : {std::tuple{"调节器1", 8, 3}, std::tuple{"调节器2", 10, 4},
-                              std::tuple{"调节器3", 12, 5}}) {
-    m_box[n]->resize(kBoxWidth - 24, kRowHeight);
-    (new SpinButtons(name, m_box[n], this))->setGeometry(end - 22, row_y(row), 22, kRowHeight);
+  for (auto [name, box, row] : {std::tuple{"调节器1", m_boxes.stock_upper, 3},
+                                std::tuple{"调节器2", m_boxes.stock_lower, 4},
+                                std::tuple{"调节器3", m_boxes.shelf_life, 5}}) {
+    box->resize(kBoxWidth - 24, kRowHeight);
+    (new SpinButtons(name, box, this))->setGeometry(end - 22, row_y(row), 22, kRowHeight);
   }
-  m_box[3]->resize(kBoxWidth - 38, kRowHeight);
+  m_boxes.purchase_price->resize(kBoxWidth - 38, kRowHeight);
   QPushButton* peek =
       make_picture_button(this, "图形按钮7", "显", {end - 34, row_y(0), 34, kRowHeight});
-  mask_with_at_sign(m_box[3]);
-  show_while_held(peek, m_box[3]);
+  mask_with_at_sign(m_boxes.purchase_price);
+  show_while_held(peek, m_boxes.purchase_price);
 
   m_flags = new GoodsFlags(this);
   struct FlagPlace {
@@ -151,23 +145,23 @@ void ProductEditWindow::connect_controls() {
   on_click("图形按钮4", [this] { move_goods_stock(StockDirection::Decrease, true); });
 
   // The records button is of use only while a stock is shown.
-  connect(m_box[6], &TextBox::changed, this, [this](const QString& text) {
+  connect(m_boxes.stock, &TextBox::changed, this, [this](const QString& text) {
     findChild<QPushButton*>("按钮6")->setEnabled(!text.isEmpty());
   });
 }
 
 void ProductEditWindow::enable_stock_buttons() {
-  const bool named = !m_box[1]->text().isEmpty();
+  const bool named = !m_boxes.name->text().isEmpty();
   for (const char* name : {"按钮4", "按钮5"}) findChild<QPushButton*>(name)->setEnabled(named);
 }
 
 void ProductEditWindow::load_goods_by_barcode() {
   // The barcode is matched whole: % and _ in it match only themselves.
-  load_goods(goods_by_barcode(store_db, m_box[2]->text_utf8()));
+  load_goods(goods_by_barcode(m_services.databases.store_db, m_boxes.barcode->text_utf8()));
 }
 
 void ProductEditWindow::reload_loaded_goods() {
-  load_goods(goods_by_id(store_db, m_id->text_utf8()));
+  load_goods(goods_by_id(m_services.databases.store_db, m_id->text_utf8()));
 }
 
 void ProductEditWindow::load_goods(const GoodsRows& rows) {
@@ -177,8 +171,8 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     PleaseWait wait;
     const bool found = rows && !rows->empty();
     if (rows) m_loaded = found ? rows->front() : GoodsRow();
-    fill_name_box(m_category, all_categories(store_db));
-    fill_name_box(m_supplier, all_suppliers(store_db));
+    fill_name_box(m_category, all_categories(m_services.databases.store_db));
+    fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
     if (found) {
       // The barcode box gets the stored code too (the look-up ignores
       // letter case): a save must not change the code unasked.
@@ -196,7 +190,7 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     }
     enable_stock_buttons();
 
-    const std::string code = m_box[2]->text_utf8();
+    const std::string code = m_boxes.barcode->text_utf8();
     const QImage picture = drawer.make_barcode_picture(code);
     const QImage scaled = scale_picture(picture, m_picture->width(), m_picture->height());
     if (scaled.isNull()) m_picture->clear();
@@ -205,22 +199,22 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     // not a plain file name gets no file. The folder is not created, and a
     // file that cannot be written is not reported.
     if (!picture.isNull() && is_safe_file_name(code))
-      write_picture_file(run_directory() / "tiaomatel", code + ".jpg", picture_bytes(picture));
+      write_picture_file(m_services.session.run_dir / "tiaomatel", code + ".jpg", picture_bytes(picture));
   }
   drawer.close_barcode_canvas();
 }
 
 void ProductEditWindow::save_edited_goods() {
-  if (m_busy) return;
-  BusyGuard busy(m_busy);
-  if (m_box[2]->text().isEmpty() || m_id->text().isEmpty()) {
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
+  if (m_boxes.barcode->text().isEmpty() || m_id->text().isEmpty()) {
     toast(kChooseGoods);
     return;
   }
   DbOutcome saved;
   {
     PleaseWait wait;
-    saved = update_changed_goods(store_db, m_loaded, read_goods_boxes(*this, kProductEditBoxes));
+    saved = update_changed_goods(m_services.databases.store_db, m_loaded, read_goods_boxes(*this, kProductEditBoxes));
   }
   if (!saved.ok) {
     toast("保存失败！");
@@ -232,16 +226,16 @@ void ProductEditWindow::save_edited_goods() {
 
 void ProductEditWindow::clear_goods_edit() {
   empty_goods_boxes(*this, kProductEditBoxes, false);
-  m_box[5]->set_text(QString());
+  m_quantity->set_text(QString());
   // The goods is forgotten too: a save or stock move now needs a load.
   m_loaded = GoodsRow();
   m_flags->set_flag(0, kFlagOn);
-  m_box[2]->setFocus();
+  m_boxes.barcode->setFocus();
   enable_stock_buttons();
 }
 
 void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked) {
-  if (checked && m_box[2]->text().isEmpty()) return;
+  if (checked && m_boxes.barcode->text().isEmpty()) return;
   if (m_id->text().isEmpty()) {
     toast(kChooseGoods);
     return;
@@ -252,12 +246,12 @@ void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked)
   form.quantity_box = "编辑框5";
   form.needs_barcode = checked;
   form.after_move = [this] { reload_loaded_goods(); };
-  move_stock(form, direction);
+  move_stock(m_services, form, direction);
 }
 
 void ProductEditWindow::open_stock_records() {
-  StockRecordsWindow window(this);
-  open_modal(window);
+  StockRecordsWindow window(m_services, this);
+  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

@@ -8,6 +8,7 @@
 // its barcode or the user has edited the barcode box.
 
 #include "goods_tables.h"
+#include "services.h"
 #include "stock_move.h"
 
 #include <QDialog>
@@ -25,7 +26,7 @@ class TextBox;
 
 class ProductEditWindow : public QDialog {
  public:
-  explicit ProductEditWindow(QWidget* parent = nullptr);
+  explicit ProductEditWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so tests reach them).
   // Loads the first goods row carrying the barcode typed into "编辑框2"
@@ -40,6 +41,7 @@ class ProductEditWindow : public QDialog {
   void open_stock_records();
 
  private:
+  Services& m_services;
   void create_controls();
   void connect_controls();
   // Shows the outcome of a look-up: the goods, or empty boxes when there was
@@ -49,7 +51,8 @@ class ProductEditWindow : public QDialog {
   void show_barcode_picture();
   void enable_stock_buttons();
 
-  TextBox* m_box[15] = {};  // m_box[n] is "编辑框n"; 9 is unused
+  GoodsBoxes m_boxes;
+  TextBox* m_quantity = nullptr;  // the stock to add or take
   QComboBox* m_category = nullptr;
   QComboBox* m_supplier = nullptr;
   TextBox* m_id = nullptr;

@@ -4,6 +4,7 @@
 #include "goods_form.h"
 #include "message_box.h"
 #include "please_wait_window.h"
+#include "reentry_guard.h"
 #include "settings.h"
 #include "text_box.h"
 #include "toast_window.h"
@@ -52,20 +53,13 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
-bool ask_yes(const char* text, Icon icon = Icon::Question) {
-  return message_box().ask(text, kAskTitle, Buttons::YesNo, icon) == answer::kYes;
+bool ask_yes(MessageBox& messages, const char* text, Icon icon = Icon::Question) {
+  return messages.ask(text, kAskTitle, Buttons::YesNo, icon) == answer::kYes;
 }
-
-// Clears a flag when the handler that set it ends, on every path.
-struct BusyGuard {
-  explicit BusyGuard(bool& flag) : m_flag(flag) { m_flag = true; }
-  ~BusyGuard() { m_flag = false; }
-  bool& m_flag;
-};
 
 }  // namespace
 
-ProductManagerWindow::ProductManagerWindow(QWidget* parent) : QDialog(parent) {
+ProductManagerWindow::ProductManagerWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
   setObjectName("ProductManagerWindow");
   setFixedSize(904, 540);
   create_controls();
@@ -114,7 +108,7 @@ void ProductManagerWindow::create_controls() {
 }
 
 void ProductManagerWindow::create_panel() {
-  for (int n = 2; n <= 14; ++n) m_box[n] = new TextBox(QString("编辑框%1").arg(n), this);
+  m_boxes = make_goods_boxes(this, kProductManagerBoxes, {{"编辑框7", &m_quantity}});
   m_category = make_name_box(this, "组合框2");
   m_supplier = make_name_box(this, "组合框3");
   m_id = new TextBox("ID1", this);
@@ -125,32 +119,33 @@ void ProductManagerWindow::create_panel() {
     make_label(this, caption, {x, row_y(row), kLabelWidth, kRowHeight});
     box->setGeometry(x + kLabelWidth + 4, row_y(row), kBoxWidth, kRowHeight);
   };
-  place(true, 0, "商品条码：", m_box[2]);
-  place(true, 1, "品    名：", m_box[3]);
+  place(true, 0, "商品条码：", m_boxes.barcode);
+  place(true, 1, "品    名：", m_boxes.name);
   place(true, 2, "分    类：", m_category);
-  place(true, 3, "拼 音 码：", m_box[8]);
+  place(true, 3, "拼 音 码：", m_boxes.pinyin);
   place(true, 4, "供 货 商：", m_supplier);
-  place(true, 5, "生 产 期：", m_box[11]);
-  place(true, 6, "会 员 价：", m_box[13]);
-  place(false, 0, "进 货 价：", m_box[4]);
-  place(false, 1, "销 售 价：", m_box[5]);
-  place(false, 2, "库    存：", m_box[6]);
-  place(false, 3, "库存上限：", m_box[9]);
-  place(false, 4, "库存下限：", m_box[10]);
-  place(false, 5, "保 质 期：", m_box[12]);
-  m_box[14]->setGeometry(kLeftX, row_y(8), 904 - kLeftX - 14, kRowHeight);
+  place(true, 5, "生 产 期：", m_boxes.production_date);
+  place(true, 6, "会 员 价：", m_boxes.member_price);
+  place(false, 0, "进 货 价：", m_boxes.purchase_price);
+  place(false, 1, "销 售 价：", m_boxes.sale_price);
+  place(false, 2, "库    存：", m_boxes.stock);
+  place(false, 3, "库存上限：", m_boxes.stock_upper);
+  place(false, 4, "库存下限：", m_boxes.stock_lower);
+  place(false, 5, "保 质 期：", m_boxes.shelf_life);
+  m_boxes.remark->setGeometry(kLeftX, row_y(8), 904 - kLeftX - 14, kRowHeight);
 
   // The spin buttons and the peek button sit in the boxes' right ends.
   const int end = kRightX + kLabelWidth + 4 + kBoxWidth;
-  for (auto [name, n, row] : {std::tuple{"调节器1", 9, 3}, std::tuple{"调节器2", 10, 4},
-                              std::tuple{"调节器3", 12, 5}}) {
-    m_box[n]->resize(kBoxWidth - 24, kRowHeight);
-    (new SpinButtons(name, m_box[n], this))->setGeometry(end - 22, row_y(row), 22, kRowHeight);
+  for (auto [name, box, row] : {std::tuple{"调节器1", m_boxes.stock_upper, 3},
+                                std::tuple{"调节器2", m_boxes.stock_lower, 4},
+                                std::tuple{"调节器3", m_boxes.shelf_life, 5}}) {
+    box->resize(kBoxWidth - 24, kRowHeight);
+    (new SpinButtons(name, box, this))->setGeometry(end - 22, row_y(row), 22, kRowHeight);
   }
-  m_box[4]->resize(kBoxWidth - 36, kRowHeight);
+  m_boxes.purchase_price->resize(kBoxWidth - 36, kRowHeight);
   QPushButton* peek = make_picture_button(this, "图形按钮3", "显", {end - 34, row_y(0), 34, kRowHeight});
-  mask_with_at_sign(m_box[4]);
-  show_while_held(peek, m_box[4]);
+  mask_with_at_sign(m_boxes.purchase_price);
+  show_while_held(peek, m_boxes.purchase_price);
 
   m_flags = new GoodsFlags(this);
   struct FlagPlace {
@@ -171,7 +166,7 @@ void ProductManagerWindow::create_panel() {
 
   make_picture_button(this, "图形按钮5", "加库存", {kRightX, 8, 124, 36});
   make_picture_button(this, "图形按钮4", "减库存", {kRightX + 130, 8, 124, 36});
-  m_box[7]->setGeometry(kRightX, 52, 254, kRowHeight);
+  m_quantity->setGeometry(kRightX, 52, 254, kRowHeight);
   make_picture_button(this, "图形按钮1", "保存", {kRightX, 490, 124, 40});
   make_picture_button(this, "图形按钮2", "删除", {kRightX + 130, 490, 124, 40});
 }
@@ -224,7 +219,7 @@ void ProductManagerWindow::fill_goods_list() {
   PleaseWait wait;
   // No button of the window may start work on a half-filled list.
   for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->hide();
-  list_goods(all_goods(store_db));
+  list_goods(all_goods(m_services.databases.store_db));
   for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->show();
 }
 
@@ -234,10 +229,10 @@ void ProductManagerWindow::search_goods() {
     // An empty search lists all goods, whichever kind is chosen.
     fill_goods_list();
   } else if (m_search_kind->currentText() == kSearchByName) {
-    list_goods(goods_name_contains(store_db, text));
+    list_goods(goods_name_contains(m_services.databases.store_db, text));
   } else {
     // A barcode is matched whole: % and _ in it match only themselves.
-    list_goods(goods_by_barcode(store_db, text));
+    list_goods(goods_by_barcode(m_services.databases.store_db, text));
   }
   empty_search_box();
 }
@@ -326,7 +321,7 @@ bool ProductManagerWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- the panel -----------------------------------------------------------------------
 
 bool ProductManagerWindow::goods_shown() const {
-  return !m_box[2]->text().isEmpty() && !m_id->text().isEmpty();
+  return !m_boxes.barcode->text().isEmpty() && !m_id->text().isEmpty();
 }
 
 void ProductManagerWindow::empty_search_box() {
@@ -336,7 +331,7 @@ void ProductManagerWindow::empty_search_box() {
 
 void ProductManagerWindow::empty_panel() {
   empty_goods_boxes(*this, kProductManagerBoxes, false);
-  m_box[7]->set_text(QString());
+  m_quantity->set_text(QString());
   for (TextBox* box : {m_flags->status_box(), m_flags->points_box(), m_flags->discount_box()})
     box->set_text(QString());
   m_loaded = GoodsRow();
@@ -351,9 +346,9 @@ void ProductManagerWindow::show_selected_goods() {
 
 void ProductManagerWindow::show_goods(const std::string& id) {
   PleaseWait wait;
-  const GoodsRows rows = goods_by_id(store_db, id);
-  fill_name_box(m_category, all_categories(store_db));
-  fill_name_box(m_supplier, all_suppliers(store_db));
+  const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
+  fill_name_box(m_category, all_categories(m_services.databases.store_db));
+  fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
   if (rows && !rows->empty()) {
     m_loaded = rows->front();
     show_goods_boxes(*this, kProductManagerBoxes, *m_flags, m_loaded);
@@ -370,19 +365,19 @@ void ProductManagerWindow::show_goods(const std::string& id) {
 }
 
 void ProductManagerWindow::save_goods_panel() {
-  if (m_busy) return;
-  BusyGuard busy(m_busy);
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
   if (!goods_shown()) {
     toast(kChooseGoods);
     return;
   }
-  const std::string question = "您确定要保存[" + m_box[3]->text_utf8() + "]吗？";
-  if (message_box().ask(question, kAskTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
+  const std::string question = "您确定要保存[" + m_boxes.name->text_utf8() + "]吗？";
+  if (m_services.messages.ask(question, kAskTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
   DbOutcome saved;
   {
     PleaseWait wait;
-    saved = update_changed_goods(store_db, m_loaded, read_goods_boxes(*this, kProductManagerBoxes));
+    saved = update_changed_goods(m_services.databases.store_db, m_loaded, read_goods_boxes(*this, kProductManagerBoxes));
   }
   if (!saved.ok) {
     toast("保存失败！");
@@ -395,15 +390,15 @@ void ProductManagerWindow::save_goods_panel() {
 }
 
 void ProductManagerWindow::delete_selected_goods() {
-  if (m_busy) return;
-  BusyGuard busy(m_busy);
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
   if (!goods_shown()) return;
-  if (!ask_yes("您确定要删除这个商品吗？") || m_box[3]->text().isEmpty()) return;
+  if (!ask_yes(m_services.messages, "您确定要删除这个商品吗？") || m_boxes.name->text().isEmpty()) return;
   const QString id = m_id->text();
   bool deleted = false;
   {
     PleaseWait wait;
-    deleted = delete_goods(store_db, id.toStdString());
+    deleted = delete_goods(m_services.databases.store_db, id.toStdString());
   }
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
@@ -418,10 +413,10 @@ void ProductManagerWindow::delete_selected_goods() {
 }
 
 void ProductManagerWindow::delete_ticked_goods() {
-  if (m_busy) return;
-  BusyGuard busy(m_busy);
-  if (!ask_yes("确定将选择的产品删除吗？")) return;
-  if (!ask_yes("再次确认下，误操作自行承担后果！不删除请取消！", Icon::Warning)) return;
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
+  if (!ask_yes(m_services.messages, "确定将选择的产品删除吗？")) return;
+  if (!ask_yes(m_services.messages, "再次确认下，误操作自行承担后果！不删除请取消！", Icon::Warning)) return;
   int failed = 0;
   bool shown_deleted = false;
   {
@@ -432,7 +427,7 @@ void ProductManagerWindow::delete_ticked_goods() {
       // A row another till deleted meanwhile counts as not deleted: the
       // user is told, the loop goes on.
       const QString id = item->text(kIdColumn);
-      if (!delete_goods(store_db, id.toStdString())) ++failed;
+      if (!delete_goods(m_services.databases.store_db, id.toStdString())) ++failed;
       else if (id == m_id->text()) shown_deleted = true;
     }
   }
@@ -445,7 +440,7 @@ void ProductManagerWindow::delete_ticked_goods() {
 }
 
 void ProductManagerWindow::move_goods_stock(StockDirection direction) {
-  if (m_box[2]->text().isEmpty()) return;  // no goods shown
+  if (m_boxes.barcode->text().isEmpty()) return;  // no goods shown
   if (m_id->text().isEmpty()) {
     // A barcode typed into the empty panel names no goods row.
     toast(kChooseGoods);
@@ -460,7 +455,7 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
     empty_search_box();
     show_goods(m_id->text_utf8());
   };
-  move_stock(form, direction);
+  move_stock(m_services, form, direction);
 }
 
 }  // namespace kasvel

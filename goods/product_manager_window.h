@@ -8,6 +8,7 @@
 // delete another goods row than the one the user chose.
 
 #include "goods_tables.h"
+#include "services.h"
 #include "stock_move.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ class TextBox;
 
 class ProductManagerWindow : public QDialog {
  public:
-  explicit ProductManagerWindow(QWidget* parent = nullptr);
+  explicit ProductManagerWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so tests reach them).
   void fill_goods_list();
@@ -47,6 +48,7 @@ class ProductManagerWindow : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  Services& m_services;
   void create_controls();
   void create_panel();
   void connect_controls();
@@ -66,7 +68,8 @@ class ProductManagerWindow : public QDialog {
   QTreeWidget* m_list = nullptr;
   QComboBox* m_search_kind = nullptr;
   TextBox* m_search = nullptr;
-  TextBox* m_box[15] = {};  // m_box[n] is "编辑框n"; 0 and 1 unused here
+  GoodsBoxes m_boxes;
+  TextBox* m_quantity = nullptr;  // the stock to add or take
   QComboBox* m_category = nullptr;
   QComboBox* m_supplier = nullptr;
   TextBox* m_id = nullptr;

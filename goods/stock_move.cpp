@@ -1,9 +1,8 @@
 #include "stock_move.h"
 
-#include "login_window.h"
-#include "message_box.h"
 #include "numbers.h"
 #include "please_wait_window.h"
+#include "reentry_guard.h"
 #include "sql_quote.h"
 #include "text_box.h"
 #include "toast_window.h"
@@ -88,17 +87,10 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
   return result;
 }
 
-void move_stock(const StockMoveForm& form, StockDirection direction) {
-  move_stock(form, direction, current_cashier());
-}
-
-void move_stock(const StockMoveForm& form, StockDirection direction,
-                std::string_view operator_name) {
-  if (!form.window || g_moving) return;
-  g_moving = true;
-  struct Done {
-    ~Done() { g_moving = false; }
-  } done;
+void move_stock(Services& services, const StockMoveForm& form, StockDirection direction) {
+  if (!form.window) return;
+  ReentryGuard guard(g_moving);
+  if (!guard) return;
 
   QWidget& window = *form.window;
   const DirectionTexts& texts = texts_for(direction);
@@ -112,18 +104,18 @@ void move_stock(const StockMoveForm& form, StockDirection direction,
   const std::string question = "您确定要给商品[" + control_text(window, form.boxes.name) +
                                texts.question_end;
   const bool yes =
-      message_box().ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes;
+      services.messages.ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes;
   if (yes) {
     StockMoveRequest request;
     request.goods = read_goods_boxes(window, form.boxes);
     request.quantity = quantity;
     request.direction = direction;
-    request.operator_name = std::string(operator_name);
-    request.time = program_clock().now();
+    request.operator_name = services.session.cashier;
+    request.time = services.clock.now();
     StockMoveResult result;
     {
       PleaseWait wait;
-      result = apply_stock_move(store_db, request);
+      result = apply_stock_move(services.databases.store_db, request);
     }
     if (result.status != StockMoveResult::Status::Moved) {
       toast(texts.failed);

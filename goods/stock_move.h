@@ -11,6 +11,7 @@
 #include "clock.h"
 #include "goods_form.h"
 #include "goods_tables.h"
+#include "services.h"
 #include "stock_records.h"
 
 #include <functional>
@@ -76,12 +77,10 @@ struct StockMoveForm {
 };
 
 // The stock buttons of the goods windows: asks "您确定要给商品[name]加库存吗？"
-// (or "扣库存吗？"), moves the stock on store_db and reports by toast. On
-// success the stock box shows the stored new stock before after_move runs.
-// The operator defaults to the logged-in cashier. A move already running
-// (a click during its toasts) makes a second one do nothing.
-void move_stock(const StockMoveForm& form, StockDirection direction);
-void move_stock(const StockMoveForm& form, StockDirection direction,
-                std::string_view operator_name);
+// (or "扣库存吗？"), moves the stock on the store connection and reports by
+// toast. On success the stock box shows the stored new stock before
+// after_move runs. The logged-in cashier is the operator. A move already
+// running (a click during its toasts) makes a second one do nothing.
+void move_stock(Services& services, const StockMoveForm& form, StockDirection direction);
 
 }  // namespace kasvel

@@ -17,7 +17,7 @@ void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 }  // namespace
 
-SupplierWindow::SupplierWindow(QWidget* parent) : QDialog(parent) {
+SupplierWindow::SupplierWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
   setObjectName("SupplierWindow");
   setFixedSize(481, 180);
   setWindowTitle(QString::fromStdString(read_setting("Name") + "   新增供货商"));
@@ -41,7 +41,7 @@ void SupplierWindow::add_supplier() {
     const std::string name = m_name->text_utf8();
     if (name.empty()) {
       toast("数据不得为空！");
-    } else if (!insert_supplier(store_db, name).ok) {
+    } else if (!insert_supplier(m_services.databases.store_db, name).ok) {
       toast("添加失败！");
     } else {
       toast("恭喜！添加成功！");

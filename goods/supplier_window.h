@@ -2,6 +2,8 @@
 // Adds a supplier name. Opened from the new-product window, whose supplier
 // box it refills; it closes itself after a successful add.
 
+#include "services.h"
+
 #include <QDialog>
 
 namespace kasvel {
@@ -12,7 +14,7 @@ class SupplierWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit SupplierWindow(QWidget* parent = nullptr);
+  explicit SupplierWindow(Services& services, QWidget* parent = nullptr);
 
   void add_supplier();
 
@@ -21,6 +23,7 @@ class SupplierWindow : public QDialog {
   void supplier_added();
 
  private:
+  Services& m_services;
   TextBox* m_name = nullptr;
   bool m_busy = false;
 };

@@ -7,12 +7,10 @@
 #include <QTimer>
 #include <QUrl>
 
-#include <atomic>
 
 namespace kasvel {
 namespace {
 
-std::atomic<Http*> g_http{nullptr};
 constexpr int kTimeoutMs = 15000;
 // A fixed browser-like agent: some hosts refuse requests without one.
 constexpr const char* kUserAgent =
@@ -39,13 +37,5 @@ QByteArray QtHttp::get(const QString& url) {
   reply->deleteLater();
   return body;
 }
-
-Http& http() {
-  static QtHttp qt_http;
-  Http* h = g_http.load();
-  return h ? *h : qt_http;
-}
-
-void set_http(Http* h) { g_http.store(h); }
 
 }  // namespace kasvel

@@ -21,7 +21,4 @@ class QtHttp : public Http {
   QByteArray get(const QString& url) override;
 };
 
-Http& http();
-void set_http(Http* h);  // nullptr restores the real one
-
 }  // namespace kasvel

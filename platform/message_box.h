@@ -36,8 +36,4 @@ class MessageBox {
   }
 };
 
-// The program's message box: the Qt one unless a test installed another.
-MessageBox& message_box();
-void set_message_box(MessageBox* box);  // nullptr restores the Qt one
-
 }  // namespace kasvel

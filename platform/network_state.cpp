@@ -3,11 +3,9 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 
-#include <atomic>
 
 namespace kasvel {
 namespace {
-std::atomic<NetworkState*> g_state{nullptr};
 }
 
 bool SystemNetworkState::is_online() {
@@ -30,13 +28,5 @@ bool SystemNetworkState::is_online() {
   }
   return false;
 }
-
-NetworkState& network_state() {
-  static SystemNetworkState system_state;
-  NetworkState* s = g_state.load();
-  return s ? *s : system_state;
-}
-
-void set_network_state(NetworkState* state) { g_state.store(state); }
 
 }  // namespace kasvel

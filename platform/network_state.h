@@ -17,10 +17,4 @@ class SystemNetworkState : public NetworkState {
   bool is_online() override;
 };
 
-NetworkState& network_state();
-void set_network_state(NetworkState* state);  // nullptr restores the system's
-
-// 1 when online, else 0.
-inline int is_online() { return network_state().is_online() ? 1 : 0; }
-
 }  // namespace kasvel

@@ -215,7 +215,7 @@ std::unique_ptr<PrintDocument> CupsPrinter::start_document(const PrintRequest& r
       printer->setPrinterName(QString::fromStdString(request.printer));
     apply_page_request(*printer, request, true);
     QPrintDialog dialog(printer.get());
-    if (open_modal(dialog) != QDialog::Accepted) return nullptr;
+    if (m_opener.open_modal(dialog) != QDialog::Accepted) return nullptr;
     std::string chosen = printer->outputFormat() == QPrinter::PdfFormat
                              ? std::string(kPdfPrinterPrefix) + printer->outputFileName().toStdString()
                              : printer->printerName().toStdString();
@@ -248,19 +248,5 @@ std::unique_ptr<PrintDocument> CupsPrinter::start_document(const PrintRequest& r
   printer->setFullPage(false);
   return begin_document(std::move(printer), request.printer);
 }
-
-// ---------------------------------------------------------------------------
-
-namespace {
-std::atomic<Printer*> g_printer{nullptr};
-}
-
-Printer& printer() {
-  static CupsPrinter cups;
-  Printer* p = g_printer.load();
-  return p ? *p : cups;
-}
-
-void set_printer(Printer* p) { g_printer.store(p); }
 
 }  // namespace kasvel

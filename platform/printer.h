@@ -18,6 +18,8 @@
 
 namespace kasvel {
 
+class WindowOpener;
+
 inline constexpr int kPaperA4 = 2;
 inline constexpr int kPortrait = 0;
 inline constexpr int kLandscape = 1;
@@ -106,14 +108,16 @@ class Printer {
 // Printing through CUPS with QPrinter, and PDF files for "pdf:" names.
 class CupsPrinter : public Printer {
  public:
+  // The print dialog runs through `opener`.
+  explicit CupsPrinter(WindowOpener& opener) : m_opener(opener) {}
+
   std::vector<std::string> printer_names() override;
   bool has_printer(const std::string& name) override;
   std::string system_default_printer() override;
   std::unique_ptr<PrintDocument> start_document(const PrintRequest& request) override;
-};
 
-// The program's printer: CUPS unless a test installed another.
-Printer& printer();
-void set_printer(Printer* p);  // nullptr restores CUPS
+ private:
+  WindowOpener& m_opener;
+};
 
 }  // namespace kasvel

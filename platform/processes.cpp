@@ -8,15 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 
 namespace kasvel {
 namespace {
-
-std::atomic<Processes*> g_processes{nullptr};
 
 std::string folded(std::string s) {
   for (char& c : s)
@@ -69,13 +66,5 @@ bool SystemProcesses::open_document(const std::string& path) {
 }
 
 void SystemProcesses::exit_now() { ::_exit(0); }
-
-Processes& processes() {
-  static SystemProcesses system_processes;
-  Processes* p = g_processes.load();
-  return p ? *p : system_processes;
-}
-
-void set_processes(Processes* p) { g_processes.store(p); }
 
 }  // namespace kasvel

@@ -32,7 +32,4 @@ class SystemProcesses : public Processes {
   void exit_now() override;
 };
 
-Processes& processes();
-void set_processes(Processes* p);  // nullptr restores the system's
-
 }  // namespace kasvel

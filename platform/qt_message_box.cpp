@@ -4,14 +4,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-#include <atomic>
 #include <utility>
 #include <vector>
 
 namespace kasvel {
 namespace {
-
-std::atomic<MessageBox*> g_box{nullptr};
 
 std::vector<std::pair<QMessageBox::StandardButton, int>> buttons_of(Buttons b) {
   using SB = QMessageBox::StandardButton;
@@ -58,13 +55,5 @@ int QtMessageBox::ask(const std::string& text, const std::string& title,
     if (number == answer::kCancel) return number;
   return buttons == Buttons::YesNo ? answer::kNo : answer::kCancel;
 }
-
-MessageBox& message_box() {
-  static QtMessageBox qt_box;
-  MessageBox* box = g_box.load();
-  return box ? *box : qt_box;
-}
-
-void set_message_box(MessageBox* box) { g_box.store(box); }
 
 }  // namespace kasvel

@@ -11,8 +11,6 @@
 namespace kasvel {
 namespace {
 
-PlayerSound g_player;
-Sound* g_sound = &g_player;
 
 void put16(QByteArray& b, std::uint16_t v) {
   b.append(char(v & 0xFF));
@@ -68,8 +66,6 @@ bool PlayerSound::play_wave(const QByteArray& wave) {
                                              player, file.fileName()});
 }
 
-Sound& sound() { return *g_sound; }
-void set_sound(Sound* s) { g_sound = s ? s : &g_player; }
 
 const QByteArray& sale_chime() {
   static const QByteArray chime = make_chime();

@@ -20,9 +20,6 @@ class PlayerSound : public Sound {
   bool play_wave(const QByteArray& wave) override;
 };
 
-Sound& sound();
-void set_sound(Sound* s);  // nullptr restores the player
-
 // The chime: a WAVE image, PCM, 2 channels, 11,025 samples a second,
 // 16 bits, 40,000 bytes of samples (about 0.9 s).
 const QByteArray& sale_chime();

@@ -20,6 +20,12 @@ WindowRegistry::Maker WindowRegistry::maker(std::string_view name) const {
   return it == m_makers.end() ? Maker() : it->second;
 }
 
+std::vector<std::string> WindowRegistry::names() const {
+  std::vector<std::string> out;
+  for (const auto& [name, maker] : m_makers) out.push_back(name);
+  return out;
+}
+
 QDialog* WindowRegistry::make(std::string_view name, QWidget* from) {
   if (on_request) on_request(std::string(name));
   auto it = m_makers.find(name);

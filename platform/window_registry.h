@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kasvel {
 
@@ -27,6 +28,8 @@ class WindowRegistry {
   void add(const std::string& name, Maker maker);
   bool has(std::string_view name) const;
   Maker maker(std::string_view name) const;
+  // The names of the registered windows, in order.
+  std::vector<std::string> names() const;
 
   // Makes the window and runs it modally; it is deleted after it closes.
   // False when no window of that name is registered or none was made.

@@ -2,17 +2,10 @@
 
 #include "texts.h"
 
-#include <atomic>
 #include <cstdio>
 #include <ctime>
 
 namespace kasvel {
-namespace {
-
-std::atomic<const Clock*> g_clock{nullptr};
-
-}  // namespace
-
 DateTime SystemClock::now() const {
   std::time_t t = std::time(nullptr);
   std::tm local{};
@@ -20,14 +13,6 @@ DateTime SystemClock::now() const {
   return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
           local.tm_hour,        local.tm_min,     local.tm_sec};
 }
-
-const Clock& program_clock() {
-  static const SystemClock system_clock;
-  const Clock* clock = g_clock.load();
-  return clock ? *clock : system_clock;
-}
-
-void set_program_clock(const Clock* clock) { g_clock.store(clock); }
 
 std::string now_text(const DateTime& t) {
   char buf[64];

@@ -27,10 +27,6 @@ class SystemClock : public Clock {
   DateTime now() const override;
 };
 
-// The program's clock: the system clock unless a test installed another.
-const Clock& program_clock();
-void set_program_clock(const Clock* clock);  // nullptr restores the system's
-
 // "2016-08-11 06:20:30": every part after the year two digits wide.
 std::string now_text(const DateTime& t);
 // "2016-08-11".

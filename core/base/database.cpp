@@ -12,11 +12,6 @@
 
 namespace kasvel {
 
-DbSlot store_db;
-DbSlot lookup_db;
-DbSlot spare_db;
-DbSlot shop_db;
-
 namespace {
 
 std::once_flag g_library_once;
@@ -290,14 +285,6 @@ DbHandle connect_database(bool remote, DbTarget target) {
   DbHandle db = db_connect(host, "root", password, database, remote ? 3336 : 3306);
   if (db) db_execute(db, "SET NAMES GBK");
   return db;
-}
-
-void renew_all_connections() {
-  bool remote = remote_mode();
-  store_db.replace(connect_database(remote, DbTarget::Store));
-  lookup_db.replace(connect_database(remote, DbTarget::Store));
-  spare_db.replace(connect_database(remote, DbTarget::Store));
-  shop_db.replace(connect_database(remote, DbTarget::Shop));
 }
 
 void renew_all_connections(Databases& databases) {

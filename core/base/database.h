@@ -51,10 +51,6 @@ struct Databases {
   DbSlot shop_db;    // the web shop's database
 };
 
-extern DbSlot store_db;   // the store database, for every statement
-extern DbSlot lookup_db;  // the store database, for goods look-ups and exports
-extern DbSlot spare_db;   // the store database, opened and renewed only
-extern DbSlot shop_db;    // the web shop's database
 
 // --- the operations ---------------------------------------------------------
 
@@ -145,7 +141,6 @@ DbHandle connect_database(bool remote, DbTarget target);
 
 // Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
 // read now. Failures are not reported: the slot then holds no connection.
-void renew_all_connections();
 void renew_all_connections(Databases& databases);
 
 // The remote server's password is assembled from two pieces of httpso.sxs,

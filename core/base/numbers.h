@@ -25,4 +25,15 @@ std::string number_text(double value);
 // shortest decimal form so that 2.675 rounds to 2.68 and -0.5 to -1.
 double round_half_away(double value, int decimals = 0);
 
+// Comparisons of amounts read from texts: two amounts closer than a ten-
+// millionth are the same amount (0.1 + 0.2 is 0.3), so "above zero" means
+// clearly above it.
+inline constexpr double kAmountTolerance = 1e-7;
+inline bool near_zero(double value) { return value < kAmountTolerance && value > -kAmountTolerance; }
+inline bool above_zero(double value) { return value >= kAmountTolerance; }
+inline bool below_zero(double value) { return value <= -kAmountTolerance; }
+// a < b and a > b by more than the tolerance.
+inline bool clearly_less(double a, double b) { return a < b - kAmountTolerance; }
+inline bool clearly_more(double a, double b) { return a > b + kAmountTolerance; }
+
 }  // namespace kasvel

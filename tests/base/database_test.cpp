@@ -202,14 +202,16 @@ TEST(Database, RenewingConnectionsClosesTheReplacedOnes) {
     }
     return open_on(db) == want;
   };
-  renew_all_connections();
+  Databases databases;
+  auto& [store_db, lookup_db, spare_db, shop_db] = databases;
+  renew_all_connections(databases);
   ASSERT_TRUE(store_db.get());
   EXPECT_TRUE(settles_at(tdb.store_name(), "3"));
   EXPECT_TRUE(settles_at(tdb.shop_name(), "1"));
 
   // A thread still using the old connection keeps it until it lets go.
   DbHandle held = store_db.get();
-  for (int i = 0; i < 5; ++i) renew_all_connections();
+  for (int i = 0; i < 5; ++i) renew_all_connections(databases);
   EXPECT_TRUE(settles_at(tdb.store_name(), "4"));
   EXPECT_TRUE(db_query(held, "select 1"));
   held.reset();

@@ -1,6 +1,5 @@
 #include "card_payment_window.h"
 #include "cashier_fixture.h"
-#include "customs_data.h"
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "sql_quote.h"
@@ -36,10 +35,6 @@ class CardPaymentTest : public CashierFixture {
                ",hyfl6='金卡',hyxm6='王芳',hydh6='139',ye6='100',jf6='10',hysr6='',lxdz6=''");
     open();
   }
-  void TearDown() override {
-    clear_customs_data();
-    CashierFixture::TearDown();
-  }
 
   // A sale of 2 × A and 1 × B (30 in all) for the member of card 8001 with
   // `balance` on the card; nothing sold yet.
@@ -67,7 +62,7 @@ class CardPaymentTest : public CashierFixture {
       if (d.objectName() == "CardPaymentWindow") {
         auto& card = static_cast<CardPaymentWindow&>(d);
         card_opened = true;
-        auto* payment = payment_window();
+        PaymentWindow* payment = current_payment;
         kind_in_card = payment->findChild<QLabel*>("透明标签2")->text().toStdString();
         received_in_card = payment->box("编辑框2")->text_utf8();
         if (in_card) in_card(card);
@@ -75,6 +70,7 @@ class CardPaymentTest : public CashierFixture {
         return;
       }
       auto& w = static_cast<PaymentWindow&>(d);
+      current_payment = &w;
       w.box("编辑框2")->set_text(received);
       earned = w.box("编辑框5")->text_utf8();
       w.findChild<QPushButton*>("图形按钮17")->click();
@@ -104,7 +100,7 @@ class CardPaymentTest : public CashierFixture {
     return std::find(texts.begin(), texts.end(), text) != texts.end();
   }
 
-  RecordingPrinter printer;
+  PaymentWindow* current_payment = nullptr;
   bool card_opened = false;
   bool paid = false;
   bool payment_open = false;
@@ -311,16 +307,16 @@ TEST_F(CardPaymentTest, ARechargeMadeMeanwhileCountsInTheBalance) {
 
 TEST_F(CardPaymentTest, CustomsDataGoWithTheLinesOfTheCustomsCategory) {
   new_sale("100");
-  pay_by_card("30", [](CardPaymentWindow& card) {
+  pay_by_card("30", [this](CardPaymentWindow& card) {
     // As the customs window leaves them for the payment.
-    customs_data() = {"13800005678", "李四", "110101", "北京"};
+    window->customs() = {"13800005678", "李四", "110101", "北京"};
     pay(card, "30");
   });
   ASSERT_TRUE(paid);
   EXPECT_EQ(tdb.scalar("select group_concat(concat_ws('|',sptm7,sfz_sjh,sfz_xm,sfz_sfzh,sfz_dz) "
                        "order by xsdhid7 separator ';') from xsdh"),
             "A||||;B|13800005678|李四|110101|北京");
-  EXPECT_EQ(customs_data().phone, "");
+  EXPECT_EQ(window->customs().phone, "");
 }
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "cashier_fixture.h"
+#include "window_names.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+
+#include <algorithm>
+#include <set>
 
 namespace kasvel {
 namespace {
@@ -89,7 +93,8 @@ TEST_F(CashierMenusTest, AdministratorEntriesAreGatedByTheWholeRoleText) {
   for (Case c : {Case{"员工权限", false}, Case{"管理员 ", false}, Case{"", false},
                  Case{"管理员", true}}) {
     SCOPED_TRACE(c.role);
-    set_user_without_login("甲", c.role);
+    tsv.session.cashier = "甲";
+    tsv.session.role = c.role;
     made.clear();
     opener.opened.clear();
     open();
@@ -148,6 +153,41 @@ TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
   EXPECT_TRUE(w.exiting());
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
+}
+
+TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
+  // Every registered window is replaced by a stand-in, so that triggering an
+  // entry records its name without running the real window.
+  const std::vector<std::string> registered = tsv.windows.names();
+  for (const std::string& name : registered) register_fake(name);
+  std::set<std::string> not_built;
+  for (std::string_view name : window_names::kNotBuiltYet) {
+    not_built.insert(std::string(name));
+    EXPECT_FALSE(tsv.windows.has(name)) << name << " is built: take it off the list";
+  }
+  std::vector<std::string> asked;
+  tsv.windows.on_request = [&](const std::string& name) { asked.push_back(name); };
+
+  open();
+  // Something to pay and hold, so that the entries that need a cart act.
+  window->add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+  for (QMenu* menu : window->findChildren<QMenu*>())
+    for (QAction* a : menu->actions())
+      if (!a->menu() && !a->isSeparator() && a->objectName() != "退出软件") a->trigger();
+  for (QPushButton* b : window->findChildren<QPushButton*>()) {
+    const QString name = b->objectName();
+    if (name == "图形按钮15" || name == "图形按钮11") continue;  // close, minimise
+    b->click();
+  }
+  QTest::mouseClick(find("图片框7"), Qt::LeftButton);
+  for (int key : {113, 123}) window->dispatch_hotkey(0, key);  // F2, F12
+
+  EXPECT_FALSE(asked.empty());
+  for (const std::string& name : asked) {
+    SCOPED_TRACE(name);
+    const bool known = std::find(registered.begin(), registered.end(), name) != registered.end();
+    EXPECT_TRUE(known || not_built.count(name)) << "names no window";
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "customer_display.h"
 #include "display_line.h"
 #include "pdf_reading.h"
+#include "recording_opener.h"
 #include "recording_printer.h"
 #include "run_directory.h"
 #include "scripted_message_box.h"
@@ -60,7 +61,7 @@ class CustomerDisplay : public ::testing::Test {
 
   fs::path m_dir;
   std::unique_ptr<DisplayLine> m_line;
-  test::ScopedMessageBox m_box;
+  test::ScriptedMessageBox m_box;
   QtSerialPort m_port;
 };
 
@@ -79,7 +80,7 @@ TEST_F(CustomerDisplay, SendsTheLampThenTheAmountByteForByte) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.amount);
-    send_to_customer_display(m_port, 1, kCustomerDisplayBaudRate, c.amount, c.lamp);
+    send_to_customer_display(m_port, m_box, 1, kCustomerDisplayBaudRate, c.amount, c.lamp);
     const std::string expected = c.bytes;
     EXPECT_EQ(hex(m_line->read((expected.size() + 1) / 3)), expected);
     EXPECT_FALSE(m_port.is_open());  // opened for each message only
@@ -101,8 +102,8 @@ TEST_F(CustomerDisplay, APortThatCannotBeOpenedIsReportedAtEveryMessage) {
     SCOPED_TRACE(c.port);
     if (c.device) write_setting("Customer display device", c.device);
     m_box.shown.clear();
-    send_to_customer_display(m_port, c.port, kCustomerDisplayBaudRate, "9.9", lamp::kReceived);
-    send_to_customer_display(m_port, c.port, kCustomerDisplayBaudRate, "9.99", lamp::kReceived);
+    send_to_customer_display(m_port, m_box, c.port, kCustomerDisplayBaudRate, "9.9", lamp::kReceived);
+    send_to_customer_display(m_port, m_box, c.port, kCustomerDisplayBaudRate, "9.99", lamp::kReceived);
     ASSERT_EQ(m_box.shown.size(), 2u);
     EXPECT_EQ(m_box.shown[0].text, "启动端口发生错误，请确认端口号！");
     EXPECT_EQ(m_box.shown[0].title, "错误");
@@ -112,7 +113,7 @@ TEST_F(CustomerDisplay, APortThatCannotBeOpenedIsReportedAtEveryMessage) {
   // Nothing of the failed messages reached the display: the next good one is
   // all that arrives.
   write_setting("Customer display device", m_line->device());
-  send_to_customer_display(m_port, 2, kCustomerDisplayBaudRate, "1", lamp::kCart);
+  send_to_customer_display(m_port, m_box, 2, kCustomerDisplayBaudRate, "1", lamp::kCart);
   EXPECT_EQ(hex(m_line->read(8)), "1B 73 31 1B 51 41 31 0D");
 }
 
@@ -137,10 +138,10 @@ TEST_F(CustomerDisplay, SendersUseTheSettingsReadAtEachCall) {
     write_setting("Customer display", c.on);
     write_setting("Customer display COM", c.port);
     m_box.shown.clear();
-    send_to_display_when_on(m_port, "7", lamp::kDue);
+    send_to_display_when_on(m_port, m_box, "7", lamp::kDue);
     EXPECT_EQ(m_box.shown.size(), c.error ? 1u : 0u);
     // A marker message shows whether the case's message went out before it.
-    send_to_customer_display(m_port, 1, kCustomerDisplayBaudRate, "M", lamp::kCart);
+    send_to_customer_display(m_port, m_box, 1, kCustomerDisplayBaudRate, "M", lamp::kCart);
     const std::string expected = std::string(c.sent ? "1B 73 32 1B 51 41 37 0D " : "") +
                                  "1B 73 31 1B 51 41 4D 0D";
     EXPECT_EQ(hex(m_line->read((expected.size() + 1) / 3)), expected);
@@ -192,7 +193,7 @@ TEST_F(CashDrawer, KickSendsOneEmptyTicketToTheTicketPrinter) {
   test::RecordingPrinter printer;
   write_setting("Small ticket printer1", "TicketPrinter");
   write_setting("Small ticket printing", "假");  // the kick itself does not ask
-  PrintUnit unit;
+  PrintUnit unit(printer);
   kick_cash_drawer(unit);
 
   ASSERT_EQ(printer.jobs.size(), 1u);
@@ -210,7 +211,7 @@ TEST_F(CashDrawer, KickSendsOneEmptyTicketToTheTicketPrinter) {
 TEST_F(CashDrawer, AMissingTicketPrinterLeavesTheJobOnTheDefaultPrinter) {
   test::RecordingPrinter printer;
   write_setting("Small ticket printer1", "Unplugged");
-  PrintUnit unit;
+  PrintUnit unit(printer);
   kick_cash_drawer(unit);
   ASSERT_EQ(printer.jobs.size(), 1u);
   EXPECT_EQ(printer.jobs[0].printer, "LabelPrinter");
@@ -218,7 +219,9 @@ TEST_F(CashDrawer, AMissingTicketPrinterLeavesTheJobOnTheDefaultPrinter) {
 
 TEST_F(CashDrawer, KickThroughTheFilePrinterWritesOneBlankPage) {
   write_setting("Small ticket printer1", "pdf:drawer");
-  PrintUnit unit;
+  test::RecordingOpener opener;
+  CupsPrinter printer(opener);
+  PrintUnit unit(printer);
   kick_cash_drawer(unit);
   const auto files = test::pdf_files(m_dir / "drawer");
   ASSERT_EQ(files.size(), 1u);

@@ -59,8 +59,6 @@ class DeliverySlipTest : public CashierFixture {
                        std::string(17, ' '), last});
     return t;
   }
-
-  RecordingPrinter printer;
 };
 
 TEST_F(DeliverySlipTest, BothKindsPrintTheCartAfterTheQuestion) {
@@ -145,15 +143,16 @@ TEST_F(DeliverySlipTest, WithoutAPrinterTheCashierIsTold) {
 
 TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
   TestDatabase tdb;
-  ScopedMessageBox boxes;
-  ScopedClock clock;
+  TestServices tsv(tdb, "收银员乙", "收银员");
+  CupsPrinter pdf_printer(tsv.opener);
+  Services services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
+                    tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
+                    tsv.sound,   tsv.http,      tsv.network,   tsv.files};
   set_toast_hold_ms(0);
-  set_user_without_login("收银员乙", "收银员");
-  store_db.replace(tdb.connect_store());
   write_setting("Name", "测试小店");
   write_setting("Small ticket printer1", "pdf:slips");
   {
-    CashierWindow window;
+    CashierWindow window(services);
     window.add_cart_row(line("可乐", "3", "2"));
     window.recalculate_cart();
     window.print_delivery_slip(false);
@@ -172,8 +171,6 @@ TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
     }
     EXPECT_TRUE(found) << wanted;
   }
-  set_user_without_login("", "");
-  store_db.replace(nullptr);
 }
 
 }  // namespace

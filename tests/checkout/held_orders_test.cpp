@@ -109,7 +109,7 @@ TEST_F(HeldOrdersTest, HoldingWritesEveryLineAndStartsANewSale) {
   EXPECT_EQ(label("透明标签3"), "￥0");
   EXPECT_EQ(label("透明标签2"), "共计 0 件商品");
   EXPECT_EQ(label("透明标签7"), "普通客户");
-  EXPECT_EQ(member_discount(), "1");
+  EXPECT_EQ(window->member_of_sale().discount, "1");
   ASSERT_EQ(held_count(), "3");
   DbRows rows = db_query(store_db.get(), "select * from guadan order by gdid11");
   for (const CartRow& expected : held) {

@@ -334,7 +334,7 @@ TEST_F(MemberAtTillTest, AMemberPricesLaterScans) {
   EXPECT_EQ(label("透明标签8"), "88.5");
   EXPECT_EQ(label("透明标签10"), "12");
   EXPECT_EQ(find<TextBox>("会员ID")->text().toStdString(), tdb.scalar("select xzhyid6 from xzhy"));
-  EXPECT_EQ(member_discount(), "0.9");
+  EXPECT_EQ(window->member_of_sale().discount, "0.9");
   EXPECT_TRUE(window->member_loaded());
   scan("6902");
   auto rows = window->cart_rows();
@@ -355,10 +355,10 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   load("M1");
   load("nobody");
   EXPECT_EQ(label("透明标签5"), "李四");  // the earlier member stays
-  EXPECT_EQ(member_discount(), "0.9");
+  EXPECT_EQ(window->member_of_sale().discount, "0.9");
   load("M2");
   EXPECT_EQ(label("透明标签5"), "王五");
-  EXPECT_EQ(member_discount(), "1");  // no class row: no discount
+  EXPECT_EQ(window->member_of_sale().discount, "1");  // no class row: no discount
   find<QPushButton>("图形按钮13")->click();
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
   EXPECT_EQ(label("透明标签7"), "普通客户");
@@ -366,7 +366,7 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   EXPECT_EQ(label("透明标签8"), "0");
   EXPECT_EQ(label("透明标签10"), "0");
   EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
-  EXPECT_EQ(member_discount(), "1");
+  EXPECT_EQ(window->member_of_sale().discount, "1");
   EXPECT_FALSE(window->member_loaded());
   // Pattern characters in a card number match only themselves.
   load("M%");

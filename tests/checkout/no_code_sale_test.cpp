@@ -59,7 +59,6 @@ class NoCodeSaleTest : public CashierFixture {
   }
   std::string rows() { return tdb.scalar("select count(*) from xsdh"); }
 
-  RecordingPrinter printer;
   std::string remark_shown;
 };
 

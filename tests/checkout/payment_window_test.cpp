@@ -1,5 +1,4 @@
 #include "cashier_fixture.h"
-#include "customs_data.h"
 #include "display_line.h"
 #include "payment_window.h"
 #include "recording_printer.h"
@@ -26,7 +25,7 @@ class PaymentWindowTest : public CashierFixture {
     open();
     if (!total.empty()) window->add_cart_row(line(total));
     window->recalculate_cart();
-    payment = std::make_unique<PaymentWindow>(*window);
+    payment = std::make_unique<PaymentWindow>(services, *window);
     return *payment;
   }
   QString text(const char* name) { return payment->box(name)->text(); }
@@ -46,7 +45,7 @@ TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
   window->add_cart_row(line("37.5"));
   find<TextBox>("获得积分")->set_text("12");
   window->recalculate_cart();
-  payment = std::make_unique<PaymentWindow>(*window);
+  payment = std::make_unique<PaymentWindow>(services, *window);
   EXPECT_EQ(payment->windowTitle(), "小店   收款界面");
   EXPECT_EQ(text("编辑框1"), "37.5");
   EXPECT_EQ(text("编辑框2"), "37.5");
@@ -193,11 +192,13 @@ TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {
   pay("5");
   window->findChild<QLabel*>("透明标签7")->setText("金卡");
   find<TextBox>("编辑框3")->set_text("M1");
-  set_member_discount("0.8");
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
+  window->load_member_discount();
+  ASSERT_EQ(window->member_of_sale().discount, "0.8");
   payment.reset();
   EXPECT_FALSE(window->member_loaded());
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
-  EXPECT_EQ(member_discount(), "1");
+  EXPECT_EQ(window->member_of_sale().discount, "1");
   EXPECT_EQ(window->cart_line_count(), 1);
 }
 
@@ -210,7 +211,7 @@ TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
   window->add_cart_row(line("37.5"));
   window->recalculate_cart();
   write_setting("Customer display", "真");
-  payment = std::make_unique<PaymentWindow>(*window);
+  payment = std::make_unique<PaymentWindow>(services, *window);
   EXPECT_EQ(display.read(11), "\x1bs3\x1bQA37.5\r");
   auto* received = payment->box("编辑框2");
   received->selectAll();
@@ -222,7 +223,6 @@ TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
 }
 
 TEST_F(PaymentWindowTest, TheDrawerLinkKicksWhateverThePrintingFlag) {
-  RecordingPrinter printer;
   write_setting("Small ticket printer1", "TicketPrinter");
   write_setting("Small ticket printing", "假");
   pay("5");
@@ -256,13 +256,13 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
     SCOPED_TRACE(c.categories.back() + "/" + c.customs_category + "/" + c.ask);
     write_setting("sfzyzfl", c.customs_category);
     write_setting("sfzyz", c.ask);
-    customs_data() = {"13800005678", "张三", "110", "北京"};
     opener.opened.clear();
     open();
+    window->customs() = {"13800005678", "张三", "110", "北京"};
     for (const std::string& category : c.categories) window->add_cart_row(line("3", category));
     QTest::mousePress(find("透明标签3"), Qt::LeftButton);
     EXPECT_EQ(opener.opened, std::vector<std::string>{c.opens});
-    EXPECT_EQ(customs_data().phone.empty(), c.customs_emptied);
+    EXPECT_EQ(window->customs().phone.empty(), c.customs_emptied);
     delete window.data();
   }
   // An empty cart settles nothing, from the label or the area.
@@ -276,8 +276,8 @@ TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
   register_fake("PaymentWindow");
   write_setting("sfzyzfl", "跨境");
   write_setting("sfzyz", "真");
-  customs_data() = {"139", "旧名", "", ""};
   open();
+  window->customs() = {"139", "旧名", "", ""};
   window->add_cart_row(line("3", "跨境"));
   int attempt = 0;
   opener.on_open = [&](QDialog& d) {
@@ -298,14 +298,13 @@ TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
     d.findChild<QPushButton*>("图形按钮1")->click();
   };
   window->settle_sale();
-  EXPECT_EQ(customs_data().id_number, "");
+  EXPECT_EQ(window->customs().id_number, "");
   EXPECT_EQ(made["PaymentWindow"], 0);
   window->settle_sale();
   EXPECT_EQ(made["PaymentWindow"], 1);
-  EXPECT_EQ(customs_data().id_number, "110101");
-  EXPECT_EQ(customs_data().address, "上海");
-  EXPECT_EQ(customs_data().name, "旧名");
-  clear_customs_data();
+  EXPECT_EQ(window->customs().id_number, "110101");
+  EXPECT_EQ(window->customs().address, "上海");
+  EXPECT_EQ(window->customs().name, "旧名");
 }
 
 }  // namespace

@@ -1,5 +1,4 @@
 #include "cashier_fixture.h"
-#include "customs_data.h"
 #include "payment_window.h"
 #include "pdf_reading.h"
 #include "print_jobs.h"
@@ -36,12 +35,10 @@ class ReceiptTest : public CashierFixture {
     write_setting("Custom content3", "祝您愉快");
     write_setting("Customer service phone", "400-100");
     write_setting("Joining hot line", "800-200");
-    clear_customs_data();
   }
   void TearDown() override {
     // The payment window resets the cashier window's member as it goes.
     payment.reset();
-    clear_customs_data();
     CashierFixture::TearDown();
   }
 
@@ -50,12 +47,13 @@ class ReceiptTest : public CashierFixture {
     CashierWindow& w = open();
     w.set_cart_rows(rows);
     w.recalculate_cart();
-    payment = std::make_unique<PaymentWindow>(w);
+    payment = std::make_unique<PaymentWindow>(services, w);
     box("编辑框2")->set_text("10");
     return w;
   }
   TextBox* box(const char* name) const { return payment->box(name); }
-  void print() { print_receipt(*window, *payment, payment->print_unit()); }
+  // What the payment window does once the sale is stored.
+  void print() { payment->finish_paid_sale(); }
 
   std::vector<std::string> receipt_texts() const {
     return printer.jobs.empty() ? std::vector<std::string>{} : printer.jobs.front().texts();
@@ -67,7 +65,6 @@ class ReceiptTest : public CashierFixture {
     return -1;
   }
 
-  RecordingPrinter printer;
   std::unique_ptr<PaymentWindow> payment;
 };
 
@@ -81,7 +78,7 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   w.findChild<QLabel*>("透明标签10")->setText("25");
   payment->set_payment_kind("微信");
   box("小票备注")->set_text("一二三四五六七八九十");  // 20 bytes
-  customs_data() = {"13912345678", "张三", "110101199001011234", "北京"};
+  w.customs() = {"13912345678", "张三", "110101199001011234", "北京"};
   const std::string order = w.order_number();
   const QByteArray order_qr = w.order_qr_picture();
   clock.set({2016, 8, 11, 7, 0, 0});
@@ -175,21 +172,19 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   EXPECT_EQ(order_picture[0].picture, QImage::fromData(order_qr));  // the paid order's
 
   // The printed receipt empties the customs data and moves on to a new sale.
-  EXPECT_EQ(customs_data().phone, "");
-  EXPECT_EQ(customs_data().name, "");
-  EXPECT_EQ(customs_data().id_number, "");
-  EXPECT_EQ(customs_data().address, "");
+  EXPECT_EQ(w.customs().phone, "");
+  EXPECT_EQ(w.customs().name, "");
+  EXPECT_EQ(w.customs().id_number, "");
+  EXPECT_EQ(w.customs().address, "");
   EXPECT_EQ(w.cart_line_count(), 0);
   EXPECT_EQ(w.order_number().substr(0, 10), "2016811700");
   EXPECT_NE(w.order_qr_picture(), order_qr);
   EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
-  EXPECT_EQ(original_total(), "8");  // kept after the cart was emptied
   EXPECT_FALSE(payment->print_unit().has_job());
 }
 
 TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwoEmptyLines) {
-  customs_data().phone = "13912345678";
-  sale({line("可乐", "3", "1")});
+  sale({line("可乐", "3", "1")}).customs().phone = "13912345678";
   print();
 
   const auto texts = receipt_texts();
@@ -221,24 +216,22 @@ TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
   EXPECT_EQ(y_of("客服电话：") - y_of(std::string(6, ' ')), 42 + 4 * 40);
 }
 
-TEST_F(ReceiptTest, WithPrintingOffNothingPrintsTheCustomsDataStayAndANewSaleStarts) {
+TEST_F(ReceiptTest, WithPrintingOffNothingPrintsAndANewSaleStarts) {
   for (const char* flag : {"假", "", "是"}) {
     SCOPED_TRACE(flag);
     write_setting("Small ticket printing", flag);
-    customs_data() = {"13912345678", "张三", "110101199001011234", "北京"};
     CashierWindow& w = sale({line("可乐", "3", "2")});
-    const std::string order = w.order_number();
+    w.customs() = {"13912345678", "张三", "110101199001011234", "北京"};
     clock.set({2017, 1, 2, 3, 4, 5});
 
     print();
 
     EXPECT_TRUE(printer.jobs.empty());
-    EXPECT_EQ(customs_data().phone, "13912345678");
-    EXPECT_EQ(customs_data().address, "北京");
+    // The sale is stored: its buyer's customs data do not carry over.
+    EXPECT_EQ(w.customs().phone, "");
     EXPECT_EQ(w.cart_line_count(), 0);
     EXPECT_EQ(w.order_number().substr(0, 9), "201712345");
     EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
-    EXPECT_EQ(original_total(), "6");
     payment.reset();
     delete window.data();
     clock.set({2016, 8, 11, 6, 20, 30});
@@ -257,23 +250,22 @@ TEST_F(ReceiptTest, APrinterThatCannotBeChosenLeavesTheJobsOnTheDefaultOne) {
 TEST_F(ReceiptTest, WithoutAnyPrinterNothingPrintsButTheSaleStillMovesOn) {
   printer.installed.clear();
   printer.system_default.clear();
-  customs_data().phone = "13912345678";
   CashierWindow& w = sale({line("可乐", "3", "1")});
+  w.customs().phone = "13912345678";
   clock.set({2017, 1, 2, 3, 4, 5});
 
   print();
 
   EXPECT_TRUE(printer.jobs.empty());
   EXPECT_EQ(printer.dialogs_shown, 2);  // the print dialog was cancelled twice
-  EXPECT_EQ(customs_data().phone, "");  // printing was on: the receipt's turn is over
+  EXPECT_EQ(w.customs().phone, "");
   EXPECT_EQ(w.cart_line_count(), 0);
   EXPECT_EQ(w.order_number().substr(0, 9), "201712345");
   EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
 }
 
 TEST_F(ReceiptTest, ACustomsPhoneShorterThanFourCharactersPrintsWhole) {
-  customs_data().phone = "567";
-  sale({line("可乐", "3", "1")});
+  sale({line("可乐", "3", "1")}).customs().phone = "567";
   print();
   EXPECT_EQ(receipt_texts().back(), "手机尾号：567报关已记录");
 }
@@ -294,8 +286,7 @@ TEST_F(ReceiptTest, OriginalTotalSumsBasePriceTimesQuantity) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.total);
     w.set_cart_rows(c.rows);
-    sum_original_total(w);
-    EXPECT_EQ(original_total(), c.total);
+    EXPECT_EQ(w.original_total(), c.total);
   }
 }
 
@@ -380,11 +371,17 @@ std::string without_blanks(std::string text) {
 }
 
 TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
-  set_printer(nullptr);  // the real printer layer, not the recording one
   write_setting("Small ticket printer1", "pdf:tickets");
-  customs_data().phone = "13912345678";
   write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
+  w.customs().phone = "13912345678";
+  // The real printer layer, not the recording one.
+  CupsPrinter pdf_printer(opener);
+  Services pdf_services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
+                        tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
+                        tsv.sound,   tsv.http,      tsv.network,   tsv.files};
+  payment = std::make_unique<PaymentWindow>(pdf_services, w);
+  box("编辑框2")->set_text("10");
   box("小票备注")->set_text("一二三四五六七八九十");
   const std::string order = w.order_number();
 

@@ -1,5 +1,4 @@
 #include "cashier_fixture.h"
-#include "customs_data.h"
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "recording_sound.h"
@@ -26,10 +25,6 @@ class SaleCommitTest : public CashierFixture {
     write_setting("Small ticket printing", "真");
     write_setting("Small ticket printer1", "TicketPrinter");
     write_setting("sfzyzfl", "跨境");
-  }
-  void TearDown() override {
-    clear_customs_data();
-    CashierFixture::TearDown();
   }
   std::string goods(const std::string& code, const std::string& name, const std::string& price,
                     const std::string& stock, const std::string& category = "饮料") {
@@ -62,11 +57,13 @@ class SaleCommitTest : public CashierFixture {
         return;
       }
       auto& w = static_cast<PaymentWindow&>(d);
+      payment = &w;
       w.box("编辑框2")->set_text(received);
       if (also) also(w);
       w.findChild<QPushButton*>("图形按钮11")->click();
       still_open = w.isVisible();
       member_kept = window->member_loaded();
+      payment = nullptr;
     };
     window->settle_sale();
   }
@@ -88,8 +85,7 @@ class SaleCommitTest : public CashierFixture {
     return false;
   }
 
-  RecordingPrinter printer;
-  RecordingSound chime;
+  PaymentWindow* payment = nullptr;  // while one is open
   bool still_open = false;
   bool member_kept = false;
 };
@@ -132,21 +128,21 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   EXPECT_EQ(window->cart_line_count(), 0);
   EXPECT_NE(window->order_number(), order);
   EXPECT_FALSE(window->member_loaded());
-  EXPECT_EQ(customs_data().phone, "");
+  EXPECT_EQ(window->customs().phone, "");
 }
 
 TEST_F(SaleCommitTest, WithoutAMemberAndWithoutPrinting) {
   write_setting("Small ticket printing", "假");
   goods("A", "可乐", "3", "5");
-  customs_data() = {"139", "王", "1", "x"};
   open();
+  window->customs() = {"139", "王", "1", "x"};
   scan("A");
   pay("3");
   EXPECT_EQ(column("select concat_ws('|',hyxm7,hydj7,gsye7,gsjf7,hykh7,fkfs7) from xsdh"),
             std::vector<std::string>{"姓名|普通客户|0|0||现金付款"});
   EXPECT_TRUE(printer.jobs.empty());
   // Emptied after every completed sale, printed or not.
-  EXPECT_EQ(customs_data().phone, "");
+  EXPECT_EQ(window->customs().phone, "");
 }
 
 TEST_F(SaleCommitTest, RefusalsRecordNothing) {
@@ -253,8 +249,8 @@ TEST_F(SaleCommitTest, ASecondClickWhileCommittingDoesNothing) {
   open();
   scan("A");
   boxes.on_ask = [&](const ScriptedMessageBox::Shown& shown) {
-    if (shown.title == "温馨提示：" && payment_window())
-      payment_window()->findChild<QPushButton*>("按钮16")->click();
+    if (shown.title == "温馨提示：" && payment)
+      payment->findChild<QPushButton*>("按钮16")->click();
   };
   pay("3");
   boxes.on_ask = nullptr;

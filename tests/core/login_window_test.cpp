@@ -1,16 +1,15 @@
+#include "clock.h"
 #include "database.h"
-#include "fake_platform.h"
 #include "login_window.h"
 #include "loopback_http_server.h"
-#include "manual_clock.h"
 #include "offline_notice_window.h"
 #include "password_hash.h"
 #include "run_directory.h"
-#include "scripted_message_box.h"
 #include "settings.h"
 #include "single_instance.h"
 #include "sql_quote.h"
 #include "test_database.h"
+#include "test_services.h"
 #include "toast_window.h"
 
 #include <QApplication>
@@ -37,6 +36,20 @@ using namespace test;
 constexpr const char* kPage =
     "<html>在线公告：【今日特价】-其他 当前服务器版本：%1-2016-08-11</html>";
 
+// A till with two of the controls a cashier sells with.
+class FakeTill : public TillWindow {
+ public:
+  FakeTill() {
+    auto* box = new QLineEdit(this);
+    box->setObjectName("编辑框1");
+    auto* list = new QWidget(this);
+    list->setObjectName("超级列表框1");
+  }
+  void set_cashier_controls_enabled(bool enabled) override {
+    for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(enabled);
+  }
+};
+
 class LoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,21 +60,10 @@ class LoginTest : public ::testing::Test {
     serve_version("2.1.3.2");
     write_setting("Announcement page", server.url().toStdString());
     add_account("admin", hash_password("secret"), "管理员");
-    LoginWindow::set_cashier_window_factory([this] {
-      auto* w = new QWidget();
-      auto* box = new QLineEdit(w);
-      box->setObjectName("编辑框1");
-      auto* list = new QWidget(w);
-      list->setObjectName("超级列表框1");
-      cashiers_made++;
-      return w;
-    });
   }
   void TearDown() override {
     window.reset();
     release_single_instance();
-    LoginWindow::set_cashier_window_factory(nullptr);
-    for (DbSlot* slot : {&store_db, &lookup_db, &spare_db, &shop_db}) slot->replace(nullptr);
   }
 
   void serve_version(const QString& version) {
@@ -71,8 +73,16 @@ class LoginTest : public ::testing::Test {
     tdb.exec("insert into hydl set xm1=" + sql_text(name) + ", mm1=" + sql_text(stored) +
              ", glylx1=" + sql_text(role));
   }
+  std::unique_ptr<LoginWindow> make_window() {
+    auto w = std::make_unique<LoginWindow>(tsv.services);
+    w->set_till_factory([this](LoginWindow&) {
+      cashiers_made++;
+      return new FakeTill();
+    });
+    return w;
+  }
   LoginWindow& start() {
-    window = std::make_unique<LoginWindow>();
+    window = make_window();
     window->show();
     EXPECT_TRUE(QTest::qWaitFor([&] { return window->startup_finished(); }, 20000));
     return *window;
@@ -91,9 +101,12 @@ class LoginTest : public ::testing::Test {
   }
 
   TestDatabase tdb;
-  ScopedMessageBox box;
-  FakeNetworkState network;
-  RecordingProcesses processes;
+  TestServices tsv{tdb, "", ""};
+  ScriptedMessageBox& box = tsv.messages;
+  FakeNetworkState& network = tsv.network;
+  RecordingProcesses& processes = tsv.processes;
+  ManualClock& clock = tsv.clock;
+  DbSlot& store_db = tsv.databases.store_db;
   LoopbackHttpServer server;
   std::unique_ptr<LoginWindow> window;
   int cashiers_made = 0;
@@ -125,8 +138,8 @@ TEST_F(LoginTest, StartsUpAndLogsTheAdministratorIn) {
   type_login("admin", "secret");
   EXPECT_TRUE(w.isHidden());
   EXPECT_EQ(cashiers_made, 1);
-  EXPECT_EQ(current_cashier(), "admin");
-  EXPECT_EQ(current_role(), "管理员");
+  EXPECT_EQ(tsv.session.cashier, "admin");
+  EXPECT_EQ(tsv.session.role, "管理员");
   EXPECT_FALSE(w.findChild<QTimer*>("时钟1")->isActive());
   EXPECT_TRUE(w.findChild<QTimer*>("时钟3")->isActive());
   EXPECT_TRUE(w.findChild<QTimer*>("时钟2")->isActive());
@@ -156,7 +169,7 @@ TEST_F(LoginTest, RefusedLoginsKeepTheWindowReady) {
   // The odd account name itself is a real account.
   type_login("縗'", "x");
   EXPECT_EQ(cashiers_made, 1);
-  EXPECT_EQ(current_role(), "收银员");
+  EXPECT_EQ(tsv.session.role, "收银员");
 }
 
 TEST_F(LoginTest, ServerDownIsReportedOnTheStatusLine) {
@@ -174,13 +187,13 @@ TEST_F(LoginTest, SameNameAccountsAndOlderPlainPasswords) {
   add_account("小李", "123456", "收银员");  // an older row: the password itself
   start();
   type_login("小王", "pw");
-  EXPECT_EQ(current_role(), "收银员");  // the first row decides
+  EXPECT_EQ(tsv.session.role, "收银员");  // the first row decides
 
   window.reset();
   release_single_instance();
   start();
   type_login("小李", "123456");
-  EXPECT_EQ(current_role(), "收银员");
+  EXPECT_EQ(tsv.session.role, "收银员");
   std::string stored = tdb.scalar("select mm1 from hydl where xm1='小李'");
   EXPECT_FALSE(needs_rehash(stored));
   EXPECT_TRUE(verify_password("123456", stored));
@@ -256,11 +269,10 @@ TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
   // The worker will want to ask about an update while the window goes away.
   serve_version("9.9.9.9");
   for (int i = 0; i < 3; ++i) {
-    window = std::make_unique<LoginWindow>();
+    window = make_window();
     window.reset();
     release_single_instance();
   }
-  EXPECT_EQ(login_window(), nullptr);
 }
 
 TEST_F(LoginTest, MissingStaffTableStopsTheStartUp) {
@@ -291,24 +303,24 @@ TEST_F(LoginTest, LocalServerIsStartedOnlyInLocalModeWhenNotRunning) {
 }
 
 TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {
-  ScopedClock clock({2025, 2, 3, 9, 5, 7});
+  clock.set({2025, 2, 3, 9, 5, 7});
   LoginWindow& w = start();
   network.online = false;
   w.update_clock_and_network();
-  EXPECT_EQ(now_text(), "2025-02-03 09:05:07");
-  EXPECT_EQ(today_text(), "2025-02-03");
+  EXPECT_EQ(w.now_text(), "2025-02-03 09:05:07");
+  EXPECT_EQ(w.today_text(), "2025-02-03");
   EXPECT_EQ(w.connection_text(), "连接状态：网络已断开");
   EXPECT_EQ(w.connection_colour(), QColor(255, 0, 0));
   EXPECT_FALSE(w.offline_notice()->isVisible());  // before login: only the label
 
   network.online = true;
   type_login("admin", "secret");
-  QWidget* cashier = w.cashier_window();
+  QWidget* cashier = w.till();
   ASSERT_TRUE(cashier);
   network.online = false;
   clock.set({2025, 12, 31, 23, 59, 59});
   w.update_clock_and_network();
-  EXPECT_EQ(now_text(), "2025-12-31 23:59:59");
+  EXPECT_EQ(w.now_text(), "2025-12-31 23:59:59");
   EXPECT_TRUE(w.offline_notice()->isVisible());
   EXPECT_EQ(w.offline_notice()->windowTitle(), "网上支付完成");
   EXPECT_FALSE(cashier->findChild<QWidget*>("编辑框1")->isEnabled());

@@ -1,5 +1,6 @@
 #include "pdf_reading.h"
 #include "print_jobs.h"
+#include "recording_opener.h"
 #include "recording_printer.h"
 #include "run_directory.h"
 
@@ -44,7 +45,7 @@ std::vector<double> ys(const RecordingPrinter::Job& job) {
 // moves the text position down by 42, an empty one by 40.
 class PrintJobs : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(set_default_printer("TicketPrinter")); }
+  void SetUp() override { ASSERT_TRUE(m_printer.choose_default_printer("TicketPrinter")); }
 
   RecordingPrinter m_printer;
 };
@@ -68,7 +69,7 @@ TEST_F(PrintJobs, LinesAreCutAtEveryKindOfBreak) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::PrintToString(std::string(c.text)));
-    PrintUnit unit;
+    PrintUnit unit(m_printer);
     ASSERT_TRUE(start_ticket_job(unit));
     print_lines(unit, c.text);
     EXPECT_EQ(unit.text_y(), c.next_y);
@@ -81,7 +82,7 @@ TEST_F(PrintJobs, LinesAreCutAtEveryKindOfBreak) {
 }
 
 TEST_F(PrintJobs, SeveralTextsOfOneCallFollowEachOther) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   print_lines(unit, {"会员信息：尊贵的会员 姓名", "卡号："});
   print_lines(unit, "Custom 1\r\nCustom 2\r\nCustom 3\r\n");
@@ -97,7 +98,7 @@ TEST_F(PrintJobs, SeveralTextsOfOneCallFollowEachOther) {
 
 TEST_F(PrintJobs, ALineThatWouldCrossTheBottomGoesToANewPage) {
   m_printer.page_height = 100;
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   print_lines(unit, {"a", "b", "c", "d"});  // c at 84 would end at 124
   EXPECT_EQ(unit.page_count(), 2);
@@ -123,7 +124,7 @@ TEST_F(PrintJobs, ALineThatWouldCrossTheBottomGoesToANewPage) {
 
 TEST_F(PrintJobs, ALineTallerThanThePageStaysOnItsPageAtTheTop) {
   m_printer.page_height = 30;
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   print_lines(unit, {"tall", "next"});
   end_print_job(unit);
@@ -135,7 +136,7 @@ TEST_F(PrintJobs, ALineTallerThanThePageStaysOnItsPageAtTheTop) {
 }
 
 TEST_F(PrintJobs, PicturesStretchIntoTheirRectangleAndLeaveTheTextPosition) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   print_lines(unit, "above");
   print_picture(unit, bmp_bytes(filled(40, 40, Qt::black)), 95, 1, 238, 238);
@@ -154,7 +155,7 @@ TEST_F(PrintJobs, PicturesStretchIntoTheirRectangleAndLeaveTheTextPosition) {
 }
 
 TEST_F(PrintJobs, ANewPageOpensOnlyWhenSomethingIsDrawnOnIt) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_print_job(unit, false, false, std::nullopt, kPortrait));
   print_picture(unit, bmp_bytes(filled(4, 4, Qt::black)), 95, 1, 300, 300);
   print_lines(unit, "x");
@@ -174,7 +175,7 @@ TEST_F(PrintJobs, ANewPageOpensOnlyWhenSomethingIsDrawnOnIt) {
 }
 
 TEST_F(PrintJobs, AJobWithNothingDrawnIsOneEmptyPage) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   end_print_job(unit);
   ASSERT_EQ(m_printer.jobs.size(), 1u);
@@ -184,7 +185,7 @@ TEST_F(PrintJobs, AJobWithNothingDrawnIsOneEmptyPage) {
 }
 
 TEST_F(PrintJobs, MarginsShiftEveryPositionAndTextAtAPositionLeavesTheTextPosition) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   unit.left_margin = 15;
   unit.top_margin = 20;
   ASSERT_TRUE(start_print_job(unit, false));
@@ -206,7 +207,7 @@ TEST_F(PrintJobs, MarginsShiftEveryPositionAndTextAtAPositionLeavesTheTextPositi
 }
 
 TEST_F(PrintJobs, TheFontOfTheUnitAppliesToItsTexts) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   set_print_font(unit, {"", 12, true});
   ASSERT_TRUE(start_print_job(unit, false));
   print_text_at(unit, 0, 0, "韵达");
@@ -230,10 +231,10 @@ TEST_F(PrintJobs, TheDefaultPrinterIsTheProgramsChoiceAmongKnownPrinters) {
       {"", true, "LabelPrinter"},                // empty: nothing changes
       {"TicketPrinter", true, "TicketPrinter"},
   };
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   for (const Step& s : kSteps) {
     SCOPED_TRACE(s.choose);
-    EXPECT_EQ(set_default_printer(s.choose), s.taken);
+    EXPECT_EQ(m_printer.choose_default_printer(s.choose), s.taken);
     ASSERT_TRUE(start_ticket_job(unit));
     end_print_job(unit);
     EXPECT_EQ(m_printer.jobs.back().printer, s.job_goes_to);
@@ -243,7 +244,7 @@ TEST_F(PrintJobs, TheDefaultPrinterIsTheProgramsChoiceAmongKnownPrinters) {
 }
 
 TEST_F(PrintJobs, TicketAndLabelJobsAskForTheirPaper) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   end_print_job(unit);
   ASSERT_TRUE(start_print_job(unit, false, false, std::nullopt, kPortrait));
@@ -265,7 +266,7 @@ TEST_F(PrintJobs, TicketAndLabelJobsAskForTheirPaper) {
 }
 
 TEST_F(PrintJobs, TheDialogChoosesWhenAskedOrWhenThereIsNoDefaultPrinter) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
 
   m_printer.dialog_choice = "LabelPrinter";
   ASSERT_TRUE(start_print_job(unit, true, true, kPaperA4, kPortrait));
@@ -284,7 +285,7 @@ TEST_F(PrintJobs, TheDialogChoosesWhenAskedOrWhenThereIsNoDefaultPrinter) {
 
 TEST_F(PrintJobs, AJobThatDidNotStartMakesEveryOperationDoNothing) {
   m_printer.dialog_choice.reset();  // the user cancels
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   EXPECT_FALSE(start_print_job(unit, true));
   EXPECT_FALSE(unit.has_job());
   print_lines(unit, {"a", "b"});
@@ -303,7 +304,7 @@ TEST_F(PrintJobs, AJobThatDidNotStartMakesEveryOperationDoNothing) {
 
 TEST_F(PrintJobs, AnOpenJobIsEndedByTheNextStartAndByTheUnitGoingAway) {
   {
-    PrintUnit unit;
+    PrintUnit unit(m_printer);
     ASSERT_TRUE(start_ticket_job(unit));
     print_lines(unit, "first");
     ASSERT_TRUE(start_ticket_job(unit));
@@ -328,12 +329,15 @@ class PdfJobs : public ::testing::Test {
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
     set_run_directory(m_dir);
-    ASSERT_TRUE(set_default_printer("pdf:tickets"));
+    ASSERT_TRUE(m_printer.choose_default_printer("pdf:tickets"));
   }
   void TearDown() override {
     set_run_directory({});
     fs::remove_all(m_dir);
   }
+
+  test::RecordingOpener m_opener;
+  CupsPrinter m_printer{m_opener};
 
   // The one file the test printed.
   fs::path printed() const {
@@ -346,7 +350,7 @@ class PdfJobs : public ::testing::Test {
 };
 
 TEST_F(PdfJobs, ChineseLinesReadBackInOrderOnAnA4Page) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   print_lines(unit, {"   小店-现金付款", "收银员：张三"});
   print_lines(unit, "---------------------------\r\n产品名        单价  数量  小计");
@@ -365,7 +369,7 @@ TEST_F(PdfJobs, ChineseLinesReadBackInOrderOnAnA4Page) {
 }
 
 TEST_F(PdfJobs, OneUnitIsATenthOfAMillimetre) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   print_picture(unit, filled(8, 8, Qt::black), 300, 1500, 200, 100);
   print_text_at(unit, 500, 1000, "Mark");
@@ -394,7 +398,7 @@ TEST_F(PdfJobs, OneUnitIsATenthOfAMillimetre) {
 }
 
 TEST_F(PdfJobs, LongTicketsBreakIntoPagesThatContinueEachOther) {
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   for (int i = 1; i <= 120; ++i) print_lines(unit, "line " + std::to_string(i));
   const int pages = unit.page_count();
@@ -416,7 +420,7 @@ TEST_F(PdfJobs, TwoColourPicturesAreKeptExactAndEndedPagesLeaveNoBlankPage) {
   QImage symbol(21, 21, QImage::Format_RGB32);
   for (int y = 0; y < 21; ++y)
     for (int x = 0; x < 21; ++x) symbol.setPixel(x, y, (x + y) % 2 ? 0xFFFFFFFF : 0xFF000000);
-  PrintUnit unit;
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_print_job(unit, false, false, std::nullopt, kPortrait));
   print_picture(unit, bmp_bytes(symbol), 95, 1, 300, 300);
   start_new_page(unit);
@@ -436,8 +440,8 @@ TEST_F(PdfJobs, TwoColourPicturesAreKeptExactAndEndedPagesLeaveNoBlankPage) {
 }
 
 TEST_F(PdfJobs, AnUnknownPrinterNameKeepsTheFilePrinter) {
-  EXPECT_FALSE(set_default_printer("no printer of this name"));
-  PrintUnit unit;
+  EXPECT_FALSE(m_printer.choose_default_printer("no printer of this name"));
+  PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));
   end_print_job(unit);
   EXPECT_EQ(test::pdf_page_count(printed()), 1);

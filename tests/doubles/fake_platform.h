@@ -1,6 +1,5 @@
 #pragma once
-// Doubles of the network state and of process handling, installed as the
-// program's own for the life of the object.
+// Doubles of the network state and of process handling.
 
 #include "network_state.h"
 #include "processes.h"
@@ -13,8 +12,6 @@ namespace kasvel::test {
 
 class FakeNetworkState : public NetworkState {
  public:
-  FakeNetworkState() { set_network_state(this); }
-  ~FakeNetworkState() override { set_network_state(nullptr); }
   bool is_online() override { return online; }
   bool online = true;
 };
@@ -25,8 +22,6 @@ class RecordingProcesses : public Processes {
     std::string program;
     std::vector<std::string> arguments;
   };
-  RecordingProcesses() { set_processes(this); }
-  ~RecordingProcesses() override { set_processes(nullptr); }
 
   bool is_process_running(const std::string& name, bool) override {
     return running.count(name) > 0;

@@ -15,13 +15,4 @@ class ManualClock : public Clock {
   DateTime m_now;
 };
 
-// Installs the clock as the program's clock for the life of the object.
-class ScopedClock : public ManualClock {
- public:
-  explicit ScopedClock(DateTime t = {2016, 8, 11, 6, 20, 30}) : ManualClock(t) {
-    set_program_clock(this);
-  }
-  ~ScopedClock() override { set_program_clock(nullptr); }
-};
-
 }  // namespace kasvel::test

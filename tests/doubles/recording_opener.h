@@ -15,9 +15,6 @@ namespace kasvel::test {
 
 class RecordingOpener : public WindowOpener {
  public:
-  RecordingOpener() { set_window_opener(this); }
-  ~RecordingOpener() override { set_window_opener(nullptr); }
-
   int open_modal(QDialog& window) override {
     opened.push_back(window.objectName().toStdString());
     // Modal while "open", as exec would make it.

@@ -1,7 +1,7 @@
 #pragma once
 // A printer that records every document instead of printing it: the texts
 // with their positions, the pictures with their rectangles, and the page
-// breaks. Installed as the program's printer for the life of the object.
+// breaks.
 
 #include "printer.h"
 
@@ -54,9 +54,6 @@ class RecordingPrinter : public Printer {
     std::vector<Item> text_items() const { return of_kind(Item::Kind::Text); }
     std::vector<Item> pictures() const { return of_kind(Item::Kind::Picture); }
   };
-
-  RecordingPrinter() { set_printer(this); }
-  ~RecordingPrinter() override { set_printer(nullptr); }
 
   // The printers the "system" knows and its default printer.
   std::vector<std::string> installed = {"TicketPrinter", "LabelPrinter"};

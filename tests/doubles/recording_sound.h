@@ -9,8 +9,6 @@ namespace kasvel::test {
 
 class RecordingSound : public Sound {
  public:
-  RecordingSound() { set_sound(this); }
-  ~RecordingSound() override { set_sound(nullptr); }
   bool play_wave(const QByteArray& wave) override {
     played.push_back(wave);
     return true;

@@ -53,11 +53,4 @@ class ScriptedMessageBox : public MessageBox {
   std::deque<int> m_answers;
 };
 
-// Installs a scripted box as the program's box for the life of the object.
-class ScopedMessageBox : public ScriptedMessageBox {
- public:
-  ScopedMessageBox() { set_message_box(this); }
-  ~ScopedMessageBox() override { set_message_box(nullptr); }
-};
-
 }  // namespace kasvel::test

@@ -1,12 +1,11 @@
 #include "barcode_export_window.h"
 #include "code128.h"
 #include "database.h"
-#include "recording_printer.h"
 #include "sql_quote.h"
 #include "test_database.h"
+#include "test_services.h"
 #include "text_box.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QProcess>
 #include <QProgressBar>
@@ -14,7 +13,6 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -31,16 +29,6 @@ using namespace test;
 namespace fs = std::filesystem;
 
 // Receives the addresses the window asks the desktop to open.
-class UrlRecorder : public QObject {
-  Q_OBJECT
-
- public:
-  std::vector<QUrl> opened;
-
- public slots:
-  void open(const QUrl& url) { opened.push_back(url); }
-};
-
 std::string file_bytes(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), {});
@@ -69,14 +57,10 @@ std::vector<std::string> decode_files(const std::vector<fs::path>& files) {
 class BarcodeExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    store_db.replace(tdb.connect_store());
     ASSERT_TRUE(store_db.get());
     fs::create_directories(folder());
   }
-  void TearDown() override {
-    window.reset();
-    store_db.replace(nullptr);
-  }
+  void TearDown() override { window.reset(); }
 
   fs::path folder() const { return tdb.run_dir() / "tiaomatel" / "piliang"; }
 
@@ -87,7 +71,7 @@ class BarcodeExportTest : public ::testing::Test {
   }
 
   BarcodeExportWindow& open() {
-    window = std::make_unique<BarcodeExportWindow>();
+    window = std::make_unique<BarcodeExportWindow>(services);
     window->show();
     return *window;
   }
@@ -110,6 +94,10 @@ class BarcodeExportTest : public ::testing::Test {
   void click_export() { QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton); }
 
   TestDatabase tdb;
+  TestServices tsv{tdb};
+  Services& services = tsv.services;
+  RecordingPrinter& printer = tsv.printer;
+  DbSlot& store_db = tsv.databases.store_db;
   std::unique_ptr<BarcodeExportWindow> window;
 };
 
@@ -226,7 +214,6 @@ TEST_F(BarcodeExportTest, AGoodsTableWithoutOneOfItsColumnsListsAndExportsNothin
 TEST_F(BarcodeExportTest, PrintsEachCodeFullSizeOnAPageOfItsOwn) {
   const std::vector<std::string> codes = {"6939219123456", "条码", "AB 12"};
   for (const std::string& code : codes) add_goods(code);
-  RecordingPrinter printer;
   open();
   QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
 
@@ -255,7 +242,6 @@ TEST_F(BarcodeExportTest, PrintsEachCodeFullSizeOnAPageOfItsOwn) {
 }
 
 TEST_F(BarcodeExportTest, PrintingAnEmptyListStartsAndEndsAJobWithoutPictures) {
-  RecordingPrinter printer;
   open();
   QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
   ASSERT_EQ(printer.jobs.size(), 1u);
@@ -264,20 +250,16 @@ TEST_F(BarcodeExportTest, PrintingAnEmptyListStartsAndEndsAJobWithoutPictures) {
 }
 
 TEST_F(BarcodeExportTest, ReleasingTheLinkOpensTheExportFolder) {
-  UrlRecorder recorder;
-  QDesktopServices::setUrlHandler("file", &recorder, "open");
   open();
   auto* link = control<QLabel>("超级链接框1");
   EXPECT_EQ(link->text().contains(QStringLiteral("打开存放文件夹")), true);
   QTest::mouseClick(link, Qt::RightButton);
-  EXPECT_TRUE(recorder.opened.empty());
+  EXPECT_TRUE(tsv.processes.documents.empty());
   QTest::mouseClick(link, Qt::LeftButton);
-  QDesktopServices::unsetUrlHandler("file");
-  ASSERT_EQ(recorder.opened.size(), 1u);
-  EXPECT_EQ(fs::path(recorder.opened[0].toLocalFile().toStdString()), folder());
+  ASSERT_EQ(tsv.processes.documents.size(), 1u);
+  EXPECT_EQ(fs::path(tsv.processes.documents[0]), folder());
 }
 
 }  // namespace
 }  // namespace kasvel
 
-#include "barcode_export_test.moc"

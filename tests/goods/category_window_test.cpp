@@ -20,7 +20,7 @@ class CategoryWindowTest : public GoodsTest {
     GoodsTest::SetUp();
     write_setting("Name", "好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料'), ('零食'), ('日用品')");
-    window = std::make_unique<CategoryWindow>();
+    window = std::make_unique<CategoryWindow>(services);
     list = control<QTreeWidget>(*window, "超级列表框1");
   }
   void TearDown() override {
@@ -158,7 +158,7 @@ class SupplierWindowTest : public GoodsTest {
   void SetUp() override {
     GoodsTest::SetUp();
     write_setting("Name", "好邻居超市");
-    owned = std::make_unique<SupplierWindow>();
+    owned = std::make_unique<SupplierWindow>(services);
     owned->show();
   }
   void TearDown() override {

@@ -1,13 +1,13 @@
 #pragma once
-// A store database of the test's own behind store_db, toasts that do not
-// wait, a scripted message box and a window opener that never blocks.
+// A store database of the test's own behind the services' store_db, toasts
+// that do not wait, a scripted message box and a window opener that never
+// blocks.
 
 #include "database.h"
 #include "goods_tables.h"
-#include "recording_opener.h"
-#include "scripted_message_box.h"
 #include "sql_quote.h"
 #include "test_database.h"
+#include "test_services.h"
 #include "toast_window.h"
 
 #include <QComboBox>
@@ -27,10 +27,8 @@ class GoodsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_toast_hold_ms(0);
-    store_db.replace(tdb.connect_store());
     ASSERT_TRUE(store_db.get());
   }
-  void TearDown() override { store_db.replace(nullptr); }
 
   // Inserts a goods row through the admin connection; returns its id.
   std::string add_goods(const std::string& barcode, const std::string& name,
@@ -50,8 +48,11 @@ class GoodsTest : public ::testing::Test {
   }
 
   TestDatabase tdb;
-  ScopedMessageBox box;
-  RecordingOpener opener;
+  TestServices tsv{tdb};
+  Services& services = tsv.services;
+  ScriptedMessageBox& box = tsv.messages;
+  RecordingOpener& opener = tsv.opener;
+  DbSlot& store_db = tsv.databases.store_db;
 };
 
 // The named child control of a window.

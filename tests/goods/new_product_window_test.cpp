@@ -26,7 +26,7 @@ class NewProductTest : public GoodsTest {
     write_setting("Name", "好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料'), ('零食')");
     tdb.exec("insert into spghs (ghsmc4) values ('可乐公司')");
-    window = std::make_unique<NewProductWindow>();
+    window = std::make_unique<NewProductWindow>(services);
     window->show();
   }
   void TearDown() override {

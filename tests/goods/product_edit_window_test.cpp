@@ -36,7 +36,7 @@ class ProductEditTest : public GoodsTest {
     write_setting("Name", "好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料类'), ('饮料'), ('零食')");
     tdb.exec("insert into spghs (ghsmc4) values ('可乐公司分部'), ('可乐公司')");
-    window = std::make_unique<ProductEditWindow>();
+    window = std::make_unique<ProductEditWindow>(services);
     window->show();
   }
   void TearDown() override {

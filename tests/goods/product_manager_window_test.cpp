@@ -33,7 +33,7 @@ class ProductManagerTest : public GoodsTest {
     GoodsTest::TearDown();
   }
   void open() {
-    window = std::make_unique<ProductManagerWindow>();
+    window = std::make_unique<ProductManagerWindow>(services);
     window->show();
     list = control<QTreeWidget>(*window, "超级列表框1");
   }

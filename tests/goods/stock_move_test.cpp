@@ -38,7 +38,7 @@ class StockMoveTest : public GoodsTest {
     return tdb.scalar(std::string("select ") + column + " from kccx order by kccxid8 desc limit 1");
   }
 
-  ScopedClock clock;
+  ManualClock& clock = tsv.clock;
   std::string id;
 };
 
@@ -131,6 +131,7 @@ TEST_F(StockMoveTest, RefusedAndFailedMovesLeaveNoTrace) {
 class StockMoveFormTest : public StockMoveTest {
  protected:
   void SetUp() override {
+    tsv.session.cashier = "张三";
     StockMoveTest::SetUp();
     for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6",
                              "编辑框7", "编辑框8", "编辑框10", "编辑框11", "编辑框12",
@@ -164,7 +165,7 @@ TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
   set_stock("7");  // sold at the till since the window loaded 10
   set_control_text(window, "编辑框5", "5");
   set_control_text(window, "编辑框4", "6");
-  move_stock(form, kIn, "张三");
+  move_stock(services, form, kIn);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
@@ -177,11 +178,10 @@ TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
   EXPECT_EQ(reloads, 1);
 }
 
-TEST_F(StockMoveFormTest, TheOperatorIsTheLoggedInCashierByDefault) {
-  set_user_without_login("李四", "收银员");
+TEST_F(StockMoveFormTest, TheOperatorIsTheLoggedInCashier) {
+  tsv.session.cashier = "李四";
   set_control_text(window, "编辑框5", "1");
-  move_stock(form, kOut);
-  set_user_without_login("", "");
+  move_stock(services, form, kOut);
   EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
   EXPECT_EQ(record("concat(syy8,'/',jhkc8)"), "李四/-1");
 }
@@ -213,7 +213,7 @@ TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
     reloads = 0;
     show_toast("-");
     set_control_text(window, "编辑框5", c.quantity);
-    move_stock(form, c.direction, "张三");
+    move_stock(services, form, c.direction);
     EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
     EXPECT_EQ(last_toast_text(), *c.toast ? c.toast : "-");
     EXPECT_EQ(box_text("编辑框5"), c.quantity_after);
@@ -229,7 +229,7 @@ TEST_F(StockMoveFormTest, AWindowShowingNoGoodsDoesNothing) {
   set_control_text(window, "编辑框2", "");
   set_control_text(window, "编辑框5", "5");
   show_toast("-");
-  move_stock(form, kIn, "张三");
+  move_stock(services, form, kIn);
   EXPECT_TRUE(box.shown.empty());
   EXPECT_EQ(last_toast_text(), "-");
   EXPECT_EQ(box_text("编辑框5"), "5");

@@ -19,7 +19,7 @@ class StockRecordsWindowTest : public GoodsTest {
     record("690", "可乐", "5", "2016-08-11 06:20:30", "2016811620301");
     record("690", "可乐", "-2", "2016-08-12 09:00:00", "2016812900002");
     record("6%0", "芬达", "3", "2016-08-12 10:00:00", "20168121000003");
-    window = std::make_unique<StockRecordsWindow>();
+    window = std::make_unique<StockRecordsWindow>(services);
     list = control<QTreeWidget>(*window, "超级列表框1");
   }
   void TearDown() override {

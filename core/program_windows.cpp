@@ -1,0 +1,13 @@
+#include "program_windows.h"
+
+#include "checkout_windows.h"
+#include "goods_windows.h"
+
+namespace kasvel {
+
+void register_program_windows(WindowRegistry& windows, Services& services) {
+  register_checkout_windows(windows, services);
+  register_goods_windows(windows, services);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,11 @@
+#pragma once
+// Fills the registry with every window the program opens by name. Called
+// once at the program's start (and by tests that open windows by name).
+
+#include "services.h"
+
+namespace kasvel {
+
+void register_program_windows(WindowRegistry& windows, Services& services);
+
+}  // namespace kasvel
