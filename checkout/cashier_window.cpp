@@ -92,6 +92,10 @@ QPushButton* picture_button(const QString& name, const QString& caption, QWidget
 
 bool MemberOfSale::loaded() const { return member_class != "普通客户"; }
 
+TicketMember ticket_member(const MemberOfSale& m) {
+  return {m.name, m.card, m.member_class, m.balance, m.points};
+}
+
 CashierWindow::CashierWindow(Services& services, LoginWindow* login, QWidget* parent)
     : TillWindow(parent, Qt::Window | Qt::FramelessWindowHint),
       m_services(services),

@@ -10,6 +10,7 @@
 #include "print_jobs.h"
 #include "serial_port.h"
 #include "services.h"
+#include "ticket_layout.h"
 #include "till_member.h"
 #include "till_window.h"
 
@@ -45,6 +46,9 @@ struct MemberOfSale {
   // A member counts as loaded while the class does not read "普通客户".
   bool loaded() const;
 };
+
+// The member as tickets print it.
+TicketMember ticket_member(const MemberOfSale& member);
 
 class CashierWindow : public TillWindow, public TillMember {
   Q_OBJECT

@@ -30,11 +30,7 @@ std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
   t.push_back(slip.item_count_text);
   t.push_back("现价：" + slip.total_text);
   t.push_back(kTicketSeparator);
-  t.push_back("会员信息：尊贵的会员 " + slip.member_name);
-  t.push_back("卡号：" + slip.card_number);
-  t.push_back("等级：" + slip.member_class);
-  t.push_back("卡内余额：" + slip.balance);
-  t.push_back("卡内积分：" + slip.points);
+  for (std::string& line : ticket_member_lines(slip.member)) t.push_back(std::move(line));
   t.push_back(kTicketSeparator);
   t.insert(t.end(), slip.shop_footer.begin(), slip.shop_footer.end());
   t.push_back(std::string(17, ' '));
@@ -56,12 +52,7 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
   slip.lines = cart_rows();
   slip.item_count_text = item_count_text();
   slip.total_text = total_text();
-  const MemberOfSale member = member_of_sale();
-  slip.member_name = member.name;
-  slip.card_number = member.card;
-  slip.member_class = member.member_class;
-  slip.balance = member.balance;
-  slip.points = member.points;
+  slip.member = ticket_member(member_of_sale());
   slip.shop_footer = shop_footer_lines();
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.

@@ -5,6 +5,7 @@
 // leaves the cart as it is.
 
 #include "cart.h"
+#include "ticket_layout.h"
 
 #include <string>
 #include <vector>
@@ -20,11 +21,7 @@ struct DeliverySlip {
   std::vector<CartRow> lines;
   std::string item_count_text;  // "共计 3 件商品"
   std::string total_text;       // "￥12.5"
-  std::string member_name;
-  std::string card_number;
-  std::string member_class;
-  std::string balance;
-  std::string points;
+  TicketMember member;
   std::vector<std::string> shop_footer;  // shop_footer_lines()
 };
 

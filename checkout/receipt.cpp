@@ -85,11 +85,7 @@ std::vector<std::string> receipt_lines(const ReceiptData& r) {
   t.push_back(kTicketSeparator);
   t.push_back(std::string(15, ' '));
   // Printed also without a member: the ordinary customer's labels.
-  t.push_back("会员信息：尊贵的会员 " + r.member_name);
-  t.push_back("卡号：" + r.card_number);
-  t.push_back("等级：" + r.member_class);
-  t.push_back("卡内余额：" + r.balance);
-  t.push_back("卡内积分：" + r.points);
+  for (std::string& line : ticket_member_lines(r.member)) t.push_back(std::move(line));
   t.push_back(kTicketSeparator);
   t.push_back(std::string(6, ' '));
   t.insert(t.end(), r.shop_footer.begin(), r.shop_footer.end());

@@ -9,6 +9,7 @@
 
 #include "cart.h"
 #include "print_jobs.h"
+#include "ticket_layout.h"
 
 #include <QByteArray>
 
@@ -32,11 +33,7 @@ struct ReceiptData {
   std::string due;             // the payment window's amounts
   std::string received;
   std::string change;
-  std::string member_name;     // the ordinary customer's labels without a member
-  std::string card_number;
-  std::string member_class;
-  std::string balance;
-  std::string points;
+  TicketMember member;
   std::vector<std::string> shop_footer;
   std::string remark;          // the receipt remark
   std::string customs_phone;   // "" when the sale carries no customs data

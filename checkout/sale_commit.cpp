@@ -38,7 +38,6 @@ SaleHeader sale_header_of(CashierWindow& cashier) {
 
 ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment) {
   Services& services = cashier.services();
-  const MemberOfSale member = cashier.member_of_sale();
   ReceiptData r;
   r.shop_name = read_setting("Name");
   r.payment_kind = payment.kind;
@@ -52,11 +51,7 @@ ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment
   r.due = payment.due;
   r.received = payment.received;
   r.change = payment.change;
-  r.member_name = member.name;
-  r.card_number = member.card;
-  r.member_class = member.member_class;
-  r.balance = member.balance;
-  r.points = member.points;
+  r.member = ticket_member(cashier.member_of_sale());
   r.shop_footer = shop_footer_lines();
   r.remark = payment.remark;
   r.customs_phone = cashier.customs().phone;

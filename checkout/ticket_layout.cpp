@@ -21,4 +21,9 @@ std::vector<std::string> shop_footer_lines() {
           "加盟热线：" + read_setting("Joining hot line")};
 }
 
+std::vector<std::string> ticket_member_lines(const TicketMember& m) {
+  return {"会员信息：尊贵的会员 " + m.name, "卡号：" + m.card, "等级：" + m.member_class,
+          "卡内余额：" + m.balance, "卡内积分：" + m.points};
+}
+
 }  // namespace kasvel

@@ -22,6 +22,19 @@ std::vector<std::string> ticket_head_lines();
 // The shop's QR picture at the top of a ticket, then the head lines.
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr);
 
+// The member of the sale as tickets print it (the ordinary customer's
+// labels when there is none).
+struct TicketMember {
+  std::string name;
+  std::string card;
+  std::string member_class;
+  std::string balance;
+  std::string points;
+};
+
+// "会员信息：尊贵的会员 …", "卡号：…", "等级：…", "卡内余额：…", "卡内积分：…".
+std::vector<std::string> ticket_member_lines(const TicketMember& member);
+
 // [shop] "Custom content1" to "Custom content3", "Customer service phone"
 // and "Joining hot line" as the three texts of a ticket's foot (the custom
 // contents in one text, then the two phone lines).

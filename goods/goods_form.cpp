@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace kasvel {
@@ -110,6 +111,43 @@ void set_control_text(QWidget& window, const char* name, std::string_view text) 
     if (combo->isEditable()) combo->setEditText(qs(text));
     else combo->setCurrentIndex(combo->findText(qs(text)));
   }
+}
+
+void place_goods_editor_boxes(QWidget* window, const GoodsGrid& g, const GoodsBoxes& boxes,
+                              QComboBox* category, QComboBox* supplier,
+                              const char* peek_name) {
+  auto place = [&](bool left, int row, const char* caption, QWidget* box) {
+    const int x = left ? g.left_x : g.right_x;
+    make_label(window, caption, {x, g.row_y(row), g.label_width, g.row_height});
+    box->setGeometry(x + g.label_width + 4, g.row_y(row), g.box_width, g.row_height);
+  };
+  place(true, 0, "商品条码：", boxes.barcode);
+  place(true, 1, "品    名：", boxes.name);
+  place(true, 2, "分    类：", category);
+  place(true, 3, "拼 音 码：", boxes.pinyin);
+  place(true, 4, "供 货 商：", supplier);
+  place(true, 5, "生 产 期：", boxes.production_date);
+  place(true, 6, "会 员 价：", boxes.member_price);
+  place(false, 0, "进 货 价：", boxes.purchase_price);
+  place(false, 1, "销 售 价：", boxes.sale_price);
+  place(false, 2, "库    存：", boxes.stock);
+  place(false, 3, "库存上限：", boxes.stock_upper);
+  place(false, 4, "库存下限：", boxes.stock_lower);
+  place(false, 5, "保 质 期：", boxes.shelf_life);
+
+  // The spin buttons and the peek button sit in the boxes' right ends.
+  const int end = g.right_x + g.label_width + 4 + g.box_width;
+  for (auto [name, box, row] : {std::tuple{"调节器1", boxes.stock_upper, 3},
+                                std::tuple{"调节器2", boxes.stock_lower, 4},
+                                std::tuple{"调节器3", boxes.shelf_life, 5}}) {
+    box->resize(g.box_width - 24, g.row_height);
+    (new SpinButtons(name, box, window))->setGeometry(end - 22, g.row_y(row), 22, g.row_height);
+  }
+  boxes.purchase_price->resize(g.box_width - 38, g.row_height);
+  QPushButton* peek =
+      make_picture_button(window, peek_name, "显", {end - 34, g.row_y(0), 34, g.row_height});
+  mask_with_at_sign(boxes.purchase_price);
+  show_while_held(peek, boxes.purchase_price);
 }
 
 GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& n) {

@@ -92,6 +92,29 @@ struct ExtraBox {
 GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
                             std::initializer_list<ExtraBox> extra = {});
 
+// Where a goods editor places its boxes: two columns of rows, a caption
+// label before each box.
+struct GoodsGrid {
+  int left_x;
+  int right_x;
+  int label_width;
+  int box_width;
+  int top;
+  int row_step;
+  int row_height;
+  int row_y(int row) const { return top + row * row_step; }
+};
+
+// Places the boxes of the product editors: on the left barcode, name,
+// category, pinyin code, supplier, production date and member price; on the
+// right purchase price, sale price, stock, stock limits and shelf life, the
+// last three with the spin buttons "调节器1" to "调节器3" in their right
+// ends, and the purchase price masked with the peek button `peek_name` in
+// its right end. The remark and the window's own boxes are left to it.
+void place_goods_editor_boxes(QWidget* window, const GoodsGrid& grid, const GoodsBoxes& boxes,
+                              QComboBox* category, QComboBox* supplier,
+                              const char* peek_name);
+
 // The goods row as the window's boxes show it (a missing box reads "").
 GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& names);
 

@@ -36,6 +36,8 @@ constexpr int kRowHeight = 30;
 
 int row_y(int row) { return kTop + row * kRowStep; }
 
+constexpr GoodsGrid kGrid{kLeftX, kRightX, kLabelWidth, kBoxWidth, kTop, kRowStep, kRowHeight};
+
 void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 // The actions: plain button, picture button over it, caption.
@@ -68,40 +70,10 @@ void ProductEditWindow::create_controls() {
   m_id = new TextBox("ID1", this);
   m_id->hide();
 
-  auto place = [this](bool left, int row, const char* caption, QWidget* box) {
-    const int x = left ? kLeftX : kRightX;
-    if (caption) make_label(this, caption, {x, row_y(row), kLabelWidth, kRowHeight});
-    box->setGeometry(x + kLabelWidth + 4, row_y(row), kBoxWidth, kRowHeight);
-  };
-  place(true, 0, "商品条码：", m_boxes.barcode);
-  place(true, 1, "品    名：", m_boxes.name);
-  place(true, 2, "分    类：", m_category);
-  place(true, 3, "拼 音 码：", m_boxes.pinyin);
-  place(true, 4, "供 货 商：", m_supplier);
-  place(true, 5, "生 产 期：", m_boxes.production_date);
-  place(true, 6, "会 员 价：", m_boxes.member_price);
-  place(false, 0, "进 货 价：", m_boxes.purchase_price);
-  place(false, 1, "销 售 价：", m_boxes.sale_price);
-  place(false, 2, "库    存：", m_boxes.stock);
-  place(false, 3, "库存上限：", m_boxes.stock_upper);
-  place(false, 4, "库存下限：", m_boxes.stock_lower);
-  place(false, 5, "保 质 期：", m_boxes.shelf_life);
-  place(false, 6, nullptr, m_quantity);
+  place_goods_editor_boxes(this, kGrid, m_boxes, m_category, m_supplier, "图形按钮7");
+  m_quantity->setGeometry(kRightX + kLabelWidth + 4, row_y(6), kBoxWidth, kRowHeight);
   m_quantity->setPlaceholderText("加减库存数量");
   m_boxes.remark->setGeometry(kLeftX, row_y(8), 812 - 2 * kLeftX, kRowHeight);
-
-  const int end = kRightX + kLabelWidth + 4 + kBoxWidth;
-  for (auto [name, box, row] : {std::tuple{"调节器1", m_boxes.stock_upper, 3},
-                                std::tuple{"调节器2", m_boxes.stock_lower, 4},
-                                std::tuple{"调节器3", m_boxes.shelf_life, 5}}) {
-    box->resize(kBoxWidth - 24, kRowHeight);
-    (new SpinButtons(name, box, this))->setGeometry(end - 22, row_y(row), 22, kRowHeight);
-  }
-  m_boxes.purchase_price->resize(kBoxWidth - 38, kRowHeight);
-  QPushButton* peek =
-      make_picture_button(this, "图形按钮7", "显", {end - 34, row_y(0), 34, kRowHeight});
-  mask_with_at_sign(m_boxes.purchase_price);
-  show_while_held(peek, m_boxes.purchase_price);
 
   m_flags = new GoodsFlags(this);
   struct FlagPlace {
