@@ -116,6 +116,12 @@ void ProductImportWindow::load_import_preview() {
     for (int k = 0; k < kGoodsSheetColumns; ++k) item->setText(k, qs(cells[static_cast<std::size_t>(k)]));
     pump_pending_input();
   }
+  // Columns start 80 px wide and grow to their titles and texts: a barcode
+  // or price cut short in the preview cannot be checked before importing.
+  m_preview->header()->resizeSections(QHeaderView::ResizeToContents);
+  for (int k = 0; k < kGoodsSheetColumns; ++k)
+    if (m_preview->header()->sectionSize(k) < kColumnWidth)
+      m_preview->header()->resizeSection(k, kColumnWidth);
   // A file that cannot be read says so, rather than looking like a sheet
   // without goods.
   show_status(reading_failed_text(reading.error));
