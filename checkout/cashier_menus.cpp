@@ -3,6 +3,7 @@
 
 #include "cashier_window.h"
 #include "event_pump.h"
+#include "goods_workbook_windows.h"
 #include "text_box.h"
 #include "toast_window.h"
 #include "window_names.h"
@@ -221,12 +222,7 @@ void CashierWindow::create_menus() {
   }
 }
 
-void CashierWindow::import_goods_workbook() {
-  if (!administrator_allowed()) return;
-  // Without the import window there is nothing to choose a file for.
-  if (!m_services.windows.has(names::kProductImportWindow)) return;
-  m_services.windows.open(names::kProductImportWindow, this);
-}
+void CashierWindow::import_goods_workbook() { open_goods_import(m_services, this); }
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();

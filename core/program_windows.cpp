@@ -2,12 +2,14 @@
 
 #include "checkout_windows.h"
 #include "goods_windows.h"
+#include "goods_workbook_windows.h"
 
 namespace kasvel {
 
 void register_program_windows(WindowRegistry& windows, Services& services) {
   register_checkout_windows(windows, services);
   register_goods_windows(windows, services);
+  register_goods_workbook_windows(windows, services);
 }
 
 }  // namespace kasvel

@@ -1,0 +1,171 @@
+#include "product_import_window.h"
+
+#include "event_pump.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "settings.h"
+
+#include <QCloseEvent>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <filesystem>
+
+namespace kasvel {
+namespace {
+
+constexpr int kWidth = 821;
+constexpr int kHeight = 379;
+constexpr int kColumnWidth = 80;
+
+constexpr const char* kReading = "正在提取数据,请稍候...";
+constexpr const char* kRead = "数据提取完成";
+constexpr const char* kImporting = "正在导入数据,请稍候...";
+constexpr const char* kTitle = "温馨提示：";
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string reading_failed_text(SheetError error) {
+  switch (error) {
+    case SheetError::CannotOpen: return "无法打开该文件，没有提取到数据";
+    case SheetError::NotAWorkbook: return "该文件不是 Excel 工作簿，没有提取到数据";
+    case SheetError::Damaged: return "该工作簿已损坏或无法读取，没有提取到数据";
+    case SheetError::None: break;
+  }
+  return kRead;
+}
+
+}  // namespace
+
+ProductImportWindow::ProductImportWindow(Services& services, std::string file, QWidget* parent)
+    : QDialog(parent), m_services(services), m_file(std::move(file)) {
+  setObjectName(QStringLiteral("ProductImportWindow"));
+  setAttribute(Qt::WA_QuitOnClose, false);
+  create_controls();
+  setWindowTitle(qs(read_setting("Name") + "   数据导入"));
+  load_import_preview();
+}
+
+void ProductImportWindow::create_controls() {
+  setFixedSize(kWidth, kHeight);
+
+  m_preview = new QTreeWidget(this);
+  m_preview->setObjectName(QStringLiteral("超级列表框_导入预览"));
+  m_preview->setGeometry(0, 0, 816, 264);
+  m_preview->setRootIsDecorated(false);
+  m_preview->setUniformRowHeights(true);
+  m_preview->setColumnCount(kGoodsSheetColumns);
+  QStringList titles;
+  for (const char* title : kGoodsImportTitles) titles << QString::fromUtf8(title);
+  m_preview->setHeaderLabels(titles);
+  m_preview->header()->setStretchLastSection(false);
+  for (int k = 0; k < kGoodsSheetColumns; ++k) m_preview->header()->resizeSection(k, kColumnWidth);
+
+  m_status = new QStatusBar(this);
+  m_status->setObjectName(QStringLiteral("状态条1"));
+  m_status->setGeometry(0, 342, 583, 20);
+  m_status->setSizeGripEnabled(false);
+
+  m_import_button = new QPushButton(QStringLiteral("确定导入"), this);
+  m_import_button->setObjectName(QStringLiteral("按钮1"));
+  m_import_button->setGeometry(454, 297, 150, 36);
+
+  m_import_super_button = new QPushButton(QStringLiteral("确定导入这些数据"), this);
+  m_import_super_button->setObjectName(QStringLiteral("超级按钮1"));
+  m_import_super_button->setGeometry(648, 205, 160, 40);
+  m_import_super_button->setStyleSheet(QStringLiteral(
+      "QPushButton { background: #2F6FB5; color: white; border-radius: 4px; font-weight: bold; }"
+      "QPushButton:pressed { background: #245A94; }"));
+
+  m_import_picture_button = new QToolButton(this);
+  m_import_picture_button->setObjectName(QStringLiteral("图形按钮1"));
+  m_import_picture_button->setGeometry(648, 292, 160, 45);
+  m_import_picture_button->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
+  m_import_picture_button->setIconSize(QSize(24, 24));
+  m_import_picture_button->setText(QStringLiteral("导入"));
+  m_import_picture_button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  m_import_picture_button->setToolTip(QStringLiteral("确定导入这些数据"));
+
+  connect(m_import_button, &QPushButton::clicked, this, [this] { import_goods_rows(); });
+  connect(m_import_super_button, &QPushButton::clicked, this, [this] { import_goods_rows(); });
+  connect(m_import_picture_button, &QToolButton::clicked, this, [this] { import_goods_rows(); });
+}
+
+void ProductImportWindow::show_status(const std::string& text) { m_status->showMessage(qs(text)); }
+
+void ProductImportWindow::load_import_preview() {
+  ReentryGuard busy(m_busy);
+  if (!busy) return;
+  PleaseWait wait;
+  show_status(kReading);
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::absolute(m_file, ec);
+  setWindowTitle(qs("数据导入（" + (ec ? m_file : full.string()) + "）"));
+
+  m_preview->clear();
+  const SheetReading reading = read_first_sheet(m_file);
+  m_goods = reading.error == SheetError::None ? goods_from_sheet(reading.sheet)
+                                              : std::vector<SheetGoods>();
+  for (const SheetGoods& row : m_goods) {
+    auto* item = new QTreeWidgetItem(m_preview);
+    const std::vector<std::string> cells = goods_cells(row.goods);
+    for (int k = 0; k < kGoodsSheetColumns; ++k) item->setText(k, qs(cells[static_cast<std::size_t>(k)]));
+    pump_pending_input();
+  }
+  // Columns start 80 px wide and grow to their titles and texts: a barcode
+  // or price cut short in the preview cannot be checked before importing.
+  m_preview->header()->resizeSections(QHeaderView::ResizeToContents);
+  for (int k = 0; k < kGoodsSheetColumns; ++k)
+    if (m_preview->header()->sectionSize(k) < kColumnWidth)
+      m_preview->header()->resizeSection(k, kColumnWidth);
+  // A file that cannot be read says so, rather than looking like a sheet
+  // without goods.
+  show_status(reading_failed_text(reading.error));
+}
+
+void ProductImportWindow::import_goods_rows() {
+  // Nothing to store: the window closes as after an import (done() refuses
+  // while a load or an import runs).
+  if (m_goods.empty()) {
+    accept();
+    return;
+  }
+  GoodsImportOutcome outcome;
+  {
+    ReentryGuard busy(m_busy);
+    if (!busy) return;
+    PleaseWait wait;
+    show_status(kImporting);
+    outcome = import_goods(m_services.databases.store_db, m_goods);
+  }
+  const Icon icon = outcome.ok && outcome.unstorable_rows.empty() ? Icon::Information : Icon::Warning;
+  m_services.messages.ask(import_report_text(outcome), kTitle, Buttons::Ok, icon);
+  if (outcome.ok || outcome.unknown) {
+    // Whatever happens to the window now, these goods are not stored twice.
+    m_goods.clear();
+    accept();
+    return;
+  }
+  show_status(import_report_text(outcome));
+}
+
+// Closing the window while the import runs would take the preview away
+// under it; the import closes the window itself when it is done.
+void ProductImportWindow::done(int result) {
+  if (m_busy) return;
+  QDialog::done(result);
+}
+
+void ProductImportWindow::closeEvent(QCloseEvent* event) {
+  if (m_busy) {
+    event->ignore();
+    return;
+  }
+  QDialog::closeEvent(event);
+}
+
+}  // namespace kasvel

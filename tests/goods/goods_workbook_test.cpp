@@ -1,0 +1,402 @@
+// The goods import and export: sheets written by openpyxl and xlwt, exports
+// read back by openpyxl, the goods table of the test's own database.
+
+#include "goods_sheet.h"
+#include "goods_tables.h"
+#include "goods_workbook_windows.h"
+#include "product_export_window.h"
+#include "product_import_window.h"
+#include "python_workbooks.h"
+#include "test_services.h"
+#include "toast_window.h"
+#include "window_names.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+QJsonArray title_row() {
+  QJsonArray row;
+  for (const char* t : kGoodsExportTitles) row.append(QString::fromUtf8(t));
+  return row;
+}
+
+QJsonArray json_row(const std::vector<std::string>& cells) {
+  QJsonArray row;
+  for (const std::string& c : cells) row.append(QString::fromStdString(c));
+  return row;
+}
+
+// A goods row whose seventeen values all differ, marked by `tag`.
+GoodsRow sample_goods(const std::string& tag) {
+  GoodsRow g;
+  g.barcode = "69" + tag;
+  g.purchase_price = "3.20";
+  g.name = "品名" + tag;
+  g.sale_price = "5";
+  g.category = "饮料";
+  g.stock = "100";
+  g.pinyin = "PM" + tag;
+  g.stock_upper = "500";
+  g.supplier = "可乐公司";
+  g.stock_lower = "10";
+  g.production_date = "2024-05-01";
+  g.shelf_life = "12个月";
+  g.status = "启用";
+  g.member_price = "4.5";
+  g.remark = "备注" + tag;
+  g.earns_points = "禁用";
+  g.discount = "启用";
+  return g;
+}
+
+// The seventeen values of every goods row, in id order.
+std::vector<std::vector<std::string>> stored_goods(const TestDatabase& tdb) {
+  std::vector<std::vector<std::string>> out;
+  const GoodsRows rows = all_goods(tdb.connect_store());
+  EXPECT_TRUE(rows);
+  if (rows)
+    for (const GoodsRow& r : *rows) out.push_back(goods_cells(r));
+  return out;
+}
+
+std::vector<std::vector<std::string>> list_rows(const QTreeWidget& list) {
+  std::vector<std::vector<std::string>> out;
+  for (int i = 0; i < list.topLevelItemCount(); ++i) {
+    std::vector<std::string> row;
+    for (int k = 0; k < list.columnCount(); ++k)
+      row.push_back(list.topLevelItem(i)->text(k).toStdString());
+    out.push_back(row);
+  }
+  return out;
+}
+
+template <typename T>
+T* control(const QWidget& window, const char* name) {
+  T* w = window.findChild<T*>(QString::fromUtf8(name));
+  EXPECT_TRUE(w) << name;
+  return w;
+}
+
+TEST(GoodsFromSheet, ReadsFromRowTwoUpToTheFirstBlankRow) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<std::string>> rows;  // from row 1, columns A...
+    std::vector<int> sheet_rows;                 // of the goods read
+  };
+  const Case cases[] = {
+      {"blank row 2 ends the reading at once", {{"titles"}, {}, {"690001"}}, {}},
+      {"a row of spaces ends the reading",
+       {{"titles"}, {"690001"}, {"  ", " ", "", "   "}, {"690002"}},
+       {2}},
+      {"a blank barcode with a later cell is kept", {{"titles"}, {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "备注"}}, {2}},
+      {"a cell after column Q does not count", {{"titles"}, {"690001"}, {"", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "R列"}}, {2}},
+      {"an empty sheet", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sheet sheet;
+    for (std::size_t r = 0; r < c.rows.size(); ++r)
+      for (std::size_t k = 0; k < c.rows[r].size(); ++k)
+        sheet.set_cell(static_cast<int>(r), static_cast<int>(k), c.rows[r][k]);
+    std::vector<int> read;
+    for (const SheetGoods& g : goods_from_sheet(sheet)) read.push_back(g.sheet_row);
+    EXPECT_EQ(read, c.sheet_rows);
+  }
+}
+
+TEST(GoodsFromSheet, KeepsCellsAsTheyRead) {
+  Sheet sheet;
+  const std::vector<std::string> cells = goods_cells(sample_goods("1"));
+  for (int k = 0; k < kGoodsSheetColumns; ++k) sheet.set_cell(1, k, cells[static_cast<std::size_t>(k)]);
+  sheet.set_cell(1, 2, " 带空格 ");
+  const auto goods = goods_from_sheet(sheet);
+  ASSERT_EQ(goods.size(), 1u);
+  GoodsRow want = sample_goods("1");
+  want.name = " 带空格 ";
+  EXPECT_EQ(goods[0].goods, want);
+}
+
+class GoodsWorkbookTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_toast_hold_ms(0);
+    show_toast("-");  // no toast of an earlier case counts
+  }
+  fs::path file(const std::string& name) const { return fs::path(dir.path().toStdString()) / name; }
+
+  // Opens the import through the till's entry with `workbook` chosen, and
+  // runs `step` while the import window is open.
+  void open_import(const fs::path& workbook, const std::function<void(QDialog&)>& step) {
+    tsv.files.answers.push_back(workbook.string());
+    tsv.opener.on_open = step;
+    EXPECT_TRUE(open_goods_import(tsv.services, nullptr));
+  }
+  static void click_import(QDialog& window, const char* control_name = "按钮1") {
+    QWidget* button = window.findChild<QWidget*>(QString::fromUtf8(control_name));
+    ASSERT_TRUE(button) << control_name;
+    QTest::mouseClick(button, Qt::LeftButton);
+  }
+  void insert(const GoodsRow& row) { ASSERT_TRUE(insert_goods(tdb.connect_store(), row).ok); }
+
+  TestDatabase tdb;
+  TestServices tsv{tdb};
+  QTemporaryDir dir;
+};
+
+TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
+  // Row 2: a barcode and prices typed as numbers. Row 3: a quote and a
+  // character whose second GBK byte is a backslash. Row 4: a character GBK
+  // cannot hold. Row 5: no barcode. Row 6 is spaces only: row 7 is not read.
+  QJsonArray r2 = json_row(goods_cells(sample_goods("2")));
+  r2[0] = 6939219123456.0;
+  r2[1] = 3.2;
+  r2[5] = 100.0;
+  QJsonArray r3 = json_row(goods_cells(sample_goods("3")));
+  r3[0] = "007";
+  r3[2] = "O'Neil 縗\\' 薯片";
+  r3[14] = "  备注 ";
+  QJsonArray r4 = json_row(goods_cells(sample_goods("4")));
+  r4[2] = "笑脸😀";
+  QJsonArray r5;
+  for (int k = 0; k < 14; ++k) r5.append(QJsonValue::Null);
+  r5.append("只有备注");
+  const QJsonArray r6{" ", "  ", QJsonValue::Null, "   "};
+  const QJsonArray r7 = json_row(goods_cells(sample_goods("7")));
+  write_xlsx_fixture(file("goods.xlsx"), QJsonArray{title_row(), r2, r3, r4, r5, r6, r7});
+
+  std::vector<std::vector<std::string>> preview;
+  QString status;
+  QString caption;
+  int result = -1;
+  open_import(file("goods.xlsx"), [&](QDialog& window) {
+    preview = list_rows(*control<QTreeWidget>(window, "超级列表框_导入预览"));
+    status = control<QStatusBar>(window, "状态条1")->currentMessage();
+    caption = window.windowTitle();
+    click_import(window);
+    result = window.result();
+  });
+
+  std::vector<std::string> want2 = goods_cells(sample_goods("2"));
+  want2[0] = "6939219123456";
+  want2[1] = "3.2";
+  std::vector<std::string> want3 = goods_cells(sample_goods("3"));
+  want3[0] = "007";
+  want3[2] = "O'Neil 縗\\' 薯片";
+  want3[14] = "  备注 ";
+  std::vector<std::string> want4 = goods_cells(sample_goods("4"));
+  want4[2] = "笑脸😀";
+  std::vector<std::string> want5(17);
+  want5[14] = "只有备注";
+  EXPECT_EQ(preview, (std::vector<std::vector<std::string>>{want2, want3, want4, want5}));
+  EXPECT_EQ(status, "数据提取完成");
+  EXPECT_EQ(caption, QString::fromStdString("数据导入（" + file("goods.xlsx").string() + "）"));
+
+  EXPECT_EQ(stored_goods(tdb), (std::vector<std::vector<std::string>>{want2, want3, want5}));
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_EQ(tsv.messages.shown[0].text,
+            "成功导入 3 条商品数据！\n以下行含有无法保存的字符，没有导入：第 4 行");
+  EXPECT_EQ(result, QDialog::Accepted);
+}
+
+TEST_F(GoodsWorkbookTest, EveryImportControlImportsOnce) {
+  for (const char* name : {"按钮1", "超级按钮1", "图形按钮1"}) {
+    SCOPED_TRACE(name);
+    tdb.exec("delete from spzj");
+    write_xlsx_fixture(file("one.xlsx"),
+                       QJsonArray{title_row(), json_row(goods_cells(sample_goods("1")))});
+    open_import(file("one.xlsx"), [&](QDialog& window) {
+      click_import(window, name);
+      // The window has closed; a second click stores nothing more.
+      click_import(window, name);
+    });
+    EXPECT_EQ(stored_goods(tdb).size(), 1u);
+  }
+}
+
+TEST_F(GoodsWorkbookTest, BlankSecondRowImportsNothingAndCloses) {
+  write_xlsx_fixture(file("blank.xlsx"),
+                     QJsonArray{title_row(), QJsonArray{}, json_row(goods_cells(sample_goods("3")))});
+  int result = -1;
+  int rows = -1;
+  open_import(file("blank.xlsx"), [&](QDialog& window) {
+    rows = control<QTreeWidget>(window, "超级列表框_导入预览")->topLevelItemCount();
+    click_import(window);
+    result = window.result();
+  });
+  EXPECT_EQ(rows, 0);
+  EXPECT_EQ(result, QDialog::Accepted);
+  EXPECT_TRUE(stored_goods(tdb).empty());
+  EXPECT_TRUE(tsv.messages.shown.empty());
+}
+
+TEST_F(GoodsWorkbookTest, AThousandRowsFromAnXlsFile) {
+  QJsonArray rows{title_row()};
+  std::vector<std::vector<std::string>> want;
+  for (int i = 1; i <= 1000; ++i) {
+    std::vector<std::string> cells = goods_cells(sample_goods(std::to_string(i)));
+    want.push_back(cells);
+    QJsonArray row = json_row(cells);
+    row[0] = 6939219000000.0 + i;  // barcodes typed as numbers
+    want.back()[0] = std::to_string(6939219000000LL + i);
+    rows.append(row);
+  }
+  write_xls_fixture(file("many.xls"), rows);
+  open_import(file("many.xls"), [&](QDialog& window) { click_import(window); });
+  EXPECT_EQ(stored_goods(tdb), want);
+  EXPECT_EQ(tsv.messages.last_text(), "成功导入 1000 条商品数据！");
+}
+
+TEST_F(GoodsWorkbookTest, AFailedRowStoresNothingAndKeepsTheWindowOpen) {
+  QJsonArray too_long = json_row(goods_cells(sample_goods("3")));
+  too_long[1] = QString(300, '9');  // longer than the purchase price column holds
+  write_xlsx_fixture(file("bad.xlsx"), QJsonArray{title_row(), json_row(goods_cells(sample_goods("2"))),
+                                                  too_long});
+  bool visible = false;
+  int result = -1;
+  QString status;
+  open_import(file("bad.xlsx"), [&](QDialog& window) {
+    click_import(window);
+    visible = window.isVisible();
+    result = window.result();
+    status = control<QStatusBar>(window, "状态条1")->currentMessage();
+  });
+  EXPECT_TRUE(stored_goods(tdb).empty());
+  EXPECT_EQ(tsv.messages.last_text(), "导入失败，没有导入任何商品：第 3 行无法保存！");
+  EXPECT_TRUE(visible);
+  EXPECT_NE(result, QDialog::Accepted);
+  EXPECT_EQ(status.toStdString(), tsv.messages.last_text());
+}
+
+TEST_F(GoodsWorkbookTest, AFileThatIsNoWorkbookSaysSoInTheStatusBar) {
+  { std::ofstream(file("note.xls")) << "not a workbook at all"; }
+  QString status;
+  int rows = -1;
+  open_import(file("note.xls"), [&](QDialog& window) {
+    status = control<QStatusBar>(window, "状态条1")->currentMessage();
+    rows = control<QTreeWidget>(window, "超级列表框_导入预览")->topLevelItemCount();
+  });
+  EXPECT_EQ(status, "该文件不是 Excel 工作簿，没有提取到数据");
+  EXPECT_EQ(rows, 0);
+}
+
+TEST_F(GoodsWorkbookTest, ImportEntryIsForAdministratorsAndOffersBothKinds) {
+  tsv.session.role = "收银员";
+  EXPECT_FALSE(open_goods_import(tsv.services, nullptr));
+  EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
+  EXPECT_TRUE(tsv.files.asked.empty());
+
+  tsv.session.role = "管理员";
+  EXPECT_FALSE(open_goods_import(tsv.services, nullptr));  // the dialog is cancelled
+  ASSERT_EQ(tsv.files.asked.size(), 1u);
+  EXPECT_FALSE(tsv.files.asked[0].save);
+  EXPECT_NE(tsv.files.asked[0].filter.find("*.xlsx"), std::string::npos);
+  EXPECT_NE(tsv.files.asked[0].filter.find("*.xls)"), std::string::npos);
+  EXPECT_TRUE(tsv.opener.opened.empty());
+}
+
+class GoodsExportTest : public GoodsWorkbookTest {
+ protected:
+  void SetUp() override {
+    GoodsWorkbookTest::SetUp();
+    register_goods_workbook_windows(tsv.windows, tsv.services);
+    first = sample_goods("1");
+    first.barcode = "007";
+    first.purchase_price = "12.50";
+    first.name = "O'Neil 縗\\' 薯片";
+    first.shelf_life = "";
+    insert(first);
+    insert(sample_goods("2"));
+  }
+  // Opens the export window by its name and clicks its export button with
+  // `answer` as the chosen file name.
+  void export_to(const fs::path& answer, const char* button = "超级按钮1") {
+    tsv.files.answers.push_back(answer.string());
+    tsv.opener.on_open = [&](QDialog& window) {
+      listed = list_rows(*control<QTreeWidget>(window, "超级列表框1"));
+      QTest::mouseClick(control<QWidget>(window, button), Qt::LeftButton);
+      result = window.result();
+      visible = window.isVisible();
+    };
+    EXPECT_TRUE(tsv.windows.open(window_names::kProductExportWindow, nullptr));
+  }
+
+  GoodsRow first;
+  std::vector<std::vector<std::string>> listed;
+  int result = -1;
+  bool visible = false;
+};
+
+TEST_F(GoodsExportTest, WritesTheFixedTitlesAndEveryGoodsAsText) {
+  export_to(file("goods.xlsx"));
+  const std::vector<std::vector<std::string>> want{goods_cells(first),
+                                                   goods_cells(sample_goods("2"))};
+  EXPECT_EQ(listed, want);
+
+  std::vector<std::vector<std::string>> sheet(3, std::vector<std::string>(17));
+  for (const QJsonValue& v : read_xlsx_cells(file("goods.xlsx"))) {
+    const QJsonObject c = v.toObject();
+    const int row = c["row"].toInt();
+    const int column = c["column"].toInt();
+    SCOPED_TRACE(std::to_string(row) + "," + std::to_string(column));
+    ASSERT_LE(row, 3);
+    ASSERT_LE(column, 17);
+    EXPECT_EQ(c["format"].toString(), "@");
+    if (c["value"].isNull()) continue;
+    EXPECT_EQ(c["type"].toString(), "s");
+    sheet[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)] =
+        c["value"].toString().toStdString();
+  }
+  EXPECT_EQ(sheet[0], std::vector<std::string>(std::begin(kGoodsExportTitles),
+                                                std::end(kGoodsExportTitles)));
+  EXPECT_EQ(sheet[1], goods_cells(first));  // "007" and "12.50" as they were
+  EXPECT_EQ(sheet[2], goods_cells(sample_goods("2")));
+
+  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_EQ(tsv.processes.documents, std::vector<std::string>{file("goods.xlsx").string()});
+  EXPECT_EQ(result, QDialog::Accepted);
+}
+
+TEST_F(GoodsExportTest, ExportThenImportGivesTheSameValues) {
+  export_to(file("round.xlsx"), "图形按钮1");
+  const auto before = stored_goods(tdb);
+  ASSERT_EQ(before.size(), 2u);
+  open_import(file("round.xlsx"), [&](QDialog& window) { click_import(window); });
+  const auto after = stored_goods(tdb);
+  ASSERT_EQ(after.size(), 4u);
+  EXPECT_EQ(after[2], before[0]);
+  EXPECT_EQ(after[3], before[1]);
+}
+
+TEST_F(GoodsExportTest, AnUnwritableFolderIsReportedAndTheWindowStays) {
+  { std::ofstream(file("plain")) << "x"; }
+  export_to(file("plain") / "goods.xlsx");
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_EQ(tsv.messages.shown[0].text,
+            "导出失败，文件没有保存：" + (file("plain") / "goods.xlsx").string());
+  EXPECT_TRUE(tsv.processes.documents.empty());
+  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_TRUE(visible);
+  EXPECT_NE(result, QDialog::Accepted);
+}
+
+}  // namespace
+}  // namespace kasvel

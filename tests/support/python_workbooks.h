@@ -1,0 +1,99 @@
+#pragma once
+// Workbooks made and read by an independent program: Debian's Python with
+// openpyxl (.xlsx) and xlwt (.xls). Tests write their import fixtures with
+// it and read the program's exports back with it, so a fault shared by our
+// writer and our reader cannot hide. The first python3 on PATH may not see
+// Debian's packages: /usr/bin/python3 is called by its full path.
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace kasvel::test {
+
+// Runs a Python script with `input` on its standard input; its standard
+// output, or "" (and a test failure) when it failed.
+inline QByteArray run_python(const char* script, const QByteArray& input,
+                             const QStringList& arguments = {}) {
+  QProcess python;
+  python.start("/usr/bin/python3", QStringList{"-c", QString::fromUtf8(script)} + arguments);
+  python.write(input);
+  python.closeWriteChannel();
+  if (!python.waitForFinished(120000) || python.exitCode() != 0) {
+    ADD_FAILURE() << "python failed: " << python.readAllStandardError().toStdString();
+    return {};
+  }
+  return python.readAllStandardOutput();
+}
+
+// The cells of a fixture: JSON rows of cells, each a string, a number, null
+// (no cell), or {"date": "2024-05-01"} / {"datetime": "2024-05-01T08:30:00"}.
+// Row 0 of the array is the sheet's row 1.
+inline void write_xlsx_fixture(const std::filesystem::path& file, const QJsonArray& rows) {
+  static const char* kScript = R"(
+import sys, json, datetime, openpyxl
+rows = json.load(sys.stdin)
+wb = openpyxl.Workbook()
+ws = wb.active
+for r, row in enumerate(rows, 1):
+    for c, v in enumerate(row, 1):
+        if v is None:
+            continue
+        if isinstance(v, dict) and 'date' in v:
+            v = datetime.date.fromisoformat(v['date'])
+        elif isinstance(v, dict) and 'datetime' in v:
+            v = datetime.datetime.fromisoformat(v['datetime'])
+        ws.cell(row=r, column=c, value=v)
+wb.save(sys.argv[1])
+)";
+  run_python(kScript, QJsonDocument(rows).toJson(), {QString::fromStdString(file.string())});
+}
+
+inline void write_xls_fixture(const std::filesystem::path& file, const QJsonArray& rows) {
+  static const char* kScript = R"(
+import sys, json, datetime, xlwt
+rows = json.load(sys.stdin)
+wb = xlwt.Workbook(encoding='utf-8')
+ws = wb.add_sheet('Sheet1')
+date_style = xlwt.easyxf(num_format_str='YYYY-MM-DD')
+for r, row in enumerate(rows):
+    for c, v in enumerate(row):
+        if v is None:
+            continue
+        if isinstance(v, dict) and 'date' in v:
+            ws.write(r, c, datetime.date.fromisoformat(v['date']), date_style)
+        else:
+            ws.write(r, c, v)
+wb.save(sys.argv[1])
+)";
+  run_python(kScript, QJsonDocument(rows).toJson(), {QString::fromStdString(file.string())});
+}
+
+// Every cell of the first sheet of an .xlsx file as openpyxl reads it:
+// {"row": 1, "column": 1, "value": ..., "type": "s", "format": "@"}, blank
+// cells included.
+inline QJsonArray read_xlsx_cells(const std::filesystem::path& file) {
+  static const char* kScript = R"(
+import sys, json, openpyxl
+wb = openpyxl.load_workbook(sys.argv[1])
+ws = wb.worksheets[0]
+out = []
+for row in ws.iter_rows():
+    for cell in row:
+        out.append({'row': cell.row, 'column': cell.column, 'value': cell.value,
+                    'type': cell.data_type, 'format': cell.number_format})
+json.dump(out, sys.stdout, ensure_ascii=False)
+)";
+  return QJsonDocument::fromJson(run_python(kScript, {}, {QString::fromStdString(file.string())}))
+      .array();
+}
+
+}  // namespace kasvel::test
