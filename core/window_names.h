@@ -58,7 +58,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 inline constexpr std::string_view kNotBuiltYet[] = {
     kSettingsWindow,        kAboutWindow,          kShortcutHelpWindow,
     kUpdateNotesWindow,     kProductImportWindow,  kProductExportWindow,
-    kLabelPrintWindow,      kMemberServiceWindow,  kNewMemberWindow,
+    kMemberServiceWindow,   kNewMemberWindow,
     kMemberClassWindow,     kMemberManagerWindow,  kRechargeRecordsWindow,
     kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
