@@ -121,15 +121,17 @@ void start_new_page(PrintUnit& unit) {
   unit.m_y = 0;
 }
 
-void end_print_job(PrintUnit& unit) {
+bool end_print_job(PrintUnit& unit) {
+  bool taken = false;
   if (unit.m_document) {
-    unit.m_document->finish();
+    taken = unit.m_document->finish();
     unit.m_document.reset();
   }
   unit.m_page_open = false;
   unit.m_pages = 0;
   unit.m_x = 0;
   unit.m_y = 0;
+  return taken;
 }
 
 void set_print_font(PrintUnit& unit, const PrintFont& font) {

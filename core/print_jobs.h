@@ -51,7 +51,7 @@ class PrintUnit {
   friend void print_text_at(PrintUnit&, int, int, std::string_view);
   friend void print_picture(PrintUnit&, const QImage&, int, int, int, int);
   friend void start_new_page(PrintUnit&);
-  friend void end_print_job(PrintUnit&);
+  friend bool end_print_job(PrintUnit&);
   friend void set_print_font(PrintUnit&, const PrintFont&);
 
   // Opens the next page when the last one was ended by start_new_page.
@@ -110,8 +110,9 @@ void print_picture(PrintUnit& unit, const QImage& picture, int x, int y, int wid
 void start_new_page(PrintUnit& unit);
 
 // Ends the open page and the document, which goes to the printer; the text
-// position returns to (0, 0).
-void end_print_job(PrintUnit& unit);
+// position returns to (0, 0). True when a document was open and the printer
+// (or the file) took it; callers that tell the user a print is done check it.
+bool end_print_job(PrintUnit& unit);
 
 // The font of the unit's texts from now on, also for later jobs.
 void set_print_font(PrintUnit& unit, const PrintFont& font);

@@ -3,6 +3,7 @@
 #include "checkout_windows.h"
 #include "goods_windows.h"
 #include "goods_workbook_windows.h"
+#include "label_print_window.h"
 
 namespace kasvel {
 
@@ -10,6 +11,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_checkout_windows(windows, services);
   register_goods_windows(windows, services);
   register_goods_workbook_windows(windows, services);
+  register_label_windows(windows, services);
 }
 
 }  // namespace kasvel
