@@ -58,8 +58,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 inline constexpr std::string_view kNotBuiltYet[] = {
     kSettingsWindow,        kAboutWindow,          kShortcutHelpWindow,
     kUpdateNotesWindow,     kProductImportWindow,  kProductExportWindow,
-    kLabelPrintWindow,      kMemberServiceWindow,  kNewMemberWindow,
-    kMemberClassWindow,     kMemberManagerWindow,  kRechargeRecordsWindow,
+    kLabelPrintWindow,      kMemberManagerWindow,  kRechargeRecordsWindow,
     kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,
