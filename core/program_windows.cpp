@@ -4,6 +4,7 @@
 #include "goods_windows.h"
 #include "goods_workbook_windows.h"
 #include "label_print_window.h"
+#include "member_windows.h"
 
 namespace kasvel {
 
@@ -12,6 +13,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_goods_windows(windows, services);
   register_goods_workbook_windows(windows, services);
   register_label_windows(windows, services);
+  register_member_windows(windows, services);
 }
 
 }  // namespace kasvel

@@ -57,8 +57,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
     kSettingsWindow,        kAboutWindow,          kShortcutHelpWindow,
-    kUpdateNotesWindow,     kMemberServiceWindow,  kNewMemberWindow,
-    kMemberClassWindow,     kMemberManagerWindow,  kRechargeRecordsWindow,
+    kUpdateNotesWindow,     kMemberManagerWindow,  kRechargeRecordsWindow,
     kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,

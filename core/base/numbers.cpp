@@ -38,8 +38,9 @@ bool is_leading_blank(std::string_view text, size_t pos, size_t* width) {
   return false;
 }
 
-// The ASCII form of the leading number, e.g. "-12.5" (possibly "", "-", ".").
-std::string leading_number(std::string_view text, bool* has_digits) {
+// The ASCII form of the leading number, e.g. "-12.5" (possibly "", "-", ".");
+// `end` receives the position just after it.
+std::string leading_number(std::string_view text, bool* has_digits, size_t* end = nullptr) {
   size_t pos = 0, width = 0;
   while (pos < text.size() && is_leading_blank(text, pos, &width)) pos += width;
 
@@ -67,6 +68,7 @@ std::string leading_number(std::string_view text, bool* has_digits) {
     }
     pos += step;
   }
+  if (end) *end = pos;
   return ascii;
 }
 
@@ -84,6 +86,15 @@ bool text_has_number(std::string_view text) {
   bool has_digits = false;
   leading_number(text, &has_digits);
   return has_digits;
+}
+
+bool text_is_number(std::string_view text) {
+  bool has_digits = false;
+  size_t pos = 0, width = 0;
+  leading_number(text, &has_digits, &pos);
+  if (!has_digits) return false;
+  while (pos < text.size() && is_leading_blank(text, pos, &width)) pos += width;
+  return pos == text.size();
 }
 
 std::string number_text(double value) {

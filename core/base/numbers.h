@@ -17,6 +17,12 @@ double text_to_number(std::string_view text);
 // True when the text starts with a number by the rule above (after blanks).
 bool text_has_number(std::string_view text);
 
+// True when the whole text is one number by the rule above, with nothing but
+// blanks around it: "50", " -0.5 ", "５０" are; "", "abc", "12abc", "1.2.3"
+// are not. For typed amounts that are stored as typed: "12abc" would be
+// counted as 12 but kept as "12abc".
+bool text_is_number(std::string_view text);
+
 // A computed number as text, as "%.13g" writes it but never in exponent form
 // ("0.00001", not "1e-05") and never "-0".
 std::string number_text(double value);

@@ -13,6 +13,11 @@ bool read_member(const DbRows& rows, Member& m) {
          db_read_field(rows, "lxdz6", m.address);
 }
 
+bool read_class(const DbRows& rows, MemberClass& c) {
+  return db_read_field(rows, "hyflid", c.id) && db_read_field(rows, "flmc5", c.name) &&
+         db_read_field(rows, "hyzk5", c.factor);
+}
+
 // The first row (lowest id) whose `column` holds exactly `value`.
 MemberLookup find_member_by(const DbHandle& db, const char* column, std::string Member::*field,
                             std::string_view value) {
@@ -46,25 +51,95 @@ MemberLookup find_member_by_card(const DbHandle& db, std::string_view card) {
   return find_member_by(db, "hykh6", &Member::card, card);
 }
 
-ClassDiscount member_class_discount(const DbHandle& db, std::string_view class_name) {
-  ClassDiscount out;
+MemberLookup find_member_by_phone(const DbHandle& db, std::string_view phone) {
+  return find_member_by(db, "hydh6", &Member::phone, phone);
+}
+
+MemberLookup find_member_by_id_number(const DbHandle& db, std::string_view id_number) {
+  return find_member_by(db, "hysr6", &Member::id_number, id_number);
+}
+
+MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id) {
+  MemberLookup out;
+  const auto id = sql_id(member_id);
+  if (!id) {
+    out.found = Found::No;
+    return out;
+  }
+  DbRows rows = db_query(db, "select * from xzhy where xzhyid6=" + std::to_string(*id));
+  if (!rows) return out;
+  out.found = Found::No;
+  if (db_row_count(rows) == 0) return out;
+  out.found = read_member(rows, out.member) ? Found::Yes : Found::Failed;
+  return out;
+}
+
+bool insert_member(const DbHandle& db, const NewMember& m) {
+  const std::string sql = "insert into xzhy set hykh6=" + sql_text(m.card) +
+                          ",hyfl6=" + sql_text(m.member_class) + ",hyxm6=" + sql_text(m.name) +
+                          ",hydh6=" + sql_text(m.phone) + ",ye6='0',jf6='0',hysr6=" +
+                          sql_text(m.id_number) + ",lxdz6=" + sql_text(m.address);
+  const DbOutcome r = db_run(db, sql);
+  return r.ok && r.affected == 1;
+}
+
+std::optional<std::vector<MemberClass>> all_member_classes(const DbHandle& db) {
+  DbRows rows = db_query(db, "select * from hyfl order by hyflid");
+  if (!rows) return std::nullopt;
+  std::vector<MemberClass> out;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    MemberClass c;
+    if (!read_class(rows, c)) return std::nullopt;
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name) {
+  MemberClassLookup out;
   DbRows rows = db_query(db, "select * from hyfl where flmc5 like " + sql_like_equal(class_name) +
                                  " order by hyflid");
   if (!rows) return out;
   out.found = Found::No;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    std::string name, factor;
-    if (!db_read_field(rows, "flmc5", name) || !db_read_field(rows, "hyzk5", factor)) {
+    MemberClass c;
+    if (!read_class(rows, c)) {
       out.found = Found::Failed;
       return out;
     }
-    if (name == class_name) {
+    // `like` also matches other letter cases and trailing blanks.
+    if (c.name == class_name) {
       out.found = Found::Yes;
-      out.factor = std::move(factor);
+      out.member_class = std::move(c);
       return out;
     }
   }
   return out;
+}
+
+ClassDiscount member_class_discount(const DbHandle& db, std::string_view class_name) {
+  MemberClassLookup c = find_member_class(db, class_name);
+  ClassDiscount out;
+  out.found = c.found;
+  out.factor = std::move(c.member_class.factor);
+  return out;
+}
+
+bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor) {
+  const DbOutcome r =
+      db_run(db, "insert into hyfl set flmc5=" + sql_text(name) + ",hyzk5=" + sql_text(factor));
+  return r.ok && r.affected == 1;
+}
+
+RowChange change_member_class(const DbHandle& db, std::string_view class_id,
+                              std::string_view name, std::string_view factor) {
+  const auto id = sql_id(class_id);
+  if (!id) return RowChange::NoRow;
+  const DbOutcome r = db_run(db, "update hyfl set flmc5=" + sql_text(name) +
+                                     ",hyzk5=" + sql_text(factor) +
+                                     " where hyflid=" + std::to_string(*id));
+  if (!r.ok) return RowChange::Failed;
+  return r.affected == 0 ? RowChange::NoRow : RowChange::Done;
 }
 
 }  // namespace kasvel

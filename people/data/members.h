@@ -1,13 +1,16 @@
 #pragma once
-// Members (xzhy) and member classes (hyfl): the look-ups the till and the
-// member windows share. A card number, phone or ID number is matched
+// Members (xzhy) and member classes (hyfl): the look-ups and writes the till
+// and the member windows share. A card number, phone or ID number is matched
 // exactly: `like` with its pattern characters escaped, and the text compared
 // again byte for byte, because the database's collation ignores letter case.
+// Balances and points are changed only through member_accounts.h.
 
 #include "database.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kasvel {
 
@@ -30,9 +33,45 @@ struct MemberLookup {
   Member member;  // when found
 };
 
-// The member whose card number is exactly `card`; the lowest id when
-// several share it. An empty card is nobody's.
+// The member whose card number, phone or ID-card number is exactly the text
+// given; the lowest id when several share it. An empty text is nobody's:
+// it would otherwise pick whichever member left that field blank.
 MemberLookup find_member_by_card(const DbHandle& db, std::string_view card);
+MemberLookup find_member_by_phone(const DbHandle& db, std::string_view phone);
+MemberLookup find_member_by_id_number(const DbHandle& db, std::string_view id_number);
+// The member of this row id (a text that is no id finds nobody).
+MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id);
+
+// A member as registered: balance and points start at "0".
+struct NewMember {
+  std::string card;
+  std::string member_class;
+  std::string name;
+  std::string phone;
+  std::string id_number;
+  std::string address;
+};
+
+// Adds the member row; false when the database refused it. Card numbers are
+// not unique: a second member with the same card is added like any other.
+bool insert_member(const DbHandle& db, const NewMember& member);
+
+struct MemberClass {
+  std::string id;      // hyflid
+  std::string name;    // flmc5
+  std::string factor;  // hyzk5 as stored ("1": no discount)
+};
+
+// Every class in the order of their ids; nothing when the query failed.
+std::optional<std::vector<MemberClass>> all_member_classes(const DbHandle& db);
+
+struct MemberClassLookup {
+  Found found = Found::Failed;
+  MemberClass member_class;  // when found
+};
+
+// The class named exactly `class_name`; the lowest id when several are.
+MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name);
 
 struct ClassDiscount {
   Found found = Found::Failed;
@@ -41,5 +80,15 @@ struct ClassDiscount {
 
 // The discount factor of the member class named exactly `class_name`.
 ClassDiscount member_class_discount(const DbHandle& db, std::string_view class_name);
+
+// Adds a class; names are not unique and the factor is stored as typed.
+bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor);
+
+enum class RowChange { Done, NoRow, Failed };
+
+// Writes the name and factor of the class with this row id. An id text that
+// is no id sends nothing and is NoRow, as is an id that matches no class.
+RowChange change_member_class(const DbHandle& db, std::string_view class_id,
+                              std::string_view name, std::string_view factor);
 
 }  // namespace kasvel

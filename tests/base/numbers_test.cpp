@@ -34,6 +34,22 @@ TEST(TextToNumber, ReadsTheLeadingNumber) {
   EXPECT_FALSE(text_has_number("abc"));
 }
 
+TEST(TextIsNumber, TakesOnlyAWholeNumber) {
+  struct Case {
+    const char* text;
+    bool whole;
+  };
+  const Case kCases[] = {
+      {"50", true},    {" -0.5 ", true}, {"５０", true},   {"+4.", true},  {".5", true},
+      {"", false},     {"abc", false},   {"12abc", false}, {"1.2.3", false}, {"-", false},
+      {".", false},    {"1 2", false},   {"5元", false},   {"1e3", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(text_is_number(c.text), c.whole);
+  }
+}
+
 TEST(NumberText, WritesThirteenDigitsWithoutExponent) {
   struct Case {
     double value;

@@ -48,5 +48,104 @@ TEST(MemberLookupTest, CardsAndClassesAreMatchedExactly) {
   EXPECT_EQ(find_member_by_card(nullptr, "A100").found, Found::Failed);
 }
 
+TEST(MemberLookupTest, PhonesAndIdNumbersAreMatchedExactly) {
+  TestDatabase tdb;
+  TestServices s(tdb);
+  tdb.exec("insert into xzhy set hykh6='C1', hyxm6='张三', hydh6='13900000001', hysr6='110101X'");
+  tdb.exec("insert into xzhy set hykh6='C2', hyxm6='李四', hydh6='13900000001', hysr6='110101x'");
+  tdb.exec("insert into xzhy set hykh6='C3', hyxm6='王五', hydh6='', hysr6=''");
+  tdb.exec("insert into xzhy set hykh6='C4', hyxm6='百分', hydh6='139%', hysr6='1_1'");
+  const DbHandle db = s.databases.store_db;
+
+  struct Case {
+    MemberLookup (*find)(const DbHandle&, std::string_view);
+    const char* text;
+    Found found;
+    const char* name;
+  };
+  const Case cases[] = {
+      {find_member_by_phone, "13900000001", Found::Yes, "张三"},  // shared: the lowest id
+      {find_member_by_phone, "1390000000", Found::No, ""},
+      {find_member_by_phone, "139%", Found::Yes, "百分"},
+      {find_member_by_phone, "%", Found::No, ""},
+      {find_member_by_phone, "", Found::No, ""},  // not the member without a phone
+      {find_member_by_id_number, "110101x", Found::Yes, "李四"},
+      {find_member_by_id_number, "110101X", Found::Yes, "张三"},
+      {find_member_by_id_number, "1_1", Found::Yes, "百分"},
+      {find_member_by_id_number, "121", Found::No, ""},
+      {find_member_by_id_number, "", Found::No, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    MemberLookup m = c.find(db, c.text);
+    EXPECT_EQ(m.found, c.found);
+    EXPECT_EQ(m.member.name, c.name);
+  }
+
+  const std::string id = tdb.scalar("select xzhyid6 from xzhy where hykh6='C2'");
+  EXPECT_EQ(find_member_by_id(db, id).member.name, "李四");
+  EXPECT_EQ(find_member_by_id(db, " " + id + " ").member.name, "李四");
+  EXPECT_EQ(find_member_by_id(db, id + " or 1=1").found, Found::No);
+  EXPECT_EQ(find_member_by_id(db, "").found, Found::No);
+  EXPECT_EQ(find_member_by_id(db, "99999").found, Found::No);
+}
+
+TEST(MemberLookupTest, RegistrationStartsWithNothingOnTheCard) {
+  TestDatabase tdb;
+  TestServices s(tdb);
+  const DbHandle db = s.databases.store_db;
+  NewMember m{"VIP1", "金卡", "张'三", "139", "110", "北京\\路"};
+  ASSERT_TRUE(insert_member(db, m));
+  ASSERT_TRUE(insert_member(db, m));  // a card already given out is added again
+  EXPECT_EQ(tdb.scalar("select count(*) from xzhy where hykh6='VIP1'"), "2");
+  MemberLookup found = find_member_by_card(db, "VIP1");
+  EXPECT_EQ(found.member.name, "张'三");
+  EXPECT_EQ(found.member.address, "北京\\路");
+  EXPECT_EQ(found.member.balance, "0");
+  EXPECT_EQ(found.member.points, "0");
+  EXPECT_FALSE(insert_member(nullptr, m));
+}
+
+TEST(MemberClassTest, ClassesAreAddedListedFoundAndChangedById) {
+  TestDatabase tdb;
+  TestServices s(tdb);
+  const DbHandle db = s.databases.store_db;
+  ASSERT_TRUE(add_member_class(db, "白金卡", "0.7"));
+  ASSERT_TRUE(add_member_class(db, "金卡", "0.8"));
+  ASSERT_TRUE(add_member_class(db, "金卡", "0.9"));  // names are not unique
+  ASSERT_TRUE(add_member_class(db, "银卡", "八折"));  // stored as typed
+
+  auto classes = all_member_classes(db);
+  ASSERT_TRUE(classes);
+  ASSERT_EQ(classes->size(), 4u);
+  EXPECT_EQ((*classes)[1].name, "金卡");
+  EXPECT_EQ((*classes)[3].factor, "八折");
+
+  // A name contained in another finds only its own class, the lowest id.
+  MemberClassLookup gold = find_member_class(db, "金卡");
+  ASSERT_EQ(gold.found, Found::Yes);
+  EXPECT_EQ(gold.member_class.factor, "0.8");
+  EXPECT_EQ(find_member_class(db, "卡").found, Found::No);
+  EXPECT_EQ(find_member_class(db, "%").found, Found::No);
+
+  struct Case {
+    std::string id;
+    RowChange result;
+  };
+  const Case cases[] = {
+      {gold.member_class.id, RowChange::Done},
+      {"", RowChange::NoRow},       // no class chosen: nothing is sent
+      {"99999", RowChange::NoRow},  // deleted meanwhile
+      {"1 or 1=1", RowChange::NoRow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    EXPECT_EQ(change_member_class(db, c.id, "金卡", "0.75"), c.result);
+  }
+  EXPECT_EQ(tdb.scalar("select group_concat(hyzk5 order by hyflid) from hyfl"), "0.7,0.75,0.9,八折");
+  EXPECT_EQ(change_member_class(nullptr, gold.member_class.id, "金卡", "1"), RowChange::Failed);
+  EXPECT_FALSE(all_member_classes(nullptr));
+}
+
 }  // namespace
 }  // namespace kasvel

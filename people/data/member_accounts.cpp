@@ -1,0 +1,114 @@
+#include "member_accounts.h"
+
+#include "numbers.h"
+#include "sql_quote.h"
+
+#include <utility>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+using Assignments = std::vector<std::pair<const char*, std::string>>;
+
+std::string assignments(const Assignments& values) {
+  std::string out;
+  for (const auto& [column, value] : values) {
+    if (!out.empty()) out += ",";
+    out += column;
+    out += "=" + sql_text(value);
+  }
+  return out;
+}
+
+Assignments log_row(const MemberLogEntry& log, const AccountOutcome& amounts) {
+  return {{"syy9", log.cashier},        {"djh9", log.document},
+          {"sj9", log.time},            {"hyxm9", log.member_name},
+          {"kh9", log.card},            {"dj9", log.member_class},
+          {"je9", log.amount},          {"ye9", amounts.balance_after},
+          {"s9", log.bonus},            {"jf9", amounts.points_before},
+          {"bz9", log.event}};
+}
+
+AccountOutcome with(AccountOutcome outcome, AccountResult result) {
+  outcome.result = result;
+  return outcome;
+}
+
+// After a failed commit: the log row, if it is there, shows that the change
+// was stored. Without a log row, or without an answer, nobody can tell.
+AccountResult result_after_failed_commit(const DbHandle& db, const AccountChange& change) {
+  if (!change.log) return AccountResult::Unknown;
+  const MemberLogEntry& log = *change.log;
+  DbRows rows = db_query(db, "select hyglid from hygl where djh9=" + sql_text(log.document) +
+                                 " and kh9=" + sql_text(log.card) + " and sj9=" +
+                                 sql_text(log.time) + " and bz9=" + sql_text(log.event));
+  if (!rows) return AccountResult::Unknown;
+  return db_row_count(rows) > 0 ? AccountResult::Done : AccountResult::Failed;
+}
+
+}  // namespace
+
+AccountOutcome change_member_account(DbTransaction& transaction, const AccountChange& change) {
+  AccountOutcome out;
+  if (!transaction.ok()) return with(out, AccountResult::Failed);
+  const DbHandle& db = transaction.db();
+  const auto id = sql_id(change.member_id);
+  if (!id) return with(out, AccountResult::NoMember);
+  const std::string where = " where xzhyid6=" + std::to_string(*id);
+
+  DbRows row = db_query(db, "select ye6, jf6 from xzhy" + where + " for update");
+  if (!row) return with(out, AccountResult::Failed);
+  if (db_row_count(row) == 0) return with(out, AccountResult::NoMember);
+  if (!db_read_field(row, "ye6", out.balance_before) ||
+      !db_read_field(row, "jf6", out.points_before))
+    return with(out, AccountResult::Failed);
+  out.balance_after = out.balance_before;
+  out.points_after = out.points_before;
+
+  Assignments changes;
+  if (change.balance_change) {
+    const double after = text_to_number(out.balance_before) + *change.balance_change;
+    // Judged to nine places, so that what floating arithmetic leaves over
+    // (0.3 paid as 0.1 + 0.2) is no shortfall.
+    if (change.keep_balance_above_zero && round_half_away(after, 9) < 0)
+      return with(out, AccountResult::ShortOfBalance);
+    out.balance_after = number_text(after);
+    changes.push_back({"ye6", out.balance_after});
+  }
+  if (change.points_change) {
+    out.points_after = number_text(text_to_number(out.points_before) + *change.points_change);
+    changes.push_back({"jf6", out.points_after});
+  }
+  if (!changes.empty()) {
+    const DbOutcome written = db_run(db, "update xzhy set " + assignments(changes) + where);
+    if (!written.ok) return with(out, AccountResult::Failed);
+    if (written.affected == 0) return with(out, AccountResult::NoMember);
+  }
+  if (change.log) {
+    const DbOutcome logged = db_run(db, "insert into hygl set " + assignments(log_row(*change.log, out)));
+    if (!logged.ok || logged.affected != 1) return with(out, AccountResult::Failed);
+  }
+  return with(out, AccountResult::Done);
+}
+
+AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change) {
+  DbTransaction transaction(db);
+  AccountOutcome out = change_member_account(transaction, change);
+  if (!out.ok()) return out;  // the transaction rolls back as it goes
+  if (!transaction.commit()) out.result = result_after_failed_commit(db, change);
+  return out;
+}
+
+std::string account_result_text(AccountResult result) {
+  switch (result) {
+    case AccountResult::Done: return "";
+    case AccountResult::NoMember: return "会员已不存在";
+    case AccountResult::ShortOfBalance: return "卡内余额不足";
+    case AccountResult::Failed: return "数据库未能保存";
+    case AccountResult::Unknown: return "无法确认是否已保存";
+  }
+  return "";
+}
+
+}  // namespace kasvel

@@ -1,0 +1,75 @@
+#pragma once
+// Every change of a member's balance or points, with its line in the member
+// account log (hygl), goes through here: recharges, points adjustments, the
+// till's card payments and the points a sale earns.
+//
+// The member row is read under lock and the new value is the value stored
+// now plus the change, written as number text: another till may have charged
+// the card or added points since the window showed them, and that change
+// must stay. Only the columns that change are written, so a balance change
+// never puts back points read earlier, nor the other way round. The change
+// and its log row are stored together or not at all.
+
+#include "database.h"
+
+#include <optional>
+#include <string>
+
+namespace kasvel {
+
+// The texts of a log row that the caller knows. The balance and points
+// columns are filled here from the member row: `ye9` the balance after the
+// change, `jf9` the points before it (for a points change the row shows the
+// count that was changed).
+struct MemberLogEntry {
+  std::string cashier;       // syy9
+  std::string document;      // djh9
+  std::string time;          // sj9
+  std::string member_name;   // hyxm9
+  std::string card;          // kh9
+  std::string member_class;  // dj9
+  std::string amount;        // je9, as typed
+  std::string bonus;         // s9, as typed
+  std::string event;         // bz9
+};
+
+struct AccountChange {
+  std::string member_id;                // xzhyid6
+  std::optional<double> balance_change;  // added to the stored balance; a charge is negative
+  std::optional<double> points_change;   // added to the stored points
+  // A charge that would leave the balance below zero is refused.
+  bool keep_balance_above_zero = false;
+  std::optional<MemberLogEntry> log;    // appended to hygl with the change
+};
+
+enum class AccountResult {
+  Done,
+  NoMember,        // no member has this row id (deleted meanwhile, or no id at all)
+  ShortOfBalance,  // the charge exceeds the balance stored now
+  Failed,          // a statement failed; nothing was stored
+  Unknown,         // the commit failed and nothing shows whether it was stored
+};
+
+struct AccountOutcome {
+  AccountResult result = AccountResult::Failed;
+  bool ok() const { return result == AccountResult::Done; }
+  // As stored when the row was locked, and as stored by the change.
+  std::string balance_before;
+  std::string points_before;
+  std::string balance_after;
+  std::string points_after;
+};
+
+// Inside a transaction the caller opened (the sale commit stores the card
+// charge and the points with its sales rows). Nothing is committed here; on
+// a failure the caller rolls the whole transaction back.
+AccountOutcome change_member_account(DbTransaction& transaction, const AccountChange& change);
+
+// In a transaction of its own (recharges, points adjustments), committed
+// when every statement succeeded and rolled back otherwise.
+AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change);
+
+// A short reason for the cashier ("会员已不存在" ...), "" for Done.
+std::string account_result_text(AccountResult result);
+
+}  // namespace kasvel

@@ -1,0 +1,167 @@
+#include "member_class_window.h"
+
+#include "members.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "services.h"
+#include "settings.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLineEdit, QComboBox { font-size: 18px; }
+QLabel, QPushButton { font-size: 17px; }
+#透明标签3, #透明标签6 { font-size: 14px; color: #555555; }
+#标签1 { background: #b8c2cc; }
+)";
+
+}  // namespace
+
+MemberClassWindow::MemberClassWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("MemberClassWindow");
+  setFixedSize(805, 264);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+  setWindowTitle(qs(read_setting("Name") + "   会员分类新增、修改"));
+  load_member_class_list();
+}
+
+TextBox* MemberClassWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+void MemberClassWindow::create_controls() {
+  // Left half: a new class.
+  make_till_label({}, "会员分类：", this, {20, 20, 100, 40});
+  make_till_box("编辑框1", this, {120, 20, 250, 40});
+  make_till_label({}, "会员折扣：", this, {20, 72, 100, 40});
+  make_till_box("编辑框2", this, {120, 72, 250, 40});
+  make_till_button("按钮1", "新增", this, {120, 124, 250, 44});
+  make_till_button("图形按钮1", "新增分类", this, {120, 124, 250, 44});
+  QLabel* help = make_till_label("透明标签3", "折扣说明： \r\n打折：【8折格式：0.8】\r\n不打折：【请直接输入1即可】",
+                                 this, {20, 176, 350, 80});
+  help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+  QLabel* line = make_till_label("标签1", {}, this, {400, 16, 2, 232});
+  line->setFrameShape(QFrame::NoFrame);
+
+  // Right half: change a class.
+  make_till_label({}, "会员分类：", this, {430, 20, 100, 40});
+  m_classes = new QComboBox(this);
+  m_classes->setObjectName("组合框1");
+  m_classes->setGeometry(530, 20, 250, 40);
+  make_till_label({}, "会员折扣：", this, {430, 72, 100, 40});
+  make_till_box("编辑框3", this, {530, 72, 250, 40});
+  make_till_button("按钮3", "刷新", this, {530, 124, 120, 44});
+  make_till_button("图形按钮2", "刷新", this, {530, 124, 120, 44});
+  make_till_button("按钮2", "修改", this, {660, 124, 120, 44});
+  make_till_button("图形按钮3", "修改", this, {660, 124, 120, 44});
+  QLabel* change_help = make_till_label(
+      "透明标签6", "修改说明： \r\n先选择分类再输入折扣\r\n点击修改按钮即可修改", this,
+      {430, 176, 350, 80});
+  change_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  // The row id of the chosen class: the key of every change.
+  make_till_box("编辑框4", this, {430, 230, 80, 20})->hide();
+}
+
+void MemberClassWindow::connect_controls() {
+  auto on_click = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
+            handler);
+  };
+  for (const char* name : {"按钮1", "图形按钮1"}) on_click(name, [this] { add_member_class(); });
+  for (const char* name : {"按钮3", "图形按钮2"}) on_click(name, [this] { load_member_class_list(); });
+  for (const char* name : {"按钮2", "图形按钮3"}) on_click(name, [this] { change_member_class(); });
+  connect(m_classes, &QComboBox::activated, this, [this] { show_selected_member_class(); });
+}
+
+void MemberClassWindow::load_member_class_list() {
+  {
+    PleaseWait wait;
+    const auto classes = all_member_classes(m_services.databases.store_db);
+    if (classes) {
+      m_classes->clear();
+      for (const MemberClass& c : *classes) m_classes->addItem(qs(c.name));
+      m_classes->setCurrentIndex(-1);
+    }
+  }
+  show_selected_member_class();
+}
+
+void MemberClassWindow::show_selected_member_class() {
+  const std::string name = m_classes->currentText().toStdString();
+  if (name.empty()) return;
+  PleaseWait wait;
+  const MemberClassLookup found = find_member_class(m_services.databases.store_db, name);
+  if (found.found != Found::Yes) return;
+  box("编辑框4")->set_text(found.member_class.id);
+  box("编辑框3")->set_text(found.member_class.factor);
+}
+
+void MemberClassWindow::add_member_class() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  const std::string name = box("编辑框1")->text_utf8();
+  const std::string factor = box("编辑框2")->text_utf8();
+  if (name.empty() || factor.empty()) {
+    toast("请填写完整，不得为空！");
+    return;
+  }
+  bool added = false;
+  {
+    PleaseWait wait;
+    added = kasvel::add_member_class(m_services.databases.store_db, name, factor);
+  }
+  if (!added) {
+    toast("添加失败！");
+    return;
+  }
+  toast("恭喜！添加成功！");
+  box("编辑框1")->set_text(QString());
+  box("编辑框2")->set_text(QString());
+  emit class_added();
+  accept();
+}
+
+void MemberClassWindow::change_member_class() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  const std::string name = m_classes->currentText().toStdString();
+  if (name.empty()) {
+    toast("请选择一个用户组！");
+    return;
+  }
+  const std::string factor = box("编辑框3")->text_utf8();
+  if (factor.empty()) {
+    toast("必须输入一个折扣才可以修改，如：0.8");
+    return;
+  }
+  // No class found since the window opened, or one deleted meanwhile: the
+  // change matched nothing and is not reported as done.
+  const RowChange changed = kasvel::change_member_class(
+      m_services.databases.store_db, box("编辑框4")->text_utf8(), name, factor);
+  if (changed != RowChange::Done) {
+    toast("修改失败！");
+    return;
+  }
+  toast("修改成功！");
+  load_member_class_list();
+}
+
+}  // namespace kasvel

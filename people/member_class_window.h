@@ -1,0 +1,44 @@
+#pragma once
+// Member classes: add a class (a name and a discount factor such as "0.8"),
+// or change the factor of an existing one. Classes are never deleted.
+// Members refer to their class by name.
+
+
+#include <QDialog>
+
+class QComboBox;
+
+namespace kasvel {
+
+struct Services;
+class TextBox;
+
+class MemberClassWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit MemberClassWindow(Services& services, QWidget* parent = nullptr);
+
+  // Fills the class list; no class is chosen afterwards.
+  void load_member_class_list();
+  // Shows the row id and factor of the chosen class; a name that is no
+  // class leaves both as they were.
+  void show_selected_member_class();
+  void add_member_class();
+  void change_member_class();
+
+ signals:
+  // A class was added: the registration window reloads its class list.
+  void class_added();
+
+ private:
+  void create_controls();
+  void connect_controls();
+  TextBox* box(const char* name) const;
+
+  Services& m_services;
+  bool m_busy = false;
+  QComboBox* m_classes = nullptr;
+};
+
+}  // namespace kasvel

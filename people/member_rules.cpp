@@ -1,0 +1,66 @@
+#include "member_rules.h"
+
+#include "numbers.h"
+#include "texts.h"
+
+namespace kasvel {
+
+std::optional<MemberSearch> member_search_mode(std::string_view mode_text) {
+  if (mode_text == "会员卡") return MemberSearch::Card;
+  if (mode_text == "手机号") return MemberSearch::Phone;
+  if (mode_text == "身份证") return MemberSearch::IdNumber;
+  return std::nullopt;
+}
+
+MemberLookup find_member(const DbHandle& db, MemberSearch mode, std::string_view text) {
+  switch (mode) {
+    case MemberSearch::Card: return find_member_by_card(db, text);
+    case MemberSearch::Phone: return find_member_by_phone(db, text);
+    case MemberSearch::IdNumber: return find_member_by_id_number(db, text);
+  }
+  return {};
+}
+
+std::string generated_card_number(std::string_view prefix) {
+  return std::string(prefix) + random_digits(9, 0);
+}
+
+std::string discount_text(std::string_view factor) { return std::string(factor) + "折"; }
+
+bool recharge_amounts_valid(std::string_view amount, std::string_view bonus) {
+  return text_is_number(amount) && (bonus.empty() || text_is_number(bonus));
+}
+
+double recharge_total(std::string_view amount, std::string_view bonus) {
+  return text_to_number(amount) + text_to_number(bonus);
+}
+
+std::string coming_balance_text(std::string_view balance, std::string_view amount,
+                                std::string_view bonus) {
+  return number_text(text_to_number(balance) + text_to_number(bonus) + text_to_number(amount));
+}
+
+std::string recharge_event_text(RechargeKind kind) {
+  return kind == RechargeKind::Cash ? "操作事件：会员充值（现金）" : "操作事件：会员充值（银联）";
+}
+
+std::string recharge_question(std::string_view card) {
+  return "您确定要给会员[" + std::string(card) + "]充值吗？";
+}
+
+std::vector<std::string> temporary_card_lines(const TemporaryCardTexts& t) {
+  std::vector<std::string> lines{" "};
+  lines.insert(lines.end(), 9, "   ");
+  lines.push_back("   " + t.shop_name + "-临时会员卡");
+  lines.push_back(" ");
+  lines.push_back("   ");
+  lines.push_back("收银员：" + t.cashier);
+  lines.push_back("时间：" + t.time);
+  for (const std::string& custom : t.custom) lines.push_back(custom);
+  lines.push_back("客服电话：" + t.service_phone);
+  lines.push_back("加盟热线：" + t.hotline);
+  lines.push_back(std::string(17, ' '));
+  return lines;
+}
+
+}  // namespace kasvel

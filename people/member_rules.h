@@ -1,0 +1,67 @@
+#pragma once
+// Rules of the member windows that need no window: how a look-up mode finds
+// a member, generated card numbers, what a recharge accepts and adds up to,
+// and the texts of the temporary member card.
+
+#include "members.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kasvel {
+
+enum class MemberSearch { Card, Phone, IdNumber };
+
+// The look-up mode named by the mode list's text ("会员卡", "手机号",
+// "身份证"); nothing for any other text.
+std::optional<MemberSearch> member_search_mode(std::string_view mode_text);
+
+// The member whose card, phone or ID-card number is exactly `text`.
+MemberLookup find_member(const DbHandle& db, MemberSearch mode, std::string_view text);
+
+// The shop's card prefix followed by nine random digits (they may begin
+// with 0). Nothing checks it against the cards already given out.
+std::string generated_card_number(std::string_view prefix);
+
+// A class factor as the registration window shows it: "0.8" -> "0.8折".
+std::string discount_text(std::string_view factor);
+
+// A recharge needs an amount, and both the amount and the bonus (which may
+// be left empty) must be wholly numbers: a text such as "abc" would be
+// counted as 0 and logged as typed, reported as a recharge that changed
+// nothing. Negative amounts and 0 are accepted, as the shop corrects with
+// them.
+bool recharge_amounts_valid(std::string_view amount, std::string_view bonus);
+
+// What a recharge adds to the balance: the amount plus the bonus.
+double recharge_total(std::string_view amount, std::string_view bonus);
+
+// The balance the member will have: balance + bonus + amount, as number text.
+std::string coming_balance_text(std::string_view balance, std::string_view amount,
+                                std::string_view bonus);
+
+enum class RechargeKind { Cash, UnionPay };
+
+// The log's event text of a recharge.
+std::string recharge_event_text(RechargeKind kind);
+
+// The question before a recharge of the member with this card.
+std::string recharge_question(std::string_view card);
+
+struct TemporaryCardTexts {
+  std::string shop_name;      // [shop] "Name"
+  std::string cashier;
+  std::string time;           // long date-time text
+  std::string custom[3];      // [shop] "Custom content1" ... "3"
+  std::string service_phone;  // [shop] "Customer service phone"
+  std::string hotline;        // [shop] "Joining hot line"
+};
+
+// The lines of the temporary member card, printed below its QR picture. The
+// ten short blank lines at the top leave room for the picture; the card
+// number itself is printed only inside the picture.
+std::vector<std::string> temporary_card_lines(const TemporaryCardTexts& texts);
+
+}  // namespace kasvel

@@ -1,0 +1,350 @@
+#include "member_service_window.h"
+
+#include "clock.h"
+#include "member_accounts.h"
+#include "qr_image.h"
+#include "reentry_guard.h"
+#include "services.h"
+#include "settings.h"
+#include "text_box.h"
+#include "till_member.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+#include "window_names.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kAskTitle = "温馨提示：";
+constexpr const char* kPlaceholder = "```";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+// The member boxes, the column each shows and its caption.
+struct MemberBox {
+  const char* box;
+  std::string Member::*field;
+  const char* caption;
+  const char* initial;
+};
+const MemberBox kMemberBoxes[] = {
+    {"编辑框2", &Member::card, "会员卡号：", ""},
+    {"编辑框3", &Member::balance, "卡内余额：", ""},
+    {"编辑框4", &Member::points, "卡内积分：", ""},
+    {"编辑框5", &Member::member_class, "会员折扣：", ""},
+    {"编辑框6", &Member::name, "会员姓名：", kPlaceholder},
+    {"编辑框7", &Member::phone, "联系手机：", kPlaceholder},
+    {"编辑框8", &Member::id_number, "身 份 证：", kPlaceholder},
+    {"编辑框9", &Member::address, "联系地址：", kPlaceholder},
+};
+
+constexpr const char* kKeypadKeys[] = {"图形按钮1", "图形按钮2",  "图形按钮3",  "图形按钮4",  "图形按钮5",
+                                       "图形按钮6", "图形按钮7",  "图形按钮8",  "图形按钮9",  "图形按钮10",
+                                       "图形按钮12", "图形按钮13", "图形按钮14"};
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLineEdit, QComboBox { font-size: 18px; }
+QLabel { font-size: 17px; }
+QPushButton { font-size: 17px; }
+QGroupBox { font-size: 17px; }
+#图形按钮20, #图形按钮21 { background: #2f7d32; color: white; font-weight: bold; }
+#图形按钮11 { background: #d9352b; color: white; font-weight: bold; }
+)";
+
+}  // namespace
+
+MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, QWidget* parent)
+    : QDialog(parent), m_services(services), m_till(till), m_print_unit(services.printer) {
+  setObjectName("MemberServiceWindow");
+  setFixedSize(880, 660);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+
+  setWindowTitle(qs(read_setting("Name") + "   管理会员(单一操作)"));
+  m_search->setFocus();
+  const std::string card = m_till ? m_till->member_card() : std::string();
+  if (!card.empty()) {
+    m_search->set_text(card);
+    look_up_member();
+  } else {
+    m_search->set_text(QString());
+  }
+  new_document_number();
+}
+
+TextBox* MemberServiceWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+void MemberServiceWindow::create_controls() {
+  m_mode = new QComboBox(this);
+  m_mode->setObjectName("组合框1");
+  m_mode->addItems({"会员卡", "手机号", "身份证"});
+  m_mode->setGeometry(16, 16, 100, 40);
+  m_search = make_till_box("编辑框1", this, {124, 16, 326, 40});
+  // The plain search and clear buttons lie outside the visible area; the
+  // picture buttons are the ones the cashier presses.
+  make_till_button("按钮2", "搜索", this, {-400, 16, 90, 40});
+  make_till_button("按钮1", "清空", this, {-300, 16, 90, 40});
+  make_till_button("图形按钮15", "搜索", this, {470, 16, 110, 40});
+  make_till_button("图形按钮16", "清空", this, {590, 16, 110, 40});
+
+  int y = 72;
+  for (const MemberBox& m : kMemberBoxes) {
+    make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
+    TextBox* b = make_till_box(m.box, this, {120, y, 330, 40});
+    b->setReadOnly(true);
+    b->set_text(m.initial);
+    y += 52;
+  }
+  m_card = box("编辑框2");
+  make_till_label({}, "单据号：", this, {16, 492, 80, 28});
+  m_document = make_till_label("标签1", {}, this, {96, 492, 354, 28});
+  // Holders the cashier does not see.
+  m_id = make_till_box("ID", this, {16, 530, 80, 20});
+  m_id->hide();
+  m_qr_picture = make_till_label("图片框2", {}, this, {16, 530, 120, 120});
+  m_qr_picture->setScaledContents(true);
+  m_qr_picture->hide();
+
+  auto* panel = new QGroupBox("会员充值", this);
+  panel->setObjectName("分组框1");
+  panel->setGeometry(470, 64, 394, 514);
+  make_till_label({}, "充值：￥", panel, {16, 32, 96, 36});
+  m_amount = make_till_box("编辑框11", panel, {112, 32, 256, 36});
+  make_till_label({}, "送：￥", panel, {16, 76, 96, 36});
+  m_bonus = make_till_box("编辑框12", panel, {112, 76, 256, 36});
+  m_bonus->set_text("0.00");
+  make_till_label({}, "充值后：￥", panel, {16, 120, 96, 36});
+  m_new_balance = make_till_box("编辑框10", panel, {112, 120, 256, 36});
+  m_new_balance->setReadOnly(true);
+  m_new_balance->setFocusPolicy(Qt::NoFocus);
+  make_keypad(panel, {16, 168}, 280);
+  make_till_button("按钮7", "现金充值", panel, {280, 256, 88, 120});
+  make_till_button("图形按钮20", "现金\n充值", panel, {280, 256, 88, 120});
+  make_till_button("按钮6", "银联充值", panel, {280, 384, 88, 118});
+  make_till_button("图形按钮21", "银联\n充值", panel, {280, 384, 88, 118});
+
+  // Each plain button lies beneath the picture button the cashier presses.
+  m_history_plain = make_till_button("按钮3", "历史", this, {16, 592, 104, 50});
+  make_till_button("图形按钮17", "消费历史", this, {16, 592, 104, 50});
+  make_till_button("按钮4", "充值", this, {128, 592, 104, 50});
+  make_till_button("图形按钮18", "充值", this, {128, 592, 104, 50});
+  make_till_button("按钮5", "兑换", this, {240, 592, 104, 50});
+  make_till_button("图形按钮19", "积分兑换", this, {240, 592, 104, 50});
+  make_till_button("图形按钮22", "临时会员卡", this, {352, 592, 130, 50});
+  make_till_button("图形按钮11", "会员卡收银", this, {664, 592, 200, 50});
+  m_history_plain->setEnabled(false);
+}
+
+void MemberServiceWindow::connect_controls() {
+  auto on_click = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
+            handler);
+  };
+  for (const char* name : {"按钮2", "图形按钮15"}) on_click(name, [this] { look_up_member(); });
+  for (const char* name : {"按钮1", "图形按钮16"}) on_click(name, [this] { clear_member_boxes(); });
+  for (const char* name : {"按钮3", "图形按钮17"}) on_click(name, [this] { open_purchase_history(); });
+  for (const char* name : {"按钮4", "图形按钮18"}) on_click(name, [this] { focus_recharge_amount(); });
+  for (const char* name : {"按钮5", "图形按钮19"}) on_click(name, [this] { open_points_panel(); });
+  for (const char* name : {"按钮7", "图形按钮20"})
+    on_click(name, [this] { recharge_member(RechargeKind::Cash); });
+  for (const char* name : {"按钮6", "图形按钮21"})
+    on_click(name, [this] { recharge_member(RechargeKind::UnionPay); });
+  on_click("图形按钮22", [this] { print_temporary_member_card(); });
+  on_click("图形按钮11", [this] { use_at_till(); });
+  for (const char* name : kKeypadKeys)
+    on_click(name, [this, name] { press_keypad_key(this, m_amount, QString::fromUtf8(name)); });
+
+  connect(m_card, &TextBox::changed, this, [this] { update_history_button(); });
+  connect(m_amount, &TextBox::changed, this, [this] { update_new_balance(); });
+  connect(m_bonus, &TextBox::changed, this, [this] { update_new_balance(); });
+  connect(m_mode, &QComboBox::activated, this, [this] { select_search_text(); });
+  // The member boxes only show; the focus goes back to the search box.
+  for (const MemberBox& m : kMemberBoxes) box(m.box)->installEventFilter(this);
+  m_amount->installEventFilter(this);
+  m_bonus->installEventFilter(this);
+}
+
+bool MemberServiceWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == m_amount || watched == m_bonus) {
+    if (event->type() == QEvent::MouseButtonRelease) static_cast<TextBox*>(watched)->selectAll();
+  } else if (event->type() == QEvent::FocusIn) {
+    m_search->setFocus();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void MemberServiceWindow::update_history_button() {
+  m_history_plain->setEnabled(!m_card->text().isEmpty());
+}
+
+void MemberServiceWindow::select_search_text() {
+  m_search->setFocus();
+  m_search->selectAll();
+}
+
+void MemberServiceWindow::show_member(const Member& member) {
+  for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(member.*(m.field));
+  m_id->set_text(member.id);
+}
+
+void MemberServiceWindow::look_up_member() {
+  if (const auto mode = member_search_mode(m_mode->currentText().toStdString())) {
+    const MemberLookup found =
+        find_member(m_services.databases.store_db, *mode, m_search->text_utf8());
+    if (found.found == Found::Yes) show_member(found.member);
+  }
+  m_search->set_text(m_card->text());
+  m_mode->setCurrentIndex(0);
+}
+
+void MemberServiceWindow::refresh_shown_member() {
+  const MemberLookup found = find_member_by_id(m_services.databases.store_db, m_id->text_utf8());
+  if (found.found == Found::Yes) show_member(found.member);
+  m_search->set_text(m_card->text());
+  m_mode->setCurrentIndex(0);
+}
+
+void MemberServiceWindow::clear_member_boxes() {
+  m_search->set_text(QString());
+  for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(QString());
+  m_search->setFocus();
+}
+
+std::string MemberServiceWindow::shown_card() const { return m_card->text_utf8(); }
+
+std::string MemberServiceWindow::shown_member_id() const {
+  // The row id stays after the boxes are cleared; without a card it names
+  // nobody.
+  return shown_card().empty() ? std::string() : m_id->text_utf8();
+}
+
+void MemberServiceWindow::hand_member_to_cashier() {
+  if (m_till) m_till->hand_over_member(shown_card(), shown_member_id());
+}
+
+void MemberServiceWindow::use_at_till() { accept(); }
+
+void MemberServiceWindow::done(int result) {
+  // A recharge or print being stored finishes first.
+  if (m_busy) return;
+  QDialog::done(result);
+  hand_member_to_cashier();
+}
+
+bool MemberServiceWindow::member_shown() {
+  if (!shown_card().empty()) return true;
+  toast("没有获取到会员信息！");
+  return false;
+}
+
+void MemberServiceWindow::new_document_number() {
+  m_document->setText(qs(document_number(m_services.clock.now())));
+}
+
+void MemberServiceWindow::focus_recharge_amount() {
+  if (!member_shown()) return;
+  m_amount->setFocus();
+}
+
+void MemberServiceWindow::open_purchase_history() {
+  if (!member_shown()) return;
+  m_services.windows.open(window_names::kMemberPurchasesWindow, this);
+}
+
+void MemberServiceWindow::open_points_panel() {
+  if (!member_shown()) return;
+  new_document_number();
+  m_services.windows.open(window_names::kMemberPointsWindow, this);
+}
+
+void MemberServiceWindow::update_new_balance() {
+  m_new_balance->set_text(coming_balance_text(box("编辑框3")->text_utf8(), m_amount->text_utf8(),
+                                              m_bonus->text_utf8()));
+}
+
+void MemberServiceWindow::recharge_member(RechargeKind kind) {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  if (!member_shown()) return;
+  new_document_number();
+  const std::string amount = m_amount->text_utf8();
+  const std::string bonus = m_bonus->text_utf8();
+  if (!recharge_amounts_valid(amount, bonus)) {
+    toast("请输入要充值的金额！");
+    m_amount->setFocus();
+    return;
+  }
+  const std::string card = shown_card();
+  if (m_services.messages.ask(recharge_question(card), kAskTitle, Buttons::YesNo,
+                              Icon::Question) != answer::kYes)
+    return;
+
+  AccountChange change;
+  change.member_id = shown_member_id();
+  change.balance_change = recharge_total(amount, bonus);
+  change.log = MemberLogEntry{m_services.session.cashier,
+                              m_document->text().toStdString(),
+                              now_text(m_services.clock.now()),
+                              box("编辑框6")->text_utf8(),
+                              card,
+                              box("编辑框5")->text_utf8(),
+                              amount,
+                              bonus,
+                              recharge_event_text(kind)};
+  const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
+  if (outcome.ok()) refresh_shown_member();
+  m_amount->set_text(QString());
+  m_bonus->set_text("0.00");
+  if (outcome.result == AccountResult::Unknown) {
+    // The connection went while the recharge was committed: it may be
+    // stored, so the cashier must not simply recharge again.
+    m_services.messages.tell("无法确认余额充值是否成功，请重新查询该会员的余额后再决定是否重新充值！",
+                             kAskTitle, Icon::Warning);
+    return;
+  }
+  toast(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
+}
+
+void MemberServiceWindow::print_temporary_member_card() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  if (!member_shown()) return;
+  if (m_services.messages.ask("是否打印临时会员卡？", kAskTitle, Buttons::YesNo,
+                              Icon::Question) != answer::kYes)
+    return;
+  if (!setting_is_on("Small ticket printing")) return;
+  m_services.printer.choose_default_printer(read_setting("Small ticket printer1"));
+  const QByteArray picture = make_qr_image(shown_card(), 0, 4, 1.0);
+  QPixmap pixmap;
+  pixmap.loadFromData(picture);
+  m_qr_picture->setPixmap(pixmap);
+
+  TemporaryCardTexts texts;
+  texts.shop_name = read_setting("Name");
+  texts.cashier = m_services.session.cashier;
+  texts.time = long_date_time_text(m_services.clock.now());
+  texts.custom[0] = read_setting("Custom content1");
+  texts.custom[1] = read_setting("Custom content2");
+  texts.custom[2] = read_setting("Custom content3");
+  texts.service_phone = read_setting("Customer service phone");
+  texts.hotline = read_setting("Joining hot line");
+  if (!start_ticket_job(m_print_unit)) return;
+  print_picture(m_print_unit, picture, 95, 1, 238, 238);
+  for (const std::string& line : temporary_card_lines(texts)) print_lines(m_print_unit, line);
+  end_print_job(m_print_unit);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,97 @@
+#pragma once
+// One member at a time: the cashier finds a member by card, phone or ID-card
+// number, sees the card, balance, points and details, recharges the balance,
+// prints a temporary member card, opens the purchase history and the points
+// panel, and hands the member over to the sale at the till.
+//
+// The member shown is the pair of the card in "编辑框2" and the row id in
+// "ID", both written only by a successful look-up. Recharges, their log row
+// and the hand-over use that pair, never the search box, which the cashier
+// may have typed into since.
+
+#include "member_rules.h"
+#include "print_jobs.h"
+
+#include <QDialog>
+
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+
+namespace kasvel {
+
+struct Services;
+class TextBox;
+class TillMember;
+
+class MemberServiceWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `till` is the sale the member is handed to; nullptr when the window was
+  // not opened from the till.
+  MemberServiceWindow(Services& services, TillMember* till, QWidget* parent = nullptr);
+
+  // Finds the member by the mode list and the search box; a member found
+  // fills the boxes, none leaves them. Afterwards the search box holds the
+  // shown card and the mode is "会员卡".
+  void look_up_member();
+  // Empties the search box and the member boxes: no member is shown.
+  void clear_member_boxes();
+  // The shown member becomes the member of the sale; no member shown gives
+  // the sale back to an ordinary customer.
+  void hand_member_to_cashier();
+  // The cash or UnionPay recharge of the shown member.
+  void recharge_member(RechargeKind kind);
+  // "编辑框10" = balance + bonus + amount.
+  void update_new_balance();
+  void print_temporary_member_card();
+  void open_purchase_history();
+  void open_points_panel();
+  void focus_recharge_amount();
+  void use_at_till();
+
+  // Card and row id of the member shown; the card is "" when none is.
+  std::string shown_card() const;
+  std::string shown_member_id() const;
+
+  // Handing the member over on every way of closing.
+  void done(int result) override;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void connect_controls();
+  void update_history_button();
+  void select_search_text();
+  void show_member(const Member& member);
+  // Reads the shown member again by row id, so the boxes show what is
+  // stored now (a look-up by card could find another member of that card).
+  void refresh_shown_member();
+  // False, with the toast, when no member is shown.
+  bool member_shown();
+  void new_document_number();
+  TextBox* box(const char* name) const;
+
+  Services& m_services;
+  TillMember* m_till;
+  bool m_busy = false;
+  PrintUnit m_print_unit;  // "打印机1"
+
+  QComboBox* m_mode = nullptr;
+  TextBox* m_search = nullptr;
+  TextBox* m_card = nullptr;
+  TextBox* m_id = nullptr;
+  TextBox* m_amount = nullptr;
+  TextBox* m_bonus = nullptr;
+  TextBox* m_new_balance = nullptr;
+  QLabel* m_document = nullptr;
+  QLabel* m_qr_picture = nullptr;
+  QPushButton* m_history_plain = nullptr;
+};
+
+}  // namespace kasvel

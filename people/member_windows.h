@@ -1,0 +1,14 @@
+#pragma once
+// Makers of the member windows, by their class names (window_names.h).
+
+namespace kasvel {
+
+struct Services;
+class WindowRegistry;
+
+// Adds NewMemberWindow, MemberClassWindow and MemberServiceWindow. The
+// service window hands its member to the window it was opened from when that
+// is the till (a TillMember), else to nobody.
+void register_member_windows(WindowRegistry& windows, Services& services);
+
+}  // namespace kasvel

@@ -1,0 +1,195 @@
+#include "new_member_window.h"
+
+#include "member_class_window.h"
+#include "member_rules.h"
+#include "members.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "services.h"
+#include "settings.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+// The boxes the cashier types into; a click selects the whole text.
+constexpr const char* kTypedBoxes[] = {"编辑框1", "编辑框2", "编辑框3", "编辑框6", "编辑框7"};
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLineEdit, QComboBox { font-size: 18px; }
+QLabel, QPushButton { font-size: 17px; }
+#图形按钮2 { background: #2f7d32; color: white; font-weight: bold; }
+)";
+
+}  // namespace
+
+NewMemberWindow::NewMemberWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("NewMemberWindow");
+  setFixedSize(843, 340);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+  setWindowTitle(qs(read_setting("Name") + "   注册新会员"));
+  load_registration_classes();
+  m_card->setFocus();
+}
+
+TextBox* NewMemberWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+void NewMemberWindow::create_controls() {
+  // Left column: card, class, name, phone; right column: balance, points,
+  // ID-card number, address.
+  make_till_label({}, "会员卡号：", this, {20, 20, 100, 40});
+  m_card = make_till_box("编辑框1", this, {120, 20, 230, 40});
+  make_till_button("图形按钮6", "生成卡号", this, {356, 20, 100, 40});
+
+  make_till_label({}, "会员分类：", this, {20, 76, 100, 40});
+  m_class = new QComboBox(this);
+  m_class->setObjectName("组合框1");
+  m_class->setGeometry(120, 76, 170, 40);
+  m_discount = make_till_box("编辑框8", this, {296, 76, 80, 40});
+  m_discount->setEnabled(false);
+  make_till_button("按钮2", "新增", this, {382, 76, 74, 40});
+  make_till_button("图形按钮3", "新增分类", this, {382, 76, 74, 40});
+
+  make_till_label({}, "会员姓名：", this, {20, 132, 100, 40});
+  make_till_box("编辑框2", this, {120, 132, 336, 40});
+  make_till_label({}, "会员电话：", this, {20, 188, 100, 40});
+  make_till_box("编辑框3", this, {120, 188, 336, 40});
+
+  make_till_label({}, "余    额：", this, {480, 20, 100, 40});
+  TextBox* balance = make_till_box("编辑框4", this, {580, 20, 240, 40});
+  make_till_label({}, "积    分：", this, {480, 76, 100, 40});
+  TextBox* points = make_till_box("编辑框5", this, {580, 76, 240, 40});
+  // A new member always starts with nothing on the card.
+  for (TextBox* b : {balance, points}) {
+    b->set_text("0");
+    b->setEnabled(false);
+  }
+  make_till_label({}, "身 份 证：", this, {480, 132, 100, 40});
+  make_till_box("编辑框6", this, {580, 132, 240, 40});
+  make_till_label({}, "联系地址：", this, {480, 188, 100, 40});
+  make_till_box("编辑框7", this, {580, 188, 240, 40});
+
+  // The plain buttons lie beneath the picture buttons the cashier presses.
+  make_till_button("按钮4", "确认", this, {480, 260, 160, 56});
+  make_till_button("图形按钮2", "注册会员", this, {480, 260, 160, 56});
+  make_till_button("按钮1", "取消", this, {660, 260, 160, 56});
+  make_till_button("图形按钮1", "取消", this, {660, 260, 160, 56});
+  // Reloads the class list; the cashier never reaches it.
+  QPushButton* reload = make_till_button("按钮3", "刷新", this, {-300, 260, 80, 40});
+  reload->setEnabled(false);
+}
+
+void NewMemberWindow::connect_controls() {
+  auto on_click = [this](const char* name, auto handler) {
+    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
+            handler);
+  };
+  on_click("图形按钮6", [this] { generate_card_number(); });
+  for (const char* name : {"按钮2", "图形按钮3"}) on_click(name, [this] { open_member_classes(); });
+  for (const char* name : {"按钮4", "图形按钮2"}) on_click(name, [this] { register_member(); });
+  for (const char* name : {"按钮1", "图形按钮1"}) on_click(name, [this] { reject(); });
+  on_click("按钮3", [this] { load_registration_classes(); });
+  connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
+  for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
+  m_class->installEventFilter(this);
+}
+
+bool NewMemberWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
+    if (watched == m_class && m_class->lineEdit()) m_class->lineEdit()->selectAll();
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void NewMemberWindow::keyPressEvent(QKeyEvent* event) {
+  // A character typed while no box has the focus (a scanner's first digit)
+  // belongs in the card box.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+    m_card->setFocus();
+    return;
+  }
+  QDialog::keyPressEvent(event);
+}
+
+void NewMemberWindow::load_registration_classes() {
+  {
+    PleaseWait wait;
+    const auto classes = all_member_classes(m_services.databases.store_db);
+    if (classes) {
+      // Filled without signals: the discount is shown once, for the class
+      // selected at the end.
+      const QSignalBlocker quiet(m_class);
+      m_class->clear();
+      for (const MemberClass& c : *classes) m_class->addItem(qs(c.name));
+      m_class->setCurrentIndex(m_class->count() > 0 ? 0 : -1);
+    }
+  }
+  show_registration_discount();
+}
+
+void NewMemberWindow::show_registration_discount() {
+  PleaseWait wait;
+  const ClassDiscount found =
+      member_class_discount(m_services.databases.store_db, m_class->currentText().toStdString());
+  if (found.found == Found::Yes) m_discount->set_text(discount_text(found.factor));
+}
+
+void NewMemberWindow::generate_card_number() {
+  m_card->set_text(generated_card_number(read_setting("Vipname")));
+}
+
+void NewMemberWindow::register_member() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  NewMember member;
+  member.card = m_card->text_utf8();
+  if (member.card.empty()) {
+    toast("卡号不得为空！！！");
+    return;
+  }
+  member.member_class = m_class->currentText().toStdString();
+  member.name = box("编辑框2")->text_utf8();
+  member.phone = box("编辑框3")->text_utf8();
+  member.id_number = box("编辑框6")->text_utf8();
+  member.address = box("编辑框7")->text_utf8();
+  bool added = false;
+  {
+    PleaseWait wait;
+    added = insert_member(m_services.databases.store_db, member);
+  }
+  if (!added) {
+    // The window keeps every value, so a second press tries again.
+    toast("添加失败！");
+    return;
+  }
+  toast("恭喜！添加成功！");
+  accept();
+}
+
+void NewMemberWindow::open_member_classes() {
+  MemberClassWindow classes(m_services, this);
+  connect(&classes, &MemberClassWindow::class_added, this,
+          &NewMemberWindow::load_registration_classes);
+  m_services.opener.open_modal(classes);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,49 @@
+#pragma once
+// Registers one member: a card number (typed, scanned or generated from the
+// shop's card prefix), a class chosen from the member classes, name, phone,
+// ID-card number and address. Balance and points start at "0". The classes
+// are added in MemberClassWindow, opened from here; this window's class list
+// is reloaded after an add.
+
+
+#include <QDialog>
+
+class QComboBox;
+
+namespace kasvel {
+
+struct Services;
+class TextBox;
+
+class NewMemberWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit NewMemberWindow(Services& services, QWidget* parent = nullptr);
+
+  // Fills the class list from the member classes and selects the first.
+  void load_registration_classes();
+  // Shows the factor of the chosen class in "编辑框8"; a name that is no
+  // class leaves it as it was.
+  void show_registration_discount();
+  void generate_card_number();
+  void register_member();
+  void open_member_classes();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  void create_controls();
+  void connect_controls();
+  TextBox* box(const char* name) const;
+
+  Services& m_services;
+  bool m_busy = false;
+  TextBox* m_card = nullptr;
+  QComboBox* m_class = nullptr;
+  TextBox* m_discount = nullptr;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,468 @@
+#include "member_service_window.h"
+#include "member_window_fixture.h"
+#include "member_windows.h"
+#include "till_member.h"
+#include "window_names.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+// The till's sale, as far as the member window sees it.
+class FakeTill : public QWidget, public TillMember {
+ public:
+  std::string member_card() const override { return card; }
+  void hand_over_member(const std::string& c, const std::string& id) override {
+    handed.emplace_back(c, id);
+  }
+  std::string card;
+  std::vector<std::pair<std::string, std::string>> handed;
+};
+
+class MemberServiceWindowTest : public MemberWindowFixture {
+ protected:
+  std::unique_ptr<MemberServiceWindow> open(TillMember* from = nullptr) {
+    auto w = std::make_unique<MemberServiceWindow>(tsv.services, from ? from : &till);
+    w->show();
+    return w;
+  }
+  static void look_up(MemberServiceWindow& w, const char* mode, const std::string& text) {
+    find<QComboBox>(w, "组合框1")->setCurrentText(QString::fromUtf8(mode));
+    box(w, "编辑框1")->set_text(text);
+    click(w, "图形按钮15");
+  }
+  static void type_recharge(MemberServiceWindow& w, const std::string& amount,
+                            const std::string& bonus) {
+    box(w, "编辑框11")->set_text(amount);
+    box(w, "编辑框12")->set_text(bonus);
+  }
+  std::string balance(const std::string& id) {
+    return tdb.scalar("select ye6 from xzhy where xzhyid6=" + id);
+  }
+  std::string log_rows() { return tdb.scalar("select count(*) from hygl"); }
+
+  FakeTill till;
+};
+
+TEST_F(MemberServiceWindowTest, OpensWithTheMemberOfTheSale) {
+  const std::string id = add_member("8001", "王芳", "50", "7", "139", "110101");
+  till.card = "8001";
+  auto w = open();
+  EXPECT_EQ(w->windowTitle().toStdString(), "好邻居   管理会员(单一操作)");
+  EXPECT_EQ(text(*w, "编辑框1"), "8001");
+  EXPECT_EQ(text(*w, "编辑框2"), "8001");
+  EXPECT_EQ(text(*w, "编辑框3"), "50");
+  EXPECT_EQ(text(*w, "编辑框4"), "7");
+  EXPECT_EQ(text(*w, "编辑框5"), "金卡");
+  EXPECT_EQ(text(*w, "编辑框6"), "王芳");
+  EXPECT_EQ(text(*w, "编辑框9"), "北京路1号");
+  EXPECT_EQ(text(*w, "ID"), id);
+  EXPECT_EQ(text(*w, "编辑框12"), "0.00");
+  EXPECT_TRUE(find<QPushButton>(*w, "按钮3")->isEnabled());
+  EXPECT_FALSE(find<QLabel>(*w, "标签1")->text().isEmpty());
+
+  till.card.clear();
+  auto empty = open();
+  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "ID"})
+    EXPECT_EQ(text(*empty, name), "") << name;
+  for (const char* name : {"编辑框6", "编辑框7", "编辑框8", "编辑框9"})
+    EXPECT_EQ(text(*empty, name), "```") << name;
+  EXPECT_FALSE(find<QPushButton>(*empty, "按钮3")->isEnabled());
+}
+
+TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
+  add_member("8001", "王芳", "50", "7", "13900000001", "110101");
+  add_member("8002", "李四", "60", "8", "13900000001", "110102");
+  add_member("8003", "百分", "70", "9", "139%", "1_0");
+  auto w = open();
+  struct Case {
+    const char* mode;
+    const char* text;
+    const char* card_shown;  // the member shown afterwards
+  };
+  const Case cases[] = {
+      {"会员卡", "8002", "8002"},
+      {"手机号", "13900000001", "8001"},  // shared phone: the first registered
+      {"身份证", "110102", "8002"},
+      {"手机号", "139%", "8003"},
+      {"会员卡", "%", "8003"},    // finds nothing: the member shown stays
+      {"会员卡", "9999", "8003"},
+      {"身份证", "1%0", "8003"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.text);
+    look_up(*w, c.mode, c.text);
+    EXPECT_EQ(text(*w, "编辑框2"), c.card_shown);
+    EXPECT_EQ(text(*w, "编辑框1"), c.card_shown);
+    EXPECT_EQ(find<QComboBox>(*w, "组合框1")->currentText().toStdString(), "会员卡");
+  }
+}
+
+TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
+  struct Case {
+    const char* balance;
+    const char* amount;
+    const char* bonus;
+    int answer;
+    const char* toast;
+    const char* stored;      // ye6 afterwards
+    const char* logged;      // je9|ye9|s9|bz9, "" for no log row
+  };
+  const Case cases[] = {
+      {"50", "100", "20", answer::kYes, "余额充值成功！", "170",
+       "100|170|20|操作事件：会员充值（现金）"},
+      {"0", "0.1", "0.2", answer::kYes, "余额充值成功！", "0.3", "0.1|0.3|0.2|操作事件：会员充值（现金）"},
+      {"50", "-50", "0.00", answer::kYes, "余额充值成功！", "0", "-50|0|0.00|操作事件：会员充值（现金）"},
+      {"50", "100", "", answer::kYes, "余额充值成功！", "150", "100|150||操作事件：会员充值（现金）"},
+      {"50", "１００", "0", answer::kYes, "余额充值成功！", "150", "１００|150|0|操作事件：会员充值（现金）"},
+      {"50", "", "20", answer::kYes, "请输入要充值的金额！", "50", ""},
+      {"50", "abc", "0.00", answer::kYes, "请输入要充值的金额！", "50", ""},
+      {"50", "12abc", "0.00", answer::kYes, "请输入要充值的金额！", "50", ""},
+      {"50", "100", "abc", answer::kYes, "请输入要充值的金额！", "50", ""},
+      {"50", "100", "20", answer::kNo, "", "50", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.amount) + " + " + c.bonus);
+    tdb.exec("delete from xzhy");
+    tdb.exec("delete from hygl");
+    const std::string id = add_member("8001", "王芳", c.balance, "7");
+    till.card = "8001";
+    auto w = open();
+    type_recharge(*w, c.amount, c.bonus);
+    tsv.messages.shown.clear();
+    if (c.answer != answer::kYes) tsv.messages.script({c.answer});  // Yes unless scripted
+    const std::string toast_before = "<none>";
+    show_toast(toast_before);
+    click(*w, "图形按钮20");
+    EXPECT_EQ(balance(id), c.stored);
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',je9,ye9,s9,bz9) from hygl"), c.logged);
+    if (*c.toast) {
+      EXPECT_EQ(last_toast_text(), c.toast);
+    } else {
+      EXPECT_EQ(last_toast_text(), toast_before);
+    }
+    const bool asked = std::string(c.toast) != "请输入要充值的金额！";
+    ASSERT_EQ(tsv.messages.shown.size(), asked ? 1u : 0u);
+    if (asked) {
+      EXPECT_EQ(tsv.messages.shown[0].text, "您确定要给会员[8001]充值吗？");
+      EXPECT_EQ(tsv.messages.shown[0].title, "温馨提示：");
+    }
+    if (std::string(c.toast) == "余额充值成功！") {
+      // The boxes show what is stored; the amounts are ready for the next one.
+      EXPECT_EQ(text(*w, "编辑框3"), c.stored);
+      EXPECT_EQ(text(*w, "编辑框11"), "");
+      EXPECT_EQ(text(*w, "编辑框12"), "0.00");
+      EXPECT_EQ(text(*w, "编辑框10"), c.stored);
+    } else {
+      // Refused or answered No: what was typed stays.
+      EXPECT_EQ(text(*w, "编辑框11"), c.amount);
+      EXPECT_EQ(text(*w, "编辑框12"), c.bonus);
+    }
+  }
+}
+
+TEST_F(MemberServiceWindowTest, TheLogRowNamesTheCashierTheMemberAndTheKind) {
+  add_member("8001", "王芳", "50", "7");
+  till.card = "8001";
+  auto w = open();
+  type_recharge(*w, "100", "20");
+  click(*w, "图形按钮21");
+  EXPECT_EQ(tdb.scalar("select concat_ws('|',syy9,sj9,hyxm9,kh9,dj9,jf9,bz9) from hygl"),
+            "收银员甲|2016-08-11 06:20:30|王芳|8001|金卡|7|操作事件：会员充值（银联）");
+  // The document number of the press: the time without leading zeros and
+  // five random digits.
+  const std::string number = tdb.scalar("select djh9 from hygl");
+  EXPECT_EQ(number.rfind("201681162030", 0), 0u) << number;
+  EXPECT_EQ(number.size(), 17u);
+  EXPECT_EQ(find<QLabel>(*w, "标签1")->text().toStdString(), number);
+}
+
+TEST_F(MemberServiceWindowTest, RechargesTheMemberShownNotTheTextTypedSince) {
+  add_member("8001", "王芳", "50", "7");
+  const std::string other = add_member("8002", "李四", "60", "8");
+  const std::string shown = add_member("8001", "王芳二", "10", "1", "13900000009");
+  auto w = open();
+  look_up(*w, "手机号", "13900000009");  // the second member of card 8001
+  box(*w, "编辑框1")->set_text("8002");   // typed, not looked up
+  type_recharge(*w, "5", "0");
+  click(*w, "图形按钮20");
+  EXPECT_EQ(balance(shown), "15");
+  EXPECT_EQ(balance(other), "60");
+  EXPECT_EQ(tdb.scalar("select kh9 from hygl"), "8001");
+  // Refreshed by row id: still the member recharged, not the first of the card.
+  EXPECT_EQ(text(*w, "编辑框6"), "王芳二");
+  EXPECT_EQ(text(*w, "编辑框3"), "15");
+}
+
+TEST_F(MemberServiceWindowTest, ARechargeKeepsWhatAnotherTillStoredMeanwhile) {
+  const std::string id = add_member("8001", "王芳", "50", "7");
+  till.card = "8001";
+  auto w = open();
+  ASSERT_EQ(text(*w, "编辑框3"), "50");
+  DbHandle other_till = tdb.connect_store();
+  ASSERT_TRUE(db_execute(other_till, "update xzhy set ye6='20' where xzhyid6=" + id));
+  type_recharge(*w, "100", "0");
+  click(*w, "图形按钮20");
+  EXPECT_EQ(balance(id), "120");
+  EXPECT_EQ(tdb.scalar("select ye9 from hygl"), "120");
+  EXPECT_EQ(text(*w, "编辑框3"), "120");
+}
+
+TEST_F(MemberServiceWindowTest, AFailedRechargeStoresNothing) {
+  struct Case {
+    const char* what;
+    const char* before;  // statement run after the look-up
+    const char* after;
+  };
+  const Case cases[] = {
+      {"member deleted elsewhere", "delete from xzhy", ""},
+      {"log cannot be written", "rename table hygl to hygl_away", "rename table hygl_away to hygl"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from xzhy");
+    const std::string id = add_member("8001", "王芳", "50", "7");
+    till.card = "8001";
+    auto w = open();
+    tdb.exec(c.before);
+    type_recharge(*w, "100", "20");
+    click(*w, "图形按钮20");
+    if (*c.after) tdb.exec(c.after);
+    EXPECT_EQ(last_toast_text(), "余额充值失败！");
+    EXPECT_EQ(log_rows(), "0");
+    EXPECT_EQ(tdb.scalar("select ye6 from xzhy where xzhyid6=" + id), *c.after ? "50" : "");
+    EXPECT_EQ(text(*w, "编辑框3"), "50");  // the boxes stay as they were
+    EXPECT_EQ(text(*w, "编辑框11"), "");
+    EXPECT_EQ(text(*w, "编辑框12"), "0.00");
+  }
+}
+
+TEST_F(MemberServiceWindowTest, ADoubleClickRechargesOnce) {
+  const std::string id = add_member("8001", "王芳", "50", "7");
+  till.card = "8001";
+  auto w = open();
+  auto* cash = find<QPushButton>(*w, "图形按钮20");
+
+  // The events of a double click: a click, then the second press (as a
+  // double-click event) and its release.
+  type_recharge(*w, "100", "0");
+  QTest::mouseClick(cash, Qt::LeftButton);
+  QTest::mouseDClick(cash, Qt::LeftButton);
+  QTest::mouseRelease(cash, Qt::LeftButton);
+  EXPECT_EQ(balance(id), "150");
+  EXPECT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_EQ(last_toast_text(), "请输入要充值的金额！");  // the second click found no amount
+
+  // A click that reaches the window while the question is up.
+  type_recharge(*w, "100", "0");
+  int nested = 0;
+  tsv.messages.on_ask = [&](const auto&) {
+    ++nested;
+    cash->click();
+  };
+  cash->click();
+  tsv.messages.on_ask = nullptr;
+  EXPECT_EQ(nested, 1);
+  EXPECT_EQ(balance(id), "250");
+  EXPECT_EQ(log_rows(), "2");
+}
+
+TEST_F(MemberServiceWindowTest, EveryMemberActionNeedsAMemberShown) {
+  add_member("8001", "王芳", "50", "7");
+  std::vector<std::string> requested;
+  tsv.windows.on_request = [&](const std::string& name) { requested.push_back(name); };
+  write_setting("Small ticket printing", "真");
+  write_setting("Small ticket printer1", "TicketPrinter");
+  till.card = "8001";
+  auto w = open();
+  click(*w, "图形按钮16");  // clear: no member is shown any more
+  EXPECT_EQ(text(*w, "编辑框2"), "");
+  EXPECT_FALSE(find<QPushButton>(*w, "按钮3")->isEnabled());
+  for (const char* button :
+       {"图形按钮17", "图形按钮18", "图形按钮19", "图形按钮20", "图形按钮21", "图形按钮22"}) {
+    SCOPED_TRACE(button);
+    show_toast("<none>");
+    type_recharge(*w, "100", "0");
+    click(*w, button);
+    EXPECT_EQ(last_toast_text(), "没有获取到会员信息！");
+  }
+  EXPECT_TRUE(requested.empty());
+  EXPECT_TRUE(tsv.messages.shown.empty());
+  EXPECT_TRUE(tsv.printer.jobs.empty());
+  EXPECT_EQ(log_rows(), "0");
+
+  // With a member: history and points open by name, from this window.
+  look_up(*w, "会员卡", "8001");
+  click(*w, "图形按钮17");
+  click(*w, "图形按钮19");
+  EXPECT_EQ(requested, (std::vector<std::string>{std::string(window_names::kMemberPurchasesWindow),
+                                                  std::string(window_names::kMemberPointsWindow)}));
+  box(*w, "编辑框11")->clear();
+  box(*w, "编辑框12")->setFocus();
+  click(*w, "图形按钮18");
+  EXPECT_EQ(w->focusWidget(), box(*w, "编辑框11"));
+}
+
+TEST_F(MemberServiceWindowTest, TheKeypadTypesIntoTheFocusedBox) {
+  add_member("8001", "王芳", "50", "7");
+  till.card = "8001";
+  auto w = open();
+  box(*w, "编辑框11")->setFocus();
+  for (const char* key : {"图形按钮1", "图形按钮13", "图形按钮14", "图形按钮5", "图形按钮10", "图形按钮12"})
+    click(*w, key);
+  EXPECT_EQ(text(*w, "编辑框11"), "100.0");
+  EXPECT_EQ(text(*w, "编辑框10"), "150");
+}
+
+TEST_F(MemberServiceWindowTest, HandsTheShownMemberToTheTillOnEveryClose) {
+  const std::string first = add_member("8001", "王芳", "50", "7");
+  const std::string second = add_member("8002", "李四", "60", "8", "13900000002");
+  using Handed = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::function<void(MemberServiceWindow&)> steps;
+    Handed handed;
+  };
+  const Case cases[] = {
+      {"close box", [](MemberServiceWindow& w) { w.close(); }, {{"8001", first}}},
+      {"use at the till",
+       [](MemberServiceWindow& w) {
+         look_up(w, "手机号", "13900000002");
+         click(w, "图形按钮11");
+       },
+       {{"8002", second}}},
+      {"typed after the look-up",
+       [](MemberServiceWindow& w) {
+         box(w, "编辑框1")->set_text("8002");
+         w.close();
+       },
+       {{"8001", first}}},
+      {"cleared", [](MemberServiceWindow& w) {
+         click(w, "图形按钮16");
+         w.close();
+       },
+       {{"", ""}}},
+      {"escape", [](MemberServiceWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+       {{"8001", first}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    till.card = "8001";
+    till.handed.clear();
+    auto w = open();
+    EXPECT_TRUE(till.handed.empty());
+    c.steps(*w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(till.handed, c.handed);
+  }
+}
+
+TEST_F(MemberServiceWindowTest, OpensFromTheRegistryAndHandsOverToTheTillItCameFrom) {
+  const std::string id = add_member("8001", "王芳", "50", "7");
+  register_member_windows(tsv.windows, tsv.services);
+  for (std::string_view name : {window_names::kMemberServiceWindow, window_names::kNewMemberWindow,
+                                window_names::kMemberClassWindow}) {
+    EXPECT_TRUE(tsv.windows.has(name)) << name;
+    EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
+                         name),
+              0)
+        << name;
+  }
+  till.card = "8001";
+  tsv.opener.on_open = [](QDialog& d) { d.close(); };
+  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, &till));
+  EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"MemberServiceWindow"});
+  EXPECT_EQ(till.handed, (std::vector<std::pair<std::string, std::string>>{{"8001", id}}));
+  // Opened from elsewhere: nobody to hand the member to.
+  QWidget elsewhere;
+  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, &elsewhere));
+  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, nullptr));
+}
+
+// What a scanner reads from a QR picture. The ticket's paper is the quiet
+// zone around it; the picture itself has none.
+std::string decode(const QImage& symbol) {
+  QTemporaryDir dir;
+  const QImage big = symbol.convertToFormat(QImage::Format_RGB32)
+                         .scaled(symbol.width() * 2, symbol.height() * 2);
+  QImage padded(big.width() + 80, big.height() + 80, QImage::Format_RGB32);
+  padded.fill(Qt::white);
+  QPainter(&padded).drawImage(40, 40, big);
+  const QString file = dir.filePath("card.png");
+  if (!padded.save(file, "PNG")) return "<not saved>";
+  QProcess zbar;
+  zbar.start("zbarimg", {"-q", "--raw", "--nodbus", "-Sbinary", file});
+  if (!zbar.waitForFinished(20000)) return "<zbarimg did not finish>";
+  return zbar.readAllStandardOutput().toStdString();
+}
+
+TEST_F(MemberServiceWindowTest, PrintsTheTemporaryMemberCardOnTheTicketPrinter) {
+  add_member("VIP8001", "王芳", "50", "7");
+  write_setting("Small ticket printer1", "TicketPrinter");
+  write_setting("Custom content1", "谢谢惠顾");
+  write_setting("Custom content2", "");
+  write_setting("Custom content3", "欢迎再来");
+  write_setting("Customer service phone", "400-800");
+  write_setting("Joining hot line", "010-123");
+  till.card = "VIP8001";
+  auto w = open();
+
+  struct Case {
+    const char* printing;
+    int answer;
+    bool printed;
+  };
+  const Case cases[] = {
+      {"真", answer::kNo, false},
+      {"假", answer::kYes, false},
+      {"真", answer::kYes, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.printing) + std::to_string(c.answer));
+    write_setting("Small ticket printing", c.printing);
+    tsv.messages.shown.clear();
+    tsv.messages.script({c.answer});
+    click(*w, "图形按钮22");
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_EQ(tsv.messages.shown[0].text, "是否打印临时会员卡？");
+    EXPECT_EQ(tsv.messages.shown[0].title, "温馨提示：");
+    EXPECT_EQ(tsv.printer.jobs.size(), c.printed ? 1u : 0u);
+  }
+  ASSERT_EQ(tsv.printer.jobs.size(), 1u);
+  const auto& job = tsv.printer.jobs[0];
+  EXPECT_EQ(job.printer, "TicketPrinter");
+  EXPECT_FALSE(job.request.show_dialog);
+  EXPECT_EQ(job.request.paper_kind, kPaperA4);
+  EXPECT_TRUE(job.finished);
+  const std::vector<std::string> expected = {
+      " ", "   ", "   ", "   ", "   ", "   ", "   ", "   ", "   ", "   ",
+      "   好邻居-临时会员卡", " ", "   ", "收银员：收银员甲", "时间：2016年8月11日6时20分30秒",
+      "谢谢惠顾", "欢迎再来", "客服电话：400-800", "加盟热线：010-123", std::string(17, ' ')};
+  EXPECT_EQ(job.texts(), expected);  // the empty custom line moves down without text
+  const auto pictures = job.pictures();
+  ASSERT_EQ(pictures.size(), 1u);
+  EXPECT_EQ(pictures[0].x, 95);
+  EXPECT_EQ(pictures[0].y, 1);
+  EXPECT_EQ(pictures[0].width, 238);
+  EXPECT_EQ(pictures[0].height, 238);
+  EXPECT_EQ(decode(pictures[0].picture), "VIP8001");
+  // The card number is printed only inside the picture.
+  for (const std::string& line : job.texts()) EXPECT_EQ(line.find("VIP8001"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kasvel
