@@ -1,8 +1,14 @@
-// Measures a scan at the till: from a barcode entered into the cashier
-// window's barcode box to its cart line shown, merged and recalculated, on
-// 100,000 goods and 10,000 members with a member loaded, beside the bare
-// indexed SELECT of the same row through the client library, and prints the
-// ratio. Needs a MariaDB server: bench/run.sh starts a throwaway one.
+// Measures a scan at the till as the cashier waits for it: from a barcode
+// entered into the cashier window's barcode box until the new cart line is
+// drawn on screen, with 0, 50 and 200 lines already in the cart, on 100,000
+// goods and 10,000 members with a member loaded. Beside it, the yardstick:
+// the bare indexed SELECT of the same row through the client library plus
+// what Qt alone needs to add and draw one line in a plain QTreeWidget of the
+// same size, columns and number of rows. Prints the ratio at each cart size
+// and how a scan's cost grows from 0 to 200 lines.
+//
+// Meant for a 1920 × 1080 X screen (bench/run.sh starts Xvfb); needs a
+// MariaDB server (bench/run.sh starts a throwaway one).
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -11,11 +17,14 @@
 #include "run_directory.h"
 #include "settings.h"
 #include "sql_quote.h"
-#include "test_database.h"
 #include "text_box.h"
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
 #include <mysql.h>
@@ -34,7 +43,35 @@ constexpr int kGoods = 100000;
 constexpr int kMembers = 10000;
 DbHandle g_db;
 DbHandle g_lookup;
-CashierWindow* g_window = nullptr;
+CashierWindow* g_till = nullptr;
+QTreeWidget* g_plain = nullptr;
+
+// Collects what a list's viewport has painted since it was last reset.
+class PaintWatcher : public QObject {
+ public:
+  explicit PaintWatcher(QAbstractItemView* view) : m_view(view) {
+    view->viewport()->installEventFilter(this);
+  }
+  void reset() { m_painted = QRegion(); }
+  // Serves events until the row's rectangle has been painted.
+  void wait_until_drawn(QTreeWidgetItem* item) {
+    for (int spins = 0; spins < 100000; ++spins) {
+      const QRect row = static_cast<QTreeWidget*>(m_view)->visualItemRect(item);
+      if (!row.isEmpty() && m_painted.intersects(row)) return;
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) m_painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+
+ private:
+  QAbstractItemView* m_view;
+  QRegion m_painted;
+};
 
 bool insert_batches(int count, const std::string& head,
                     const std::function<std::string(int)>& values) {
@@ -67,33 +104,110 @@ bool prepare(const char* host, const char* schema) {
   return ok && db_execute(g_db, "insert into hyfl set flmc5='金卡',hyzk5='0.9'");
 }
 
+// The cart line of goods number i, as the till shows a scanned line.
+CartRow cart_line(int i) {
+  return {code_of(i), "商品" + std::to_string(i), "11", "0.9", "1", "9.9", "9.9",
+          std::to_string(i + 1), "100", "9", "10", "饮料"};
+}
+
+// The goods scanned in iteration n: never one of the lines already there,
+// so every scan adds a line.
+int scanned_goods(int n) { return 1000 + (n * 31) % (kGoods - 1000); }
+
 void BM_ScanAtTheTill(benchmark::State& state) {
-  auto* box = g_window->findChild<TextBox*>("编辑框1");
-  auto* enter = g_window->findChild<QPushButton*>("按钮1");
-  int i = 0;
+  const int lines = static_cast<int>(state.range(0));
+  auto* box = g_till->findChild<TextBox*>("编辑框1");
+  auto* enter = g_till->findChild<QPushButton*>("按钮1");
+  auto* cart = g_till->findChild<QTreeWidget*>("超级列表框1");
+  PaintWatcher watcher(cart);
+  std::vector<CartRow> start;
+  for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
+  g_till->set_cart_rows(start);
+  g_till->recalculate_cart();
+  int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    g_window->set_cart_rows({});
-    // The emptied cart is painted before the clock runs again.
+    if (g_till->cart_line_count() != lines) {
+      g_till->set_cart_rows(start);
+      g_till->recalculate_cart();
+    }
+    // What the last scan left to draw is drawn before the clock runs again.
     QCoreApplication::processEvents();
+    watcher.reset();
     state.ResumeTiming();
-    box->set_text(code_of((i++ * 31) % kGoods));
+    box->set_text(code_of(scanned_goods(n++)));
     enter->click();
-    QCoreApplication::processEvents();
-    if (g_window->cart_line_count() != 1) state.SkipWithError("goods not added");
+    if (g_till->cart_line_count() != lines + 1) {
+      state.SkipWithError("goods not added");
+      break;
+    }
+    watcher.wait_until_drawn(cart->topLevelItem(lines));
   }
 }
-BENCHMARK(BM_ScanAtTheTill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ScanAtTheTill)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-void BM_BareIndexedSelect(benchmark::State& state) {
-  bare_lookups(state, g_db->raw(), kGoods);
+void BM_Yardstick(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
+  MYSQL* mysql = g_db->raw();
+  PaintWatcher watcher(g_plain);
+  g_plain->clear();
+  for (int i = 0; i < lines; ++i) {
+    auto* item = new QTreeWidgetItem(g_plain);
+    const CartRow row = cart_line(i);
+    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+  }
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    while (g_plain->topLevelItemCount() > lines) delete g_plain->topLevelItem(lines);
+    QCoreApplication::processEvents();
+    watcher.reset();
+    state.ResumeTiming();
+    const int goods = scanned_goods(n++);
+    const std::string sql = "select * from spzj where tm2 like '" + code_of(goods) + "'";
+    mysql_real_query(mysql, sql.data(), sql.size());
+    MYSQL_RES* res = mysql_store_result(mysql);
+    MYSQL_ROW found = res ? mysql_fetch_row(res) : nullptr;
+    if (!found) {
+      state.SkipWithError("row not found");
+      break;
+    }
+    auto* item = new QTreeWidgetItem(g_plain);
+    const CartRow row = cart_line(goods);
+    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+    mysql_free_result(res);
+    g_plain->scrollToItem(item);
+    watcher.wait_until_drawn(item);
+  }
 }
-BENCHMARK(BM_BareIndexedSelect)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Yardstick)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// A plain list like the till's cart: the same place, size, font, columns
+// and column widths.
+QTreeWidget* make_plain_list() {
+  auto* cart = g_till->findChild<QTreeWidget*>("超级列表框1");
+  auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
+  window->setGeometry(g_till->geometry());
+  auto* list = new QTreeWidget(window);
+  list->setGeometry(cart->geometry());
+  list->setFont(cart->font());
+  list->setColumnCount(kCartColumns);
+  QStringList titles;
+  for (int c = 0; c < kCartColumns; ++c) titles << cart->headerItem()->text(c);
+  list->setHeaderLabels(titles);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  for (int c = 0; c < kCartColumns; ++c) {
+    list->setColumnHidden(c, cart->isColumnHidden(c));
+    list->setColumnWidth(c, cart->columnWidth(c));
+  }
+  window->show();
+  return list;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_till_bench";
@@ -105,13 +219,31 @@ int main(int argc, char** argv) {
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);
   bench.databases.lookup_db.replace(g_lookup);
-  g_window = new CashierWindow(bench.services);
-  g_window->show();
-  g_window->findChild<TextBox*>("编辑框3")->set_text("M4321");
-  g_window->show_member_on_cashier();
+  g_till = new CashierWindow(bench.services);
+  g_till->show();
+  g_till->findChild<TextBox*>("编辑框3")->set_text("M4321");
+  g_till->show_member_on_cashier();
+  g_plain = make_plain_list();
+  QCoreApplication::processEvents();
+  if (QScreen* screen = QGuiApplication::primaryScreen())
+    std::printf("screen %dx%d (%s)\n", screen->size().width(), screen->size().height(),
+                qPrintable(QGuiApplication::platformName()));
 
-  run_and_print_ratio(argc, argv, "BM_ScanAtTheTill", "BM_BareIndexedSelect", "scan at the till / bare indexed select");
-  delete g_window;
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  for (const char* lines : {"0", "50", "200"}) {
+    const double till = reporter.times[std::string("BM_ScanAtTheTill/") + lines];
+    const double plain = reporter.times[std::string("BM_Yardstick/") + lines];
+    if (plain > 0)
+      std::printf("scan with %s lines in the cart / yardstick: %.2f\n", lines, till / plain);
+  }
+  const double at0 = reporter.times["BM_ScanAtTheTill/0"];
+  const double at200 = reporter.times["BM_ScanAtTheTill/200"];
+  if (at0 > 0) std::printf("scan with 200 lines / scan with 0 lines: %.2f\n", at200 / at0);
+
+  delete g_plain->window();
+  delete g_till;
   bench.databases.store_db.replace(nullptr);
   bench.databases.lookup_db.replace(nullptr);
   db_execute(g_db, "drop database bench_till");

@@ -1,13 +1,20 @@
 #!/bin/sh
-# Runs the benchmarks against a throwaway MariaDB server on 127.0.0.31.
+# Runs the benchmarks against a throwaway MariaDB server on 127.0.0.31, the
+# window benchmarks on a 1920 x 1080 X screen of their own (Xvfb).
 #   bench/run.sh [BUILD_DIR]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build}
+build=$(cd "${1:-$root/build}" && pwd)
 dir="$build/benchdb"
 address=127.0.0.31
+display=:97
 sh "$root/tests/support/db_server.sh" start "$dir" "$address"
-trap 'sh "$root/tests/support/db_server.sh" stop "$dir"' EXIT
+Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; sh "$root/tests/support/db_server.sh" stop "$dir"' EXIT
+i=0
+until xdpyinfo -display $display >/dev/null 2>&1 || [ $i -gt 100 ]; do i=$((i + 1)); sleep 0.1; done
 for b in "$build"/bench/*_bench; do
-  KASVEL_TEST_DB_HOST=$address KASVEL_SCHEMA="$root/db/store.sql" "$b"
+  DISPLAY=$display QT_QPA_PLATFORM=xcb KASVEL_TEST_DB_HOST=$address \
+    KASVEL_SCHEMA="$root/db/store.sql" "$b"
 done

@@ -92,12 +92,26 @@ PleaseWaitWindow::PleaseWaitWindow()
   }
 }
 
-PleaseWait::PleaseWait() : m_window(new PleaseWaitWindow) {
+namespace {
+
+PleaseWaitWindow& shared_window() {
+  static QPointer<PleaseWaitWindow> window;
+  if (!window) window = new PleaseWaitWindow;
+  return *window;
+}
+
+}  // namespace
+
+PleaseWait::PleaseWait() : m_window(&shared_window()) {
+  if (m_window->isVisible()) return;
+  m_outermost = true;
   m_window->show();
   // The work that follows may never pump messages: paint the notice now.
   pump_pending_input();
 }
 
-PleaseWait::~PleaseWait() { delete m_window.data(); }
+PleaseWait::~PleaseWait() {
+  if (m_outermost && m_window) m_window->hide();
+}
 
 }  // namespace kasvel

@@ -14,9 +14,12 @@ class PleaseWaitWindow : public QWidget {
   PleaseWaitWindow();
 };
 
-// Shows a PleaseWaitWindow for the life of the object. Holding it in a local
-// variable removes the notice on every path that leaves the routine, early
-// returns and failures included.
+// Shows the program's PleaseWaitWindow for the life of the object. Holding
+// it in a local variable removes the notice on every path that leaves the
+// routine, early returns and failures included. One window serves every
+// wait (a sale shows it once): it is made on first use and hidden, not
+// destroyed, after each; a wait inside another keeps it up until the outer
+// one ends.
 class PleaseWait {
  public:
   PleaseWait();
@@ -28,6 +31,7 @@ class PleaseWait {
 
  private:
   QPointer<PleaseWaitWindow> m_window;
+  bool m_outermost = false;
 };
 
 }  // namespace kasvel

@@ -24,8 +24,6 @@ QrParameters clamp_qr_parameters(int version, int level, double module_size);
 // bytes of a two-colour BMP picture of the bare symbol: square, no white
 // margin, black modules on white. A text that gives no symbol (empty, or with
 // a character GBK cannot hold) gives an empty picture, that is no bytes.
-// The picture passes through the file "二维码图片.bmp" of the run directory,
-// which is gone again when the call returns; call it on the window thread.
 QByteArray make_qr_image(std::string_view text, int version = 0, int level = 0,
                          double module_size = 0.02);
 

@@ -97,10 +97,7 @@ TEST_F(QrImage, TextWithoutSymbolGivesAnEmptyPicture) {
   const char* const kTexts[] = {"", "订单😀"};
   for (const char* text : kTexts) {
     SCOPED_TRACE(text);
-    // A stale picture from an interrupted call is not taken for this one's.
-    std::ofstream(temp_file(), std::ios::binary) << "BM stale";
     EXPECT_TRUE(make_qr_image(text, 0, 4, 1.0).isEmpty());
-    EXPECT_FALSE(fs::exists(temp_file()));
   }
 }
 

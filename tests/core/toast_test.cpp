@@ -120,12 +120,14 @@ std::vector<PleaseWaitWindow*> please_wait_windows() {
   return found;
 }
 
-TEST(PleaseWait, WindowLivesExactlyAsLongAsTheScope) {
+TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
+  PleaseWaitWindow* shown = nullptr;
   {
     PleaseWait wait;
     const auto windows = please_wait_windows();
     ASSERT_EQ(windows.size(), 1u);
     PleaseWaitWindow* window = windows.front();
+    shown = window;
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
     EXPECT_EQ(window->parentWidget(), nullptr);
@@ -137,8 +139,17 @@ TEST(PleaseWait, WindowLivesExactlyAsLongAsTheScope) {
     auto* label = window->findChild<QLabel*>(QStringLiteral("标签EX1"));
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("数据正在传输请稍后..."));
+    {
+      PleaseWait inner;
+      EXPECT_EQ(inner.window(), shown);
+    }
+    EXPECT_TRUE(window->isVisible());  // until the outer wait ends
   }
-  EXPECT_TRUE(please_wait_windows().empty());
+  EXPECT_FALSE(shown->isVisible());
+  PleaseWait next;
+  EXPECT_EQ(next.window(), shown);
+  EXPECT_TRUE(shown->isVisible());
+  EXPECT_EQ(please_wait_windows().size(), 1u);
 }
 
 TEST(ExportProgress, FollowsTheRowsWrittenAndGoesWithItsOwner) {
