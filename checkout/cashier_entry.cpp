@@ -3,7 +3,6 @@
 #include "barcode_choice_window.h"
 #include "cashier_window.h"
 #include "database.h"
-#include "event_pump.h"
 #include "keyword_search_window.h"
 #include "members.h"
 #include "numbers.h"
@@ -50,7 +49,6 @@ void CashierWindow::add_goods_to_cart() {
       return;
     }
     if (found && !found->empty()) {
-      pump_pending_input();
       // A pinyin code shared by several goods takes the first one only.
       const GoodsRow& goods = found->front();
       if (!sold_by_direct_entry(goods)) {
@@ -64,15 +62,24 @@ void CashierWindow::add_goods_to_cart() {
   m_barcode->set_text(QString());
   m_barcode->setFocus();
   merge_cart_lines();
-  count_cart_items();
-  sum_cart_total();
   recalculate_cart();
 }
 
 void CashierWindow::merge_cart_lines() {
-  std::vector<CartRow> rows = cart_rows();
+  const int before = cart_line_count();
+  std::vector<CartRow> rows = m_lines;
   merge_lines(rows, return_mode());
+  // The line just entered is the last one; merged, it is the earlier line
+  // of its goods whose quantity changed. The cashier sees it either way.
+  int changed = -1;
+  for (std::size_t i = 0; i < rows.size() && i < m_lines.size(); ++i)
+    if (rows[i] != m_lines[i]) {
+      changed = static_cast<int>(i);
+      break;
+    }
   set_cart_rows(rows);
+  if (cart_line_count() == before && before > 0) changed = before - 1;
+  if (changed >= 0) show_cart_line(changed);
 }
 
 void CashierWindow::choose_entry_mode() {

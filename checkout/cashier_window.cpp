@@ -524,53 +524,73 @@ void CashierWindow::remove_keyboard_hook() { kasvel::remove_keyboard_hook(); }
 
 // ----- cart -----
 
-int CashierWindow::cart_line_count() const { return m_cart->topLevelItemCount(); }
-
-std::vector<CartRow> CashierWindow::cart_rows() const {
-  std::vector<CartRow> rows;
-  rows.reserve(m_cart->topLevelItemCount());
-  for (int i = 0; i < m_cart->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_cart->topLevelItem(i);
-    CartRow row;
-    for (int c = 0; c < kCartColumns; ++c) row[c] = item->text(c).toStdString();
-    rows.push_back(std::move(row));
-  }
-  return rows;
-}
-
-void CashierWindow::set_cart_rows(const std::vector<CartRow>& rows) {
-  // Rows are rewritten in place so that the selection and the current line
-  // stay where they were when the number of lines did not change.
-  while (m_cart->topLevelItemCount() > static_cast<int>(rows.size()))
-    delete m_cart->topLevelItem(m_cart->topLevelItemCount() - 1);
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (static_cast<int>(i) < m_cart->topLevelItemCount())
-      set_cart_row(static_cast<int>(i), rows[i]);
-    else
-      add_cart_row(rows[i]);
-  }
+void CashierWindow::show_cart_cells(int index, const CartRow& row) {
+  QTreeWidgetItem* item = m_cart->topLevelItem(index);
+  if (!item) return;
+  // Only the cells that change are written: every write repaints its line.
+  for (int c = 0; c < kCartColumns; ++c)
+    if (m_lines[static_cast<std::size_t>(index)][c] != row[c]) item->setText(c, qs(row[c]));
+  m_lines[static_cast<std::size_t>(index)] = row;
 }
 
 void CashierWindow::set_cart_row(int index, const CartRow& row) {
-  QTreeWidgetItem* item = m_cart->topLevelItem(index);
-  if (!item) return;
-  for (int c = 0; c < kCartColumns; ++c) item->setText(c, qs(row[c]));
+  if (index < 0 || index >= cart_line_count()) return;
+  show_cart_cells(index, row);
+}
+
+void CashierWindow::set_cart_rows(const std::vector<CartRow>& rows) {
+  // Lines keep their place in the list where they can: a merge only drops
+  // later lines of goods already in the cart, so the lines are walked side
+  // by side and a line is taken as dropped when it is not the next one's
+  // goods while more lines are shown than wanted. The selection and the
+  // current line stay where they were.
+  std::size_t shown = 0;
+  for (std::size_t wanted = 0; wanted < rows.size(); ++wanted) {
+    const CartRow& row = rows[wanted];
+    while (m_lines.size() - shown > rows.size() - wanted &&
+           (m_lines[shown][kGoodsIdColumn] != row[kGoodsIdColumn] ||
+            m_lines[shown][kNameColumn] != row[kNameColumn])) {
+      delete m_cart->topLevelItem(static_cast<int>(shown));
+      m_lines.erase(m_lines.begin() + static_cast<long>(shown));
+    }
+    if (shown < m_lines.size())
+      show_cart_cells(static_cast<int>(shown), row);
+    else
+      add_cart_row(row);
+    ++shown;
+  }
+  while (m_lines.size() > rows.size()) {
+    delete m_cart->topLevelItem(static_cast<int>(m_lines.size()) - 1);
+    m_lines.pop_back();
+  }
 }
 
 int CashierWindow::add_cart_row(const CartRow& row) {
-  auto* item = new QTreeWidgetItem(m_cart);
+  auto* item = new QTreeWidgetItem;
   for (int c = 0; c < kCartColumns; ++c) item->setText(c, qs(row[c]));
-  return m_cart->indexOfTopLevelItem(item);
+  m_cart->addTopLevelItem(item);
+  m_lines.push_back(row);
+  return cart_line_count() - 1;
+}
+
+void CashierWindow::show_cart_line(int index) {
+  if (QTreeWidgetItem* item = m_cart->topLevelItem(index)) m_cart->scrollToItem(item);
+}
+
+void CashierWindow::set_label_text(QLabel* label, const QString& text) {
+  if (label->text() != text) label->setText(text);
 }
 
 std::string CashierWindow::order_number() const { return m_order_number->text().toStdString(); }
 
 void CashierWindow::recalculate_cart() {
-  auto ratio = [] { return text_to_number(read_setting("Numerical 1")); };
-  std::vector<CartRow> rows = cart_rows();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    recalculate_row(rows[i], ratio);
-    set_cart_row(static_cast<int>(i), rows[i]);
+  // The ratio is read once for the whole cart, not once per line.
+  const double points_ratio = text_to_number(read_setting("Numerical 1"));
+  const auto ratio = [points_ratio] { return points_ratio; };
+  for (std::size_t i = 0; i < m_lines.size(); ++i) {
+    CartRow row = m_lines[i];
+    recalculate_row(row, ratio);
+    show_cart_cells(static_cast<int>(i), row);
   }
   count_cart_items();
   sum_cart_total();
@@ -580,24 +600,28 @@ void CashierWindow::recalculate_cart() {
 }
 
 void CashierWindow::count_cart_items() {
-  std::string sum = running_sum(cart_rows(), kQuantityColumn);
-  m_item_count->setText(qs("共计 " + (sum.empty() ? std::string("0") : sum) + " 件商品"));
+  std::string sum = running_sum(m_lines, kQuantityColumn);
+  set_label_text(m_item_count, qs("共计 " + (sum.empty() ? std::string("0") : sum) + " 件商品"));
   m_cart_item_count = sum;
 }
 
 void CashierWindow::sum_cart_total() {
-  std::string sum = running_sum(cart_rows(), kSubtotalColumn);
-  m_total->setText(qs("￥" + (sum.empty() ? std::string("0") : sum)));
+  std::string sum = running_sum(m_lines, kSubtotalColumn);
+  set_label_text(m_total, qs("￥" + (sum.empty() ? std::string("0") : sum)));
   m_total_due = sum;
 }
 
 void CashierWindow::sum_cart_points() {
-  m_points_earned->set_text(running_sum(cart_rows(), kPointsColumn));
+  m_points_earned->set_text(running_sum(m_lines, kPointsColumn));
 }
 
 void CashierWindow::delete_cart_line() {
   QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
-  if (!selected.isEmpty()) delete selected.front();
+  if (!selected.isEmpty()) {
+    const int index = m_cart->indexOfTopLevelItem(selected.front());
+    delete selected.front();
+    m_lines.erase(m_lines.begin() + index);
+  }
   count_cart_items();
   sum_cart_total();
   // The points of the sale follow at once: a member must not earn points
@@ -614,6 +638,7 @@ void CashierWindow::show_customer_display(const std::string& text) {
 
 void CashierWindow::start_new_sale() {
   m_cart->clear();
+  m_lines.clear();
   std::string number = document_number(m_services.clock.now());
   m_order_number->setText(qs(number));
   m_total->setText("￥0");

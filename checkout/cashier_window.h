@@ -106,12 +106,15 @@ class CashierWindow : public TillWindow, public TillMember {
   std::string member_card() const override;
   void hand_over_member(const std::string& card, const std::string& member_id) override;
 
-  // The cart's lines as texts, and writing them back.
-  std::vector<CartRow> cart_rows() const;
+  // The cart's lines as texts, and writing them back. The list shows these
+  // lines; a write redraws only the cells whose text changed.
+  const std::vector<CartRow>& cart_rows() const { return m_lines; }
   void set_cart_row(int index, const CartRow& row);
   void set_cart_rows(const std::vector<CartRow>& rows);
   int add_cart_row(const CartRow& row);
-  int cart_line_count() const;
+  int cart_line_count() const { return static_cast<int>(m_lines.size()); }
+  // Scrolls the cart so that the line is in view.
+  void show_cart_line(int index);
 
   // Values that follow from the last count and sum ("" for an empty cart).
   const std::string& total_due() const { return m_total_due; }
@@ -218,6 +221,10 @@ class CashierWindow : public TillWindow, public TillMember {
   void connect_held_orders();
   // The order number's QR picture for the number now shown.
   void renew_order_picture();
+  // Writes the texts of `row` into the list's line `index` where they differ.
+  void show_cart_cells(int index, const CartRow& row);
+  // Sets a label's text unless it already reads so (no repaint for nothing).
+  static void set_label_text(QLabel* label, const QString& text);
   void import_goods_workbook();
   void show_customer_display(const std::string& text);
 
@@ -261,6 +268,7 @@ class CashierWindow : public TillWindow, public TillMember {
   QLabel* m_member_points = nullptr;
   QPushButton* m_return_mode = nullptr;
   std::vector<QMenu*> m_menus;
+  std::vector<CartRow> m_lines;  // what the cart list shows
   std::string m_total_due;
   std::string m_cart_item_count;
   std::string m_member_discount = "1";

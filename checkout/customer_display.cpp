@@ -32,18 +32,28 @@ std::string customer_display_device(int port_number) {
 
 void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int port_number,
                               int baud_rate, std::string_view amount, int lamp) {
-  if (!port_unit.open(customer_display_device(port_number), baud_rate)) {
+  // The port stays open between messages (every scan sends one); it is
+  // opened again only when the device or the speed changed or it failed.
+  const std::string device = customer_display_device(port_number);
+  const bool open = port_unit.is_open() && port_unit.device() == device &&
+                    port_unit.baud_rate() == baud_rate;
+  if (!open && !port_unit.open(device, baud_rate)) {
     messages.ask("启动端口发生错误，请确认端口号！", "错误", Buttons::Ok, Icon::Error);
     return;
   }
-  port_unit.write(display_lamp_bytes(lamp));
-  port_unit.write(display_amount_bytes(amount));
-  port_unit.close();
+  // A write that failed (the adapter was pulled out) closes the port, so the
+  // next message opens it afresh and says so when it cannot.
+  if (!port_unit.write(display_lamp_bytes(lamp)) || !port_unit.write(display_amount_bytes(amount)))
+    port_unit.close();
 }
 
 void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
                              std::string_view amount, int lamp) {
-  if (!setting_is_on("Customer display")) return;
+  if (!setting_is_on("Customer display")) {
+    // Switched off: the port is given back.
+    port_unit.close();
+    return;
+  }
   const double number = std::trunc(text_to_number(read_setting("Customer display COM")));
   // A number beyond any port is no port either.
   const int port = std::fabs(number) < 1e6 ? static_cast<int>(number) : 0;

@@ -36,7 +36,8 @@ std::string display_amount_bytes(std::string_view amount);
 std::string customer_display_device(int port_number);
 
 // Shows the amount with the lamp on the display: opens the port of the
-// number at the speed, writes the two parts, closes it. A port that cannot be
+// number at the speed unless it is open on it already, and writes the two
+// parts; the port stays open for the next message. A port that cannot be
 // opened (a number of 0 or less, an absent or busy device) is reported with
 // "启动端口发生错误，请确认端口号！" (title "错误") through `messages`, and
 // the call then returns without writing.
@@ -45,7 +46,8 @@ void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int p
 
 // What every sender does: only when [shop] "Customer display" is "真", sends
 // at 2400 baud to the port numbered by [shop] "Customer display COM" (read as
-// a number, truncated to an integer). Both keys are read at each call.
+// a number, truncated to an integer); otherwise closes the port. Both keys
+// are read at each call.
 void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
                              std::string_view amount, int lamp);
 

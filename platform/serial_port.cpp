@@ -13,6 +13,8 @@ QtSerialPort::~QtSerialPort() = default;
 
 bool QtSerialPort::open(const std::string& device, int baud_rate) {
   close();
+  m_device = device;
+  m_baud_rate = baud_rate;
   if (device.empty()) return false;
   m_port->setPortName(QString::fromStdString(device));
   if (!m_port->open(QIODevice::WriteOnly)) return false;

@@ -1,6 +1,5 @@
 #pragma once
-// Serial ports (the customer pole display): opened for one message, written,
-// closed again.
+// Serial ports (the customer pole display).
 
 #include <memory>
 #include <string>
@@ -22,6 +21,9 @@ class SerialPort {
   virtual bool write(std::string_view bytes) = 0;
   virtual void close() = 0;
   virtual bool is_open() const = 0;
+  // The device and speed the port was last opened with.
+  virtual std::string device() const = 0;
+  virtual int baud_rate() const = 0;
 };
 
 // A port over QSerialPort.
@@ -33,9 +35,13 @@ class QtSerialPort : public SerialPort {
   bool write(std::string_view bytes) override;
   void close() override;
   bool is_open() const override;
+  std::string device() const override { return m_device; }
+  int baud_rate() const override { return m_baud_rate; }
 
  private:
   std::unique_ptr<QSerialPort> m_port;
+  std::string m_device;
+  int m_baud_rate = 0;
 };
 
 // The device of serial port number n (COMn): /dev/ttyS{n-1}; "" for a number

@@ -83,7 +83,7 @@ TEST_F(CustomerDisplay, SendsTheLampThenTheAmountByteForByte) {
     send_to_customer_display(m_port, m_box, 1, kCustomerDisplayBaudRate, c.amount, c.lamp);
     const std::string expected = c.bytes;
     EXPECT_EQ(hex(m_line->read((expected.size() + 1) / 3)), expected);
-    EXPECT_FALSE(m_port.is_open());  // opened for each message only
+    EXPECT_TRUE(m_port.is_open());  // kept open for the next message
   }
   EXPECT_TRUE(m_box.shown.empty());
 }
@@ -140,6 +140,10 @@ TEST_F(CustomerDisplay, SendersUseTheSettingsReadAtEachCall) {
     m_box.shown.clear();
     send_to_display_when_on(m_port, m_box, "7", lamp::kDue);
     EXPECT_EQ(m_box.shown.size(), c.error ? 1u : 0u);
+    // Switched off, the display gives its port back.
+    if (std::string(c.on) != "真") {
+      EXPECT_FALSE(m_port.is_open());
+    }
     // A marker message shows whether the case's message went out before it.
     send_to_customer_display(m_port, m_box, 1, kCustomerDisplayBaudRate, "M", lamp::kCart);
     const std::string expected = std::string(c.sent ? "1B 73 32 1B 51 41 37 0D " : "") +
