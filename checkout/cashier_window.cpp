@@ -650,13 +650,12 @@ void CashierWindow::start_new_sale() {
 
 void CashierWindow::settle_sale() {
   if (cart_line_count() == 0) return;
+  // No category set means no customs goods: an empty setting must not turn
+  // every goods without a category into customs goods.
+  const std::string category = read_setting("sfzyzfl");
   bool customs_goods = false;
-  for (const CartRow& row : cart_rows()) {
-    // No category set means no customs goods: an empty setting must not
-    // turn every goods without a category into customs goods.
-    const std::string category = read_setting("sfzyzfl");
+  for (const CartRow& row : cart_rows())
     if (!category.empty() && row[kCategoryColumn] == category) customs_goods = true;
-  }
   if (customs_goods && setting_is_on("sfzyz")) {
     open_window(window_names::kCustomsIdWindow);
     return;
