@@ -54,8 +54,11 @@ EntryContext CashierWindow::entry_context() const {
 
 void CashierWindow::add_goods_to_cart() {
   const std::string code = m_barcode->text_utf8();
-  findChild<TextBox*>("条码上一次扫码记录")->set_text(code);
   const QString mode = m_entry_mode->currentText();
+  // A scanner's stray Enter on an empty box must not sell the goods whose
+  // code happens to be empty, nor forget the last code scanned.
+  if (code.empty() && (mode == kBarcodeMode || mode == kPinyinMode)) return;
+  findChild<TextBox*>("条码上一次扫码记录")->set_text(code);
   DbHandle db = store_db.get();
   if (db && (mode == kBarcodeMode || mode == kPinyinMode)) {
     const bool by_barcode = mode == kBarcodeMode;

@@ -579,6 +579,7 @@ void CashierWindow::sum_cart_points() {
 void CashierWindow::delete_cart_line() {
   QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
   if (!selected.isEmpty()) delete selected.front();
+  if (cart_line_count() == 0) clear_customs_data();  // the sale is dropped
   count_cart_items();
   sum_cart_total();
   // The points of the sale follow at once: a member must not earn points
@@ -594,6 +595,9 @@ void CashierWindow::show_customer_display(const std::string& text) {
 }
 
 void CashierWindow::start_new_sale() {
+  // Whether paid or dropped, the sale's buyer is gone: their customs data
+  // must not reach the next buyer's sales rows.
+  clear_customs_data();
   m_cart->clear();
   std::string number = document_number(program_clock().now());
   m_order_number->setText(qs(number));

@@ -2,6 +2,7 @@
 
 #include "cashier_window.h"
 #include "customer_display.h"
+#include "customs_data.h"
 #include "database.h"
 #include "numbers.h"
 #include "receipt.h"
@@ -80,6 +81,9 @@ PaymentWindow::PaymentWindow(CashierWindow& cashier, QWidget* parent)
 }
 
 PaymentWindow::~PaymentWindow() {
+  // A payment abandoned takes its buyer's customs data with it: the next
+  // sale may be paid without the customs step (F12, closing the till).
+  if (result() != QDialog::Accepted) clear_customs_data();
   // Paid or not, the till goes back to an ordinary customer.
   if (!m_reset_done) {
     m_reset_done = true;
@@ -292,7 +296,11 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QLineEdit*>(watched)->selectAll();
   } else if (event->type() == QEvent::FocusIn && watched == m_change) {
     m_received->setFocus();
-  } else if (event->type() == QEvent::FocusOut && watched == m_due) {
+  } else if (event->type() == QEvent::FocusOut && watched == m_due && !m_committing &&
+             result() != QDialog::Accepted) {
+    // The commit shows the change first; the box loses its focus after that
+    // (the please-wait window, the closing of a paid sale's window), and the
+    // change must stay on the display for the customer.
     show_on_display(m_due->text(), lamp::kDue);
   }
   return QDialog::eventFilter(watched, event);

@@ -96,13 +96,17 @@ void PaymentWindow::commit_sale() {
     outcome = record_sale(store_db.get(), sale, m_cashier.cart_rows());
   }
   if (!outcome.ok) {
-    // Nothing was stored: the sale stays on screen so the cashier can try
-    // again once the cause is fixed.
-    message_box().tell("本次销售没有保存，请重试：" + outcome.error, "错误", Icon::Error);
+    // Not stored: the sale stays on screen so the cashier can try again once
+    // the cause is fixed. Perhaps stored: the cashier is told so and never
+    // asked to take the payment again.
+    message_box().tell(outcome.unknown ? outcome.error : "本次销售没有保存，请重试：" + outcome.error,
+                       "错误", Icon::Error);
     return;
   }
-  if (m_cashier.member_loaded())
+  if (m_cashier.member_loaded() && !outcome.points_after.empty())
     m_cashier.findChild<QLabel*>("透明标签10")->setText(QString::fromStdString(outcome.points_after));
+  // The receipt's customs note speaks only for a sale that stored the data.
+  if (!outcome.customs_stored) clear_customs_data();
   print_receipt(m_cashier, *this, m_printer);
   clear_customs_data();
   m_committing = false;

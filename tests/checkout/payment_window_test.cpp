@@ -256,9 +256,9 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
     SCOPED_TRACE(c.categories.back() + "/" + c.customs_category + "/" + c.ask);
     write_setting("sfzyzfl", c.customs_category);
     write_setting("sfzyz", c.ask);
-    customs_data() = {"13800005678", "张三", "110", "北京"};
     opener.opened.clear();
     open();
+    customs_data() = {"13800005678", "张三", "110", "北京"};
     for (const std::string& category : c.categories) window->add_cart_row(line("3", category));
     QTest::mousePress(find("透明标签3"), Qt::LeftButton);
     EXPECT_EQ(opener.opened, std::vector<std::string>{c.opens});
@@ -276,8 +276,8 @@ TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
   register_fake("PaymentWindow");
   write_setting("sfzyzfl", "跨境");
   write_setting("sfzyz", "真");
-  customs_data() = {"139", "旧名", "", ""};
   open();
+  customs_data() = {"139", "旧名", "", ""};
   window->add_cart_row(line("3", "跨境"));
   int attempt = 0;
   opener.on_open = [&](QDialog& d) {

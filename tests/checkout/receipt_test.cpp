@@ -188,8 +188,8 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
 }
 
 TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwoEmptyLines) {
-  customs_data().phone = "13912345678";
   sale({line("可乐", "3", "1")});
+  customs_data().phone = "13912345678";
   print();
 
   const auto texts = receipt_texts();
@@ -221,20 +221,21 @@ TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
   EXPECT_EQ(y_of("客服电话：") - y_of(std::string(6, ' ')), 42 + 4 * 40);
 }
 
-TEST_F(ReceiptTest, WithPrintingOffNothingPrintsTheCustomsDataStayAndANewSaleStarts) {
+TEST_F(ReceiptTest, WithPrintingOffNothingPrintsAndTheNewSaleDropsTheCustomsData) {
   for (const char* flag : {"假", "", "是"}) {
     SCOPED_TRACE(flag);
     write_setting("Small ticket printing", flag);
-    customs_data() = {"13912345678", "张三", "110101199001011234", "北京"};
     CashierWindow& w = sale({line("可乐", "3", "2")});
+    customs_data() = {"13912345678", "张三", "110101199001011234", "北京"};
     const std::string order = w.order_number();
     clock.set({2017, 1, 2, 3, 4, 5});
 
     print();
 
     EXPECT_TRUE(printer.jobs.empty());
-    EXPECT_EQ(customs_data().phone, "13912345678");
-    EXPECT_EQ(customs_data().address, "北京");
+    // The buyer's turn is over with the sale, printed or not.
+    EXPECT_EQ(customs_data().phone, "");
+    EXPECT_EQ(customs_data().address, "");
     EXPECT_EQ(w.cart_line_count(), 0);
     EXPECT_EQ(w.order_number().substr(0, 9), "201712345");
     EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
@@ -257,8 +258,8 @@ TEST_F(ReceiptTest, APrinterThatCannotBeChosenLeavesTheJobsOnTheDefaultOne) {
 TEST_F(ReceiptTest, WithoutAnyPrinterNothingPrintsButTheSaleStillMovesOn) {
   printer.installed.clear();
   printer.system_default.clear();
-  customs_data().phone = "13912345678";
   CashierWindow& w = sale({line("可乐", "3", "1")});
+  customs_data().phone = "13912345678";
   clock.set({2017, 1, 2, 3, 4, 5});
 
   print();
@@ -272,8 +273,8 @@ TEST_F(ReceiptTest, WithoutAnyPrinterNothingPrintsButTheSaleStillMovesOn) {
 }
 
 TEST_F(ReceiptTest, ACustomsPhoneShorterThanFourCharactersPrintsWhole) {
-  customs_data().phone = "567";
   sale({line("可乐", "3", "1")});
+  customs_data().phone = "567";
   print();
   EXPECT_EQ(receipt_texts().back(), "手机尾号：567报关已记录");
 }
@@ -382,9 +383,9 @@ std::string without_blanks(std::string text) {
 TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
   set_printer(nullptr);  // the real printer layer, not the recording one
   write_setting("Small ticket printer1", "pdf:tickets");
-  customs_data().phone = "13912345678";
   write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
+  customs_data().phone = "13912345678";
   box("小票备注")->set_text("一二三四五六七八九十");
   const std::string order = w.order_number();
 
