@@ -4,6 +4,7 @@
 #include "keyboard_hook.h"
 #include "login_window.h"
 #include "message_box.h"
+#include "qt_message_box.h"
 #include "run_directory.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ class StderrMessageBox : public kasvel::MessageBox {
 
 int main(int argc, char** argv) {
   kasvel::KasvelApplication app(argc, argv);
+  kasvel::load_qt_chinese_translations();
   // Every file the program names lives beside the program file.
   QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);

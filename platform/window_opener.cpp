@@ -1,11 +1,14 @@
 #include "window_opener.h"
 
+#include <QApplication>
+#include <QPointer>
+
 namespace kasvel {
 namespace {
 
 class ExecOpener : public WindowOpener {
  public:
-  int open_modal(QDialog& window) override { return window.exec(); }
+  int open_modal(QDialog& window) override { return exec_and_return_focus(window); }
 };
 
 ExecOpener g_exec;
@@ -15,5 +18,16 @@ WindowOpener* g_opener = &g_exec;
 
 WindowOpener& window_opener() { return *g_opener; }
 void set_window_opener(WindowOpener* opener) { g_opener = opener ? opener : &g_exec; }
+
+int exec_and_return_focus(QDialog& window) {
+  QPointer<QWidget> opener = QApplication::activeWindow();
+  const int result = window.exec();
+  // A window manager gives the keyboard back to the window below; a till
+  // run without one (a kiosk) would be left with no active window, and its
+  // hot keys, which act only on the active till, would stop.
+  if (opener && opener->isVisible() && QApplication::activeWindow() != opener)
+    opener->activateWindow();
+  return result;
+}
 
 }  // namespace kasvel

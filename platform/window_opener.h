@@ -21,6 +21,11 @@ class WindowOpener {
 WindowOpener& window_opener();
 void set_window_opener(WindowOpener* opener);  // nullptr restores exec
 
+// Runs `window` with exec and then makes the window that was active before
+// it active again, as a window manager would (the program's opener and its
+// message boxes go through here).
+int exec_and_return_focus(QDialog& window);
+
 // Shorthand for window_opener().open_modal(window).
 inline int open_modal(QDialog& window) { return window_opener().open_modal(window); }
 
