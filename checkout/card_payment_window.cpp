@@ -1,6 +1,7 @@
 #include "card_payment_window.h"
 
 #include "cashier_window.h"
+#include "customer_display.h"
 #include "database.h"
 #include "members.h"
 #include "numbers.h"
@@ -90,6 +91,7 @@ void PaymentWindow::open_card_payment() {
     paid = card_window.paid();
   }
   if (paid) {
+    show_on_display(m_change->text(), lamp::kChange);
     guard.release();
     accept();
     m_cashier.reset_member_of_sale();
@@ -257,16 +259,19 @@ void CardPaymentWindow::pay_with_member_card() {
       record_sale(services.databases.store_db.get(), sale, cashier.cart_rows(), &charge);
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
-    // were, so the cashier can correct the amount or pay otherwise.
-    services.messages.tell("余额扣款失败！" + outcome.error + "，本次销售没有保存。", "错误",
-                       Icon::Error);
+    // were, so the cashier can correct the amount or pay otherwise. A charge
+    // that may be stored is said to be so, never to be tried again.
+    services.messages.tell(outcome.unknown
+                               ? outcome.error
+                               : "余额扣款失败！" + outcome.error + "，本次销售没有保存。",
+                           "错误", Icon::Error);
     return;
   }
   show_toast("余额扣款成功！", 0, 0, 0, {}, 0, 300, 100);
   m_paid = true;
   // The receipt shows the balance and points after this payment.
   cashier.show_member_on_cashier();
-  m_payment.finish_paid_sale();
+  m_payment.finish_paid_sale(outcome.customs_stored);
   guard.release();
   accept();
 }

@@ -37,8 +37,11 @@ EntryContext CashierWindow::entry_context() const {
 
 void CashierWindow::add_goods_to_cart() {
   const std::string code = m_barcode->text_utf8();
-  m_last_entry->set_text(code);
   const QString mode = m_entry_mode->currentText();
+  // A scanner's stray Enter on an empty box must not sell the goods whose
+  // code happens to be empty, nor forget the last code scanned.
+  if (code.empty() && (mode == kBarcodeMode || mode == kPinyinMode)) return;
+  m_last_entry->set_text(code);
   DbHandle db = m_services.databases.store_db.get();
   if (db && (mode == kBarcodeMode || mode == kPinyinMode)) {
     const bool by_barcode = mode == kBarcodeMode;

@@ -622,6 +622,7 @@ void CashierWindow::delete_cart_line() {
     delete selected.front();
     m_lines.erase(m_lines.begin() + index);
   }
+  if (cart_line_count() == 0) m_customs.clear();  // the sale is dropped
   count_cart_items();
   sum_cart_total();
   // The points of the sale follow at once: a member must not earn points
@@ -637,6 +638,9 @@ void CashierWindow::show_customer_display(const std::string& text) {
 }
 
 void CashierWindow::start_new_sale() {
+  // Whether paid or dropped, the sale's buyer is gone: their customs data
+  // must not reach the next buyer's sales rows.
+  m_customs.clear();
   m_cart->clear();
   m_lines.clear();
   std::string number = document_number(m_services.clock.now());

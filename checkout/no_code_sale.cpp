@@ -122,8 +122,11 @@ void record_no_code_sale(CashierWindow& cashier) {
       record_no_code_sale(services.databases.store_db.get(), sale, remark->text_utf8());
   if (!outcome.ok) {
     // Nothing was stored, so nothing is printed: a ticket for a sale the
-    // books do not hold would not add up. Amount and remark stay for a retry.
-    services.messages.tell("无码收银没有保存，请重试：" + outcome.error, "错误", Icon::Error);
+    // books do not hold would not add up. Amount and remark stay for a retry
+    // unless the sale may be stored after all.
+    services.messages.tell(
+        outcome.unknown ? outcome.error : "无码收银没有保存，请重试：" + outcome.error, "错误",
+        Icon::Error);
     amount->setFocus();
     return;
   }

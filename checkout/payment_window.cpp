@@ -74,6 +74,9 @@ PaymentWindow::PaymentWindow(Services& services, CashierWindow& cashier, QWidget
 }
 
 PaymentWindow::~PaymentWindow() {
+  // A payment abandoned takes its buyer's customs data with it: the next
+  // sale may be paid without the customs step (F12, closing the till).
+  if (result() != QDialog::Accepted) m_cashier.customs().clear();
   // Paid or not, the till goes back to an ordinary customer.
   if (!m_reset_done) {
     m_reset_done = true;
@@ -82,6 +85,8 @@ PaymentWindow::~PaymentWindow() {
 }
 
 TextBox* PaymentWindow::box(const char* name) const { return findChild<TextBox*>(name); }
+
+SerialPort& PaymentWindow::display_port() { return m_cashier.display_port(); }
 
 PaymentValues PaymentWindow::payment() const {
   PaymentValues p;
@@ -228,7 +233,7 @@ void PaymentWindow::show_change_after_received() {
 }
 
 void PaymentWindow::show_on_display(const QString& text, int lamp) {
-  send_to_display_when_on(m_port, m_services.messages, text.toStdString(), lamp);
+  send_to_display_when_on(display_port(), m_services.messages, text.toStdString(), lamp);
 }
 
 void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind); }
@@ -303,7 +308,11 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QLineEdit*>(watched)->selectAll();
   } else if (event->type() == QEvent::FocusIn && watched == m_change) {
     m_received->setFocus();
-  } else if (event->type() == QEvent::FocusOut && watched == m_due) {
+  } else if (event->type() == QEvent::FocusOut && watched == m_due && !m_committing &&
+             result() != QDialog::Accepted) {
+    // The commit shows the change first; the box loses its focus after that
+    // (the please-wait window, the closing of a paid sale's window), and the
+    // change must stay on the display for the customer.
     show_on_display(m_due->text(), lamp::kDue);
   }
   return QDialog::eventFilter(watched, event);

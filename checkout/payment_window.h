@@ -66,11 +66,13 @@ class PaymentWindow : public QDialog {
   PaymentValues payment() const;
   // The reminder dates of the sale (both "" for none).
   void set_reminder_dates(const std::string& start, const std::string& due);
-  // After a stored sale: the receipt (printed or not), the buyer's customs
-  // data emptied, the till's new sale.
-  void finish_paid_sale();
+  // After a stored sale: the receipt (printed or not; its customs note only
+  // when the sale stored the buyer's customs data), the buyer's customs data
+  // emptied, the till's new sale.
+  void finish_paid_sale(bool customs_stored);
   PrintUnit& print_unit() { return m_printer; }
-  SerialPort& display_port() { return m_port; }
+  // The till's: one port serves the display, kept open while it is on.
+  SerialPort& display_port();
   TextBox* box(const char* name) const;
 
   void done(int result) override;
@@ -92,7 +94,6 @@ class PaymentWindow : public QDialog {
   TextBox* m_factor = nullptr;
   QLabel* m_kind = nullptr;
   PrintUnit m_printer;
-  QtSerialPort m_port;
   bool m_committing = false;
   bool m_reset_done = false;
 };

@@ -58,9 +58,11 @@ ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment
   return r;
 }
 
-void PaymentWindow::finish_paid_sale() {
-  print_receipt(m_printer, receipt_data_of(m_cashier, payment()), m_cashier.shop_qr_picture(),
-                m_cashier.order_qr_picture());
+void PaymentWindow::finish_paid_sale(bool customs_stored) {
+  ReceiptData receipt = receipt_data_of(m_cashier, payment());
+  // The receipt's customs note speaks only for a sale that stored the data.
+  if (!customs_stored) receipt.customs_phone.clear();
+  print_receipt(m_printer, receipt, m_cashier.shop_qr_picture(), m_cashier.order_qr_picture());
   // The buyer's customs data went into the sales rows; a later buyer must
   // not inherit them.
   m_cashier.customs().clear();
@@ -74,7 +76,8 @@ void PaymentWindow::commit_sale() {
   if (!guard) return;
 
   const QString due = m_due->text(), received = m_received->text(), change = m_change->text();
-  send_to_display_when_on(m_port, m_services.messages, change.toStdString(), lamp::kChange);
+  send_to_display_when_on(display_port(), m_services.messages, change.toStdString(),
+                          lamp::kChange);
   m_services.sound.play_wave(sale_chime());
   if (setting_is_on("Small ticket printing")) kick_cash_drawer(m_printer);
   if (due.isEmpty() || received.isEmpty() || change.isEmpty()) {
@@ -108,13 +111,17 @@ void PaymentWindow::commit_sale() {
     outcome = record_sale(m_services.databases.store_db.get(), sale, m_cashier.cart_rows());
   }
   if (!outcome.ok) {
-    // Nothing was stored: the sale stays on screen so the cashier can try
-    // again once the cause is fixed.
-    m_services.messages.tell("本次销售没有保存，请重试：" + outcome.error, "错误", Icon::Error);
+    // Not stored: the sale stays on screen so the cashier can try again once
+    // the cause is fixed. Perhaps stored: the cashier is told so and never
+    // asked to take the payment again.
+    m_services.messages.tell(
+        outcome.unknown ? outcome.error : "本次销售没有保存，请重试：" + outcome.error, "错误",
+        Icon::Error);
     return;
   }
-  if (m_cashier.member_loaded()) m_cashier.show_member_points(outcome.points_after);
-  finish_paid_sale();
+  if (m_cashier.member_loaded() && !outcome.points_after.empty())
+    m_cashier.show_member_points(outcome.points_after);
+  finish_paid_sale(outcome.customs_stored);
   guard.release();
   accept();
   m_cashier.reset_member_of_sale();

@@ -1,5 +1,6 @@
 #include "sale_records.h"
 
+#include "goods_tables.h"
 #include "numbers.h"
 #include "sql_quote.h"
 
@@ -44,51 +45,64 @@ bool run_changing(const DbHandle& db, const std::string& sql) {
   return r.ok && r.affected > 0;
 }
 
-// Reads one text column of a row locked for this transaction.
-bool read_locked(const DbHandle& db, const std::string& sql, const char* column, std::string& out) {
-  DbRows rows = db_query(db, sql + " for update");
-  return rows && db_row_count(rows) > 0 && db_read_field(rows, column, out);
+// Why a statement failed, after what could not be stored.
+std::string statement_failed(const DbHandle& db, const std::string& what) {
+  return what + "：" + db_failure_text(db_last_error(db));
 }
 
-}  // namespace
+// Whether the sales rows of this sale carry the buyer's customs data: only
+// lines of the customs category do, and no category set means none.
+bool carries_customs(const SaleHeader& sale, const std::vector<CartRow>& lines) {
+  if (!sale.write_customs || sale.customs_category.empty()) return false;
+  for (const CartRow& line : lines)
+    if (line[kCategoryColumn] == sale.customs_category) return true;
+  return false;
+}
 
-SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
-                        const std::vector<CartRow>& lines, const CardCharge* charge) {
-  if (!db) return failed("数据库未连接");
-  DbTransaction transaction(db);
-  if (!transaction.ok()) return failed("数据库未连接");
-  SaleOutcome outcome;
-
-  // Stock: the stock stored now minus this sale's quantity, per line, so two
-  // lines of one goods both count and a sale made elsewhere meanwhile stays.
-  for (const CartRow& line : lines) {
-    auto id = sql_id(line[kGoodsIdColumn]);
-    if (!id) return failed("商品“" + line[kNameColumn] + "”没有商品编号");
-    const std::string where = "spzjid2=" + std::to_string(*id);
-    std::string stock;
-    if (!read_locked(db, "select jhl2 from spzj where " + where, "jhl2", stock))
-      return failed("商品“" + line[kNameColumn] + "”已不存在");
-    const std::string after =
-        number_text(text_to_number(stock) - text_to_number(line[kQuantityColumn]));
-    if (!run_changing(db, "update spzj set jhl2=" + sql_text(after) + " where " + where))
-      return failed("商品“" + line[kNameColumn] + "”的库存无法保存");
+// One run of the sale's transaction: false when it cannot be stored, with
+// the reason in `outcome.error`.
+bool write_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartRow>& lines,
+                const std::vector<StockChange>& stock, const CardCharge* charge,
+                SaleOutcome& outcome) {
+  // Stock: the stock stored now minus this sale's quantities, so two lines
+  // of one goods both count and a sale made elsewhere meanwhile stays.
+  const StockChangeResult changed = change_goods_stock(db, stock);
+  if (changed.status == StockChangeResult::Status::Missing) {
+    for (std::size_t i = 0; i < lines.size() && outcome.error.empty(); ++i)
+      if (stock[i].id == changed.missing_id)
+        outcome.error = "商品“" + lines[i][kNameColumn] + "”已不存在";
+    return false;
+  }
+  if (changed.status != StockChangeResult::Status::Changed) {
+    outcome.error = statement_failed(db, "商品库存无法保存");
+    return false;
   }
 
   if (!sale.member_id.empty() && (sale.add_points || charge)) {
     auto id = sql_id(sale.member_id);
-    if (!id) return failed("会员编号无效");
+    if (!id) {
+      outcome.error = "会员编号无效";
+      return false;
+    }
     const std::string where = "xzhyid6=" + std::to_string(*id);
     DbRows member = db_query(db, "select ye6, jf6 from xzhy where " + where + " for update");
     std::string balance, points;
-    if (!member || db_row_count(member) == 0 || !db_read_field(member, "ye6", balance) ||
-        !db_read_field(member, "jf6", points))
-      return failed("会员已不存在");
+    if (!member) {
+      outcome.error = statement_failed(db, "会员信息无法读取");
+      return false;
+    }
+    if (db_row_count(member) == 0 || !db_read_field(member, "ye6", balance) ||
+        !db_read_field(member, "jf6", points)) {
+      outcome.error = "会员已不存在";
+      return false;
+    }
     std::vector<std::pair<const char*, std::string>> changes;
     if (charge) {
       const double amount = text_to_number(charge->amount);
-      if (!text_has_number(charge->amount) || !above_zero(amount))
-        return failed("扣款金额必须大于0");
-      if (clearly_more(amount, text_to_number(balance))) return failed("卡内余额不足");
+      if (clearly_more(amount, text_to_number(balance))) {
+        outcome.error = "卡内余额不足";
+        return false;
+      }
       outcome.balance_after = number_text(text_to_number(balance) - amount);
       changes.push_back({"ye6", outcome.balance_after});
     }
@@ -98,17 +112,15 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
           number_text(text_to_number(points) + text_to_number(sale.points_earned));
       changes.push_back({"jf6", outcome.points_after});
     }
-    if (!run_changing(db, "update xzhy set " + assignments(changes) + " where " + where))
-      return failed("会员积分或余额无法保存");
-  } else if (charge) {
-    return failed("没有读取到会员卡信息");
+    if (!run_changing(db, "update xzhy set " + assignments(changes) + " where " + where)) {
+      outcome.error = statement_failed(db, "会员积分或余额无法保存");
+      return false;
+    }
   }
 
   for (const CartRow& line : lines) {
     auto row = sales_row(sale, line);
     if (sale.write_cost) row.push_back({"spjj7", line[kCostColumn]});
-    // Customs data go only with goods of the customs category; no category
-    // set means no customs goods.
     if (sale.write_customs && !sale.customs_category.empty() &&
         line[kCategoryColumn] == sale.customs_category) {
       row.push_back({"sfz_sjh", sale.customs.phone});
@@ -116,19 +128,102 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
       row.push_back({"sfz_sfzh", sale.customs.id_number});
       row.push_back({"sfz_dz", sale.customs.address});
     }
-    if (!run_changing(db, "insert into xsdh set " + assignments(row)))
-      return failed("销售记录无法保存");
+    if (!run_changing(db, "insert into xsdh set " + assignments(row))) {
+      outcome.error = statement_failed(db, "销售记录无法保存");
+      return false;
+    }
     if (!sale.reminder_start.empty() && !sale.reminder_due.empty()) {
       std::string reminder = assignments({{"tixokssj", sale.reminder_start},
                                           {"tixojssj", sale.reminder_due},
                                           {"tixodh", sale.order_number},
                                           {"tixotxgl", "未联系"}});
-      if (!run_changing(db, "insert into tixo set " + reminder))
-        return failed("提醒记录无法保存");
+      if (!run_changing(db, "insert into tixo set " + reminder)) {
+        outcome.error = statement_failed(db, "提醒记录无法保存");
+        return false;
+      }
     }
   }
-  if (!transaction.commit()) return failed("数据库无法保存本次销售");
-  outcome.ok = true;
+  return true;
+}
+
+// After a commit whose answer was lost, the sale is looked for on a new
+// connection before anything is said: its order number, sale time and
+// cashier together name its rows. Found means stored, as after a commit the
+// server confirmed; absent means nothing of it was stored.
+SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
+                                bool rows_expected) {
+  SaleOutcome o;
+  o.unknown = true;
+  o.error = "保存时与数据库的连接中断，无法确认单据号" + sale.order_number +
+            "的销售是否已经保存。请不要重新收款：连接恢复后先查询这张单据。";
+  if (!rows_expected) return o;
+  DbHandle db = db_reopen_after_unknown_commit(lost);
+  if (!db) return o;
+  DbRows rows = db_query(db, "select count(*) from xsdh where xsdh7=" +
+                                 sql_text(sale.order_number) + " and xssj7=" +
+                                 sql_text(sale.sold_at) + " and syyxm7=" + sql_text(sale.cashier));
+  std::string count;
+  if (!rows || !db_read_field(rows, 0, count)) return o;
+  o.unknown = false;
+  if (count == "0") {
+    o.error = "与数据库的连接中断";
+    return o;
+  }
+  o.error.clear();
+  o.ok = true;
+  // What the commit wrote into the member's row, as stored now.
+  if (auto id = sql_id(sale.member_id)) {
+    DbRows member =
+        db_query(db, "select ye6, jf6 from xzhy where xzhyid6=" + std::to_string(*id));
+    if (member && db_row_count(member) > 0) {
+      db_read_field(member, "ye6", o.balance_after);
+      db_read_field(member, "jf6", o.points_after);
+    }
+  }
+  return o;
+}
+
+}  // namespace
+
+SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
+                        const std::vector<CartRow>& lines, const CardCharge* charge) {
+  if (!db) return failed("数据库未连接");
+  // One stock change per line, in cart order; the stock routine takes the
+  // locks in ascending id order.
+  std::vector<StockChange> stock;
+  stock.reserve(lines.size());
+  for (const CartRow& line : lines) {
+    auto id = sql_id(line[kGoodsIdColumn]);
+    if (!id) return failed("商品“" + line[kNameColumn] + "”没有商品编号");
+    stock.push_back({*id, -text_to_number(line[kQuantityColumn])});
+  }
+  if (charge) {
+    const double amount = text_to_number(charge->amount);
+    if (!text_has_number(charge->amount) || amount <= 0.0000001)
+      return failed("扣款金额必须大于0");
+    if (sale.member_id.empty()) return failed("没有读取到会员卡信息");
+  }
+
+  SaleOutcome outcome;
+  const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
+    outcome = SaleOutcome{};
+    return write_sale(tx, sale, lines, stock, charge, outcome);
+  });
+  const bool customs = carries_customs(sale, lines);
+  switch (result) {
+    case DbCommit::Committed:
+      outcome.ok = true;
+      outcome.customs_stored = customs;
+      return outcome;
+    case DbCommit::Unknown: {
+      SaleOutcome settled = settle_unknown_sale(db, sale, !lines.empty());
+      settled.customs_stored = settled.ok && customs;
+      return settled;
+    }
+    case DbCommit::Failed:
+      break;
+  }
+  if (outcome.error.empty()) outcome.error = statement_failed(db, "数据库无法保存本次销售");
   return outcome;
 }
 
@@ -141,8 +236,13 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
   line[kBasePriceColumn] = line[kPriceColumn] = line[kSubtotalColumn] = sale.amount;
   line[kFactorColumn] = "1";
   line[kQuantityColumn] = "1";
-  if (!run_changing(db, "insert into xsdh set " + assignments(sales_row(sale, line))))
-    return failed("销售记录无法保存");
+  const std::string insert = "insert into xsdh set " + assignments(sales_row(sale, line));
+  // A transaction of its own, so that a connection lost at its end is told
+  // apart from a refused row.
+  const DbCommit result =
+      db_run_transaction(db, [&](const DbHandle& tx) { return run_changing(tx, insert); });
+  if (result == DbCommit::Unknown) return settle_unknown_sale(db, sale, true);
+  if (result == DbCommit::Failed) return failed(statement_failed(db, "销售记录无法保存"));
   SaleOutcome o;
   o.ok = true;
   return o;

@@ -36,6 +36,11 @@ struct SaleHeader {
   bool write_cost = true;        // spjj7
 };
 
+// A conflict with another till (a deadlock, a lock wait that timed out) runs
+// the whole transaction again a few times before it is reported. When the
+// connection fails at the commit, the sale's rows are looked for on a new
+// connection: found, the sale counts as stored (ok); absent, as not stored.
+
 // A payment from the member's stored-value card, charged with the sale.
 struct CardCharge {
   std::string amount;  // a number above 0, at most the balance stored now
@@ -43,9 +48,14 @@ struct CardCharge {
 
 struct SaleOutcome {
   bool ok = false;
+  // The connection failed at the commit and the sale could not be looked
+  // for afterwards: it may be stored. `error` then says so; the cashier must
+  // not be asked to take the payment again.
+  bool unknown = false;
   std::string error;          // why nothing was stored (UTF-8, for the cashier)
   std::string points_after;   // the member's points after the sale, "" for none
   std::string balance_after;  // after a card charge
+  bool customs_stored = false;  // some sales row carries the buyer's customs data
 };
 
 SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,

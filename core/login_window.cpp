@@ -78,17 +78,39 @@ void write_default_logo(const std::filesystem::path& file) {
   logo.save(QString::fromStdString(file.string()), "JPG", 90);
 }
 
+constexpr quint16 kLocalPort = 3306;
+
+std::string local_host() { return read_whole_text(run_file("ipconfig.txt")); }
+
+bool local_port_answers(int timeout_ms) {
+  QTcpSocket socket;
+  socket.connectToHost(qs(local_host()), kLocalPort);
+  return socket.waitForConnected(timeout_ms);
+}
+
 // Waits until something accepts connections on the local server's port.
 bool wait_for_local_server(int timeout_ms) {
-  QString host = qs(read_whole_text(run_file("ipconfig.txt")));
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < timeout_ms) {
-    QTcpSocket socket;
-    socket.connectToHost(host, 3306);
-    if (socket.waitForConnected(300)) return true;
+    if (local_port_answers(300)) return true;
     QThread::msleep(200);
   }
+  return false;
+}
+
+// A path made absolute and free of links and dots, for comparing; an
+// empty path for a relative one, which names nothing we could compare.
+std::filesystem::path comparable(const std::filesystem::path& path) {
+  if (!path.is_absolute()) return {};
+  std::error_code ec;
+  std::filesystem::path out = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path.lexically_normal() : out;
+}
+
+bool own_server_process_running(Processes& processes) {
+  for (const ProcessInfo& p : processes.running_processes())
+    if (is_own_server_process(p)) return true;
   return false;
 }
 
@@ -110,11 +132,37 @@ class ClickableLabel : public QLabel {
 
 }  // namespace
 
-// The local server runs under the name of its launcher or of the server
-// program it starts.
-bool LoginWindow::local_server_running() {
-  return m_services.processes.is_process_running("mysqld", false) ||
-         m_services.processes.is_process_running("mariadbd", false);
+bool is_own_server_process(const ProcessInfo& process) {
+  const std::filesystem::path bin = comparable(run_file("mysql/bin"));
+  const std::filesystem::path data = comparable(run_file("mysql/data"));
+  const std::filesystem::path launcher = comparable(run_file("mysql/bin/mysqld"));
+  if (data.empty()) return false;  // no run directory to compare with
+  if (!process.executable.empty() &&
+      comparable(std::filesystem::path(process.executable).parent_path()) == bin)
+    return true;
+  const std::vector<std::string>& args = process.arguments;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.rfind("--datadir=", 0) == 0 && comparable(arg.substr(10)) == data) return true;
+    if (arg == "--datadir" && i + 1 < args.size() && comparable(args[i + 1]) == data) return true;
+    // The launcher, run by the shell, before it hands over to the server.
+    if (i <= 1 && comparable(arg) == launcher) return true;
+  }
+  return false;
+}
+
+LocalServerState local_server_state(Processes& processes) {
+  if (own_server_process_running(processes)) return LocalServerState::Running;
+  if (!local_port_answers(1000)) return LocalServerState::Absent;
+  // Something answers where ours would: ours all the same (run by another
+  // user, say) when our account opens our database there.
+  if (connect_database(false, DbTarget::Store)) return LocalServerState::Running;
+  return LocalServerState::PortTaken;
+}
+
+std::string local_port_taken_text() {
+  return "本机地址 " + local_host() + " 的端口 " + std::to_string(kLocalPort) +
+         " 已被其他数据库服务占用，本程序的数据库无法在此启动！";
 }
 
 void LoginWindow::start_local_server() {
@@ -326,9 +374,21 @@ void LoginWindow::prepare_startup() {
 
   bool remote = remote_mode();
   Databases& databases = m_services.databases;
-  if (!remote && !local_server_running()) {
-    start_local_server();
-    databases.store_db.replace(connect_database(false, DbTarget::Store));
+  // Said on the status line once the start-up is through, instead of a
+  // bare "not connected" at the login.
+  std::string port_taken;
+  if (!remote) {
+    switch (local_server_state(m_services.processes)) {
+      case LocalServerState::Absent:
+        start_local_server();
+        databases.store_db.replace(connect_database(false, DbTarget::Store));
+        break;
+      case LocalServerState::PortTaken:
+        port_taken = local_port_taken_text();
+        break;
+      case LocalServerState::Running:
+        break;
+    }
   }
 
   write_file_atomically(run_file("renewo.txt"), kProgramVersion);
@@ -365,7 +425,7 @@ void LoginWindow::prepare_startup() {
   }
 
   pump_pending_input();
-  on_window_thread([this] {
+  on_window_thread([this, port_taken] {
     set_status(kInitialStatus);
     if (m_marquee->text() != kInitialMarquee) {
       set_login_buttons_enabled(true);
@@ -387,9 +447,12 @@ void LoginWindow::prepare_startup() {
       int answer = answer::kNo;
       on_window_thread(
           [this, &answer, version] {
-            answer = m_services.messages.ask(
+            // Yes ends the program: a cashier pressing Enter at every
+            // start (the question comes also when the page cannot be
+            // read) must not end it.
+            answer = m_services.messages.ask_with_default(
                 ("程序有更新文件需要更新，最新版本：" + version + "  请立即更新！").toStdString(),
-                "温馨提示：", Buttons::YesNo, Icon::Question);
+                "温馨提示：", Buttons::YesNo, Icon::Question, answer::kNo);
           },
           true);
       if (answer == answer::kYes) {
@@ -402,9 +465,11 @@ void LoginWindow::prepare_startup() {
     on_window_thread([this] { set_status("无网络，请连接网络后检测更新！"); });
   }
 
-  on_window_thread([this] {
+  on_window_thread([this, port_taken] {
     m_keep_alive->start(kKeepAliveMs);
     m_marquee_timer->start(kMarqueeMs);
+    // Last, so that no other news on the status line hides it.
+    if (!port_taken.empty()) set_status(qs(port_taken));
   });
 }
 
@@ -423,7 +488,12 @@ void LoginWindow::log_in() {
   const std::string account = m_account->text().toStdString();
   const StaffLogin login = log_in_staff(db, account, m_password->text().toStdString());
   if (login.result == StaffLogin::Result::Failed) {
-    set_status("登录失败，数据库未连接！");
+    // A foreign server on our address and port is named as the cause: the
+    // cashier cannot mend that by trying again.
+    if (!remote && local_server_state(m_services.processes) == LocalServerState::PortTaken)
+      set_status(qs("登录失败，" + local_port_taken_text()));
+    else
+      set_status("登录失败，数据库未连接！");
     return;
   }
   m_role->setText(qs(login.role));
@@ -484,12 +554,15 @@ void LoginWindow::switch_database_server() {
   if (m_switch->isChecked()) {
     write_setting("Console", "假");
     write_file_atomically(run_file("ipconfig.txt"), "127.0.0.1");
-    if (!local_server_running()) {
+    const LocalServerState state = local_server_state(m_services.processes);
+    if (state == LocalServerState::Absent) {
       start_local_server();
       Databases& databases = m_services.databases;
       databases.store_db.replace(connect_database(false, DbTarget::Store));
       databases.lookup_db.replace(connect_database(false, DbTarget::Store));
       databases.spare_db.replace(connect_database(false, DbTarget::Store));
+    } else if (state == LocalServerState::PortTaken) {
+      m_services.messages.tell(local_port_taken_text(), "温馨提示：", Icon::Warning);
     }
     m_services.messages.tell("已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
   } else {

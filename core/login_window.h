@@ -4,6 +4,7 @@
 // hidden, never closed, until the program ends.
 
 #include "offline_notice_window.h"
+#include "processes.h"
 #include "services.h"
 #include "till_window.h"
 #include "version.h"
@@ -74,7 +75,6 @@ class LoginWindow : public QWidget {
   void on_window_thread(std::function<void()> f, bool wait = false);
   void set_login_buttons_enabled(bool enabled);
   void set_status(const QString& text);
-  bool local_server_running();
   void start_local_server();
 
   Services& m_services;
@@ -109,5 +109,29 @@ class LoginWindow : public QWidget {
 // Ends the process and starts the program again after `delay_seconds`
 // (2 when not positive) through a detached shell.
 void restart_program(Processes& processes, int delay_seconds = 0);
+
+// --- the local database server ------------------------------------------------
+// The local server is the run directory's own: the launcher mysql/bin/mysqld
+// and the MariaDB server it starts on mysql/data. Another MariaDB on the
+// machine (Debian's own, a test server) has the same program name, so a
+// name proves nothing.
+
+// True when `process` is the run directory's own server: its program file
+// lies in mysql/bin, or its command line names mysql/data as the data folder
+// (the launcher hands its process over to the server it starts), or it is
+// the launcher itself.
+bool is_own_server_process(const ProcessInfo& process);
+
+enum class LocalServerState {
+  Running,    // our server process runs, or our database answers at its address
+  Absent,     // nothing answers at the address and port: ours is to be started
+  PortTaken,  // another server holds the address and port ours needs
+};
+// Looks at the processes, then at the address of ipconfig.txt and port
+// 3306; a server answering there counts as ours when our account opens our
+// store database on it.
+LocalServerState local_server_state(Processes& processes);
+// The plain words for PortTaken, naming the address and port.
+std::string local_port_taken_text();
 
 }  // namespace kasvel

@@ -38,6 +38,8 @@ class StderrMessageBox : public kasvel::MessageBox {
 int main(int argc, char** argv) {
   using namespace kasvel;
   KasvelApplication app(argc, argv);
+  // Standard buttons and dialogs speak Chinese.
+  load_qt_chinese_translations();
   // Every file the program names lives beside the program file.
   QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);

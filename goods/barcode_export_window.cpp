@@ -43,6 +43,9 @@ const QString kExportCaption =
     QStringLiteral("→ 一键批量导出条码图片 ←\n\n（文件存放在软件更目录下tiaomatel/piliang）");
 const QString kDoneCaption =
     QStringLiteral("批量生成条码图片已成功，请自行查询是否完全！\n\n如非商品条码，程序将会自动过滤！");
+const QString kFailedCaption = QStringLiteral(
+    "有%1个条码图片没能写入文件！\n\n请检查软件目录下的文件夹tiaomatel/piliang是否存在、可以写入。");
+const QString kUnreadCaption = QStringLiteral("无法读取商品数据，没有生成条码图片！");
 
 // Every goods row, or none when the store database is not connected or
 // refuses the statement.
@@ -183,6 +186,10 @@ void BarcodeExportWindow::export_all_barcodes() {
   if (!guard) return;
   Code128Drawer drawer;
   drawer.fill_code128_tables();
+  // Success is said only when every picture was written: a missing or
+  // read-only folder must not pass for a finished export.
+  int failed = 0;
+  bool read = false;
   {
     auto progress = std::make_unique<ExportProgressWindow>(this);
     progress->show();
@@ -190,6 +197,7 @@ void BarcodeExportWindow::export_all_barcodes() {
     m_progress->setValue(0);
     const GoodsRows rows = query_goods(m_services);
     if (rows) {
+      read = true;
       const int count = row_count(rows);
       set_bar_maximum(m_progress, count);
       progress->set_maximum(count);
@@ -205,16 +213,22 @@ void BarcodeExportWindow::export_all_barcodes() {
         // Refused codes (characters outside the printable range, names that
         // would leave the folder) keep their number, so the file numbers
         // stay those of the list rows.
-        if (!picture.isNull())
-          write_picture_file(folder, std::to_string(n) + "_" + code + ".jpg",
-                             picture_bytes(picture));
+        const std::string name = std::to_string(n) + "_" + code + ".jpg";
+        if (!picture.isNull() && is_safe_file_name(name) &&
+            !write_picture_file(folder, name, picture_bytes(picture)))
+          ++failed;
         m_progress->setValue(n);
         progress->set_position(n);
         pump_pending_input();
       }
     }
   }
-  m_export_button->setText(kDoneCaption);
+  if (!read)
+    m_export_button->setText(kUnreadCaption);
+  else if (failed > 0)
+    m_export_button->setText(kFailedCaption.arg(failed));
+  else
+    m_export_button->setText(kDoneCaption);
   drawer.close_barcode_canvas();
 }
 

@@ -1,5 +1,6 @@
 #include "goods_tables.h"
 
+#include "numbers.h"
 #include "sql_quote.h"
 #include "texts.h"
 
@@ -138,6 +139,53 @@ bool delete_goods(const DbHandle& db, std::string_view id) {
   auto row_id = sql_id(id);
   if (!row_id) return false;
   return matched(db_run(db, "delete from spzj where spzjid2=" + std::to_string(*row_id))).ok;
+}
+
+StockChangeResult change_goods_stock(const DbHandle& db,
+                                     const std::vector<StockChange>& changes) {
+  using Status = StockChangeResult::Status;
+  StockChangeResult result;
+  std::map<long long, std::string> stock;  // ascending ids: the order of the locks
+  for (const StockChange& c : changes) stock[c.id];
+  if (stock.empty()) {
+    result.status = Status::Changed;
+    return result;
+  }
+  std::string ids;
+  for (const auto& entry : stock) {
+    if (!ids.empty()) ids += ",";
+    ids += std::to_string(entry.first);
+  }
+  DbRows rows = db_query(db, "select spzjid2,jhl2 from spzj where spzjid2 in (" + ids +
+                                 ") order by spzjid2 for update");
+  if (!rows) return result;
+  std::map<long long, bool> found;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    long long id = 0;
+    std::string value;
+    if (!db_read_field(rows, "spzjid2", id) || !db_read_field(rows, "jhl2", value)) return result;
+    stock[id] = value;
+    found[id] = true;
+  }
+  for (const auto& entry : stock) {
+    if (!found.count(entry.first)) {
+      result.status = Status::Missing;
+      result.missing_id = entry.first;
+      return result;
+    }
+  }
+  for (const StockChange& c : changes)
+    stock[c.id] = number_text(text_to_number(stock[c.id]) + c.change);
+
+  std::string cases;
+  for (const auto& [id, value] : stock)
+    cases += " when " + std::to_string(id) + " then " + sql_text(value);
+  const DbOutcome written = db_run(
+      db, "update spzj set jhl2=case spzjid2" + cases + " end where spzjid2 in (" + ids + ")");
+  if (!written.ok || written.affected != stock.size()) return result;
+  result.status = Status::Changed;
+  result.stock_after = std::move(stock);
+  return result;
 }
 
 GoodsRows all_goods(const DbHandle& db) { return goods_where(db, ""); }

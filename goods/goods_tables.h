@@ -10,6 +10,7 @@
 #include "database.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -103,6 +104,35 @@ DbOutcome update_goods_stock(const DbHandle& db, std::string_view id,
                              std::string_view stock);
 // Deletes one row by id; false for an unusable id or when no row matched.
 bool delete_goods(const DbHandle& db, std::string_view id);
+
+// --- stock -----------------------------------------------------------------------
+
+// One change of the stored stock of a goods row: `change` is added to it (a
+// sale or a stock-out adds a negative number).
+struct StockChange {
+  long long id = 0;  // spzjid2
+  double change = 0;
+};
+
+struct StockChangeResult {
+  enum class Status {
+    Changed,  // every row written
+    Missing,  // a row named is gone; nothing written
+    Failed,   // a statement failed (db_last_error says why); nothing written
+  };
+  Status status = Status::Failed;
+  long long missing_id = 0;                      // Missing: the lowest id without a row
+  std::map<long long, std::string> stock_after;  // Changed: the stored stock now, by id
+};
+
+// The one way stock changes, for sales and stock moves alike; it runs inside
+// the caller's transaction. The rows are read FOR UPDATE in ascending id
+// order, whatever the order of the changes: two tills selling the same goods
+// in another order then wait for each other instead of deadlocking. Each
+// new stock is the stock stored now plus its changes, applied in the order
+// given and written as number text, so a sale made meanwhile elsewhere still
+// counts. All rows are written by one statement.
+StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes);
 
 // Look-ups. Nothing (nullopt) when there is no connection or the statement
 // failed; otherwise the readable rows in the order of their ids. Codes and

@@ -78,10 +78,14 @@ void ProductManagerWindow::create_controls() {
   m_list->setGeometry(0, 0, 352, 424);
   m_list->setRootIsDecorated(false);
   m_list->setHeaderLabels({"序列", "条码", "品名", "启用状态"});
-  m_list->header()->resizeSection(kIdColumn, 80);
-  m_list->header()->resizeSection(kBarcodeColumn, 150);
-  m_list->header()->resizeSection(kNameColumn, 300);
-  m_list->header()->resizeSection(kStatusColumn, 100);
+  // The columns share the list's width, the name taking what the others
+  // leave: wider columns would hide the name behind a horizontal scroll bar.
+  m_list->header()->setStretchLastSection(false);
+  m_list->header()->setMinimumSectionSize(40);
+  m_list->header()->resizeSection(kIdColumn, 52);
+  m_list->header()->resizeSection(kBarcodeColumn, 108);
+  m_list->header()->resizeSection(kStatusColumn, 68);
+  m_list->header()->setSectionResizeMode(kNameColumn, QHeaderView::Stretch);
   // Several rows may be highlighted at once by drag-ticking.
   m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);

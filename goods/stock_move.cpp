@@ -1,5 +1,6 @@
 #include "stock_move.h"
 
+#include "goods_tables.h"
 #include "numbers.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
@@ -42,6 +43,44 @@ std::string recorded_quantity(std::string_view quantity, StockDirection directio
   return out.append(quantity);
 }
 
+namespace {
+
+// The columns of the goods row that the record describes, as stored.
+bool read_record_goods(const DbHandle& db, long long id, StockRecord& record) {
+  DbRows row = db_query(db, "select tm2,pm2,jhj2,xsj2,spzt2 from spzj where spzjid2=" +
+                                std::to_string(id));
+  return row && db_row_count(row) > 0 && db_read_field(row, "tm2", record.barcode) &&
+         db_read_field(row, "pm2", record.name) &&
+         db_read_field(row, "jhj2", record.purchase_price) &&
+         db_read_field(row, "xsj2", record.sale_price) && db_read_field(row, "spzt2", record.status);
+}
+
+// After a commit whose answer was lost: the move is stored when its record
+// is, named by its operation number, time and operator.
+StockMoveResult settle_unknown_move(const DbHandle& lost, long long id, const StockRecord& record) {
+  using Status = StockMoveResult::Status;
+  StockMoveResult result;
+  result.status = Status::Unknown;
+  DbHandle db = db_reopen_after_unknown_commit(lost);
+  if (!db) return result;
+  DbRows found = db_query(db, "select count(*) from kccx where dh8=" + sql_text(record.number) +
+                                  " and sj8=" + sql_text(record.time) +
+                                  " and syy8=" + sql_text(record.operator_name));
+  std::string count;
+  if (!found || !db_read_field(found, 0, count)) return result;
+  if (count == "0") {
+    result.status = Status::Failed;
+    return result;
+  }
+  result.status = Status::Moved;
+  DbRows stock = db_query(db, "select jhl2 from spzj where spzjid2=" + std::to_string(id));
+  if (stock) db_read_field(stock, "jhl2", result.new_stock);
+  result.operation_number = record.number;
+  return result;
+}
+
+}  // namespace
+
 StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& request) {
   using Status = StockMoveResult::Status;
   StockMoveResult result;
@@ -50,40 +89,39 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
     return result;
   }
   auto id = sql_id(request.goods.id);
-  if (!id) return result;
+  if (!id || !db) return result;
 
-  DbTransaction transaction(db);
-  if (!transaction.ok()) return result;
-  DbRows stored = db_query(transaction.db(), "select jhl2 from spzj where spzjid2=" +
-                                                 std::to_string(*id) + " for update");
-  std::string stock;
-  // No row: the goods were deleted since the window showed them.
-  if (!stored || !db_read_field(stored, "jhl2", stock)) return result;
-
-  const double change = text_to_number(request.quantity);
-  const double now_stored = text_to_number(stock);
-  GoodsRow goods = request.goods;
-  goods.stock = number_text(request.direction == StockDirection::Increase
-                                ? now_stored + change
-                                : now_stored - change);
-  if (!update_goods(transaction.db(), goods).ok) return result;
-
+  const double quantity = text_to_number(request.quantity);
+  const double change = request.direction == StockDirection::Increase ? quantity : -quantity;
   StockRecord record;
-  record.barcode = goods.barcode;
-  record.name = goods.name;
-  record.purchase_price = goods.purchase_price;
-  record.sale_price = goods.sale_price;
   record.quantity = recorded_quantity(request.quantity, request.direction);
-  record.status = goods.status;
   record.time = now_text(request.time);
   record.operator_name = request.operator_name;
   record.number = document_number(request.time);
-  if (!insert_stock_record(transaction.db(), record).ok) return result;
-  if (!transaction.commit()) return result;
 
-  result.status = Status::Moved;
-  result.new_stock = goods.stock;
-  result.operation_number = record.number;
+  // Only the stock is written: the window's other boxes may be stale, and
+  // writing them would undo a price or name changed elsewhere meanwhile.
+  Status failure = Status::Failed;
+  const DbCommit outcome = db_run_transaction(db, [&](const DbHandle& tx) {
+    failure = Status::Failed;
+    const StockChangeResult changed = change_goods_stock(tx, {{*id, change}});
+    if (changed.status == StockChangeResult::Status::Missing) failure = Status::Missing;
+    if (changed.status != StockChangeResult::Status::Changed) return false;
+    result.new_stock = changed.stock_after.at(*id);
+    return read_record_goods(tx, *id, record) && insert_stock_record(tx, record).ok;
+  });
+  switch (outcome) {
+    case DbCommit::Committed:
+      result.status = Status::Moved;
+      result.operation_number = record.number;
+      return result;
+    case DbCommit::Unknown:
+      return settle_unknown_move(db, *id, record);
+    case DbCommit::Failed:
+      break;
+  }
+  result.status = failure;
+  result.new_stock.clear();
   return result;
 }
 
@@ -116,6 +154,17 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
     {
       PleaseWait wait;
       result = apply_stock_move(services.databases.store_db, request);
+    }
+    if (result.status == StockMoveResult::Status::Missing) {
+      toast("商品已不存在，库存没有改动！");
+      return;
+    }
+    if (result.status == StockMoveResult::Status::Unknown) {
+      // It may be stored: moving it again could count it twice.
+      services.messages.tell("保存时与数据库的连接中断，无法确认库存是否已经改动。请先查看库存记录，"
+                         "不要直接重做。",
+                         "错误", Icon::Error);
+      return;
     }
     if (result.status != StockMoveResult::Status::Moved) {
       toast(texts.failed);

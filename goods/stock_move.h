@@ -1,12 +1,12 @@
 #pragma once
 // Stock in and stock out of one goods row, with its record in kccx.
 //
-// A move raises or lowers the stored stock by the typed quantity and stores
-// the other columns of the goods row from the window's boxes with it (the
-// window's edits go in with the move). The stock is never taken from the
-// window: it is read under lock in the same transaction that writes the new
-// stock and the record, because a sale at another till may have lowered it
-// since the window showed it.
+// A move raises or lowers the stored stock by the typed quantity and writes
+// nothing else of the goods row: the window's other boxes may be stale, and
+// a price, name or status changed elsewhere meanwhile must stay. The stock is
+// never taken from the window either: it is read under lock in the same
+// transaction that writes the new stock and the record, because a sale at
+// another till may have lowered it since the window showed it.
 
 #include "clock.h"
 #include "goods_form.h"
@@ -27,7 +27,7 @@ enum class StockDirection { Increase, Decrease };
 // --- the move itself (no windows) ------------------------------------------------
 
 struct StockMoveRequest {
-  GoodsRow goods;             // as the window shows it; goods.id names the row
+  GoodsRow goods;             // as the window shows it; only goods.id is used: it names the row
   std::string quantity;       // as typed
   StockDirection direction = StockDirection::Increase;
   std::string operator_name;  // account name written into the record
@@ -36,9 +36,12 @@ struct StockMoveRequest {
 
 struct StockMoveResult {
   enum class Status {
-    Moved,       // committed: stock, goods columns and record
+    Moved,       // committed: the stock and the record
     NoQuantity,  // the quantity holds no number; nothing sent
-    Failed,      // no connection, unusable id, goods gone, a statement refused
+    Missing,     // the goods row is gone; nothing stored
+    Failed,      // no connection, unusable id, a statement refused; nothing stored
+    Unknown,     // the connection failed at the commit and the move could
+                 // not be looked for: it may be stored
   };
   Status status = Status::Failed;
   std::string new_stock;         // the stored stock after the move
@@ -52,9 +55,12 @@ bool usable_quantity(std::string_view quantity);
 // front for stock out ("-3" out is recorded "--3").
 std::string recorded_quantity(std::string_view quantity, StockDirection direction);
 
-// One transaction: the stock read FOR UPDATE, the goods row written with the
-// stored stock ± the quantity (as number text), the record inserted; every
-// statement checked, everything rolled back on a failure.
+// One transaction: the stock read FOR UPDATE and written as the stored stock
+// ± the quantity (change_goods_stock), the record inserted with the goods'
+// stored barcode, name, prices and status; every statement checked,
+// everything rolled back on a failure and run again on a conflict with
+// another till. After a commit whose answer was lost the record is looked
+// for: found is Moved, absent is Failed.
 StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& request);
 
 // --- the move from a goods window ---------------------------------------------------

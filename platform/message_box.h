@@ -25,9 +25,17 @@ inline constexpr const char* kDefaultMessageTitle = "信息：";
 class MessageBox {
  public:
   virtual ~MessageBox() = default;
-  // Shows the box and waits for the answer (0-6, see `answer`).
+  // Shows the box and waits for the answer (0-6, see `answer`). The first
+  // button is the default one, taken by Enter.
   virtual int ask(const std::string& text, const std::string& title,
                   Buttons buttons, Icon icon) = 0;
+  // The same with `default_answer` (one of the box's buttons, see `answer`)
+  // as the button Enter takes: a question whose Yes cannot be undone makes
+  // No its default. A box that has no such notion asks as above.
+  virtual int ask_with_default(const std::string& text, const std::string& title,
+                               Buttons buttons, Icon icon, int default_answer) {
+    return ask(text, title, buttons, icon);
+  }
 
   // A notice with an OK button.
   void tell(const std::string& text, const std::string& title = kDefaultMessageTitle,

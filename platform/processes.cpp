@@ -38,14 +38,39 @@ std::string program_name(const std::filesystem::path& proc_dir) {
   return name;
 }
 
+bool is_pid(const std::string& name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
+}
+
 }  // namespace
+
+std::vector<ProcessInfo> SystemProcesses::running_processes() {
+  std::vector<ProcessInfo> out;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
+    const std::string pid = entry.path().filename().string();
+    if (!is_pid(pid)) continue;
+    ProcessInfo info;
+    info.pid = std::stoi(pid);
+    std::error_code link_error;
+    auto exe = std::filesystem::read_symlink(entry.path() / "exe", link_error);
+    if (!link_error) info.executable = exe.string();
+    // The command line: arguments ended by zero bytes.
+    std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
+    std::string argument;
+    while (std::getline(cmdline, argument, '\0')) info.arguments.push_back(argument);
+    // A process that ended while being read is passed over.
+    if (info.executable.empty() && info.arguments.empty()) continue;
+    out.push_back(std::move(info));
+  }
+  return out;
+}
 
 bool SystemProcesses::is_process_running(const std::string& name, bool case_sensitive) {
   std::error_code ec;
   std::string wanted = case_sensitive ? name : folded(name);
   for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    const std::string pid = entry.path().filename().string();
-    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit)) continue;
+    if (!is_pid(entry.path().filename().string())) continue;
     std::string found = program_name(entry.path()).substr(0, 256);
     if ((case_sensitive ? found : folded(found)) == wanted) return true;
   }

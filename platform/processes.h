@@ -6,9 +6,18 @@
 
 namespace kasvel {
 
+// A running process as the system shows it.
+struct ProcessInfo {
+  int pid = 0;
+  std::string executable;              // the program file's path, "" when it cannot be read
+  std::vector<std::string> arguments;  // the command line, program name first
+};
+
 class Processes {
  public:
   virtual ~Processes() = default;
+  // Every process the system lets us see.
+  virtual std::vector<ProcessInfo> running_processes() = 0;
   // True when a process whose program file name equals `name` runs; without
   // `case_sensitive` the names compare with A-Z folded to a-z.
   virtual bool is_process_running(const std::string& name, bool case_sensitive) = 0;
@@ -25,6 +34,7 @@ class Processes {
 
 class SystemProcesses : public Processes {
  public:
+  std::vector<ProcessInfo> running_processes() override;
   bool is_process_running(const std::string& name, bool case_sensitive) override;
   bool start_detached(const std::string& program,
                       const std::vector<std::string>& arguments) override;

@@ -1,8 +1,12 @@
 #include "qt_message_box.h"
 
+#include "window_opener.h"
+
 #include <QApplication>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include <utility>
 #include <vector>
@@ -40,13 +44,20 @@ QMessageBox::Icon icon_of(Icon icon) {
 
 int QtMessageBox::ask(const std::string& text, const std::string& title,
                       Buttons buttons, Icon icon) {
+  return ask_with_default(text, title, buttons, icon, buttons_of(buttons).front().second);
+}
+
+int QtMessageBox::ask_with_default(const std::string& text, const std::string& title,
+                                   Buttons buttons, Icon icon, int default_answer) {
   QMessageBox box(icon_of(icon), QString::fromStdString(title),
                   QString::fromStdString(text), QMessageBox::NoButton,
                   QApplication::activeWindow());
   auto choices = buttons_of(buttons);
   for (auto [button, number] : choices) box.addButton(button);
   box.setDefaultButton(choices.front().first);
-  auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
+  for (auto [button, number] : choices)
+    if (number == default_answer) box.setDefaultButton(button);
+  auto pressed = static_cast<QMessageBox::StandardButton>(exec_and_return_focus(box));
   for (auto [button, number] : choices)
     if (button == pressed) return number;
   // Closed by its close box or Escape: the answer the system gives then.
@@ -54,6 +65,18 @@ int QtMessageBox::ask(const std::string& text, const std::string& title,
   for (auto [button, number] : choices)
     if (number == answer::kCancel) return number;
   return buttons == Buttons::YesNo ? answer::kNo : answer::kCancel;
+}
+
+bool load_qt_chinese_translations() {
+  if (!QCoreApplication::instance()) return false;
+  // Owned by the application: it must outlive every window.
+  auto* translator = new QTranslator(QCoreApplication::instance());
+  if (!translator->load(QLocale(QLocale::Chinese, QLocale::China), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    delete translator;
+    return false;
+  }
+  return QCoreApplication::installTranslator(translator);
 }
 
 }  // namespace kasvel

@@ -21,4 +21,9 @@ class ExecOpener : public WindowOpener {
   int open_modal(QDialog& window) override;
 };
 
+// Runs `window` with exec and then makes the window that was active before
+// it active again, as a window manager would (the program's opener and its
+// message boxes go through here).
+int exec_and_return_focus(QDialog& window);
+
 }  // namespace kasvel

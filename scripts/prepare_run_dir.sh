@@ -6,6 +6,7 @@
 #   mysql/bin/mysqld   a launcher that starts MariaDB on mysql/data, loopback only
 #   mysql/data     a data folder with the schema and the administrator "admin",
 #                  whose password is printed once
+#   tiaomatel/piliang  the folders the barcode pictures are written into
 # Whatever already exists is kept, so running it again changes nothing.
 #
 #   prepare_run_dir.sh RUN_DIR PATH_TO_kasvel-passwd
@@ -30,6 +31,10 @@ if [ ! -s "$run/seething.txt" ]; then
   openssl rand -hex 16 | tr -d '\n' > "$run/seething.txt"
 fi
 chmod 600 "$run/seething.txt"
+
+# The program writes barcode pictures into these folders but never makes them.
+mkdir -p "$run/tiaomatel/piliang"
+chmod 755 "$run/tiaomatel" "$run/tiaomatel/piliang"
 
 # The launcher the program starts when no local server runs. It finds its
 # data folder relative to itself, so the run directory can move.
@@ -59,7 +64,7 @@ if [ ! -d "$run/mysql/data/mysql" ]; then
   mariadb-install-db --no-defaults $user_opt --auth-root-authentication-method=normal \
     --skip-test-db --datadir="$new" > "$run/mysql/install.log" 2>&1
   sock="$run/mysql/setup.sock"
-  trap 'kill $(cat "$run/mysql/setup.pid" 2>/dev/null) 2>/dev/null || true' EXIT
+  trap 'kill $(cat "$run/mysql/setup.pid" 2>/dev/null) 2>/dev/null || true; rm -f "$run/mysql/setup.cnf"' EXIT
   mariadbd --no-defaults $user_opt --datadir="$new" --skip-networking \
     --socket="$sock" --pid-file="$run/mysql/setup.pid" \
     --log-error="$run/mysql/setup.err" --character-set-server=gbk \
@@ -73,8 +78,13 @@ if [ ! -d "$run/mysql/data/mysql" ]; then
   admin_password=$(openssl rand -base64 12 | tr -dc 'A-Za-z0-9' | cut -c1-10)
   admin_hash=$(printf '%s\n' "$admin_password" | "$passwd_tool")
   sql() { mariadb --no-defaults -uroot --socket="$sock" "$@"; }
+  # Only the accounts the program and its administrator use are kept:
+  # install-db also makes root@::1, root@<host name> and anonymous accounts
+  # without a password. mariadb.sys owns the system views and cannot log in.
   sql <<SQL
-DELETE FROM mysql.global_priv WHERE User='';
+DELETE FROM mysql.global_priv
+  WHERE NOT (User='root' AND Host IN ('localhost','127.0.0.1'))
+    AND NOT (User='mariadb.sys' AND Host='localhost');
 CREATE DATABASE $store_db CHARACTER SET gbk;
 CREATE DATABASE $shop_db CHARACTER SET gbk;
 CREATE OR REPLACE USER 'root'@'127.0.0.1' IDENTIFIED BY '$db_password';
@@ -86,8 +96,17 @@ SQL
   sql --default-character-set=utf8mb4 "$store_db" <<SQL
 INSERT INTO hydl SET xm1='admin', mm1='$admin_hash', glylx1='管理员';
 SQL
-  sql -e "ALTER USER 'root'@'localhost' IDENTIFIED BY '$db_password'; FLUSH PRIVILEGES;"
-  mariadb-admin --no-defaults -uroot -p"$db_password" --socket="$sock" shutdown
+  # The password goes to the tools on standard input or in a file only we
+  # can read, never on a command line that every local user can see.
+  sql <<SQL
+ALTER USER 'root'@'localhost' IDENTIFIED BY '$db_password';
+FLUSH PRIVILEGES;
+SQL
+  client_cnf="$run/mysql/setup.cnf"
+  printf '[client]\nuser=root\npassword=%s\nsocket=%s\n' "$db_password" "$sock" > "$client_cnf"
+  chmod 600 "$client_cnf"
+  mariadb-admin --defaults-file="$client_cnf" shutdown
+  rm -f "$client_cnf"
   trap - EXIT
   rm -f "$run/mysql/setup.err" "$run/mysql/setup.pid"
   mv "$new" "$run/mysql/data"

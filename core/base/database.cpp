@@ -5,9 +5,12 @@
 #include "settings.h"
 #include "texts.h"
 
+#include <errmsg.h>
 #include <mysql.h>
+#include <sys/socket.h>
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace kasvel {
@@ -27,6 +30,14 @@ std::optional<std::string> text_or_null(std::string_view text) {
 
 std::mutex g_remote_mutex;
 std::string g_remote_password;
+
+std::atomic<DbCommitFault> g_commit_fault{DbCommitFault::None};
+
+// Cuts the connection under the client library, as a broken network would.
+void cut_connection(MYSQL* mysql) {
+  const auto socket = mysql_get_socket(mysql);
+  if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+}
 
 // Integer reading of a field: the leading decimal number, 0 when none.
 long long leading_integer(std::string_view s) {
@@ -48,7 +59,10 @@ struct DbConnection::Pending {
   DbRows rows;
 };
 
-DbConnection::DbConnection(MYSQL* mysql) : m_mysql(mysql) {}
+DbConnection::DbConnection(MYSQL* mysql, DbAddress address)
+    : m_mysql(mysql),
+      m_address(std::move(address)),
+      m_server_id(mysql ? mysql_thread_id(mysql) : 0) {}
 
 DbConnection::~DbConnection() {
   if (m_mysql) mysql_close(m_mysql);
@@ -65,9 +79,39 @@ const std::vector<std::optional<std::string>>* DbResult::current_row() const {
   return &rows[std::min(cursor, rows.size() - 1)];
 }
 
+namespace {
+
+// Every slot that exists, so that a connection found broken can be replaced
+// wherever it is shared.
+std::mutex g_slots_mutex;
+std::vector<DbSlot*> g_slots;
+
+}  // namespace
+
+DbSlot::DbSlot() {
+  std::lock_guard lock(g_slots_mutex);
+  g_slots.push_back(this);
+}
+
+DbSlot::~DbSlot() {
+  std::lock_guard lock(g_slots_mutex);
+  std::erase(g_slots, this);
+}
+
 DbHandle DbSlot::get() const {
   std::lock_guard lock(m_mutex);
   return m_handle;
+}
+
+bool DbSlot::replace_if(const DbHandle& expected, DbHandle handle) {
+  DbHandle old;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_handle != expected) return false;
+    old = std::move(m_handle);
+    m_handle = std::move(handle);
+  }
+  return true;
 }
 
 void DbSlot::replace(DbHandle handle) {
@@ -106,7 +150,9 @@ DbHandle db_connect(std::string_view host, std::string_view user,
     mysql_close(mysql);
     return nullptr;
   }
-  return std::make_shared<DbConnection>(mysql);
+  return std::make_shared<DbConnection>(
+      mysql, DbAddress{std::string(host), std::string(user), std::string(password),
+                       std::string(database), port});
 }
 
 DbOutcome db_run(const DbHandle& db, std::string_view sql) {
@@ -117,9 +163,15 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
   auto id = std::this_thread::get_id();
   std::erase_if(db->m_pending,
                 [&](const auto& p) { return p->thread == id; });
+  db->m_last_error = 0;
   if (!gbk) return outcome;
   MYSQL* mysql = db->m_mysql;
-  if (mysql_real_query(mysql, gbk->data(), gbk->size()) != 0) return outcome;
+  auto fail = [&] {
+    outcome.error = mysql_errno(mysql);
+    db->m_last_error = outcome.error;
+    return outcome;
+  };
+  if (mysql_real_query(mysql, gbk->data(), gbk->size()) != 0) return fail();
 
   if (mysql_field_count(mysql) == 0) {
     outcome.ok = true;
@@ -128,7 +180,7 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
     return outcome;
   }
   MYSQL_RES* res = mysql_store_result(mysql);
-  if (!res) return outcome;
+  if (!res) return fail();
   auto rows = std::make_unique<DbResult>();
   unsigned fields = mysql_num_fields(res);
   MYSQL_FIELD* info = mysql_fetch_fields(res);
@@ -154,6 +206,25 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
 
 bool db_execute(const DbHandle& db, std::string_view sql) {
   return db_run(db, sql).ok;
+}
+
+unsigned db_last_error(const DbHandle& db) { return db ? db->m_last_error.load() : 0; }
+
+bool db_is_conflict(unsigned error) {
+  return error == 1213 || error == 1205 || error == 1317;
+}
+
+bool db_connection_broke(unsigned error) {
+  // 1927: the server killed the connection while the statement ran.
+  return (error >= CR_MIN_ERROR && error <= CR_MAX_ERROR) || error == 1927;
+}
+
+std::string db_failure_text(unsigned error) {
+  if (db_connection_broke(error)) return "数据库连接中断（错误" + std::to_string(error) + "）";
+  if (db_is_conflict(error))
+    return "其他收银台正在修改相同的数据，多次重试仍未成功（错误" + std::to_string(error) + "）";
+  if (error == 0) return "语句没有发出（没有连接，或含有无法保存的字符）";
+  return "数据库拒绝了写入（错误" + std::to_string(error) + "）";
 }
 
 DbRows db_store_result(const DbHandle& db) {
@@ -194,10 +265,8 @@ bool read_text(const std::optional<std::string>* field, std::string& out) {
     out.clear();
     return true;
   }
-  std::string_view bytes(**field);
-  if (auto zero = bytes.find('\0'); zero != std::string_view::npos)
-    bytes = bytes.substr(0, zero);
-  out = gbk_to_utf8(bytes);
+  // Read by its length: a zero byte is part of the text, not its end.
+  out = gbk_to_utf8(**field);
   return true;
 }
 
@@ -268,11 +337,75 @@ DbTransaction::~DbTransaction() {
   if (m_began && !m_done) db_execute(m_db, "rollback");
 }
 
-bool DbTransaction::commit() {
-  if (!m_began || m_done) return false;
+bool DbTransaction::commit() { return commit_outcome() == DbCommit::Committed; }
+
+DbCommit DbTransaction::commit_outcome() {
+  if (!m_began || m_done) return DbCommit::Failed;
   m_done = true;
-  return db_execute(m_db, "commit");
+  const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+  if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(m_db->raw());
+  const DbOutcome outcome = db_run(m_db, "commit");
+  if (outcome.ok && fault == DbCommitFault::LoseCommitAnswer) {
+    cut_connection(m_db->raw());
+    m_db->m_last_error = CR_SERVER_LOST;
+    return DbCommit::Unknown;
+  }
+  if (outcome.ok) return DbCommit::Committed;
+  return db_connection_broke(outcome.error) ? DbCommit::Unknown : DbCommit::Failed;
 }
+
+DbCommit db_run_transaction(const DbHandle& db,
+                            const std::function<bool(const DbHandle&)>& work, int tries) {
+  for (int attempt = 1;; ++attempt) {
+    DbCommit result = DbCommit::Failed;
+    unsigned error = 0;
+    {
+      DbTransaction transaction(db);
+      if (!transaction.ok()) return DbCommit::Failed;
+      if (work(transaction.db()))
+        result = transaction.commit_outcome();
+      // Read before the rollback of a failed try runs a statement of its own.
+      error = db_last_error(db);
+    }
+    if (result != DbCommit::Failed || !db_is_conflict(error) || attempt >= tries) {
+      // The rollback may have succeeded since: keep the cause for the caller.
+      if (result == DbCommit::Failed) db->m_last_error = error;
+      return result;
+    }
+  }
+}
+
+DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
+  if (!lost) return nullptr;
+  const DbAddress& a = lost->address();
+  DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port);
+  if (!fresh) return nullptr;
+  const unsigned long old = lost->server_id();
+  if (old != 0 && old != fresh->server_id()) {
+    // The server may still be running the lost connection's COMMIT, or its
+    // COMMIT may still be in the network: once the server has ended that
+    // connection, what it committed is visible and nothing more can come.
+    const std::string id = std::to_string(old);
+    db_execute(fresh, "kill connection " + id);  // 1094 when it already ended
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      DbRows rows = db_query(
+          fresh, "select count(*) from information_schema.processlist where id=" + id);
+      std::string count;
+      if (!rows || !db_read_field(rows, 0, count)) return nullptr;
+      ended = count == "0";
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) return nullptr;
+  }
+  {
+    std::lock_guard lock(g_slots_mutex);
+    for (DbSlot* slot : g_slots) slot->replace_if(lost, fresh);
+  }
+  return fresh;
+}
+
+void set_next_commit_fault(DbCommitFault fault) { g_commit_fault = fault; }
 
 bool remote_mode() { return setting_is_on("Console"); }
 

@@ -73,6 +73,23 @@ TEST(Database, HostileValuesAreStoredVerbatimAndMatchOnlyThemselves) {
             "BFC9BFDABFC9C0D6");
 }
 
+TEST(Database, AZeroByteInsideAStoredTextIsReadBack) {
+  TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  const std::string kValues[] = {std::string("可\0乐", 7), std::string("\0", 1),
+                                 std::string("ab\0", 3)};
+  for (const std::string& v : kValues) {
+    SCOPED_TRACE(v.size());
+    ASSERT_TRUE(db_run(db, "delete from spzj").ok);
+    ASSERT_TRUE(db_insert(db, "spzj", "pm2=" + sql_text(v)));
+    DbRows rows = db_query(db, "select pm2 from spzj");
+    EXPECT_EQ(read(rows, "pm2"), v);
+    std::string by_index;
+    EXPECT_TRUE(db_read_field(rows, 0, by_index));
+    EXPECT_EQ(by_index, v);
+  }
+}
+
 TEST(Database, TextThatGbkCannotHoldIsNotSent) {
   TestDatabase tdb;
   DbHandle db = tdb.connect_store();
@@ -119,9 +136,9 @@ TEST(Database, CursorRules) {
   EXPECT_EQ(n, 12);
   EXPECT_EQ(z, 0);
 
-  // A text field ends at its first zero byte.
+  // A text field is read by its length: a zero byte inside stays.
   DbRows nul = db_query(db, "select 'ab\\0cd' as t");
-  EXPECT_EQ(read(nul, "t"), "ab");
+  EXPECT_EQ(read(nul, "t"), std::string("ab\0cd", 5));
 
   // A result is its own object: a later query does not disturb it.
   DbRows first = db_query(db, "select spflmc3 from spflxz order by spflxzid3");

@@ -3,10 +3,12 @@
 #include "run_directory.h"
 #include "sql_quote.h"
 #include "text_box.h"
+#include "window_opener.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 
 namespace kasvel {
 namespace {
@@ -92,6 +94,23 @@ TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {
   QTest::keyClick(focused(), Qt::Key_F12);
   EXPECT_EQ(made["PaymentWindow"], 1);
   EXPECT_EQ(window->cart_line_count(), 1);
+}
+
+TEST_F(HotkeysTest, SaleKeysActAgainOnceAWindowOpenedFromTheTillCloses) {
+  // No window manager here either: nothing but the program makes the till
+  // active again after a modal window.
+  register_fake("PaymentWindow");
+  till();
+  line("可乐");
+  {
+    ExecOpener program_opener;  // the program's own opener, which runs exec
+    QDialog opened;
+    QTimer::singleShot(0, &opened, &QDialog::accept);
+    program_opener.open_modal(opened);
+  }
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+  QTest::keyClick(focused(), Qt::Key_F12);
+  EXPECT_EQ(made["PaymentWindow"], 1);
 }
 
 TEST_F(HotkeysTest, F10SavesTheTillAsAPicture) {

@@ -268,6 +268,26 @@ TEST_F(ItemEntryTest, KeywordSearchListsEveryStatusAndCarriesSalePrice) {
   EXPECT_EQ(find<QComboBox>("组合框1")->currentIndex(), 0);
 }
 
+TEST_F(ItemEntryTest, AnEmptyEntryInTheCodeModesSellsNothing) {
+  // Goods whose code is empty, and a scanner sending a stray Enter.
+  add("", "散装", "3", "启用", "");
+  add("6901", "可乐", "3");
+  open();
+  scan("6901");
+  struct Case {
+    const char* mode;
+    int index;
+  };
+  const Case kCases[] = {{"barcode", 0}, {"pinyin", 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    find<QComboBox>("组合框1")->setCurrentIndex(c.index);
+    scan("");
+    EXPECT_EQ(column(kNameColumn), std::vector<std::string>{"可乐"});
+    EXPECT_EQ(find<TextBox>("条码上一次扫码记录")->text(), "6901");
+  }
+}
+
 TEST_F(ItemEntryTest, EnterInKeywordModeOnlyRecalculates) {
   add("6901", "可乐", "3");
   open();

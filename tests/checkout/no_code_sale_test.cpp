@@ -187,7 +187,8 @@ TEST_F(NoCodeSaleTest, AFailingInsertIsReportedAndPrintsNothing) {
   EXPECT_TRUE(printer.jobs.empty());
   ASSERT_FALSE(boxes.shown.empty());
   EXPECT_EQ(boxes.shown.back().title, "错误");
-  EXPECT_EQ(boxes.last_text(), "无码收银没有保存，请重试：销售记录无法保存");
+  EXPECT_EQ(boxes.last_text(),
+            "无码收银没有保存，请重试：销售记录无法保存：数据库拒绝了写入（错误1644）");
   // Nothing is lost: amount, remark, cart and order number stay.
   EXPECT_EQ(amount()->text(), "9.9");
   EXPECT_EQ(remark()->text(), "坏");

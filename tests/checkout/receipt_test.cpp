@@ -53,7 +53,7 @@ class ReceiptTest : public CashierFixture {
   }
   TextBox* box(const char* name) const { return payment->box(name); }
   // What the payment window does once the sale is stored.
-  void print() { payment->finish_paid_sale(); }
+  void print() { payment->finish_paid_sale(true); }
 
   std::vector<std::string> receipt_texts() const {
     return printer.jobs.empty() ? std::vector<std::string>{} : printer.jobs.front().texts();
@@ -374,7 +374,6 @@ TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
   write_setting("Small ticket printer1", "pdf:tickets");
   write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
-  w.customs().phone = "13912345678";
   // The real printer layer, not the recording one.
   CupsPrinter pdf_printer(opener);
   Services pdf_services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
@@ -382,6 +381,7 @@ TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
                         tsv.sound,   tsv.http,      tsv.network,   tsv.files};
   payment = std::make_unique<PaymentWindow>(pdf_services, w);
   box("编辑框2")->set_text("10");
+  w.customs().phone = "13912345678";
   box("小票备注")->set_text("一二三四五六七八九十");
   const std::string order = w.order_number();
 

@@ -1,4 +1,6 @@
 #include "cashier_fixture.h"
+#include "customer_display.h"
+#include "display_line.h"
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "recording_sound.h"
@@ -10,6 +12,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <atomic>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 namespace kasvel {
@@ -242,6 +247,331 @@ TEST_F(SaleCommitTest, TwoTillsAtOnceKeepTheExactStock) {
   two.join();
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "960");
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "40");
+}
+
+TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
+  goods("B", "奶粉", "7.5", "30", "跨境");
+  goods("A", "可乐", "3", "30");
+  write_setting("sfzyz", "真");
+  const CustomsData first_buyer{"13800005678", "李四", "110101", "北京"};
+  struct Case {
+    const char* what;
+    std::function<void()> end_without_payment;  // the first buyer's sale
+    const char* next_code;                       // the next buyer's goods
+  };
+  const Case kCases[] = {
+      {"payment window closed unpaid",
+       [&] {
+         opener.on_open = [&](QDialog& d) {
+           if (d.objectName() == "CustomsIdWindow") {
+             const std::pair<const char*, const char*> boxes[] = {
+                 {"编辑框1", "李四"}, {"编辑框2", "13800005678"}, {"编辑框3", "北京"},
+                 {"编辑框4", "110101"}};
+             for (auto [name, text] : boxes) d.findChild<TextBox*>(name)->set_text(text);
+             d.findChild<QPushButton*>("图形按钮1")->click();
+             return;
+           }
+           EXPECT_EQ(window->customs().name, "李四");
+           d.reject();
+         };
+         window->settle_sale();
+       },
+       "B"},
+      {"a new sale", [&] { window->customs() = first_buyer; window->start_new_sale(); }, "B"},
+      {"the cart emptied",
+       [&] {
+         window->customs() = first_buyer;
+         cart()->topLevelItem(0)->setSelected(true);
+         window->delete_cart_line();
+       },
+       "B"},
+      // Data left from elsewhere, and no customs goods in the sale: the
+      // receipt has no customs note.
+      {"a sale without customs goods", [&] { window->customs() = first_buyer; }, "A"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from xsdh");
+    printer.jobs.clear();
+    open();
+    scan(c.next_code);
+    c.end_without_payment();
+    if (window->cart_line_count() == 0) scan(c.next_code);
+    // The next buyer pays through F12, which has no customs step.
+    opener.on_open = [&](QDialog& d) {
+      auto& w = static_cast<PaymentWindow&>(d);
+      w.box("编辑框2")->set_text("100");
+      w.findChild<QPushButton*>("图形按钮11")->click();
+    };
+    window->settle_by_key();
+    EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");
+    EXPECT_EQ(tdb.scalar("select concat(ifnull(sfz_xm,''),ifnull(sfz_sfzh,''),ifnull(sfz_sjh,'')) "
+                         "from xsdh"),
+              "");
+    ASSERT_TRUE(receipt_printed());
+    for (const auto& job : printer.jobs)
+      for (const auto& text : job.texts())
+        EXPECT_EQ(text.find("报关已记录"), std::string::npos) << text;
+    delete window.data();
+  }
+}
+
+TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
+  DisplayLine display(tdb.run_dir());
+  ASSERT_TRUE(display.ready());
+  write_setting("Customer display device", display.device());
+  write_setting("Customer display COM", "1");
+  write_setting("Customer display", "真");
+  write_setting("Small ticket printing", "假");
+  goods("A", "可乐", "3", "5");
+  open();
+  window->show();
+  scan("A");
+  pay("10", [](PaymentWindow& w) {
+    // As at the till: the payment window has the keyboard, the amount due
+    // box the focus.
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    w.box("编辑框1")->setFocus();
+  });
+  ASSERT_FALSE(still_open);
+  QApplication::processEvents();
+  // A marker after everything the sale sent.
+  send_to_display_when_on(window->display_port(), boxes, "END", lamp::kCart);
+  const std::string marker = "\x1bs1\x1bQAEND\r";
+  std::string sent;
+  while (sent.size() < 4096 && !sent.ends_with(marker)) {
+    const std::string byte = display.read(1);
+    if (byte.empty()) break;
+    sent += byte;
+  }
+  ASSERT_TRUE(sent.ends_with(marker)) << sent;
+  sent.resize(sent.size() - marker.size());
+  const std::string change = "\x1bs4\x1bQA7\r";
+  EXPECT_TRUE(sent.ends_with(change)) << sent;
+}
+
+// A sale as a till records it, without a window.
+struct DirectSale {
+  SaleHeader header;
+  std::vector<CartRow> lines;
+};
+
+class SaleRecordTest : public SaleCommitTest {
+ protected:
+  CartRow line_of(const std::string& id, const std::string& name, const std::string& quantity,
+                  const std::string& category = "饮料") {
+    return {name, name, "3", "1", quantity, "3", "3", id, "0", "1", "0", category};
+  }
+  SaleHeader header(const std::string& order) {
+    SaleHeader sale;
+    sale.order_number = order;
+    sale.payment_kind = "现金付款";
+    sale.sold_at = "2016-08-11 06:20:30";
+    sale.cashier = "收银员甲";
+    return sale;
+  }
+  std::string count(const std::string& table, const std::string& where = "1") {
+    return tdb.scalar("select count(*) from " + table + " where " + where);
+  }
+  // A member with 200 on the card and `points`; its id.
+  std::string add_member(const std::string& points) {
+    tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',ye6='200',jf6=" +
+             sql_text(points));
+    return tdb.scalar("select xzhyid6 from xzhy");
+  }
+};
+
+TEST_F(SaleRecordTest, ACommitWhoseAnswerIsLostIsLookedForBeforeAnythingIsSaid) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string member_id = add_member("10");
+  struct Case {
+    const char* what;
+    DbCommitFault fault;
+    const char* path;  // "sale", "card", "no code"
+    bool stored;
+  };
+  const Case kCases[] = {
+      {"sale, answer lost", DbCommitFault::LoseCommitAnswer, "sale", true},
+      {"sale, connection gone before", DbCommitFault::BreakBeforeCommit, "sale", false},
+      {"card, answer lost", DbCommitFault::LoseCommitAnswer, "card", true},
+      {"card, connection gone before", DbCommitFault::BreakBeforeCommit, "card", false},
+      {"no code, answer lost", DbCommitFault::LoseCommitAnswer, "no code", true},
+      {"no code, connection gone before", DbCommitFault::BreakBeforeCommit, "no code", false},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("update spzj set jhl2='50'");
+    tdb.exec("update xzhy set ye6='200', jf6='10'");
+    const std::string order = "order" + std::to_string(++n);
+    SaleHeader sale = header(order);
+    sale.member_id = member_id;
+    sale.points_earned = "6";
+    store_db.replace(tdb.connect_store());
+    DbHandle db = store_db.get();
+    set_next_commit_fault(c.fault);
+    SaleOutcome outcome;
+    const std::string path = c.path;
+    if (path == "no code") {
+      sale.amount = "9";
+      outcome = record_no_code_sale(db, sale, "散装");
+    } else {
+      CardCharge charge{"6"};
+      outcome = record_sale(db, sale, {line_of(a, "可乐", "2")}, path == "card" ? &charge : nullptr);
+    }
+    EXPECT_EQ(outcome.ok, c.stored) << outcome.error;
+    EXPECT_FALSE(outcome.unknown);
+    const std::string rows = count("xsdh", "xsdh7=" + sql_text(order));
+    EXPECT_EQ(rows, c.stored ? "1" : "0");
+    if (path != "no code") {
+      EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), c.stored ? "48" : "50");
+      EXPECT_EQ(tdb.scalar("select jf6 from xzhy"), c.stored ? "16" : "10");
+      EXPECT_EQ(tdb.scalar("select ye6 from xzhy"), c.stored && path == "card" ? "194" : "200");
+      if (c.stored) {
+        EXPECT_EQ(outcome.points_after, "16");
+      }
+    }
+    if (!c.stored) {
+      EXPECT_EQ(outcome.error, "与数据库的连接中断");
+    }
+    // The shared connection was renewed: the next statement works.
+    EXPECT_NE(store_db.get(), db);
+    EXPECT_TRUE(db_query(store_db.get(), "select 1"));
+  }
+}
+
+TEST_F(SaleCommitTest, AStoredSaleWhoseAnswerWasLostEndsAsAPaidSale) {
+  struct Case {
+    const char* what;
+    DbCommitFault fault;
+    bool stored;
+  };
+  const Case kCases[] = {{"answer lost after the commit", DbCommitFault::LoseCommitAnswer, true},
+                         {"connection gone before the commit", DbCommitFault::BreakBeforeCommit,
+                          false}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from spzj");
+    tdb.exec("delete from xsdh");
+    goods("A", "可乐", "3", "5");
+    open();
+    scan("A");
+    const std::string order = window->order_number();
+    boxes.shown.clear();
+    printer.jobs.clear();
+    set_next_commit_fault(c.fault);
+    pay("3");
+    EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), c.stored ? "1" : "0");
+    EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), c.stored ? "4" : "5");
+    EXPECT_EQ(still_open, !c.stored);
+    EXPECT_EQ(receipt_printed(), c.stored);
+    if (c.stored) {
+      // A new sale, nothing said: the cashier is never told to retry.
+      EXPECT_EQ(window->cart_line_count(), 0);
+      EXPECT_NE(window->order_number(), order);
+      for (const auto& shown : boxes.shown) EXPECT_NE(shown.title, "错误") << shown.text;
+    } else {
+      EXPECT_EQ(boxes.last_text(), "本次销售没有保存，请重试：与数据库的连接中断");
+      EXPECT_EQ(window->cart_line_count(), 1);
+      // The retry goes through once, on the renewed connection.
+      pay("3");
+      EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");
+      EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
+    }
+    delete window.data();
+  }
+}
+
+TEST_F(SaleRecordTest, TillsSellingTheSameGoodsInOppositeOrdersBothGoThrough) {
+  const std::string a = goods("A", "可乐", "3", "1000");
+  const std::string b = goods("B", "雪碧", "3", "1000");
+  std::atomic<int> failed{0};
+  std::string first_error;
+  std::mutex error_mutex;
+  auto till = [&](std::vector<CartRow> lines) {
+    DbHandle db = tdb.connect_store();
+    for (int i = 0; i < 40; ++i) {
+      SaleOutcome outcome = record_sale(db, header("1"), lines);
+      if (!outcome.ok) {
+        ++failed;
+        std::lock_guard lock(error_mutex);
+        if (first_error.empty()) first_error = outcome.error;
+      }
+    }
+  };
+  std::thread one(till, std::vector<CartRow>{line_of(a, "可乐", "1"), line_of(b, "雪碧", "1")});
+  std::thread two(till, std::vector<CartRow>{line_of(b, "雪碧", "1"), line_of(a, "可乐", "1")});
+  one.join();
+  two.join();
+  EXPECT_EQ(failed, 0) << first_error;
+  EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "920,920");
+  EXPECT_EQ(count("xsdh"), "160");
+}
+
+TEST_F(SaleRecordTest, ConflictsAreTriedAgainAndOtherFailuresAreToldApart) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string member_id = add_member("10");
+  // The next `n` inserts into xsdh fail with `error`; every forced failure
+  // is logged outside the transaction.
+  tdb.exec("create table forced (n int, error int) engine=MyISAM");
+  tdb.exec("create table forced_log (at int) engine=MyISAM");
+  tdb.exec("insert into forced values (0, 0)");
+  tdb.exec("create trigger force_error before insert on xsdh for each row begin "
+           "declare e int default (select error from forced); "
+           "if (select n from forced) > 0 then "
+           "update forced set n = n - 1; insert into forced_log values (1); "
+           "signal sqlstate '40001' set mysql_errno = e, message_text = 'forced'; "
+           "end if; end");
+  struct Case {
+    const char* what;
+    int forced;
+    int error;
+    std::function<void()> before;
+    bool stored;
+    const char* message;  // the start of the error for the cashier
+    const char* tries;    // forced failures that happened
+  };
+  const Case kCases[] = {
+      {"deadlock twice", 2, 1213, {}, true, "", "2"},
+      {"lock wait time-out", 3, 1205, {}, true, "", "3"},
+      {"interrupted by a conflicting node", 1, 1317, {}, true, "", "1"},
+      {"conflicts that do not end", 100, 1213, {}, false,
+       "销售记录无法保存：其他收银台正在修改相同的数据，多次重试仍未成功（错误1213）",
+       "4"},
+      {"a refused row is not tried again", 100, 1644, {}, false,
+       "销售记录无法保存：数据库拒绝了写入（错误1644）", "1"},
+      {"goods gone", 0, 0, [&] { tdb.exec("delete from spzj"); }, false, "商品“可乐”已不存在",
+       "0"},
+      {"member gone", 0, 0, [&] { tdb.exec("delete from xzhy"); }, false, "会员已不存在", "0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from xsdh");
+    tdb.exec("delete from forced_log");
+    if (count("spzj") == "0") tdb.exec("insert into spzj set spzjid2=" + a + ", pm2='可乐', jhl2='50'");
+    if (count("xzhy") == "0")
+      tdb.exec("insert into xzhy set xzhyid6=" + member_id + ", hykh6='M1', ye6='0', jf6='10'");
+    tdb.exec("update spzj set jhl2='50'");
+    tdb.exec("update xzhy set jf6='10'");
+    tdb.exec("update forced set n=" + std::to_string(c.forced) +
+             ", error=" + std::to_string(c.error));
+    if (c.before) c.before();
+    SaleHeader sale = header("1");
+    sale.member_id = member_id;
+    sale.points_earned = "3";
+    const SaleOutcome outcome = record_sale(store_db.get(), sale, {line_of(a, "可乐", "1")});
+    EXPECT_EQ(outcome.ok, c.stored) << outcome.error;
+    EXPECT_EQ(outcome.error, c.message);
+    EXPECT_EQ(count("forced_log"), c.tries);
+    EXPECT_EQ(count("xsdh"), c.stored ? "1" : "0");
+    if (count("spzj") != "0") {
+      EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), c.stored ? "49" : "50");
+    }
+    if (count("xzhy") != "0") {
+      EXPECT_EQ(tdb.scalar("select jf6 from xzhy"), c.stored ? "13" : "10");
+    }
+  }
 }
 
 TEST_F(SaleCommitTest, ASecondClickWhileCommittingDoesNothing) {

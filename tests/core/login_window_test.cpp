@@ -17,16 +17,21 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 namespace kasvel {
 namespace {
@@ -56,7 +61,7 @@ class LoginTest : public ::testing::Test {
     set_single_instance_lock_path((tdb.run_dir() / "instance.lock").string());
     LoginWindow::set_login_pause_ms(0);
     set_toast_hold_ms(0);
-    processes.running = {"mysqld"};
+    processes.listed = {own_server()};
     serve_version("2.1.3.2");
     write_setting("Announcement page", server.url().toStdString());
     add_account("admin", hash_password("secret"), "管理员");
@@ -66,6 +71,13 @@ class LoginTest : public ::testing::Test {
     release_single_instance();
   }
 
+  // The run directory's server as the system shows it once the launcher
+  // has handed over to MariaDB.
+  ProcessInfo own_server() const {
+    return {4242, "/usr/sbin/mariadbd",
+            {"mariadbd", "--no-defaults", "--datadir=" + (tdb.run_dir() / "mysql/data").string(),
+             "--port=3306"}};
+  }
   void serve_version(const QString& version) {
     server.body = QString(kPage).arg(version).toUtf8();
   }
@@ -248,6 +260,8 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
     ASSERT_EQ(box.shown.size(), c.asked ? 1u : 0u);
     if (c.asked) {
       EXPECT_EQ(box.shown[0].title, "温馨提示：");
+      // Yes ends the program: Enter must not.
+      EXPECT_EQ(box.shown[0].default_answer, answer::kNo);
       EXPECT_EQ(box.shown[0].text, "程序有更新文件需要更新，最新版本：" +
                                        control<QLabel>("标签2")->text().toStdString() +
                                        "  请立即更新！");
@@ -287,19 +301,148 @@ TEST_F(LoginTest, MissingStaffTableStopsTheStartUp) {
   EXPECT_FALSE(window->findChild<QTimer*>("时钟2")->isActive());
 }
 
-TEST_F(LoginTest, LocalServerIsStartedOnlyInLocalModeWhenNotRunning) {
-  processes.running.clear();
-  start();
-  ASSERT_EQ(processes.started.size(), 1u);
-  EXPECT_EQ(processes.started[0].program, (tdb.run_dir() / "mysql/bin/mysqld").string());
-  EXPECT_TRUE(store_db.get());
+// A plain TCP listener on a loopback address, port 3306, that takes every
+// connection and closes it at once: another program holding the port.
+class ForeignListener {
+ public:
+  explicit ForeignListener(const std::string& address) {
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int on = 1;
+    ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_port = htons(3306);
+    ::inet_pton(AF_INET, address.c_str(), &at.sin_addr);
+    listening = ::bind(m_fd, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0 &&
+                ::listen(m_fd, 16) == 0;
+    m_thread = std::thread([this] {
+      for (int c; (c = ::accept(m_fd, nullptr, nullptr)) >= 0;) ::close(c);
+    });
+  }
+  ~ForeignListener() {
+    ::shutdown(m_fd, SHUT_RDWR);  // wakes the accept
+    m_thread.join();
+    ::close(m_fd);
+  }
+  bool listening = false;
 
-  window.reset();
-  release_single_instance();
-  processes.started.clear();
-  write_setting("Console", "真");
+ private:
+  int m_fd = -1;
+  std::thread m_thread;
+};
+
+// Addresses on which nothing listens, and one for the foreign listener.
+constexpr const char* kSilentAddress = "127.0.0.223";
+constexpr const char* kForeignAddress = "127.0.0.224";
+
+TEST_F(LoginTest, OnlyTheRunDirectorysOwnServerCountsAsTheLocalServer) {
+  struct Case {
+    const char* what;
+    bool own_process;       // the run directory's server is among the processes
+    bool decoy;             // a process named mariadbd of another data folder
+    const char* address;    // ipconfig.txt; "" for the test server
+    bool remote;
+    bool started;           // the launcher is started
+  };
+  const Case kCases[] = {
+      {"own server runs", true, false, kSilentAddress, false, false},
+      {"another server of the same name", false, true, kSilentAddress, false, true},
+      {"nothing runs", false, false, kSilentAddress, false, true},
+      {"our database answers at the address", false, true, "", false, false},
+      {"remote mode", false, false, kSilentAddress, true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    processes.listed.clear();
+    processes.running.clear();
+    if (c.own_process) processes.listed.push_back(own_server());
+    if (c.decoy) {
+      processes.listed.push_back(
+          {77, "/usr/sbin/mariadbd", {"/usr/sbin/mariadbd", "--datadir=/var/lib/mysql"}});
+      processes.running = {"mariadbd", "mysqld"};
+    }
+    processes.started.clear();
+    const std::string address = *c.address ? c.address : test_db_address();
+    std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << address;
+    write_setting("Console", c.remote ? "真" : "假");
+    // The launcher's server comes up where the test server is.
+    processes.on_start = [&](const RecordingProcesses::Start&) {
+      std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << test_db_address();
+    };
+    start();
+    ASSERT_EQ(processes.started.size(), c.started ? 1u : 0u);
+    if (c.started) {
+      EXPECT_EQ(processes.started[0].program, (tdb.run_dir() / "mysql/bin/mysqld").string());
+      EXPECT_TRUE(store_db.get());
+    }
+    window.reset();
+    release_single_instance();
+  }
+}
+
+TEST_F(LoginTest, AForeignServerOnTheLocalPortIsNamed) {
+  ForeignListener foreign(kForeignAddress);
+  ASSERT_TRUE(foreign.listening);
+  processes.listed.clear();
+  std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << kForeignAddress;
+  const std::string said = std::string("本机地址 ") + kForeignAddress +
+                           " 的端口 3306 已被其他数据库服务占用，本程序的数据库无法在此启动！";
+  // The announcement page cannot be read either: the update offer's news
+  // must not hide the cause.
+  server.body.clear();
   start();
+  EXPECT_EQ(box.shown.size(), 1u);
+  // Starting ours there would fail: the port is taken.
   EXPECT_TRUE(processes.started.empty());
+  EXPECT_EQ(status().toStdString(), said);
+  type_login("admin", "secret");
+  EXPECT_EQ(status().toStdString(), "登录失败，" + said);
+  EXPECT_EQ(cashiers_made, 0);
+}
+
+// The recognition itself, on real processes: copies of `sleep` standing in
+// for servers.
+TEST_F(LoginTest, TheOwnServerIsRecognisedByItsFolderNotByItsName) {
+  const std::string sleep_program = QStandardPaths::findExecutable("sleep").toStdString();
+  ASSERT_FALSE(sleep_program.empty());
+  const std::filesystem::path elsewhere = tdb.run_dir() / "elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(tdb.run_dir() / "mysql/bin");
+  std::filesystem::copy_file(sleep_program, elsewhere / "mariadbd");
+  std::filesystem::copy_file(sleep_program, tdb.run_dir() / "mysql/bin/mariadbd");
+  const std::string data = (tdb.run_dir() / "mysql/data").string();
+  struct Case {
+    const char* what;
+    std::string program;
+    QStringList arguments;
+    bool own;
+  };
+  const Case kCases[] = {
+      {"a server named mariadbd elsewhere", (elsewhere / "mariadbd").string(), {"600"}, false},
+      {"a server program in mysql/bin", (tdb.run_dir() / "mysql/bin/mariadbd").string(), {"600"},
+       true},
+      {"a server on our data folder", "/bin/sh",
+       {"-c", "sleep 600; :", "mariadbd", QString::fromStdString("--datadir=" + data)}, true},
+      {"a server on another data folder", "/bin/sh",
+       {"-c", "sleep 600; :", "mariadbd", "--datadir=/var/lib/mysql"}, false},
+  };
+  SystemProcesses system;  // the system's processes, not the double
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    QProcess process;
+    process.start(QString::fromStdString(c.program), c.arguments);
+    ASSERT_TRUE(process.waitForStarted(5000));
+    const int pid = static_cast<int>(process.processId());
+    bool seen = false;
+    for (const ProcessInfo& p : system.running_processes()) {
+      if (p.pid != pid) continue;
+      seen = true;
+      EXPECT_EQ(is_own_server_process(p), c.own);
+    }
+    EXPECT_TRUE(seen);
+    process.kill();
+    process.waitForFinished(5000);
+  }
 }
 
 TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {

@@ -4,6 +4,7 @@
 #include "network_state.h"
 #include "processes.h"
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,12 +24,14 @@ class RecordingProcesses : public Processes {
     std::vector<std::string> arguments;
   };
 
+  std::vector<ProcessInfo> running_processes() override { return listed; }
   bool is_process_running(const std::string& name, bool) override {
     return running.count(name) > 0;
   }
   bool start_detached(const std::string& program,
                       const std::vector<std::string>& arguments) override {
     started.push_back({program, arguments});
+    if (on_start) on_start(started.back());
     return true;
   }
   bool open_document(const std::string& path) override {
@@ -38,9 +41,13 @@ class RecordingProcesses : public Processes {
   void exit_now() override { ++exits; }
 
   std::set<std::string> running;
+  std::vector<ProcessInfo> listed;  // what running_processes shows
   std::vector<Start> started;
   std::vector<std::string> documents;  // opened with open_document
   int exits = 0;
+  // Runs after a start is recorded (a test's stand-in for what the started
+  // program would do).
+  std::function<void(const Start&)> on_start;
 };
 
 }  // namespace kasvel::test

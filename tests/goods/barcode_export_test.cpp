@@ -18,6 +18,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -184,22 +185,32 @@ TEST_F(BarcodeExportTest, ExportAgainReplacesTheFilesAndThePictureButtonStaysUsa
   EXPECT_EQ(listed().front().front(), "333");
 }
 
-TEST_F(BarcodeExportTest, WritesNothingWithoutTheFolderOrTheDatabase) {
+TEST_F(BarcodeExportTest, SaysSoWhenPicturesCouldNotBeWritten) {
+  // Codes that give no picture or no safe name are filtered, not failures;
+  // pictures that cannot be written are counted.
   add_goods("111");
-  open();
-  fs::remove_all(folder());
-  click_export();
-  EXPECT_FALSE(fs::exists(folder()));
-  EXPECT_EQ(listed().size(), 1u);
-
-  fs::create_directories(folder());
-  store_db.replace(nullptr);
-  window.reset();
-  open();
-  EXPECT_TRUE(listed().empty());
-  click_export();
-  EXPECT_TRUE(files_in(folder()).empty());
-  EXPECT_EQ(control<QPushButton>("按钮1")->text().left(8).toStdString(), "批量生成条码图片");
+  add_goods("条码");
+  add_goods("222");
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+    const char* caption;
+  };
+  const Case kCases[] = {
+      {"no folder", [&] { fs::remove_all(folder()); },
+       "有2个条码图片没能写入文件！\n\n请检查软件目录下的文件夹tiaomatel/piliang是否存在、可以写入。"},
+      {"no database", [&] { store_db.replace(nullptr); },
+       "无法读取商品数据，没有生成条码图片！"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    open();
+    c.before();
+    click_export();
+    EXPECT_FALSE(fs::exists(folder() / "1_111.jpg"));
+    EXPECT_EQ(control<QPushButton>("按钮1")->text().toStdString(), c.caption);
+    window.reset();
+  }
 }
 
 TEST_F(BarcodeExportTest, AGoodsTableWithoutOneOfItsColumnsListsAndExportsNothing) {

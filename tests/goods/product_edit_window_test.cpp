@@ -246,18 +246,19 @@ TEST_F(ProductEditTest, StockMovesUseTheStoredStockAndReloadTheRow) {
   add_goods("6901", "雪碧", "30");
   const std::string id = add_goods("6902", "可乐", "10");
   load("6902");
-  // The move stores the edited code too; the goods stays the one loaded,
-  // not the first goods of that code.
+  // A move writes the stock alone: the code typed into the box is not
+  // stored with it, and a price set in another window meanwhile stays.
   edit("编辑框2")->set_text(QString("6901"));
-  tdb.exec("update spzj set jhl2='7' where spzjid2=" + id);  // sold meanwhile
+  tdb.exec("update spzj set jhl2='7', xsj2='4.5' where spzjid2=" + id);  // elsewhere meanwhile
   edit("编辑框5")->set_text(QString("5"));
   click("图形按钮3");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
   EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
-  EXPECT_EQ(stored(id, "jhl2"), "12");
+  EXPECT_EQ(stored(id, "concat(jhl2,'/',tm2,'/',xsj2)"), "12/6902/4.5");
   EXPECT_EQ(text("ID1").toStdString(), id);
   EXPECT_EQ(text("编辑框1"), "可乐");
+  EXPECT_EQ(text("编辑框2"), "6902");
   EXPECT_EQ(text("编辑框6"), "12");
   EXPECT_EQ(text("编辑框5"), "");
 
@@ -266,7 +267,7 @@ TEST_F(ProductEditTest, StockMovesUseTheStoredStockAndReloadTheRow) {
   EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
   EXPECT_EQ(text("编辑框6"), "10");
   EXPECT_EQ(tdb.scalar("select group_concat(concat(sptm8,'/',jhkc8) order by kccxid8) from kccx"),
-            "6901/5,6901/-2");
+            "6902/5,6902/-2");
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj where pm2='雪碧'"), "30");
 }
 

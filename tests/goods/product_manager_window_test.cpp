@@ -5,9 +5,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTest>
 #include <QToolButton>
@@ -487,6 +489,19 @@ TEST_F(ProductManagerTest, SearchesMatchWholeBarcodesOrPartsOfNames) {
   edit("编辑框1")->set_text(QString("雪"));
   click("按钮1");
   EXPECT_EQ(column(2), QStringList({"雪碧"}));
+}
+
+TEST_F(ProductManagerTest, TheGoodsListFitsItsColumnsWithoutScrollingSideways) {
+  add_goods("6901234567890", "农夫山泉天然饮用水五百五十毫升装", "10");
+  open();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  QHeaderView* header = list->header();
+  int total = 0;
+  for (int c = 0; c < header->count(); ++c) total += header->sectionSize(c);
+  EXPECT_LE(total, list->viewport()->width());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  // The name has the room the other columns leave.
+  for (int c : {0, 1, 3}) EXPECT_GT(header->sectionSize(2), header->sectionSize(c)) << c;
 }
 
 TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {

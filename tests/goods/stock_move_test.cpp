@@ -78,14 +78,22 @@ TEST_F(StockMoveTest, NewStockIsTheStoredStockPlusOrMinusTheQuantity) {
   EXPECT_EQ(count("kccx"), std::to_string(std::size(kCases)));
 }
 
-TEST_F(StockMoveTest, TheRecordAndTheOtherColumnsComeFromTheWindow) {
+TEST_F(StockMoveTest, OnlyTheStockIsWrittenAndTheRecordDescribesTheStoredGoods) {
+  // The window shows the row as it was loaded; meanwhile another window
+  // changed the price, the name and the status. The move keeps those
+  // changes and writes nothing of the window's stale boxes but the stock.
   StockMoveRequest r = request("4", kIn);
-  r.goods.sale_price = "6.5";
-  r.goods.name = "可口可乐";
-  r.goods.status = "禁用";
+  r.goods.remark = "窗口里的备注";
+  tdb.exec("update spzj set xsj2='6.5', pm2='可口可乐', spzt2='禁用'");
+  const std::string before = tdb.scalar(
+      "select concat_ws('|',tm2,jhj2,pm2,xsj2,fl2,pym2,kcsx2,ghs2,kcxx2,scq2,bzq2,spzt2,hyj2,bz2,"
+      "jsjf2,yxdz2) from spzj");
   StockMoveResult result = apply_stock_move(store_db, r);
   ASSERT_EQ(result.status, StockMoveResult::Status::Moved);
-  EXPECT_EQ(stored("concat(xsj2,'/',pm2,'/',spzt2)"), "6.5/可口可乐/禁用");
+  EXPECT_EQ(stored("jhl2"), "14");
+  EXPECT_EQ(tdb.scalar("select concat_ws('|',tm2,jhj2,pm2,xsj2,fl2,pym2,kcsx2,ghs2,kcxx2,scq2,bzq2,"
+                       "spzt2,hyj2,bz2,jsjf2,yxdz2) from spzj"),
+            before);
   EXPECT_EQ(tdb.scalar("select concat_ws('|',sptm8,pm8,jhj8,xsj8,jhkc8,spzt8,sj8,syy8) from kccx"),
             "690|可口可乐|3|6.5|4|禁用|2016-08-11 06:20:30|张三");
   EXPECT_EQ(record("dh8"), result.operation_number);
@@ -104,14 +112,18 @@ TEST_F(StockMoveTest, RefusedAndFailedMovesLeaveNoTrace) {
       {"empty quantity", "", {}, StockMoveResult::Status::NoQuantity},
       {"quantity without a number", "abc", {}, StockMoveResult::Status::NoQuantity},
       {"goods deleted meanwhile", "5",
-       [&](StockMoveRequest&) { tdb.exec("delete from spzj"); }, StockMoveResult::Status::Failed},
+       [&](StockMoveRequest&) { tdb.exec("delete from spzj"); }, StockMoveResult::Status::Missing},
       {"no row id", "5", [](StockMoveRequest& r) { r.goods.id = ""; },
        StockMoveResult::Status::Failed},
       // The record cannot be stored (a name GBK cannot hold): the stock
       // update before it is rolled back.
       {"record refused", "5", [](StockMoveRequest& r) { r.operator_name = "张😀"; },
        StockMoveResult::Status::Failed},
-      {"goods row refused", "5", [](StockMoveRequest& r) { r.goods.remark = "😀"; },
+      {"goods row refused", "5",
+       [&](StockMoveRequest&) {
+         tdb.exec("create trigger refuse_goods before update on spzj for each row "
+                  "signal sqlstate '45000' set message_text='refused'");
+       },
        StockMoveResult::Status::Failed},
   };
   for (const Case& c : kCases) {
@@ -125,6 +137,35 @@ TEST_F(StockMoveTest, RefusedAndFailedMovesLeaveNoTrace) {
   }
   EXPECT_EQ(apply_stock_move(nullptr, request("5", kIn)).status,
             StockMoveResult::Status::Failed);
+}
+
+TEST_F(StockMoveTest, AMoveWhoseCommitAnswerIsLostIsLookedFor) {
+  struct Case {
+    const char* what;
+    DbCommitFault fault;
+    StockMoveResult::Status status;
+    const char* stock;
+  };
+  const Case kCases[] = {
+      {"answer lost after the commit", DbCommitFault::LoseCommitAnswer,
+       StockMoveResult::Status::Moved, "15"},
+      {"connection gone before the commit", DbCommitFault::BreakBeforeCommit,
+       StockMoveResult::Status::Failed, "10"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    set_stock("10");
+    tdb.exec("delete from kccx");
+    store_db.replace(tdb.connect_store());
+    set_next_commit_fault(c.fault);
+    const StockMoveResult result = apply_stock_move(store_db, request("5", kIn));
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(stored("jhl2"), c.stock);
+    EXPECT_EQ(count("kccx"), c.status == StockMoveResult::Status::Moved ? "1" : "0");
+    if (c.status == StockMoveResult::Status::Moved) {
+      EXPECT_EQ(result.new_stock, "15");
+    }
+  }
 }
 
 // A goods window as the product edit window lays out its boxes.
@@ -171,7 +212,8 @@ TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
   EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
   EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
-  EXPECT_EQ(stored("concat(jhl2,'/',xsj2)"), "12/6");
+  // Only the stock is written: the sale price typed into the window is not.
+  EXPECT_EQ(stored("concat(jhl2,'/',xsj2)"), "12/5");
   EXPECT_EQ(box_text("编辑框6"), "12");
   EXPECT_EQ(box_text("编辑框5"), "");
   EXPECT_EQ(record("syy8"), "张三");
@@ -202,8 +244,10 @@ TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
       {"declined", kIn, "5", answer::kNo, false, true, "", "", 1},
       {"empty quantity in", kIn, "", answer::kYes, false, false, "请输入进货库存数量！", "", 0},
       {"no number out", kOut, "abc", answer::kYes, false, false, "请输入扣除库存数量！", "abc", 0},
-      {"goods deleted out", kOut, "5", answer::kYes, true, true, "商品库存扣除失败！", "5", 0},
-      {"goods deleted in", kIn, "5", answer::kYes, true, true, "商品库存增加失败！", "5", 0},
+      {"goods deleted out", kOut, "5", answer::kYes, true, true, "商品已不存在，库存没有改动！", "5",
+       0},
+      {"goods deleted in", kIn, "5", answer::kYes, true, true, "商品已不存在，库存没有改动！", "5",
+       0},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
