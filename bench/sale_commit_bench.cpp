@@ -1,8 +1,10 @@
-// Measures the commit of a 20-line sale through the payment window (the
-// confirmation, the transaction with stock read under lock, the sales rows,
-// the new sale) beside the same statements sent bare through the client
-// library in one transaction, and prints the ratio. Printing, the display
-// and the chime are off. Needs a MariaDB server: bench/run.sh starts one.
+// Measures the commit of a sale through the payment window (the confirmation,
+// the transaction with the goods and the member locked in id order, the
+// stock, points and sales rows written, the new sale) with 1, 20 and 200
+// lines, beside the same batched statements sent bare through the client
+// library in one transaction. Prints the statements a sale sends and the
+// ratio at each size. Printing, the display and the chime are off. Needs a
+// MariaDB server: bench/run.sh starts one.
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -30,11 +32,12 @@ using namespace kasvel;
 using namespace kasvel::bench;
 
 constexpr int kGoods = 1000;
-constexpr int kLines = 20;
 DbHandle g_db;
 CashierWindow* g_window = nullptr;
 BenchServices* g_services = nullptr;
 std::vector<std::string> g_ids;
+std::string g_member_id;
+std::uint64_t g_statements_per_sale = 0;
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_sale");
@@ -47,65 +50,114 @@ bool prepare(const char* host, const char* schema) {
            sql_text("商品" + std::to_string(i)) +
            ",'12.5','饮料','100000000','SP','','','','','','启用','11','','启用','启用')";
   if (!db_execute(g_db, sql)) return false;
-  DbRows rows = db_query(g_db, "select spzjid2 from spzj order by spzjid2 limit 20");
+  if (!db_execute(g_db, "insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='会员',ye6='0',"
+                        "jf6='0',hysr6='',lxdz6=''") ||
+      !db_execute(g_db, "insert into hyfl set flmc5='金卡',hyzk5='1'"))
+    return false;
+  DbRows rows = db_query(g_db, "select spzjid2 from spzj order by spzjid2 limit 200");
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     std::string id;
     db_read_field(rows, 0, id);
     g_ids.push_back(id);
   }
-  return g_ids.size() == kLines;
+  DbRows member = db_query(g_db, "select xzhyid6 from xzhy");
+  db_read_field(member, 0, g_member_id);
+  return g_ids.size() == 200 && !g_member_id.empty();
 }
 
-void fill_cart() {
+CartRow line(int i) {
+  return {code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
+          g_ids[static_cast<std::size_t>(i)], "100000000", "9", "25", "饮料"};
+}
+
+// A sale of `lines` lines for the member, who earns points.
+void fill_cart(int lines) {
   g_window->start_new_sale();
-  for (int i = 0; i < kLines; ++i)
-    g_window->add_cart_row({code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
-                            g_ids[i], "100000000", "9", "0", "饮料"});
+  for (int i = 0; i < lines; ++i) g_window->add_cart_row(line(i));
   g_window->recalculate_cart();
+  g_window->findChild<TextBox*>("编辑框3")->set_text("M1");
+  g_window->show_member_on_cashier();
+}
+
+// Each sale is prepared the same way, outside the clock, for both
+// measurements: the cart filled, the member loaded, a payment window made.
+// The server and the machine meet the statements in the same state.
+PaymentWindow* prepare_sale(int lines) {
+  fill_cart(lines);
+  return new PaymentWindow(g_services->services, *g_window);
+}
+
+void finish_sale(PaymentWindow* payment) {
+  delete payment;
+  g_services->messages.shown.clear();
+  g_services->sound.played.clear();
+  // What a new sale left for the window thread (its order picture) is done
+  // before the next one.
+  QCoreApplication::processEvents();
 }
 
 void BM_CommitThroughTheTill(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
-    fill_cart();
-    auto* payment = new PaymentWindow(g_services->services, *g_window);
+    PaymentWindow* payment = prepare_sale(lines);
+    const std::uint64_t before = g_db->statements_sent();
     state.ResumeTiming();
     payment->commit_sale();
     state.PauseTiming();
+    g_statements_per_sale = g_db->statements_sent() - before;
     if (g_window->cart_line_count() != 0) state.SkipWithError("sale not committed");
-    delete payment;
-    g_services->messages.shown.clear();
-    g_services->sound.played.clear();
+    finish_sale(payment);
     state.ResumeTiming();
   }
+  state.counters["statements"] = static_cast<double>(g_statements_per_sale);
 }
-BENCHMARK(BM_CommitThroughTheTill)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommitThroughTheTill)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
-void BM_BareTransaction(benchmark::State& state) {
+// The same work in the same batched statements, sent bare.
+void BM_BareBatchedTransaction(benchmark::State& state) {
+  const int lines = static_cast<int>(state.range(0));
   MYSQL* mysql = g_db->raw();
   auto run = [&](const std::string& sql) {
     if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) state.SkipWithError(mysql_error(mysql));
     if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
   };
+  std::string ids;
+  std::string rows;
+  for (int i = 0; i < lines; ++i) {
+    ids += (i ? "," : "") + g_ids[static_cast<std::size_t>(i)];
+    rows += std::string(i ? "," : "") + "('1','" + code_of(i) + "','goods','12.5','1','2','12.5',"
+            "'25','500','x','y','0','0','2016-08-11 06:20:30','bench','M1','现金付款','9')";
+  }
+  long long stock = 90000000;
   for (auto _ : state) {
+    state.PauseTiming();
+    PaymentWindow* payment = prepare_sale(lines);
+    // New values at every sale, as the till writes: a row written with the
+    // value it holds costs the server nothing.
+    const std::string value = "'" + std::to_string(--stock) + "'";
+    std::string cases;
+    for (int i = 0; i < lines; ++i)
+      cases += " when " + g_ids[static_cast<std::size_t>(i)] + " then " + value;
+    state.ResumeTiming();
     run("start transaction");
-    for (int i = 0; i < kLines; ++i) {
-      run("select jhl2 from spzj where spzjid2=" + g_ids[i] + " for update");
-      run("update spzj set jhl2=jhl2-2 where spzjid2=" + g_ids[i]);
-      run("insert into xsdh set xsdh7='1',sptm7='" + code_of(i) + "',spmc7='goods',yj7='12.5',"
-          "zk7='1',sl7='2',xj7='12.5',xiaoji7='25',ssk7='500',hyxm7='x',hydj7='y',gsye7='0',"
-          "gsjf7='0',xssj7='2016-08-11 06:20:30',syyxm7='bench',hykh7='',fkfs7='现金付款',"
-          "spjj7='9'");
-    }
+    run("select spzjid2,jhl2 from spzj where spzjid2 in (" + ids + ") order by spzjid2 for update");
+    run("update spzj set jhl2=case spzjid2" + cases + " end where spzjid2 in (" + ids + ")");
+    run("select ye6, jf6 from xzhy where xzhyid6=" + g_member_id + " for update");
+    run("update xzhy set jf6=" + value + " where xzhyid6=" + g_member_id);
+    run("insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,gsjf7,"
+        "xssj7,syyxm7,hykh7,fkfs7,spjj7) values " + rows);
     run("commit");
+    state.PauseTiming();
+    finish_sale(payment);
+    state.ResumeTiming();
   }
 }
-BENCHMARK(BM_BareTransaction)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBatchedTransaction)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_sale_bench";
@@ -120,7 +172,18 @@ int main(int argc, char** argv) {
   bench.databases.store_db.replace(g_db);
   g_window = new CashierWindow(bench.services);
 
-  run_and_print_ratio(argc, argv, "BM_CommitThroughTheTill", "BM_BareTransaction", "20-line sale through the till / bare transaction");
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::printf("statements sent per sale (any number of lines): %llu\n",
+              static_cast<unsigned long long>(g_statements_per_sale));
+  for (const char* lines : {"1", "20", "200"}) {
+    const double till = reporter.times[std::string("BM_CommitThroughTheTill/") + lines];
+    const double bare = reporter.times[std::string("BM_BareBatchedTransaction/") + lines];
+    if (bare > 0)
+      std::printf("%s-line sale through the till / the same batched statements bare: %.2f\n", lines,
+                  till / bare);
+  }
   delete g_window;
   bench.databases.store_db.replace(nullptr);
   db_execute(g_db, "drop database bench_sale");

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace kasvel {
@@ -123,10 +124,25 @@ void CashierWindow::restore_held_order() {
   m_barcode->setFocus();
 }
 
+const QByteArray& CashierWindow::order_qr_picture() const {
+  const std::string number = order_number();
+  if (m_order_qr_number != number) {
+    m_order_qr = make_qr_image(number, 0, 4, 1.0);
+    m_order_qr_number = number;
+  }
+  return m_order_qr;
+}
+
 void CashierWindow::renew_order_picture() {
-  m_order_qr = make_qr_image(order_number(), 0, 4, 1.0);
+  if (m_order_picture_due) return;
+  m_order_picture_due = true;
+  QTimer::singleShot(0, this, [this] { show_order_picture(); });
+}
+
+void CashierWindow::show_order_picture() {
+  m_order_picture_due = false;
   QPixmap picture;
-  picture.loadFromData(m_order_qr);
+  picture.loadFromData(order_qr_picture());
   m_order_picture->setPixmap(
       picture.scaled(m_order_picture->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
 }

@@ -130,7 +130,7 @@ class CashierWindow : public TillWindow, public TillMember {
   std::string last_entry() const;
   std::string order_number() const;
   // The BMP bytes of the order number's QR picture and of the shop picture.
-  const QByteArray& order_qr_picture() const { return m_order_qr; }
+  const QByteArray& order_qr_picture() const;
   const QByteArray& shop_qr_picture() const { return m_shop_qr; }
   // Reloads the shop picture from 1.jpg (after the settings are saved).
   void load_shop_picture();
@@ -220,7 +220,11 @@ class CashierWindow : public TillWindow, public TillMember {
   void no_code_sale();
   void connect_held_orders();
   // The order number's QR picture for the number now shown.
+  // The order number changed: its QR picture is drawn when it is first
+  // needed, and shown once the window thread is free again (a new sale
+  // follows every commit and must not keep the cashier waiting).
   void renew_order_picture();
+  void show_order_picture();
   // Writes the texts of `row` into the list's line `index` where they differ.
   void show_cart_cells(int index, const CartRow& row);
   // Sets a label's text unless it already reads so (no repaint for nothing).
@@ -273,7 +277,9 @@ class CashierWindow : public TillWindow, public TillMember {
   std::string m_cart_item_count;
   std::string m_member_discount = "1";
   CustomsData m_customs;
-  QByteArray m_order_qr;
+  mutable QByteArray m_order_qr;
+  mutable std::string m_order_qr_number;  // the order number m_order_qr shows
+  bool m_order_picture_due = false;
   QByteArray m_shop_qr;
   bool m_exiting = false;
   bool m_holding = false;

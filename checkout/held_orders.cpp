@@ -31,11 +31,12 @@ bool write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
   DbTransaction transaction(db);
   if (!transaction.ok()) return false;
   for (const CartRow& line : lines) {
-    std::string sql = "insert into guadan set ";
-    for (int c = 0; c < kHeldLineColumns; ++c)
-      sql += std::string(kLineColumns[c]) + "=" + sql_text(line[c]) + ",";
-    sql += "danhao11=" + sql_text(number) + ",gdsj11=" + sql_text(time);
-    if (!db_run(transaction.db(), sql).ok) return false;
+    SqlColumns values;
+    for (int c = 0; c < kHeldLineColumns; ++c) values.push_back({kLineColumns[c], line[c]});
+    values.push_back({"danhao11", number});
+    values.push_back({"gdsj11", time});
+    if (!db_write(transaction.db(), "insert into guadan set " + sql_assignments(values)).ok)
+      return false;
   }
   return transaction.commit();
 }

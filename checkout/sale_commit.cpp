@@ -4,7 +4,6 @@
 #include "cashier_window.h"
 #include "clock.h"
 #include "customer_display.h"
-#include "event_pump.h"
 #include "numbers.h"
 #include "payment_window.h"
 #include "please_wait_window.h"
@@ -59,10 +58,12 @@ ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment
 }
 
 void PaymentWindow::finish_paid_sale(bool customs_stored) {
-  ReceiptData receipt = receipt_data_of(m_cashier, payment());
-  // The receipt's customs note speaks only for a sale that stored the data.
-  if (!customs_stored) receipt.customs_phone.clear();
-  print_receipt(m_printer, receipt, m_cashier.shop_qr_picture(), m_cashier.order_qr_picture());
+  if (setting_is_on("Small ticket printing")) {
+    ReceiptData receipt = receipt_data_of(m_cashier, payment());
+    // The receipt's customs note speaks only for a sale that stored the data.
+    if (!customs_stored) receipt.customs_phone.clear();
+    print_receipt(m_printer, receipt, m_cashier.shop_qr_picture(), m_cashier.order_qr_picture());
+  }
   // The buyer's customs data went into the sales rows; a later buyer must
   // not inherit them.
   m_cashier.customs().clear();
@@ -100,7 +101,6 @@ void PaymentWindow::commit_sale() {
   SaleOutcome outcome;
   {
     PleaseWait wait;
-    pump_pending_input();
     const PaymentValues paid = payment();
     SaleHeader sale = sale_header_of(m_cashier);
     sale.amount = paid.due;

@@ -1,27 +1,14 @@
 #include "sale_records.h"
 
 #include "goods_tables.h"
+#include "member_accounts.h"
 #include "numbers.h"
 #include "sql_quote.h"
-
-#include <map>
 
 namespace kasvel {
 namespace {
 
-// "a='x',b='y'" from column/value pairs, every value escaped.
-std::string assignments(const std::vector<std::pair<const char*, std::string>>& values) {
-  std::string out;
-  for (const auto& [column, value] : values) {
-    if (!out.empty()) out += ",";
-    out += column;
-    out += "=" + sql_text(value);
-  }
-  return out;
-}
-
-std::vector<std::pair<const char*, std::string>> sales_row(const SaleHeader& sale,
-                                                            const CartRow& line) {
+SqlColumns sales_row(const SaleHeader& sale, const CartRow& line) {
   return {{"xsdh7", sale.order_number},   {"sptm7", line[kBarcodeColumn]},
           {"spmc7", line[kNameColumn]},   {"yj7", line[kBasePriceColumn]},
           {"zk7", line[kFactorColumn]},   {"sl7", line[kQuantityColumn]},
@@ -39,28 +26,63 @@ SaleOutcome failed(std::string why) {
   return o;
 }
 
-// Runs a statement that must change exactly the rows it names.
-bool run_changing(const DbHandle& db, const std::string& sql) {
-  DbOutcome r = db_run(db, sql);
-  return r.ok && r.affected > 0;
-}
-
 // Why a statement failed, after what could not be stored.
 std::string statement_failed(const DbHandle& db, const std::string& what) {
   return what + "：" + db_failure_text(db_last_error(db));
 }
 
+bool is_customs_line(const SaleHeader& sale, const CartRow& line) {
+  return sale.write_customs && !sale.customs_category.empty() &&
+         line[kCategoryColumn] == sale.customs_category;
+}
+
 // Whether the sales rows of this sale carry the buyer's customs data: only
 // lines of the customs category do, and no category set means none.
 bool carries_customs(const SaleHeader& sale, const std::vector<CartRow>& lines) {
-  if (!sale.write_customs || sale.customs_category.empty()) return false;
   for (const CartRow& line : lines)
-    if (line[kCategoryColumn] == sale.customs_category) return true;
+    if (is_customs_line(sale, line)) return true;
   return false;
 }
 
-// One run of the sale's transaction: false when it cannot be stored, with
-// the reason in `outcome.error`.
+// All the sales rows of the sale in one statement: a sale costs the same
+// number of round trips to the server whatever its number of lines (a till
+// on the remote server pays every one in network time). Lines outside the
+// customs category get the columns' own empty texts for the buyer.
+std::string sales_rows_statement(const SaleHeader& sale, const std::vector<CartRow>& lines) {
+  const bool customs = carries_customs(sale, lines);
+  std::string values;
+  std::string columns;
+  for (const CartRow& line : lines) {
+    SqlColumns row = sales_row(sale, line);
+    if (sale.write_cost) row.push_back({"spjj7", line[kCostColumn]});
+    if (customs) {
+      const bool carries = is_customs_line(sale, line);
+      row.push_back({"sfz_sjh", carries ? sale.customs.phone : ""});
+      row.push_back({"sfz_xm", carries ? sale.customs.name : ""});
+      row.push_back({"sfz_sfzh", carries ? sale.customs.id_number : ""});
+      row.push_back({"sfz_dz", carries ? sale.customs.address : ""});
+    }
+    if (columns.empty()) columns = sql_column_list(row);
+    values += (values.empty() ? "" : ",") + sql_values(row);
+  }
+  return "insert into xsdh " + columns + " values " + values;
+}
+
+// One reminder row per cart line, in one statement.
+std::string reminder_rows_statement(const SaleHeader& sale, std::size_t lines) {
+  const SqlColumns row = {{"tixokssj", sale.reminder_start},
+                          {"tixojssj", sale.reminder_due},
+                          {"tixodh", sale.order_number},
+                          {"tixotxgl", "未联系"}};
+  std::string values;
+  for (std::size_t i = 0; i < lines; ++i) values += (i ? "," : "") + sql_values(row);
+  return "insert into tixo " + sql_column_list(row) + " values " + values;
+}
+
+// One run of the sale's transaction, in a fixed number of statements: the
+// goods rows locked and their stock written (two), the member's row locked
+// and written (two), the sales rows (one) and the reminder rows (one). False
+// when it cannot be stored, with the reason in `outcome.error`.
 bool write_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartRow>& lines,
                 const std::vector<StockChange>& stock, const CardCharge* charge,
                 SaleOutcome& outcome) {
@@ -79,69 +101,40 @@ bool write_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<Ca
   }
 
   if (!sale.member_id.empty() && (sale.add_points || charge)) {
-    auto id = sql_id(sale.member_id);
-    if (!id) {
-      outcome.error = "会员编号无效";
-      return false;
-    }
-    const std::string where = "xzhyid6=" + std::to_string(*id);
-    DbRows member = db_query(db, "select ye6, jf6 from xzhy where " + where + " for update");
-    std::string balance, points;
-    if (!member) {
-      outcome.error = statement_failed(db, "会员信息无法读取");
-      return false;
-    }
-    if (db_row_count(member) == 0 || !db_read_field(member, "ye6", balance) ||
-        !db_read_field(member, "jf6", points)) {
-      outcome.error = "会员已不存在";
-      return false;
-    }
-    std::vector<std::pair<const char*, std::string>> changes;
+    AccountChange change;
+    change.member_id = sale.member_id;
     if (charge) {
-      const double amount = text_to_number(charge->amount);
-      if (clearly_more(amount, text_to_number(balance))) {
-        outcome.error = "卡内余额不足";
+      change.balance_change = -text_to_number(charge->amount);
+      change.keep_balance_above_zero = true;
+    }
+    if (sale.add_points) change.points_change = text_to_number(sale.points_earned);
+    // The till's sale writes no account log row: the log lists recharges
+    // and points adjustments.
+    const AccountOutcome account = change_member_account_in(db, change);
+    switch (account.result) {
+      case AccountResult::Done:
+        break;
+      case AccountResult::Failed:
+      case AccountResult::Unknown:
+        outcome.error = statement_failed(db, "会员积分或余额无法保存");
         return false;
-      }
-      outcome.balance_after = number_text(text_to_number(balance) - amount);
-      changes.push_back({"ye6", outcome.balance_after});
+      default:
+        outcome.error = account_result_text(account.result);
+        return false;
     }
-    outcome.points_after = points;
-    if (sale.add_points) {
-      outcome.points_after =
-          number_text(text_to_number(points) + text_to_number(sale.points_earned));
-      changes.push_back({"jf6", outcome.points_after});
-    }
-    if (!run_changing(db, "update xzhy set " + assignments(changes) + " where " + where)) {
-      outcome.error = statement_failed(db, "会员积分或余额无法保存");
-      return false;
-    }
+    outcome.points_after = account.points_after;
+    if (charge) outcome.balance_after = account.balance_after;
   }
 
-  for (const CartRow& line : lines) {
-    auto row = sales_row(sale, line);
-    if (sale.write_cost) row.push_back({"spjj7", line[kCostColumn]});
-    if (sale.write_customs && !sale.customs_category.empty() &&
-        line[kCategoryColumn] == sale.customs_category) {
-      row.push_back({"sfz_sjh", sale.customs.phone});
-      row.push_back({"sfz_xm", sale.customs.name});
-      row.push_back({"sfz_sfzh", sale.customs.id_number});
-      row.push_back({"sfz_dz", sale.customs.address});
-    }
-    if (!run_changing(db, "insert into xsdh set " + assignments(row))) {
-      outcome.error = statement_failed(db, "销售记录无法保存");
-      return false;
-    }
-    if (!sale.reminder_start.empty() && !sale.reminder_due.empty()) {
-      std::string reminder = assignments({{"tixokssj", sale.reminder_start},
-                                          {"tixojssj", sale.reminder_due},
-                                          {"tixodh", sale.order_number},
-                                          {"tixotxgl", "未联系"}});
-      if (!run_changing(db, "insert into tixo set " + reminder)) {
-        outcome.error = statement_failed(db, "提醒记录无法保存");
-        return false;
-      }
-    }
+  if (lines.empty()) return true;
+  if (!db_write(db, sales_rows_statement(sale, lines)).ok) {
+    outcome.error = statement_failed(db, "销售记录无法保存");
+    return false;
+  }
+  if (!sale.reminder_start.empty() && !sale.reminder_due.empty() &&
+      !db_write(db, reminder_rows_statement(sale, lines.size())).ok) {
+    outcome.error = statement_failed(db, "提醒记录无法保存");
+    return false;
   }
   return true;
 }
@@ -198,11 +191,12 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
     stock.push_back({*id, -text_to_number(line[kQuantityColumn])});
   }
   if (charge) {
-    const double amount = text_to_number(charge->amount);
-    if (!text_has_number(charge->amount) || amount <= 0.0000001)
+    if (!text_has_number(charge->amount) || !above_zero(text_to_number(charge->amount)))
       return failed("扣款金额必须大于0");
     if (sale.member_id.empty()) return failed("没有读取到会员卡信息");
   }
+  if (!sale.member_id.empty() && (sale.add_points || charge) && !sql_id(sale.member_id))
+    return failed("会员编号无效");
 
   SaleOutcome outcome;
   const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
@@ -236,11 +230,11 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
   line[kBasePriceColumn] = line[kPriceColumn] = line[kSubtotalColumn] = sale.amount;
   line[kFactorColumn] = "1";
   line[kQuantityColumn] = "1";
-  const std::string insert = "insert into xsdh set " + assignments(sales_row(sale, line));
+  const std::string insert = "insert into xsdh set " + sql_assignments(sales_row(sale, line));
   // A transaction of its own, so that a connection lost at its end is told
   // apart from a refused row.
   const DbCommit result =
-      db_run_transaction(db, [&](const DbHandle& tx) { return run_changing(tx, insert); });
+      db_run_transaction(db, [&](const DbHandle& tx) { return db_write(tx, insert).ok; });
   if (result == DbCommit::Unknown) return settle_unknown_sale(db, sale, true);
   if (result == DbCommit::Failed) return failed(statement_failed(db, "销售记录无法保存"));
   SaleOutcome o;

@@ -2,6 +2,7 @@
 
 #include "event_pump.h"
 
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -94,6 +95,15 @@ PleaseWaitWindow::PleaseWaitWindow()
 
 namespace {
 
+int g_delay_ms = 250;
+bool g_waiting = false;  // an outer wait is running
+
+qint64 now_ms() {
+  static QElapsedTimer clock;
+  if (!clock.isValid()) clock.start();
+  return clock.elapsed();
+}
+
 PleaseWaitWindow& shared_window() {
   static QPointer<PleaseWaitWindow> window;
   if (!window) window = new PleaseWaitWindow;
@@ -102,16 +112,29 @@ PleaseWaitWindow& shared_window() {
 
 }  // namespace
 
+void set_please_wait_delay_ms(int ms) { g_delay_ms = ms; }
+
 PleaseWait::PleaseWait() : m_window(&shared_window()) {
-  if (m_window->isVisible()) return;
+  if (g_waiting) return;
+  g_waiting = true;
   m_outermost = true;
+  m_started_ms = now_ms();
+  m_previous_hook = set_statement_hook([this] { show_when_slow(); });
+  show_when_slow();
+}
+
+void PleaseWait::show_when_slow() {
+  if (!m_window || m_window->isVisible() || now_ms() - m_started_ms < g_delay_ms) return;
   m_window->show();
-  // The work that follows may never pump messages: paint the notice now.
+  // The work goes on without serving messages: paint the notice now.
   pump_pending_input();
 }
 
 PleaseWait::~PleaseWait() {
-  if (m_outermost && m_window) m_window->hide();
+  if (!m_outermost) return;
+  set_statement_hook(std::move(m_previous_hook));
+  g_waiting = false;
+  if (m_window) m_window->hide();
 }
 
 }  // namespace kasvel

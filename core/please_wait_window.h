@@ -2,6 +2,8 @@
 // A small "please wait" notice shown while a long database operation runs
 // on the window thread.
 
+#include "database.h"
+
 #include <QPointer>
 #include <QWidget>
 
@@ -14,12 +16,15 @@ class PleaseWaitWindow : public QWidget {
   PleaseWaitWindow();
 };
 
-// Shows the program's PleaseWaitWindow for the life of the object. Holding
-// it in a local variable removes the notice on every path that leaves the
-// routine, early returns and failures included. One window serves every
-// wait (a sale shows it once): it is made on first use and hidden, not
-// destroyed, after each; a wait inside another keeps it up until the outer
-// one ends.
+// Shows the program's PleaseWaitWindow for the life of the object once the
+// wait becomes noticeable: the notice appears at the first statement sent
+// after the delay (set_please_wait_delay_ms), so a sale stored in a few
+// milliseconds does not flash a window at the cashier, and a slow one (a
+// remote server, a long export) shows it. Holding it in a local variable
+// removes the notice on every path that leaves the routine, early returns
+// and failures included. One window serves every wait: it is made on first
+// use and hidden, not destroyed, after each; a wait inside another keeps it
+// up until the outer one ends.
 class PleaseWait {
  public:
   PleaseWait();
@@ -30,8 +35,16 @@ class PleaseWait {
   PleaseWaitWindow* window() const { return m_window; }
 
  private:
+  void show_when_slow();
+
   QPointer<PleaseWaitWindow> m_window;
   bool m_outermost = false;
+  qint64 m_started_ms = 0;
+  StatementHook m_previous_hook;
 };
+
+// How long a wait runs before the notice shows, 250 ms unless changed; tests
+// set 0 so that it shows at once.
+void set_please_wait_delay_ms(int ms);
 
 }  // namespace kasvel

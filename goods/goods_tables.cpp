@@ -45,12 +45,6 @@ NamedRows named_rows(const DbHandle& db, const char* sql, const char* id_column,
   return out;
 }
 
-// An update or delete that matched no row did not do what it was asked.
-DbOutcome matched(DbOutcome outcome) {
-  if (outcome.ok && outcome.affected == 0) outcome.ok = false;
-  return outcome;
-}
-
 }  // namespace
 
 const GoodsColumn kGoodsColumns[17] = {
@@ -77,13 +71,11 @@ std::string editor_flag(std::string_view stored) {
 namespace {
 
 std::string assignments(const GoodsRow& row, StockColumn stock) {
-  std::string out;
-  for (const GoodsColumn& c : kGoodsColumns) {
-    if (stock == StockColumn::Keep && c.member == &GoodsRow::stock) continue;
-    if (!out.empty()) out += ',';
-    out.append(c.column).append("=").append(sql_text(row.*c.member));
-  }
-  return out;
+  SqlColumns values;
+  for (const GoodsColumn& c : kGoodsColumns)
+    if (stock == StockColumn::Write || c.member != &GoodsRow::stock)
+      values.push_back({c.column, row.*c.member});
+  return sql_assignments(values);
 }
 
 }  // namespace
@@ -106,39 +98,35 @@ DbOutcome insert_goods(const DbHandle& db, const GoodsRow& row) {
 DbOutcome update_goods(const DbHandle& db, const GoodsRow& row, StockColumn stock) {
   auto id = sql_id(row.id);
   if (!id) return {};
-  return matched(db_run(db, "update spzj set " + assignments(row, stock) +
-                                " where spzjid2=" + std::to_string(*id)));
+  return db_write(db, "update spzj set " + assignments(row, stock) +
+                         " where spzjid2=" + std::to_string(*id));
 }
 
 DbOutcome update_changed_goods(const DbHandle& db, const GoodsRow& loaded,
                                const GoodsRow& edited) {
   auto id = sql_id(edited.id);
   if (!id) return {};
-  std::string changes;
-  for (const GoodsColumn& c : kGoodsColumns) {
-    if (edited.*c.member == loaded.*c.member) continue;
-    if (!changes.empty()) changes += ',';
-    changes.append(c.column).append("=").append(sql_text(edited.*c.member));
-  }
+  SqlColumns values;
+  for (const GoodsColumn& c : kGoodsColumns)
+    if (edited.*c.member != loaded.*c.member) values.push_back({c.column, edited.*c.member});
   // Nothing changed: the statement still tells whether the row is there
   // (rows matched, not rows changed, are counted).
-  if (changes.empty()) changes = "spzjid2=spzjid2";
-  return matched(db_run(db, "update spzj set " + changes + " where spzjid2=" +
-                                std::to_string(*id)));
+  const std::string changes = values.empty() ? "spzjid2=spzjid2" : sql_assignments(values);
+  return db_write(db, "update spzj set " + changes + " where spzjid2=" + std::to_string(*id));
 }
 
 DbOutcome update_goods_stock(const DbHandle& db, std::string_view id,
                              std::string_view stock) {
   auto row_id = sql_id(id);
   if (!row_id) return {};
-  return matched(db_run(db, "update spzj set jhl2=" + sql_text(stock) +
-                                " where spzjid2=" + std::to_string(*row_id)));
+  return db_write(db, "update spzj set jhl2=" + sql_text(stock) +
+                         " where spzjid2=" + std::to_string(*row_id));
 }
 
 bool delete_goods(const DbHandle& db, std::string_view id) {
   auto row_id = sql_id(id);
   if (!row_id) return false;
-  return matched(db_run(db, "delete from spzj where spzjid2=" + std::to_string(*row_id))).ok;
+  return db_write(db, "delete from spzj where spzjid2=" + std::to_string(*row_id)).ok;
 }
 
 StockChangeResult change_goods_stock(const DbHandle& db,
@@ -244,7 +232,7 @@ DbOutcome insert_category(const DbHandle& db, std::string_view name) {
 bool delete_category(const DbHandle& db, std::string_view id) {
   auto row_id = sql_id(id);
   if (!row_id) return false;
-  return matched(db_run(db, "delete from spflxz where spflxzid3=" + std::to_string(*row_id))).ok;
+  return db_write(db, "delete from spflxz where spflxzid3=" + std::to_string(*row_id)).ok;
 }
 
 NamedRows all_suppliers(const DbHandle& db) {

@@ -39,14 +39,9 @@ StockRecords records_where(const DbHandle& db, const std::string& condition) {
 }  // namespace
 
 DbOutcome insert_stock_record(const DbHandle& db, const StockRecord& record) {
-  std::string sql = "insert into kccx set ";
-  bool first = true;
-  for (const RecordColumn& c : kRecordColumns) {
-    if (!first) sql += ',';
-    first = false;
-    sql.append(c.column).append("=").append(sql_text(record.*c.member));
-  }
-  return db_run(db, sql);
+  SqlColumns values;
+  for (const RecordColumn& c : kRecordColumns) values.push_back({c.column, record.*c.member});
+  return db_run(db, "insert into kccx set " + sql_assignments(values));
 }
 
 StockRecords stock_records_by_barcode(const DbHandle& db, std::string_view barcode) {

@@ -155,9 +155,19 @@ DbHandle db_connect(std::string_view host, std::string_view user,
                        std::string(database), port});
 }
 
+namespace {
+thread_local StatementHook t_statement_hook;
+}  // namespace
+
+StatementHook set_statement_hook(StatementHook hook) {
+  std::swap(hook, t_statement_hook);
+  return hook;
+}
+
 DbOutcome db_run(const DbHandle& db, std::string_view sql) {
   DbOutcome outcome;
   if (!db) return outcome;
+  if (t_statement_hook) t_statement_hook();
   auto gbk = utf8_to_gbk(sql);
   std::lock_guard lock(db->m_mutex);
   auto id = std::this_thread::get_id();
@@ -171,6 +181,7 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
     db->m_last_error = outcome.error;
     return outcome;
   };
+  ++db->m_statements;
   if (mysql_real_query(mysql, gbk->data(), gbk->size()) != 0) return fail();
 
   if (mysql_field_count(mysql) == 0) {
@@ -206,6 +217,12 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
 
 bool db_execute(const DbHandle& db, std::string_view sql) {
   return db_run(db, sql).ok;
+}
+
+DbOutcome db_write(const DbHandle& db, std::string_view sql) {
+  DbOutcome outcome = db_run(db, sql);
+  if (outcome.ok && outcome.affected == 0) outcome.ok = false;
+  return outcome;
 }
 
 unsigned db_last_error(const DbHandle& db) { return db ? db->m_last_error.load() : 0; }

@@ -83,6 +83,18 @@ struct DbOutcome {
 DbOutcome db_run(const DbHandle& db, std::string_view sql);
 bool db_execute(const DbHandle& db, std::string_view sql);
 
+// A routine this thread runs before each statement it sends (none by
+// default): a notice that long work goes on (the please-wait window shows
+// itself through it once a wait becomes noticeable). Returns the one it
+// replaces.
+using StatementHook = std::function<void()>;
+StatementHook set_statement_hook(StatementHook hook);
+
+// Runs an insert, update or delete that must change rows: one that matched
+// none (a row deleted meanwhile, an id that names nothing) is a failure, with
+// `ok` false and the error number 0.
+DbOutcome db_write(const DbHandle& db, std::string_view sql);
+
 // The complete result of this thread's last statement on the connection, or
 // none (no connection, no rows-returning statement, an error).
 DbRows db_store_result(const DbHandle& db);
@@ -245,6 +257,9 @@ class DbConnection {
   const DbAddress& address() const { return m_address; }
   // The server's id of this connection (its thread id).
   unsigned long server_id() const { return m_server_id; }
+  // How many statements were sent on this connection (each a round trip to
+  // the server).
+  std::uint64_t statements_sent() const { return m_statements; }
 
  private:
   friend DbOutcome db_run(const DbHandle&, std::string_view);
@@ -258,6 +273,7 @@ class DbConnection {
   DbAddress m_address;
   unsigned long m_server_id = 0;
   std::atomic<unsigned> m_last_error{0};
+  std::atomic<std::uint64_t> m_statements{0};
   std::recursive_mutex m_mutex;
   struct Pending;
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread

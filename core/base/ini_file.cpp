@@ -113,60 +113,85 @@ namespace {
 // unchanged file is wasted work. A file counts as unchanged while its inode,
 // size and modification time (nanoseconds) stay; our own writes replace the
 // file, which gives it a new inode.
+// A name as names_equal compares it: ASCII letters folded, the bytes of
+// double-byte characters kept.
+std::string folded_name(std::string_view name) {
+  std::string out(name);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < out.size()) {
+      ++i;
+      continue;
+    }
+    out[i] = ascii_lower(out[i]);
+  }
+  return out;
+}
+
+std::string value_key(std::string_view section, std::string_view key) {
+  return folded_name(trim(section)) + '\x01' + folded_name(trim(key));
+}
+
 struct CachedFile {
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = -1;
   timespec modified{};
-  std::string bytes;
+  // The file's values by section and key (value_key), each as read: the
+  // first line of a key counts, as a profile reader takes it.
+  std::map<std::string, std::string> values;
 };
 
 std::mutex g_cache_mutex;
 std::map<std::string, CachedFile> g_cache;
 
-std::optional<std::string> read_profile_bytes(const std::filesystem::path& file) {
-  struct stat st {};
-  if (::stat(file.c_str(), &st) != 0) return std::nullopt;
-  std::lock_guard lock(g_cache_mutex);
-  CachedFile& cached = g_cache[file.string()];
-  if (cached.device == st.st_dev && cached.inode == st.st_ino && cached.size == st.st_size &&
-      cached.modified.tv_sec == st.st_mtim.tv_sec && cached.modified.tv_nsec == st.st_mtim.tv_nsec)
-    return cached.bytes;
-  auto bytes = read_file_bytes(file);
-  if (!bytes) {
-    g_cache.erase(file.string());
-    return std::nullopt;
+std::map<std::string, std::string> parse_values(std::string_view bytes) {
+  std::map<std::string, std::string> values;
+  std::string section;
+  bool in_section = false;
+  for (const Line& line : split_lines(bytes)) {
+    if (auto name = section_of(line.text)) {
+      section = std::string(*name);
+      in_section = true;
+      continue;
+    }
+    if (!in_section) continue;
+    std::string_view value;
+    auto name = key_of(line.text, &value);
+    if (!name) continue;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    values.emplace(value_key(section, *name), gbk_to_utf8(cut_gbk(value, kMaxProfileValueBytes)));
   }
-  cached = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, *bytes};
-  return bytes;
+  return values;
 }
 
 }  // namespace
 
 std::string read_profile(const std::filesystem::path& file,
                          std::string_view section, std::string_view key) {
-  auto bytes = read_profile_bytes(file);
-  if (!bytes) return {};
   auto gbk_section = utf8_to_gbk(section);
   auto gbk_key = utf8_to_gbk(key);
   if (!gbk_section || !gbk_key) return {};
-
-  bool in_section = false;
-  for (const Line& line : split_lines(*bytes)) {
-    if (auto name = section_of(line.text)) {
-      in_section = names_equal(*name, trim(*gbk_section));
-      continue;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) return {};
+  std::lock_guard lock(g_cache_mutex);
+  CachedFile& cached = g_cache[file.string()];
+  const bool unchanged = cached.device == st.st_dev && cached.inode == st.st_ino &&
+                         cached.size == st.st_size &&
+                         cached.modified.tv_sec == st.st_mtim.tv_sec &&
+                         cached.modified.tv_nsec == st.st_mtim.tv_nsec;
+  if (!unchanged) {
+    auto bytes = read_file_bytes(file);
+    if (!bytes) {
+      g_cache.erase(file.string());
+      return {};
     }
-    if (!in_section) continue;
-    std::string_view value;
-    auto name = key_of(line.text, &value);
-    if (!name || !names_equal(*name, trim(*gbk_key))) continue;
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
-        value.back() == value.front())
-      value = value.substr(1, value.size() - 2);
-    return gbk_to_utf8(cut_gbk(value, kMaxProfileValueBytes));
+    cached = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, parse_values(*bytes)};
   }
-  return {};
+  auto it = cached.values.find(value_key(*gbk_section, *gbk_key));
+  return it == cached.values.end() ? std::string() : it->second;
 }
 
 bool write_profile(const std::filesystem::path& file, std::string_view section,

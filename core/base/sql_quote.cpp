@@ -60,4 +60,31 @@ std::optional<long long> sql_id(std::string_view text) {
   return value;
 }
 
+std::string sql_assignments(const SqlColumns& values) {
+  std::string out;
+  for (const auto& [column, value] : values) {
+    if (!out.empty()) out += ",";
+    out.append(column).append("=").append(sql_text(value));
+  }
+  return out;
+}
+
+std::string sql_column_list(const SqlColumns& values) {
+  std::string out = "(";
+  for (const auto& [column, value] : values) {
+    if (out.size() > 1) out += ",";
+    out.append(column);
+  }
+  return out + ")";
+}
+
+std::string sql_values(const SqlColumns& values) {
+  std::string out = "(";
+  for (const auto& [column, value] : values) {
+    if (out.size() > 1) out += ",";
+    out.append(sql_text(value));
+  }
+  return out + ")";
+}
+
 }  // namespace kasvel

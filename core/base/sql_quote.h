@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kasvel {
 
@@ -26,6 +28,18 @@ std::string sql_like_equal(std::string_view value);
 
 // '%value%' for a contains-search, the user's part escaped as above.
 std::string sql_like_contains(std::string_view value);
+
+// Columns and their values for an insert or update.
+using SqlColumns = std::vector<std::pair<std::string_view, std::string>>;
+
+// "a='x',b='y'": the assignments of an "insert … set" or "update … set",
+// every value escaped.
+std::string sql_assignments(const SqlColumns& values);
+
+// "(a,b)": the column list of a multi-row insert; and "('x','y')": the
+// values of one of its rows, every value escaped, in the same order.
+std::string sql_column_list(const SqlColumns& values);
+std::string sql_values(const SqlColumns& values);
 
 // A row id as it may enter a statement: the text parsed as a whole integer
 // (blanks around it allowed), or nothing, and then no statement is sent.

@@ -9,19 +9,7 @@
 namespace kasvel {
 namespace {
 
-using Assignments = std::vector<std::pair<const char*, std::string>>;
-
-std::string assignments(const Assignments& values) {
-  std::string out;
-  for (const auto& [column, value] : values) {
-    if (!out.empty()) out += ",";
-    out += column;
-    out += "=" + sql_text(value);
-  }
-  return out;
-}
-
-Assignments log_row(const MemberLogEntry& log, const AccountOutcome& amounts) {
+SqlColumns log_row(const MemberLogEntry& log, const AccountOutcome& amounts) {
   return {{"syy9", log.cashier},        {"djh9", log.document},
           {"sj9", log.time},            {"hyxm9", log.member_name},
           {"kh9", log.card},            {"dj9", log.member_class},
@@ -35,10 +23,13 @@ AccountOutcome with(AccountOutcome outcome, AccountResult result) {
   return outcome;
 }
 
-// After a failed commit: the log row, if it is there, shows that the change
-// was stored. Without a log row, or without an answer, nobody can tell.
-AccountResult result_after_failed_commit(const DbHandle& db, const AccountChange& change) {
+// After a commit whose answer was lost: the log row, if it is there, shows
+// that the change was stored. Without a log row, or without an answer,
+// nobody can tell.
+AccountResult result_after_unknown_commit(const DbHandle& lost, const AccountChange& change) {
   if (!change.log) return AccountResult::Unknown;
+  const DbHandle db = db_reopen_after_unknown_commit(lost);
+  if (!db) return AccountResult::Unknown;
   const MemberLogEntry& log = *change.log;
   DbRows rows = db_query(db, "select hyglid from hygl where djh9=" + sql_text(log.document) +
                                  " and kh9=" + sql_text(log.card) + " and sj9=" +
@@ -49,10 +40,9 @@ AccountResult result_after_failed_commit(const DbHandle& db, const AccountChange
 
 }  // namespace
 
-AccountOutcome change_member_account(DbTransaction& transaction, const AccountChange& change) {
+AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange& change) {
   AccountOutcome out;
-  if (!transaction.ok()) return with(out, AccountResult::Failed);
-  const DbHandle& db = transaction.db();
+  if (!db) return with(out, AccountResult::Failed);
   const auto id = sql_id(change.member_id);
   if (!id) return with(out, AccountResult::NoMember);
   const std::string where = " where xzhyid6=" + std::to_string(*id);
@@ -66,7 +56,7 @@ AccountOutcome change_member_account(DbTransaction& transaction, const AccountCh
   out.balance_after = out.balance_before;
   out.points_after = out.points_before;
 
-  Assignments changes;
+  SqlColumns changes;
   if (change.balance_change) {
     const double after = text_to_number(out.balance_before) + *change.balance_change;
     // Judged to nine places, so that what floating arithmetic leaves over
@@ -81,22 +71,27 @@ AccountOutcome change_member_account(DbTransaction& transaction, const AccountCh
     changes.push_back({"jf6", out.points_after});
   }
   if (!changes.empty()) {
-    const DbOutcome written = db_run(db, "update xzhy set " + assignments(changes) + where);
+    const DbOutcome written = db_run(db, "update xzhy set " + sql_assignments(changes) + where);
     if (!written.ok) return with(out, AccountResult::Failed);
     if (written.affected == 0) return with(out, AccountResult::NoMember);
   }
   if (change.log) {
-    const DbOutcome logged = db_run(db, "insert into hygl set " + assignments(log_row(*change.log, out)));
+    const DbOutcome logged = db_run(db, "insert into hygl set " + sql_assignments(log_row(*change.log, out)));
     if (!logged.ok || logged.affected != 1) return with(out, AccountResult::Failed);
   }
   return with(out, AccountResult::Done);
 }
 
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change) {
-  DbTransaction transaction(db);
-  AccountOutcome out = change_member_account(transaction, change);
-  if (!out.ok()) return out;  // the transaction rolls back as it goes
-  if (!transaction.commit()) out.result = result_after_failed_commit(db, change);
+  AccountOutcome out;
+  if (!db) return with(out, AccountResult::Failed);
+  const DbCommit committed = db_run_transaction(db, [&](const DbHandle& tx) {
+    out = change_member_account_in(tx, change);
+    return out.ok();
+  });
+  if (committed == DbCommit::Unknown) out.result = result_after_unknown_commit(db, change);
+  // Statements that all went through but a commit the server refused.
+  else if (committed == DbCommit::Failed && out.ok()) out.result = AccountResult::Failed;
   return out;
 }
 

@@ -60,13 +60,19 @@ struct AccountOutcome {
   std::string points_after;
 };
 
-// Inside a transaction the caller opened (the sale commit stores the card
-// charge and the points with its sales rows). Nothing is committed here; on
-// a failure the caller rolls the whole transaction back.
-AccountOutcome change_member_account(DbTransaction& transaction, const AccountChange& change);
+// Inside a transaction the caller opened on `db` (the sale commit stores the
+// card charge and the points with its sales rows). Nothing is committed
+// here; on a failure the caller rolls the whole transaction back.
+AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange& change);
+inline AccountOutcome change_member_account(DbTransaction& transaction,
+                                            const AccountChange& change) {
+  return change_member_account_in(transaction.db(), change);
+}
 
 // In a transaction of its own (recharges, points adjustments), committed
-// when every statement succeeded and rolled back otherwise.
+// when every statement succeeded and rolled back otherwise. A conflict with
+// another till runs it again; when the connection fails at the commit, the
+// log row is looked for on a new connection: found, the change was stored.
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change);
 
 // A short reason for the cashier ("会员已不存在" ...), "" for Done.

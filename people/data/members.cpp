@@ -75,10 +75,15 @@ MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id) {
 }
 
 bool insert_member(const DbHandle& db, const NewMember& m) {
-  const std::string sql = "insert into xzhy set hykh6=" + sql_text(m.card) +
-                          ",hyfl6=" + sql_text(m.member_class) + ",hyxm6=" + sql_text(m.name) +
-                          ",hydh6=" + sql_text(m.phone) + ",ye6='0',jf6='0',hysr6=" +
-                          sql_text(m.id_number) + ",lxdz6=" + sql_text(m.address);
+  const std::string sql =
+      "insert into xzhy set " + sql_assignments({{"hykh6", m.card},
+                                                 {"hyfl6", m.member_class},
+                                                 {"hyxm6", m.name},
+                                                 {"hydh6", m.phone},
+                                                 {"ye6", "0"},
+                                                 {"jf6", "0"},
+                                                 {"hysr6", m.id_number},
+                                                 {"lxdz6", m.address}});
   const DbOutcome r = db_run(db, sql);
   return r.ok && r.affected == 1;
 }

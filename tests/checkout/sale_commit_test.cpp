@@ -588,5 +588,56 @@ TEST_F(SaleCommitTest, ASecondClickWhileCommittingDoesNothing) {
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
 }
 
+TEST_F(SaleRecordTest, ASaleTakesAsManyStatementsWithOneLineAsWithSixty) {
+  std::vector<std::string> ids;
+  for (int i = 0; i < 60; ++i) ids.push_back(goods("G" + std::to_string(i), "货", "3", "100"));
+  const std::string member_id = add_member("10");
+  DbHandle db = tdb.connect_store();
+  struct Case {
+    const char* what;
+    int lines;
+    bool member;
+    bool reminder;
+    bool card;
+  };
+  const Case kCases[] = {
+      {"one line", 1, false, false, false},
+      {"sixty lines", 60, false, false, false},
+      {"one line, member, reminder, card", 1, true, true, true},
+      {"sixty lines, member, reminder, card", 60, true, true, true},
+  };
+  std::map<std::string, std::uint64_t> sent;
+  int order = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SaleHeader sale = header("S" + std::to_string(order++));
+    std::vector<CartRow> lines;
+    for (int i = 0; i < c.lines; ++i)
+      lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货", "1"));
+    if (c.member) {
+      sale.member_id = member_id;
+      sale.points_earned = "3";
+    }
+    if (c.reminder) {
+      sale.reminder_start = "2016年8月11日";
+      sale.reminder_due = "2016年9月1日";
+    }
+    const CardCharge charge{"1"};
+    const std::uint64_t before = db->statements_sent();
+    const SaleOutcome outcome = record_sale(db, sale, lines, c.card ? &charge : nullptr);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    sent[std::string(c.member ? "full" : "bare") + std::to_string(c.lines)] =
+        db->statements_sent() - before;
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(sale.order_number)), std::to_string(c.lines));
+    if (c.reminder) {
+      EXPECT_EQ(count("tixo", "tixodh=" + sql_text(sale.order_number)), std::to_string(c.lines));
+    }
+  }
+  EXPECT_EQ(sent["bare1"], sent["bare60"]);
+  EXPECT_EQ(sent["full1"], sent["full60"]);
+  EXPECT_EQ(tdb.scalar("select distinct jhl2 from spzj where tm2='G0'"), "96");
+  EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "198/16");
+}
+
 }  // namespace
 }  // namespace kasvel

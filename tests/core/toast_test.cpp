@@ -1,5 +1,6 @@
 #include "export_progress_window.h"
 #include "please_wait_window.h"
+#include "test_database.h"
 #include "toast_window.h"
 
 #include <QApplication>
@@ -121,6 +122,7 @@ std::vector<PleaseWaitWindow*> please_wait_windows() {
 }
 
 TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
+  set_please_wait_delay_ms(0);
   PleaseWaitWindow* shown = nullptr;
   {
     PleaseWait wait;
@@ -146,10 +148,33 @@ TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
     EXPECT_TRUE(window->isVisible());  // until the outer wait ends
   }
   EXPECT_FALSE(shown->isVisible());
-  PleaseWait next;
-  EXPECT_EQ(next.window(), shown);
-  EXPECT_TRUE(shown->isVisible());
-  EXPECT_EQ(please_wait_windows().size(), 1u);
+  {
+    PleaseWait next;
+    EXPECT_EQ(next.window(), shown);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(please_wait_windows().size(), 1u);
+  }
+  set_please_wait_delay_ms(250);
+}
+
+TEST(PleaseWait, AQuickWaitShowsNothingAndASlowOneShowsAtItsNextStatement) {
+  test::TestDatabase tdb;
+  DbHandle db = tdb.connect_store();
+  set_please_wait_delay_ms(60 * 60 * 1000);
+  {
+    PleaseWait quick;
+    db_execute(db, "select 1");
+    EXPECT_FALSE(quick.window()->isVisible());
+  }
+  set_please_wait_delay_ms(0);
+  {
+    PleaseWait slow;
+    EXPECT_TRUE(slow.window()->isVisible());
+    slow.window()->hide();  // as if the delay ran out only now
+    db_execute(db, "select 1");
+    EXPECT_TRUE(slow.window()->isVisible());
+  }
+  set_please_wait_delay_ms(250);
 }
 
 TEST(ExportProgress, FollowsTheRowsWrittenAndGoesWithItsOwner) {

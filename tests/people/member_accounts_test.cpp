@@ -184,5 +184,30 @@ TEST_F(MemberAccountsTest, AChangeMadeOnAnotherConnectionMeanwhileIsKept) {
   EXPECT_EQ(stored("ye6", id), "130");
 }
 
+TEST_F(MemberAccountsTest, ARechargeWhoseCommitAnswerIsLostIsLookedFor) {
+  struct Case {
+    DbCommitFault fault;
+    AccountResult result;
+    const char* balance;
+  };
+  const Case cases[] = {
+      {DbCommitFault::LoseCommitAnswer, AccountResult::Done, "150"},   // stored after all
+      {DbCommitFault::BreakBeforeCommit, AccountResult::Failed, "50"},  // nothing stored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.fault));
+    tdb.exec("delete from hygl");
+    const std::string id = member("50", "7");
+    AccountChange change;
+    change.member_id = id;
+    change.balance_change = 100;
+    change.log = log_entry();
+    DbHandle till = tdb.connect_store();
+    set_next_commit_fault(c.fault);
+    EXPECT_EQ(change_member_account(till, change).result, c.result);
+    EXPECT_EQ(stored("ye6", id), c.balance);
+  }
+}
+
 }  // namespace
 }  // namespace kasvel
