@@ -277,7 +277,9 @@ void LoginWindow::create_controls() {
 
   connect(m_login_big, &QPushButton::clicked, this, [this] { log_in(); });
   connect(m_login_small, &QPushButton::clicked, this, [this] { log_in(); });
-  connect(m_account, &QLineEdit::textChanged, this, [this] { remember_account_name(); });
+  // The account name is kept when the cashier leaves the box or logs in, not
+  // at every keystroke: each write replaces viru.ini on the disk.
+  connect(m_account, &QLineEdit::editingFinished, this, [this] { remember_account_name(); });
   connect(m_account, &QLineEdit::returnPressed, m_password, [this] { m_password->setFocus(); });
   connect(m_password, &QLineEdit::returnPressed, this, [this] {
     if (m_login_big->isEnabled()) log_in();
@@ -328,7 +330,8 @@ void LoginWindow::init_login_window() {
 }
 
 void LoginWindow::remember_account_name() {
-  write_setting("Name text", m_account->text().toStdString());
+  const std::string name = m_account->text().toStdString();
+  if (read_setting("Name text") != name) write_setting("Name text", name);
 }
 
 void LoginWindow::set_login_buttons_enabled(bool enabled) {
@@ -478,6 +481,7 @@ void LoginWindow::log_in() {
   ReentryGuard guard(m_logging_in);
   if (!guard) return;
 
+  remember_account_name();
   bool remote = remote_mode();
   pump_pending_input();
   DbSlot& store = m_services.databases.store_db;

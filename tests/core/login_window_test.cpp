@@ -211,15 +211,16 @@ TEST_F(LoginTest, SameNameAccountsAndOlderPlainPasswords) {
   EXPECT_TRUE(verify_password("123456", stored));
 }
 
-TEST_F(LoginTest, AccountNameIsRememberedAtEveryKeystrokeAndDecidesTheFocus) {
+TEST_F(LoginTest, AccountNameIsKeptWhenTheBoxIsLeftOrAtLoginAndDecidesTheFocus) {
   start();
   EXPECT_EQ(window->focusWidget(), control<QWidget>("编辑框1"));
   auto* account = control<QLineEdit>("编辑框1");
   account->setFocus();
   QTest::keyClicks(account, "ab");
+  EXPECT_EQ(read_setting("Name text"), "");  // not at every keystroke
+  QTest::keyClick(account, Qt::Key_Return);  // on to the password box
   EXPECT_EQ(read_setting("Name text"), "ab");
   QTest::keyClick(account, Qt::Key_Backspace);
-  EXPECT_EQ(read_setting("Name text"), "a");
   type_login("a", "wrong");
   EXPECT_EQ(read_setting("Name text"), "a");
 
