@@ -80,7 +80,8 @@ void CashierWindow::list_held_orders() {
   pump_pending_input();
   auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
   list->clear();
-  std::optional<std::vector<HeldOrder>> orders = read_held_orders(m_services.databases.store_db.get());
+  std::optional<std::vector<HeldOrder>> orders =
+      read_held_orders(m_services.databases.store_db.get());
   if (!orders) {
     // An empty list would read as "nothing held"; the cashier must know the
     // orders could not be read.

@@ -398,7 +398,8 @@ void LoginWindow::prepare_startup() {
   on_window_thread([this] { set_status("写出版本信息成功，请稍等..."); });
   on_window_thread([this] { set_status("写出更新器成功，请稍等..."); });
 
-  QByteArray body = m_services.http.get(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault)));
+  QByteArray body =
+      m_services.http.get(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault)));
   // The page is UTF-8; what GBK cannot hold becomes "?" as it would on the
   // shop's own code page.
   std::string page = QString::fromUtf8(body).toStdString();

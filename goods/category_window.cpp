@@ -27,7 +27,8 @@ void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100)
 
 }  // namespace
 
-CategoryWindow::CategoryWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
+CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
   setObjectName("CategoryWindow");
   setFixedSize(626, 400);
   create_controls();

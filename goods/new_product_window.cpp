@@ -43,7 +43,8 @@ void toast(const char* text, int width = 300) {
 
 }  // namespace
 
-NewProductWindow::NewProductWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
+NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
   setObjectName("NewProductWindow");
   setFixedSize(770, 589);
   create_controls();

@@ -54,7 +54,8 @@ constexpr Action kActions[] = {
 
 }  // namespace
 
-ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
+ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
   setObjectName("ProductEditWindow");
   setFixedSize(812, 584);
   create_controls();
@@ -171,7 +172,8 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     // not a plain file name gets no file. The folder is not created, and a
     // file that cannot be written is not reported.
     if (!picture.isNull() && is_safe_file_name(code))
-      write_picture_file(m_services.session.run_dir / "tiaomatel", code + ".jpg", picture_bytes(picture));
+      write_picture_file(m_services.session.run_dir / "tiaomatel", code + ".jpg",
+                         picture_bytes(picture));
   }
   drawer.close_barcode_canvas();
 }
@@ -186,7 +188,8 @@ void ProductEditWindow::save_edited_goods() {
   DbOutcome saved;
   {
     PleaseWait wait;
-    saved = update_changed_goods(m_services.databases.store_db, m_loaded, read_goods_boxes(*this, kProductEditBoxes));
+    saved = update_changed_goods(m_services.databases.store_db, m_loaded,
+                                 read_goods_boxes(*this, kProductEditBoxes));
   }
   if (!saved.ok) {
     toast("保存失败！");

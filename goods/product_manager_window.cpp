@@ -61,7 +61,8 @@ bool ask_yes(MessageBox& messages, const char* text, Icon icon = Icon::Question)
 
 }  // namespace
 
-ProductManagerWindow::ProductManagerWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
+ProductManagerWindow::ProductManagerWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
   setObjectName("ProductManagerWindow");
   setFixedSize(904, 540);
   create_controls();
@@ -353,7 +354,8 @@ void ProductManagerWindow::save_goods_panel() {
   DbOutcome saved;
   {
     PleaseWait wait;
-    saved = update_changed_goods(m_services.databases.store_db, m_loaded, read_goods_boxes(*this, kProductManagerBoxes));
+    saved = update_changed_goods(m_services.databases.store_db, m_loaded,
+                                 read_goods_boxes(*this, kProductManagerBoxes));
   }
   if (!saved.ok) {
     toast("保存失败！");

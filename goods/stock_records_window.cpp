@@ -29,7 +29,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
+StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
   setObjectName("StockRecordsWindow");
   setFixedSize(929, 442);
   setWindowTitle(qs(read_setting("Name") + "   单品进货记录"));
@@ -65,9 +66,9 @@ void StockRecordsWindow::query_stock_records() {
   PleaseWait wait;
   m_list->clear();
   const std::string barcode = m_barcode->text_utf8();
-  StockRecords records = barcode.empty()
-                             ? stock_records_by_number(m_services.databases.store_db, m_number->text_utf8())
-                             : stock_records_by_barcode(m_services.databases.store_db, barcode);
+  const DbHandle db = m_services.databases.store_db;
+  StockRecords records = barcode.empty() ? stock_records_by_number(db, m_number->text_utf8())
+                                         : stock_records_by_barcode(db, barcode);
   if (records) {
     for (const StockRecord& r : *records)
       new QTreeWidgetItem(m_list, {qs(r.barcode), qs(r.name), qs(r.purchase_price),

@@ -17,7 +17,8 @@ void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 }  // namespace
 
-SupplierWindow::SupplierWindow(Services& services, QWidget* parent) : QDialog(parent), m_services(services) {
+SupplierWindow::SupplierWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
   setObjectName("SupplierWindow");
   setFixedSize(481, 180);
   setWindowTitle(QString::fromStdString(read_setting("Name") + "   新增供货商"));

@@ -13,7 +13,9 @@ void WindowRegistry::add(const std::string& name, Maker maker) {
     m_makers.erase(name);
 }
 
-bool WindowRegistry::has(std::string_view name) const { return m_makers.find(name) != m_makers.end(); }
+bool WindowRegistry::has(std::string_view name) const {
+  return m_makers.find(name) != m_makers.end();
+}
 
 WindowRegistry::Maker WindowRegistry::maker(std::string_view name) const {
   auto it = m_makers.find(name);

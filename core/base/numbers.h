@@ -35,7 +35,9 @@ double round_half_away(double value, int decimals = 0);
 // millionth are the same amount (0.1 + 0.2 is 0.3), so "above zero" means
 // clearly above it.
 inline constexpr double kAmountTolerance = 1e-7;
-inline bool near_zero(double value) { return value < kAmountTolerance && value > -kAmountTolerance; }
+inline bool near_zero(double value) {
+  return value < kAmountTolerance && value > -kAmountTolerance;
+}
 inline bool above_zero(double value) { return value >= kAmountTolerance; }
 inline bool below_zero(double value) { return value <= -kAmountTolerance; }
 // a < b and a > b by more than the tolerance.

@@ -76,7 +76,8 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
     if (written.affected == 0) return with(out, AccountResult::NoMember);
   }
   if (change.log) {
-    const DbOutcome logged = db_run(db, "insert into hygl set " + sql_assignments(log_row(*change.log, out)));
+    const DbOutcome logged =
+        db_run(db, "insert into hygl set " + sql_assignments(log_row(*change.log, out)));
     if (!logged.ok || logged.affected != 1) return with(out, AccountResult::Failed);
   }
   return with(out, AccountResult::Done);

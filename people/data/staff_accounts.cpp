@@ -9,7 +9,8 @@ StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::strin
   StaffLogin login;
   // The row is found by account name and the password checked here: the
   // stored password is a salted hash, not something SQL can compare.
-  DbRows rows = db_query(db, "select * from hydl where xm1=" + sql_text(account) + " order by dlid1");
+  DbRows rows =
+      db_query(db, "select * from hydl where xm1=" + sql_text(account) + " order by dlid1");
   if (!rows) return login;
   login.result = StaffLogin::Result::Refused;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
