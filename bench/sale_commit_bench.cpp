@@ -3,8 +3,8 @@
 // stock, points and sales rows written, the new sale) with 1, 20 and 200
 // lines, beside the same batched statements sent bare through the client
 // library in one transaction. Prints the statements a sale sends and the
-// ratio at each size. Printing, the display and the chime are off. Needs a
-// MariaDB server: bench/run.sh starts one.
+// median times and their ratio at each size. Printing, the display and the
+// chime are off. Needs a MariaDB server: bench/run.sh starts one.
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -17,10 +17,11 @@
 #include "text_box.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
-#include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,64 +97,63 @@ void finish_sale(PaymentWindow* payment) {
   QCoreApplication::processEvents();
 }
 
-void BM_CommitThroughTheTill(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  for (auto _ : state) {
-    state.PauseTiming();
-    PaymentWindow* payment = prepare_sale(lines);
-    const std::uint64_t before = g_db->statements_sent();
-    state.ResumeTiming();
-    payment->commit_sale();
-    state.PauseTiming();
-    g_statements_per_sale = g_db->statements_sent() - before;
-    if (g_window->cart_line_count() != 0) state.SkipWithError("sale not committed");
-    finish_sale(payment);
-    state.ResumeTiming();
-  }
-  state.counters["statements"] = static_cast<double>(g_statements_per_sale);
+// The till's commit of one prepared sale; the time it took.
+double commit_through_the_till(int lines) {
+  PaymentWindow* payment = prepare_sale(lines);
+  const std::uint64_t before = g_db->statements_sent();
+  QElapsedTimer clock;
+  clock.start();
+  payment->commit_sale();
+  const double ms = clock.nsecsElapsed() / 1e6;
+  g_statements_per_sale = g_db->statements_sent() - before;
+  if (g_window->cart_line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
+  finish_sale(payment);
+  return ms;
 }
-BENCHMARK(BM_CommitThroughTheTill)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
 
-// The same work in the same batched statements, sent bare.
-void BM_BareBatchedTransaction(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
+// The same work in the same batched statements, sent bare, after the same
+// preparation; the time they took.
+double bare_batched_transaction(int lines) {
+  static long long stock = 90000000;
   MYSQL* mysql = g_db->raw();
   auto run = [&](const std::string& sql) {
-    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) state.SkipWithError(mysql_error(mysql));
+    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
+      std::fprintf(stderr, "bench: %s\n", mysql_error(mysql));
     if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
   };
+  PaymentWindow* payment = prepare_sale(lines);
+  // New values at every sale, as the till writes: a row written with the
+  // value it holds costs the server nothing.
+  const std::string value = "'" + std::to_string(--stock) + "'";
   std::string ids;
+  std::string cases;
   std::string rows;
   for (int i = 0; i < lines; ++i) {
-    ids += (i ? "," : "") + g_ids[static_cast<std::size_t>(i)];
+    const std::string& id = g_ids[static_cast<std::size_t>(i)];
+    ids += (i ? "," : "") + id;
+    cases += " when " + id + " then " + value;
     rows += std::string(i ? "," : "") + "('1','" + code_of(i) + "','goods','12.5','1','2','12.5',"
             "'25','500','x','y','0','0','2016-08-11 06:20:30','bench','M1','现金付款','9')";
   }
-  long long stock = 90000000;
-  for (auto _ : state) {
-    state.PauseTiming();
-    PaymentWindow* payment = prepare_sale(lines);
-    // New values at every sale, as the till writes: a row written with the
-    // value it holds costs the server nothing.
-    const std::string value = "'" + std::to_string(--stock) + "'";
-    std::string cases;
-    for (int i = 0; i < lines; ++i)
-      cases += " when " + g_ids[static_cast<std::size_t>(i)] + " then " + value;
-    state.ResumeTiming();
-    run("start transaction");
-    run("select spzjid2,jhl2 from spzj where spzjid2 in (" + ids + ") order by spzjid2 for update");
-    run("update spzj set jhl2=case spzjid2" + cases + " end where spzjid2 in (" + ids + ")");
-    run("select ye6, jf6 from xzhy where xzhyid6=" + g_member_id + " for update");
-    run("update xzhy set jf6=" + value + " where xzhyid6=" + g_member_id);
-    run("insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,gsjf7,"
-        "xssj7,syyxm7,hykh7,fkfs7,spjj7) values " + rows);
-    run("commit");
-    state.PauseTiming();
-    finish_sale(payment);
-    state.ResumeTiming();
-  }
+  QElapsedTimer clock;
+  clock.start();
+  run("start transaction");
+  run("select spzjid2,jhl2 from spzj where spzjid2 in (" + ids + ") order by spzjid2 for update");
+  run("update spzj set jhl2=case spzjid2" + cases + " end where spzjid2 in (" + ids + ")");
+  run("select ye6, jf6 from xzhy where xzhyid6=" + g_member_id + " for update");
+  run("update xzhy set jf6=" + value + " where xzhyid6=" + g_member_id);
+  run("insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,gsjf7,"
+      "xssj7,syyxm7,hykh7,fkfs7,spjj7) values " + rows);
+  run("commit");
+  const double ms = clock.nsecsElapsed() / 1e6;
+  finish_sale(payment);
+  return ms;
 }
-BENCHMARK(BM_BareBatchedTransaction)->Arg(1)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 }  // namespace
 
@@ -172,18 +172,22 @@ int main(int argc, char** argv) {
   bench.databases.store_db.replace(g_db);
   g_window = new CashierWindow(bench.services);
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The two run in turns, sale by sale, so that whatever the server and
+  // the machine do meanwhile (flushing, other work) falls on both alike; the
+  // medians are compared.
+  std::printf("%6s %14s %14s %8s\n", "lines", "till (ms)", "bare (ms)", "ratio");
+  for (int lines : {1, 20, 200}) {
+    std::vector<double> till, bare;
+    const int rounds = lines == 200 ? 150 : 400;
+    for (int round = 0; round < rounds; ++round) {
+      till.push_back(commit_through_the_till(lines));
+      bare.push_back(bare_batched_transaction(lines));
+    }
+    const double t = median(till), b = median(bare);
+    std::printf("%6d %14.3f %14.3f %8.2f\n", lines, t, b, b > 0 ? t / b : 0);
+  }
   std::printf("statements sent per sale (any number of lines): %llu\n",
               static_cast<unsigned long long>(g_statements_per_sale));
-  for (const char* lines : {"1", "20", "200"}) {
-    const double till = reporter.times[std::string("BM_CommitThroughTheTill/") + lines];
-    const double bare = reporter.times[std::string("BM_BareBatchedTransaction/") + lines];
-    if (bare > 0)
-      std::printf("%s-line sale through the till / the same batched statements bare: %.2f\n", lines,
-                  till / bare);
-  }
   delete g_window;
   bench.databases.store_db.replace(nullptr);
   db_execute(g_db, "drop database bench_sale");
