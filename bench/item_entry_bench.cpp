@@ -1,6 +1,6 @@
-// Measures a scan at the till as the cashier waits for it: from a barcode
-// entered into the cashier window's barcode box until the new cart line is
-// drawn on screen, with 0, 50 and 200 lines already in the cart, on 100,000
+// Measures a scan at the till as the cashier waits for it: from the Enter
+// that ends a barcode typed where the till holds the cursor (as a scanner
+// types it) until the new cart line is drawn on screen, with 0, 50 and 200 lines already in the cart, on 100,000
 // goods and 10,000 members with a member loaded. Beside it, the yardstick:
 // the bare indexed SELECT of the same row through the client library plus
 // what Qt alone needs to add and draw one line in a plain QTreeWidget of the
@@ -17,13 +17,13 @@
 #include "run_directory.h"
 #include "settings.h"
 #include "sql_quote.h"
-#include "text_box.h"
 
 #include <QApplication>
 #include <QHeaderView>
 #include <QPaintEvent>
-#include <QPushButton>
+#include <QLineEdit>
 #include <QScreen>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -73,6 +73,10 @@ class PaintWatcher : public QObject {
   QRegion m_painted;
 };
 
+// The till's cart, watched the way the cashier sees it: the bench has to
+// know when the new line is on screen, which no value of the till tells.
+QTreeWidget* till_cart() { return g_till->findChild<QTreeWidget*>("超级列表框1"); }
+
 bool insert_batches(int count, const std::string& head,
                     const std::function<std::string(int)>& values) {
   for (int start = 0; start < count; start += 1000) {
@@ -116,9 +120,7 @@ int scanned_goods(int n) { return 1000 + (n * 31) % (kGoods - 1000); }
 
 void BM_ScanAtTheTill(benchmark::State& state) {
   const int lines = static_cast<int>(state.range(0));
-  auto* box = g_till->findChild<TextBox*>("编辑框1");
-  auto* enter = g_till->findChild<QPushButton*>("按钮1");
-  auto* cart = g_till->findChild<QTreeWidget*>("超级列表框1");
+  QTreeWidget* cart = till_cart();
   PaintWatcher watcher(cart);
   std::vector<CartRow> start;
   for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
@@ -133,10 +135,15 @@ void BM_ScanAtTheTill(benchmark::State& state) {
     }
     // What the last scan left to draw is drawn before the clock runs again.
     QCoreApplication::processEvents();
+    auto* box = qobject_cast<QLineEdit*>(g_till->focusWidget());
+    if (!box) {
+      state.SkipWithError("the till holds no cursor in a text box");
+      break;
+    }
+    QTest::keyClicks(box, QString::fromStdString(code_of(scanned_goods(n++))));
     watcher.reset();
     state.ResumeTiming();
-    box->set_text(code_of(scanned_goods(n++)));
-    enter->click();
+    QTest::keyClick(box, Qt::Key_Return);
     if (g_till->cart_line_count() != lines + 1) {
       state.SkipWithError("goods not added");
       break;
@@ -185,7 +192,7 @@ BENCHMARK(BM_Yardstick)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond
 // A plain list like the till's cart: the same place, size, font, columns
 // and column widths.
 QTreeWidget* make_plain_list() {
-  auto* cart = g_till->findChild<QTreeWidget*>("超级列表框1");
+  QTreeWidget* cart = till_cart();
   auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
   window->setGeometry(g_till->geometry());
   auto* list = new QTreeWidget(window);
@@ -221,8 +228,7 @@ int main(int argc, char** argv) {
   bench.databases.lookup_db.replace(g_lookup);
   g_till = new CashierWindow(bench.services);
   g_till->show();
-  g_till->findChild<TextBox*>("编辑框3")->set_text("M4321");
-  g_till->show_member_on_cashier();
+  g_till->hand_over_member("M4321", "");
   g_plain = make_plain_list();
   QCoreApplication::processEvents();
   if (QScreen* screen = QGuiApplication::primaryScreen())

@@ -14,7 +14,6 @@
 #include "run_directory.h"
 #include "settings.h"
 #include "sql_quote.h"
-#include "text_box.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,8 +75,7 @@ void fill_cart(int lines) {
   g_window->start_new_sale();
   for (int i = 0; i < lines; ++i) g_window->add_cart_row(line(i));
   g_window->recalculate_cart();
-  g_window->findChild<TextBox*>("编辑框3")->set_text("M1");
-  g_window->show_member_on_cashier();
+  g_window->hand_over_member("M1", "");
 }
 
 // Each sale is prepared the same way, outside the clock, for both
