@@ -2,9 +2,11 @@
 // the transaction with the goods and the member locked in id order, the
 // stock, points and sales rows written, the new sale) with 1, 20 and 200
 // lines, beside the same batched statements sent bare through the client
-// library in one transaction. Prints the statements a sale sends and the
-// median times and their ratio at each size. Printing, the display and the
-// chime are off. Needs a MariaDB server: bench/run.sh starts one.
+// library in one transaction. The till's time runs until it is ready for the
+// next scan: the new sale's order picture made and the emptied cart drawn.
+// Prints, at each size, the statements a sale sends, the median times and
+// their ratio. Printing, the display and the chime are off. Needs a MariaDB
+// server and an X screen: bench/run.sh starts both.
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -37,7 +39,7 @@ CashierWindow* g_window = nullptr;
 BenchServices* g_services = nullptr;
 std::vector<std::string> g_ids;
 std::string g_member_id;
-std::uint64_t g_statements_per_sale = 0;
+std::uint64_t g_statements = 0;  // sent by the till's last sale
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_sale");
@@ -79,19 +81,20 @@ void fill_cart(int lines) {
 }
 
 // Each sale is prepared the same way, outside the clock, for both
-// measurements: the cart filled, the member loaded, a payment window made.
-// The server and the machine meet the statements in the same state.
+// measurements: the cart filled and drawn, the member loaded, a payment
+// window made. The server and the machine meet the statements in the same
+// state.
 PaymentWindow* prepare_sale(int lines) {
   fill_cart(lines);
-  return new PaymentWindow(g_services->services, *g_window);
+  auto* payment = new PaymentWindow(g_services->services, *g_window);
+  QCoreApplication::processEvents();
+  return payment;
 }
 
 void finish_sale(PaymentWindow* payment) {
   delete payment;
   g_services->messages.shown.clear();
   g_services->sound.played.clear();
-  // What a new sale left for the window thread (its order picture) is done
-  // before the next one.
   QCoreApplication::processEvents();
 }
 
@@ -102,8 +105,11 @@ double commit_through_the_till(int lines) {
   QElapsedTimer clock;
   clock.start();
   payment->commit_sale();
+  // What the new sale left for the window thread (its order picture, the
+  // emptied cart's repaint) runs before the cashier's next key.
+  QCoreApplication::processEvents();
   const double ms = clock.nsecsElapsed() / 1e6;
-  g_statements_per_sale = g_db->statements_sent() - before;
+  g_statements = g_db->statements_sent() - before;
   if (g_window->cart_line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
   finish_sale(payment);
   return ms;
@@ -169,11 +175,13 @@ int main(int argc, char** argv) {
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);
   g_window = new CashierWindow(bench.services);
+  g_window->show();
 
   // The two run in turns, sale by sale, so that whatever the server and
   // the machine do meanwhile (flushing, other work) falls on both alike; the
   // medians are compared.
-  std::printf("%6s %14s %14s %8s\n", "lines", "till (ms)", "bare (ms)", "ratio");
+  std::printf("%6s %11s %14s %14s %8s\n", "lines", "statements", "till (ms)", "bare (ms)",
+              "ratio");
   for (int lines : {1, 20, 200}) {
     std::vector<double> till, bare;
     const int rounds = lines == 200 ? 150 : 400;
@@ -182,10 +190,9 @@ int main(int argc, char** argv) {
       bare.push_back(bare_batched_transaction(lines));
     }
     const double t = median(till), b = median(bare);
-    std::printf("%6d %14.3f %14.3f %8.2f\n", lines, t, b, b > 0 ? t / b : 0);
+    std::printf("%6d %11llu %14.3f %14.3f %8.2f\n", lines,
+                static_cast<unsigned long long>(g_statements), t, b, b > 0 ? t / b : 0);
   }
-  std::printf("statements sent per sale (any number of lines): %llu\n",
-              static_cast<unsigned long long>(g_statements_per_sale));
   delete g_window;
   bench.databases.store_db.replace(nullptr);
   db_execute(g_db, "drop database bench_sale");
