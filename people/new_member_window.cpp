@@ -12,6 +12,7 @@
 #include "toast_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -122,9 +123,12 @@ bool NewMemberWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void NewMemberWindow::keyPressEvent(QKeyEvent* event) {
   // A character typed while no box has the focus (a scanner's first digit)
-  // belongs in the card box.
-  if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+  // belongs in the card box: the focus moves there and the character is typed
+  // there too, or the card would be stored without it. A key the card box
+  // itself passed up is not sent back to it.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint() && focusWidget() != m_card) {
     m_card->setFocus();
+    QCoreApplication::sendEvent(m_card, event);
     return;
   }
   QDialog::keyPressEvent(event);
