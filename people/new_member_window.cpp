@@ -61,6 +61,8 @@ void NewMemberWindow::create_controls() {
   make_till_button("图形按钮6", "生成卡号", this, {356, 20, 100, 40});
 
   make_till_label({}, "会员分类：", this, {20, 76, 100, 40});
+  // The class is chosen from the list only: the box holds no typed text for
+  // a click to select.
   m_class = new QComboBox(this);
   m_class->setObjectName("组合框1");
   m_class->setGeometry(120, 76, 170, 40);
@@ -110,13 +112,11 @@ void NewMemberWindow::connect_controls() {
   on_click("按钮3", [this] { load_registration_classes(); });
   connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
   for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
-  m_class->installEventFilter(this);
 }
 
 bool NewMemberWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
-    if (watched == m_class && m_class->lineEdit()) m_class->lineEdit()->selectAll();
   }
   return QDialog::eventFilter(watched, event);
 }
