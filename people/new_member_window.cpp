@@ -143,7 +143,9 @@ void NewMemberWindow::load_registration_classes() {
       // selected at the end.
       const QSignalBlocker quiet(m_class);
       m_class->clear();
-      for (const MemberClass& c : *classes) m_class->addItem(qs(c.name));
+      // Each name keeps its class's factor, so a choice needs no look-up.
+      for (const MemberClass& c : classes_as_named(*classes))
+        m_class->addItem(qs(c.name), qs(c.factor));
       m_class->setCurrentIndex(m_class->count() > 0 ? 0 : -1);
     }
   }
@@ -151,10 +153,8 @@ void NewMemberWindow::load_registration_classes() {
 }
 
 void NewMemberWindow::show_registration_discount() {
-  PleaseWait wait;
-  const ClassDiscount found =
-      member_class_discount(m_services.databases.store_db, m_class->currentText().toStdString());
-  if (found.found == Found::Yes) m_discount->set_text(discount_text(found.factor));
+  const QVariant factor = m_class->currentData();
+  if (factor.isValid()) m_discount->set_text(discount_text(factor.toString().toStdString()));
 }
 
 void NewMemberWindow::generate_card_number() {

@@ -81,6 +81,21 @@ TEST_F(NewMemberWindowTest, ShowsTheFactorOfExactlyTheChosenClass) {
   EXPECT_EQ(text(*w, "编辑框8"), "0.7折");
 }
 
+TEST_F(NewMemberWindowTest, ARepeatedClassNameShowsTheFactorTheTillGivesThatName) {
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
+  tdb.exec("insert into hyfl set flmc5='白金卡', hyzk5='0.7'");
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.9'");
+  auto w = open();
+  auto* classes = find<QComboBox>(*w, "组合框1");
+  ASSERT_EQ(classes->count(), 3);
+  classes->setCurrentIndex(1);
+  EXPECT_EQ(text(*w, "编辑框8"), "0.7折");
+  // A member is stored with the name only; the first class of that name is
+  // the one whose factor the member pays.
+  classes->setCurrentIndex(2);
+  EXPECT_EQ(text(*w, "编辑框8"), "0.8折");
+}
+
 TEST_F(NewMemberWindowTest, WithoutClassesTheMemberGetsAnEmptyClass) {
   auto w = open();
   EXPECT_EQ(class_text(*w), "");
