@@ -163,13 +163,13 @@ void CashierWindow::show_member_on_cashier() {
 }
 
 void CashierWindow::load_member_discount() {
-  const ClassDiscount discount = member_class_discount(m_services.databases.store_db.get(),
+  const MemberClassLookup discount = find_member_class(m_services.databases.store_db.get(),
                                                        m_member_class->text().toStdString());
   // A class without a row gives no discount: keeping the factor of an
   // earlier member would price this member's goods wrongly. A look-up that
   // failed changes nothing.
   if (discount.found == Found::Yes)
-    m_member_discount = discount.factor;
+    m_member_discount = discount.member_class.factor;
   else if (discount.found == Found::No)
     m_member_discount = "1";
   m_barcode->setFocus();

@@ -1,5 +1,6 @@
 #include "member_class_window.h"
 
+#include "member_rules.h"
 #include "members.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
@@ -20,6 +21,11 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
+
+// Each item of the class list keeps its class's row id and factor, so a
+// choice needs no look-up.
+constexpr int kIdRole = Qt::UserRole;
+constexpr int kFactorRole = Qt::UserRole + 1;
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -97,7 +103,10 @@ void MemberClassWindow::load_member_class_list() {
     const auto classes = all_member_classes(m_services.databases.store_db);
     if (classes) {
       m_classes->clear();
-      for (const MemberClass& c : *classes) m_classes->addItem(qs(c.name));
+      for (const MemberClass& c : classes_as_named(*classes)) {
+        m_classes->addItem(qs(c.name), qs(c.id));
+        m_classes->setItemData(m_classes->count() - 1, qs(c.factor), kFactorRole);
+      }
       m_classes->setCurrentIndex(-1);
     }
   }
@@ -105,13 +114,9 @@ void MemberClassWindow::load_member_class_list() {
 }
 
 void MemberClassWindow::show_selected_member_class() {
-  const std::string name = m_classes->currentText().toStdString();
-  if (name.empty()) return;
-  PleaseWait wait;
-  const MemberClassLookup found = find_member_class(m_services.databases.store_db, name);
-  if (found.found != Found::Yes) return;
-  box("编辑框4")->set_text(found.member_class.id);
-  box("编辑框3")->set_text(found.member_class.factor);
+  if (m_classes->currentText().isEmpty()) return;
+  box("编辑框4")->set_text(m_classes->currentData(kIdRole).toString());
+  box("编辑框3")->set_text(m_classes->currentData(kFactorRole).toString());
 }
 
 void MemberClassWindow::add_member_class() {

@@ -21,8 +21,8 @@ class MemberClassWindow : public QDialog {
 
   // Fills the class list; no class is chosen afterwards.
   void load_member_class_list();
-  // Shows the row id and factor of the chosen class; a name that is no
-  // class leaves both as they were.
+  // Shows the row id and factor of the chosen class, as read with the list;
+  // with no class chosen both are left as they were.
   void show_selected_member_class();
   void add_member_class();
   void change_member_class();

@@ -3,6 +3,8 @@
 #include "numbers.h"
 #include "texts.h"
 
+#include <map>
+
 namespace kasvel {
 
 std::optional<MemberSearch> member_search_mode(std::string_view mode_text) {
@@ -23,6 +25,12 @@ MemberLookup find_member(const DbHandle& db, MemberSearch mode, std::string_view
 
 std::string generated_card_number(std::string_view prefix) {
   return std::string(prefix) + random_digits(9, 0);
+}
+
+std::vector<MemberClass> classes_as_named(std::vector<MemberClass> classes) {
+  std::map<std::string, MemberClass> first;
+  for (MemberClass& c : classes) c = first.try_emplace(c.name, c).first->second;
+  return classes;
 }
 
 std::string discount_text(std::string_view factor) { return std::string(factor) + "折"; }

@@ -25,6 +25,12 @@ MemberLookup find_member(const DbHandle& db, MemberSearch mode, std::string_view
 // with 0). Nothing checks it against the cards already given out.
 std::string generated_card_number(std::string_view prefix);
 
+// The classes of a list in id order as their names stand for them in a class
+// box. Names are not unique, and a member is stored with the name only: a
+// name stands for its first class (the lowest id), whose factor the till
+// gives the member, so a later class of the same name is shown as that one.
+std::vector<MemberClass> classes_as_named(std::vector<MemberClass> classes);
+
 // A class factor as the registration window shows it: "0.8" -> "0.8折".
 std::string discount_text(std::string_view factor);
 

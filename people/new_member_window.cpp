@@ -12,6 +12,7 @@
 #include "toast_window.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -60,6 +61,8 @@ void NewMemberWindow::create_controls() {
   make_till_button("图形按钮6", "生成卡号", this, {356, 20, 100, 40});
 
   make_till_label({}, "会员分类：", this, {20, 76, 100, 40});
+  // The class is chosen from the list only: the box holds no typed text for
+  // a click to select.
   m_class = new QComboBox(this);
   m_class->setObjectName("组合框1");
   m_class->setGeometry(120, 76, 170, 40);
@@ -109,22 +112,23 @@ void NewMemberWindow::connect_controls() {
   on_click("按钮3", [this] { load_registration_classes(); });
   connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
   for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
-  m_class->installEventFilter(this);
 }
 
 bool NewMemberWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     if (auto* edit = qobject_cast<QLineEdit*>(watched)) edit->selectAll();
-    if (watched == m_class && m_class->lineEdit()) m_class->lineEdit()->selectAll();
   }
   return QDialog::eventFilter(watched, event);
 }
 
 void NewMemberWindow::keyPressEvent(QKeyEvent* event) {
   // A character typed while no box has the focus (a scanner's first digit)
-  // belongs in the card box.
-  if (!event->text().isEmpty() && event->text().at(0).isPrint()) {
+  // belongs in the card box: the focus moves there and the character is typed
+  // there too, or the card would be stored without it. A key the card box
+  // itself passed up is not sent back to it.
+  if (!event->text().isEmpty() && event->text().at(0).isPrint() && focusWidget() != m_card) {
     m_card->setFocus();
+    QCoreApplication::sendEvent(m_card, event);
     return;
   }
   QDialog::keyPressEvent(event);
@@ -139,7 +143,9 @@ void NewMemberWindow::load_registration_classes() {
       // selected at the end.
       const QSignalBlocker quiet(m_class);
       m_class->clear();
-      for (const MemberClass& c : *classes) m_class->addItem(qs(c.name));
+      // Each name keeps its class's factor, so a choice needs no look-up.
+      for (const MemberClass& c : classes_as_named(*classes))
+        m_class->addItem(qs(c.name), qs(c.factor));
       m_class->setCurrentIndex(m_class->count() > 0 ? 0 : -1);
     }
   }
@@ -147,10 +153,8 @@ void NewMemberWindow::load_registration_classes() {
 }
 
 void NewMemberWindow::show_registration_discount() {
-  PleaseWait wait;
-  const ClassDiscount found =
-      member_class_discount(m_services.databases.store_db, m_class->currentText().toStdString());
-  if (found.found == Found::Yes) m_discount->set_text(discount_text(found.factor));
+  const QVariant factor = m_class->currentData();
+  if (factor.isValid()) m_discount->set_text(discount_text(factor.toString().toStdString()));
 }
 
 void NewMemberWindow::generate_card_number() {

@@ -23,8 +23,8 @@ class NewMemberWindow : public QDialog {
 
   // Fills the class list from the member classes and selects the first.
   void load_registration_classes();
-  // Shows the factor of the chosen class in "编辑框8"; a name that is no
-  // class leaves it as it was.
+  // Shows the factor of the chosen class, as read with the list, in
+  // "编辑框8"; with no class chosen it is left as it was.
   void show_registration_discount();
   void generate_card_number();
   void register_member();

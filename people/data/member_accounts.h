@@ -64,10 +64,6 @@ struct AccountOutcome {
 // card charge and the points with its sales rows). Nothing is committed
 // here; on a failure the caller rolls the whole transaction back.
 AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange& change);
-inline AccountOutcome change_member_account(DbTransaction& transaction,
-                                            const AccountChange& change) {
-  return change_member_account_in(transaction.db(), change);
-}
 
 // In a transaction of its own (recharges, points adjustments), committed
 // when every statement succeeded and rolled back otherwise. A conflict with

@@ -122,14 +122,6 @@ MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_n
   return out;
 }
 
-ClassDiscount member_class_discount(const DbHandle& db, std::string_view class_name) {
-  MemberClassLookup c = find_member_class(db, class_name);
-  ClassDiscount out;
-  out.found = c.found;
-  out.factor = std::move(c.member_class.factor);
-  return out;
-}
-
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor) {
   const DbOutcome r =
       db_run(db, "insert into hyfl set flmc5=" + sql_text(name) + ",hyzk5=" + sql_text(factor));

@@ -73,14 +73,6 @@ struct MemberClassLookup {
 // The class named exactly `class_name`; the lowest id when several are.
 MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name);
 
-struct ClassDiscount {
-  Found found = Found::Failed;
-  std::string factor;  // hyzk5 as stored ("1": no discount), when found
-};
-
-// The discount factor of the member class named exactly `class_name`.
-ClassDiscount member_class_discount(const DbHandle& db, std::string_view class_name);
-
 // Adds a class; names are not unique and the factor is stored as typed.
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor);
 

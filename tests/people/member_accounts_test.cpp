@@ -158,7 +158,7 @@ TEST_F(MemberAccountsTest, InsideTheCallersTransactionItCommitsOrRollsBackWithTh
       change.balance_change = c.charge;
       change.points_change = 12;
       change.keep_balance_above_zero = c.keep_above_zero;
-      EXPECT_EQ(change_member_account(sale, change).result, c.result);
+      EXPECT_EQ(change_member_account_in(sale.db(), change).result, c.result);
       if (c.caller_commits && c.result == AccountResult::Done) {
         EXPECT_TRUE(sale.commit());
       }

@@ -87,6 +87,22 @@ TEST_F(MemberClassWindowTest, ChangesTheFactorOfTheChosenClass) {
   EXPECT_EQ(text(*w, "编辑框3"), "0.75");
 }
 
+TEST_F(MemberClassWindowTest, ARepeatedNameStandsForItsFirstClass) {
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.85'");
+  auto w = open();
+  ASSERT_EQ(find<QComboBox>(*w, "组合框1")->count(), 3);
+  choose(*w, 0);
+  EXPECT_EQ(text(*w, "编辑框3"), "0.7");
+  choose(*w, 2);  // the second 金卡
+  EXPECT_EQ(text(*w, "编辑框3"), "0.8");
+  EXPECT_EQ(text(*w, "编辑框4"),
+            tdb.scalar("select min(hyflid) from hyfl where flmc5='金卡'"));
+  box(*w, "编辑框3")->set_text("0.75");
+  click(*w, "图形按钮3");
+  EXPECT_EQ(last_toast_text(), "修改成功！");
+  EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.75,金卡=0.85");
+}
+
 TEST_F(MemberClassWindowTest, AChangeThatMatchesNoClassFails) {
   struct Case {
     const char* what;

@@ -41,10 +41,10 @@ TEST(MemberLookupTest, CardsAndClassesAreMatchedExactly) {
   }
   EXPECT_EQ(find_member_by_card(db, "A100").member.balance, "50");
 
-  ClassDiscount gold = member_class_discount(db, "金卡");
+  MemberClassLookup gold = find_member_class(db, "金卡");
   EXPECT_EQ(gold.found, Found::Yes);
-  EXPECT_EQ(gold.factor, "0.8");
-  EXPECT_EQ(member_class_discount(db, "铜卡").found, Found::No);
+  EXPECT_EQ(gold.member_class.factor, "0.8");
+  EXPECT_EQ(find_member_class(db, "铜卡").found, Found::No);
   EXPECT_EQ(find_member_by_card(nullptr, "A100").found, Found::Failed);
 }
 

@@ -3,6 +3,7 @@
 #include "new_member_window.h"
 
 #include <QComboBox>
+#include <QTest>
 
 #include <memory>
 #include <regex>
@@ -80,6 +81,21 @@ TEST_F(NewMemberWindowTest, ShowsTheFactorOfExactlyTheChosenClass) {
   EXPECT_EQ(text(*w, "编辑框8"), "0.7折");
 }
 
+TEST_F(NewMemberWindowTest, ARepeatedClassNameShowsTheFactorTheTillGivesThatName) {
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
+  tdb.exec("insert into hyfl set flmc5='白金卡', hyzk5='0.7'");
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.9'");
+  auto w = open();
+  auto* classes = find<QComboBox>(*w, "组合框1");
+  ASSERT_EQ(classes->count(), 3);
+  classes->setCurrentIndex(1);
+  EXPECT_EQ(text(*w, "编辑框8"), "0.7折");
+  // A member is stored with the name only; the first class of that name is
+  // the one whose factor the member pays.
+  classes->setCurrentIndex(2);
+  EXPECT_EQ(text(*w, "编辑框8"), "0.8折");
+}
+
 TEST_F(NewMemberWindowTest, WithoutClassesTheMemberGetsAnEmptyClass) {
   auto w = open();
   EXPECT_EQ(class_text(*w), "");
@@ -87,6 +103,23 @@ TEST_F(NewMemberWindowTest, WithoutClassesTheMemberGetsAnEmptyClass) {
   box(*w, "编辑框1")->set_text("VIP2");
   click(*w, "图形按钮2");
   EXPECT_EQ(members(), "VIP2||||0|0||");
+}
+
+TEST_F(NewMemberWindowTest, ACardScannedWhileNoBoxHasTheFocusKeepsEveryCharacter) {
+  auto w = open();
+  // The cashier clicked beside the boxes: no box has the focus.
+  if (QWidget* focused = w->focusWidget()) focused->clearFocus();
+  ASSERT_EQ(w->focusWidget(), nullptr);
+  for (const char c : std::string("VIP012345678")) {
+    // Each key goes where the focus is when it arrives, as a scanner's do.
+    QWidget* target = w->focusWidget() ? w->focusWidget() : w.get();
+    QTest::keyClick(target, c);
+  }
+  EXPECT_EQ(w->focusWidget(), box(*w, "编辑框1"));
+  EXPECT_EQ(text(*w, "编辑框1"), "VIP012345678");
+  click(*w, "图形按钮2");
+  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(members(), "VIP012345678||||0|0||");
 }
 
 TEST_F(NewMemberWindowTest, GeneratesCardsFromTheShopsPrefix) {
