@@ -4,6 +4,7 @@
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "goods_workbook_windows.h"
+#include "please_wait_window.h"
 #include "product_export_window.h"
 #include "product_import_window.h"
 #include "python_workbooks.h"
@@ -11,6 +12,8 @@
 #include "toast_window.h"
 #include "window_names.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -286,6 +289,24 @@ TEST_F(GoodsWorkbookTest, AFailedRowStoresNothingAndKeepsTheWindowOpen) {
   EXPECT_EQ(status.toStdString(), tsv.messages.last_text());
 }
 
+TEST_F(GoodsWorkbookTest, TheImportWindowCannotBeClosedWhileItImports) {
+  QJsonArray too_long = json_row(goods_cells(sample_goods("3")));
+  too_long[1] = QString(300, '9');  // a failed import keeps the window open afterwards
+  write_xlsx_fixture(file("bad.xlsx"), QJsonArray{title_row(), too_long});
+  // The please-wait notice shows at once and lets the close through to the
+  // window during the import.
+  set_please_wait_delay_ms(0);
+  bool visible = false;
+  open_import(file("bad.xlsx"), [&](QDialog& window) {
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    click_import(window);
+    visible = window.isVisible();
+  });
+  set_please_wait_delay_ms(250);
+  EXPECT_EQ(tsv.messages.last_text(), "导入失败，没有导入任何商品：第 2 行无法保存！");
+  EXPECT_TRUE(visible);
+}
+
 TEST_F(GoodsWorkbookTest, AFileThatIsNoWorkbookSaysSoInTheStatusBar) {
   { std::ofstream(file("note.xls")) << "not a workbook at all"; }
   QString status;
@@ -384,6 +405,21 @@ TEST_F(GoodsExportTest, ExportThenImportGivesTheSameValues) {
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[2], before[0]);
   EXPECT_EQ(after[3], before[1]);
+}
+
+TEST_F(GoodsExportTest, TheWindowCannotBeClosedWhileItExports) {
+  { std::ofstream(file("plain")) << "x"; }  // a failed export keeps the window open afterwards
+  tsv.files.answers.push_back((file("plain") / "goods.xlsx").string());
+  tsv.opener.on_open = [&](QDialog& window) {
+    // Delivered by the first message pump of the export.
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    QTest::mouseClick(control<QWidget>(window, "超级按钮1"), Qt::LeftButton);
+    visible = window.isVisible();
+  };
+  EXPECT_TRUE(tsv.windows.open(window_names::kProductExportWindow, nullptr));
+  EXPECT_EQ(tsv.messages.last_text(),
+            "导出失败，文件没有保存：" + (file("plain") / "goods.xlsx").string());
+  EXPECT_TRUE(visible);
 }
 
 TEST_F(GoodsExportTest, AnUnwritableFolderIsReportedAndTheWindowStays) {
