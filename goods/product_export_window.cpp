@@ -1,6 +1,5 @@
 #include "product_export_window.h"
 
-#include "event_pump.h"
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "list_export.h"
