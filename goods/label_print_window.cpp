@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -69,16 +68,6 @@ void pause_for_drawing() {
   QEventLoop loop;
   QTimer::singleShot(g_pause_ms, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// A picture shown in a picture box, fitted keeping its proportions; a QR
-// symbol without smoothing, so that its modules stay sharp.
-void show_fitted(QLabel* box, const QImage& picture, Qt::TransformationMode mode) {
-  if (picture.isNull()) {
-    box->clear();
-    return;
-  }
-  box->setPixmap(QPixmap::fromImage(picture.scaled(box->size(), Qt::KeepAspectRatio, mode)));
 }
 
 QLabel* make_picture_box(QWidget* parent, const char* name, const QRect& geometry) {
