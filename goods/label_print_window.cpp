@@ -396,20 +396,21 @@ bool LabelPrintWindow::print_qr_job() {
   return end_print_job(m_printer);
 }
 
+void LabelPrintWindow::print_shown_qr() {
+  std::string problem = choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
+  if (problem.empty() && !print_qr_job())
+    problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
+  if (!problem.empty()) tell_problem(problem);
+}
+
 void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
   const std::string id = row ? row->text(kIdColumn).toStdString() : std::string();
   if (id.empty()) {
     toast("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {
-    std::string problem =
-        choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
-    if (problem.empty()) {
-      show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
-      if (!print_qr_job())
-        problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
-    }
-    if (!problem.empty()) tell_problem(problem);
+    show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
+    print_shown_qr();
   }
   show_qr(QImage());
 }
@@ -417,10 +418,7 @@ void LabelPrintWindow::print_qr_label() {
 void LabelPrintWindow::print_qr_picture() {
   // An empty box would feed a blank label.
   if (m_qr.isNull()) return;
-  std::string problem = choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
-  if (problem.empty() && !print_qr_job())
-    problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
-  if (!problem.empty()) tell_problem(problem);
+  print_shown_qr();
 }
 
 }  // namespace kasvel

@@ -79,6 +79,9 @@ class LabelPrintWindow : public QDialog {
   void print_ticked_labels(LabelTemplateWindow& label_template);
   // One job of the QR picture alone; false when the printer did not take it.
   bool print_qr_job();
+  // The QR picture the box shows, alone on the label printer; a printer that
+  // cannot be chosen or does not take the job is reported.
+  void print_shown_qr();
   void tell_problem(const std::string& text);
 
   void show_qr(const QImage& picture);
