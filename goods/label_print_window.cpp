@@ -218,6 +218,11 @@ LabelSize LabelPrintWindow::label_size() const {
   return m_large->isChecked() ? LabelSize::Large70x50 : LabelSize::Small40x30;
 }
 
+DbHandle LabelPrintWindow::source_db(LabelSource from) const {
+  return from == LabelSource::Local ? m_services.databases.store_db.get()
+                                    : m_services.databases.shop_db.get();
+}
+
 // --- the list ----------------------------------------------------------------------
 
 void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
@@ -239,19 +244,15 @@ void LabelPrintWindow::fill_label_list() {
   {
     PleaseWait wait;
     const LabelSource from = source();
-    const DbHandle db = from == LabelSource::Local ? m_services.databases.store_db.get()
-                                                   : m_services.databases.shop_db.get();
-    list_label_goods(all_label_goods(db, from));
+    list_label_goods(all_label_goods(source_db(from), from));
   }
   m_search->set_text(QString());
 }
 
 void LabelPrintWindow::search_label_goods() {
   const LabelSource from = source();
-  const DbHandle db = from == LabelSource::Local ? m_services.databases.store_db.get()
-                                                 : m_services.databases.shop_db.get();
   // The code is matched whole: a quote, % or _ in it matches only itself.
-  list_label_goods(label_goods_by_code(db, from, m_search->text_utf8()));
+  list_label_goods(label_goods_by_code(source_db(from), from, m_search->text_utf8()));
   m_search->set_text(QString());
 }
 
@@ -352,12 +353,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
 
   LabelRunOutcome outcome;
   for (const std::string& id : ticked) {
-    LabelGoodsRows found;
-    {
-      const DbHandle db = from == LabelSource::Local ? m_services.databases.store_db.get()
-                                                     : m_services.databases.shop_db.get();
-      found = label_goods_by_id(db, from, id);
-    }
+    const LabelGoodsRows found = label_goods_by_id(source_db(from), from, id);
     if (!found || found->empty()) {
       outcome.missed_ids.push_back(id);
       continue;

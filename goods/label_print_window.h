@@ -68,6 +68,9 @@ class LabelPrintWindow : public QDialog {
   void create_controls();
   void connect_controls();
   void load_label_print_window();
+  // The connection of a source: store_db for the shop's own goods, shop_db
+  // for the web shop's.
+  DbHandle source_db(LabelSource from) const;
 
   void source_toggled(QCheckBox* ticked_box);
   void auto_qr_toggled();
