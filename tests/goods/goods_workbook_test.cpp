@@ -1,6 +1,7 @@
 // The goods import and export: sheets written by openpyxl and xlwt, exports
 // read back by openpyxl, the goods table of the test's own database.
 
+#include "goods_fixture.h"
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "goods_workbook_windows.h"
@@ -79,24 +80,6 @@ std::vector<std::vector<std::string>> stored_goods(const TestDatabase& tdb) {
   if (rows)
     for (const GoodsRow& r : *rows) out.push_back(goods_cells(r));
   return out;
-}
-
-std::vector<std::vector<std::string>> list_rows(const QTreeWidget& list) {
-  std::vector<std::vector<std::string>> out;
-  for (int i = 0; i < list.topLevelItemCount(); ++i) {
-    std::vector<std::string> row;
-    for (int k = 0; k < list.columnCount(); ++k)
-      row.push_back(list.topLevelItem(i)->text(k).toStdString());
-    out.push_back(row);
-  }
-  return out;
-}
-
-template <typename T>
-T* control(const QWidget& window, const char* name) {
-  T* w = window.findChild<T*>(QString::fromUtf8(name));
-  EXPECT_TRUE(w) << name;
-  return w;
 }
 
 TEST(GoodsFromSheet, ReadsFromRowTwoUpToTheFirstBlankRow) {
@@ -191,7 +174,8 @@ TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
   QString caption;
   int result = -1;
   open_import(file("goods.xlsx"), [&](QDialog& window) {
-    preview = list_rows(*control<QTreeWidget>(window, "超级列表框_导入预览"));
+    const auto* list = control<QTreeWidget>(window, "超级列表框_导入预览");
+    preview = list_rows(*list, list->columnCount());
     status = control<QStatusBar>(window, "状态条1")->currentMessage();
     caption = window.windowTitle();
     click_import(window);
@@ -352,7 +336,8 @@ class GoodsExportTest : public GoodsWorkbookTest {
   void export_to(const fs::path& answer, const char* button = "超级按钮1") {
     tsv.files.answers.push_back(answer.string());
     tsv.opener.on_open = [&](QDialog& window) {
-      listed = list_rows(*control<QTreeWidget>(window, "超级列表框1"));
+      const auto* list = control<QTreeWidget>(window, "超级列表框1");
+      listed = list_rows(*list, list->columnCount());
       QTest::mouseClick(control<QWidget>(window, button), Qt::LeftButton);
       result = window.result();
       visible = window.isVisible();

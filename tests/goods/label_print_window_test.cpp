@@ -1,5 +1,6 @@
 #include "label_print_window.h"
 
+#include "goods_fixture.h"
 #include "label_layout.h"
 #include "label_template_window.h"
 #include "qr_image.h"
@@ -120,15 +121,7 @@ class LabelPrintTest : public ::testing::Test {
     return c;
   }
   QTreeWidget* list() { return control<QTreeWidget>("超级列表框1"); }
-  Rows listed() {
-    Rows rows;
-    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-      std::vector<std::string> row;
-      for (int c = 0; c < 5; ++c) row.push_back(list()->topLevelItem(i)->text(c).toStdString());
-      rows.push_back(row);
-    }
-    return rows;
-  }
+  Rows listed() { return list_rows(*list(), 5); }
   QTreeWidgetItem* row_of(const std::string& id) {
     for (int i = 0; i < list()->topLevelItemCount(); ++i)
       if (list()->topLevelItem(i)->text(0).toStdString() == id) return list()->topLevelItem(i);
