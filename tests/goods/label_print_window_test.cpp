@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -530,10 +529,9 @@ TEST_F(LabelPrintTest, OpeningRenewsTheConnectionsAndClosesTheReplacedOnes) {
     EXPECT_TRUE(db_slots[i]->get());
   }
   // The server lets a closed connection go as soon as it reads the client's
-  // goodbye; give it that moment.
-  QDeadlineTimer deadline(10000);
-  while (connections_to_test_databases() != connections && !deadline.hasExpired()) {
-  }
+  // goodbye; give it that moment (the check below tells whether it came).
+  static_cast<void>(
+      QTest::qWaitFor([&] { return connections_to_test_databases() == connections; }, 10000));
   EXPECT_EQ(connections_to_test_databases(), connections);
 }
 
