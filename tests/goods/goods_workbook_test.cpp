@@ -205,11 +205,11 @@ TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
 }
 
 TEST_F(GoodsWorkbookTest, EveryImportControlImportsOnce) {
+  write_xlsx_fixture(file("one.xlsx"),
+                     QJsonArray{title_row(), json_row(goods_cells(sample_goods("1")))});
   for (const char* name : {"按钮1", "超级按钮1", "图形按钮1"}) {
     SCOPED_TRACE(name);
     tdb.exec("delete from spzj");
-    write_xlsx_fixture(file("one.xlsx"),
-                       QJsonArray{title_row(), json_row(goods_cells(sample_goods("1")))});
     open_import(file("one.xlsx"), [&](QDialog& window) {
       click_import(window, name);
       // The window has closed; a second click stores nothing more.
