@@ -1,7 +1,6 @@
 #include "barcode_export_window.h"
 
 #include "code128.h"
-#include "database.h"
 #include "event_pump.h"
 #include "export_progress_window.h"
 #include "goods_tables.h"

@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QEvent>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -357,6 +359,14 @@ QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry) 
   label->setGeometry(geometry);
   label->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
   return label;
+}
+
+void show_fitted(QLabel* box, const QImage& picture, Qt::TransformationMode mode) {
+  if (picture.isNull()) {
+    box->clear();
+    return;
+  }
+  box->setPixmap(QPixmap::fromImage(picture.scaled(box->size(), Qt::KeepAspectRatio, mode)));
 }
 
 void select_all_on_release(QWidget* control) {

@@ -15,6 +15,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QImage;
 class QLabel;
 class QPushButton;
 class QLineEdit;
@@ -215,6 +216,11 @@ QPushButton* make_picture_button(QWidget* parent, const char* name,
 QComboBox* make_name_box(QWidget* parent, const char* name);
 // A caption label beside a box.
 QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry);
+
+// Shows a picture fitted into a picture box keeping its proportions; a null
+// picture empties the box. A QR symbol is scaled with Qt::FastTransformation:
+// smoothing would blur its module edges, and a blurred symbol scans worse.
+void show_fitted(QLabel* box, const QImage& picture, Qt::TransformationMode mode);
 
 // Selects a control's whole text when the left button is released on it
 // (edit boxes, and the edit part of editable combo boxes).

@@ -18,7 +18,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -69,16 +68,6 @@ void pause_for_drawing() {
   QEventLoop loop;
   QTimer::singleShot(g_pause_ms, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
-}
-
-// A picture shown in a picture box, fitted keeping its proportions; a QR
-// symbol without smoothing, so that its modules stay sharp.
-void show_fitted(QLabel* box, const QImage& picture, Qt::TransformationMode mode) {
-  if (picture.isNull()) {
-    box->clear();
-    return;
-  }
-  box->setPixmap(QPixmap::fromImage(picture.scaled(box->size(), Qt::KeepAspectRatio, mode)));
 }
 
 QLabel* make_picture_box(QWidget* parent, const char* name, const QRect& geometry) {
@@ -229,6 +218,11 @@ LabelSize LabelPrintWindow::label_size() const {
   return m_large->isChecked() ? LabelSize::Large70x50 : LabelSize::Small40x30;
 }
 
+DbHandle LabelPrintWindow::source_db(LabelSource from) const {
+  return from == LabelSource::Local ? m_services.databases.store_db.get()
+                                    : m_services.databases.shop_db.get();
+}
+
 // --- the list ----------------------------------------------------------------------
 
 void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
@@ -250,19 +244,15 @@ void LabelPrintWindow::fill_label_list() {
   {
     PleaseWait wait;
     const LabelSource from = source();
-    const DbHandle db = from == LabelSource::Local ? m_services.databases.store_db.get()
-                                                   : m_services.databases.shop_db.get();
-    list_label_goods(all_label_goods(db, from));
+    list_label_goods(all_label_goods(source_db(from), from));
   }
   m_search->set_text(QString());
 }
 
 void LabelPrintWindow::search_label_goods() {
   const LabelSource from = source();
-  const DbHandle db = from == LabelSource::Local ? m_services.databases.store_db.get()
-                                                 : m_services.databases.shop_db.get();
   // The code is matched whole: a quote, % or _ in it matches only itself.
-  list_label_goods(label_goods_by_code(db, from, m_search->text_utf8()));
+  list_label_goods(label_goods_by_code(source_db(from), from, m_search->text_utf8()));
   m_search->set_text(QString());
 }
 
@@ -363,12 +353,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
 
   LabelRunOutcome outcome;
   for (const std::string& id : ticked) {
-    LabelGoodsRows found;
-    {
-      const DbHandle db = from == LabelSource::Local ? m_services.databases.store_db.get()
-                                                     : m_services.databases.shop_db.get();
-      found = label_goods_by_id(db, from, id);
-    }
+    const LabelGoodsRows found = label_goods_by_id(source_db(from), from, id);
     if (!found || found->empty()) {
       outcome.missed_ids.push_back(id);
       continue;
@@ -407,20 +392,21 @@ bool LabelPrintWindow::print_qr_job() {
   return end_print_job(m_printer);
 }
 
+void LabelPrintWindow::print_shown_qr() {
+  std::string problem = choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
+  if (problem.empty() && !print_qr_job())
+    problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
+  if (!problem.empty()) tell_problem(problem);
+}
+
 void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
   const std::string id = row ? row->text(kIdColumn).toStdString() : std::string();
   if (id.empty()) {
     toast("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {
-    std::string problem =
-        choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
-    if (problem.empty()) {
-      show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
-      if (!print_qr_job())
-        problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
-    }
-    if (!problem.empty()) tell_problem(problem);
+    show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
+    print_shown_qr();
   }
   show_qr(QImage());
 }
@@ -428,10 +414,7 @@ void LabelPrintWindow::print_qr_label() {
 void LabelPrintWindow::print_qr_picture() {
   // An empty box would feed a blank label.
   if (m_qr.isNull()) return;
-  std::string problem = choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
-  if (problem.empty() && !print_qr_job())
-    problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
-  if (!problem.empty()) tell_problem(problem);
+  print_shown_qr();
 }
 
 }  // namespace kasvel

@@ -68,6 +68,9 @@ class LabelPrintWindow : public QDialog {
   void create_controls();
   void connect_controls();
   void load_label_print_window();
+  // The connection of a source: store_db for the shop's own goods, shop_db
+  // for the web shop's.
+  DbHandle source_db(LabelSource from) const;
 
   void source_toggled(QCheckBox* ticked_box);
   void auto_qr_toggled();
@@ -79,6 +82,9 @@ class LabelPrintWindow : public QDialog {
   void print_ticked_labels(LabelTemplateWindow& label_template);
   // One job of the QR picture alone; false when the printer did not take it.
   bool print_qr_job();
+  // The QR picture the box shows, alone on the label printer; a printer that
+  // cannot be chosen or does not take the job is reported.
+  void print_shown_qr();
   void tell_problem(const std::string& text);
 
   void show_qr(const QImage& picture);

@@ -1,11 +1,11 @@
 #include "label_template_window.h"
 
+#include "goods_form.h"
 #include "services.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPainter>
-#include <QPixmap>
 
 namespace kasvel {
 namespace {
@@ -51,16 +51,6 @@ QLabel* make_rule(QWidget* sheet, const char* name, const QRect& geometry) {
   rule->setGeometry(geometry);
   rule->setStyleSheet(QStringLiteral("QLabel { background: black; }"));
   return rule;
-}
-
-// A picture fitted into its box keeping its proportions. A QR symbol is
-// scaled without smoothing: blurred module edges would scan worse.
-void show_fitted(QLabel* box, const QImage& picture, Qt::TransformationMode mode) {
-  if (picture.isNull()) {
-    box->clear();
-    return;
-  }
-  box->setPixmap(QPixmap::fromImage(picture.scaled(box->size(), Qt::KeepAspectRatio, mode)));
 }
 
 }  // namespace

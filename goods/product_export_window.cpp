@@ -1,6 +1,5 @@
 #include "product_export_window.h"
 
-#include "event_pump.h"
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "list_export.h"
@@ -8,7 +7,6 @@
 #include "reentry_guard.h"
 #include "settings.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStyle>
@@ -108,21 +106,6 @@ void ProductExportWindow::export_goods_to_excel() {
   if (!written) return;
   m_export_button->setEnabled(false);
   accept();
-}
-
-// Closing the window while the export runs would take the list away under
-// it; a finished export closes the window itself.
-void ProductExportWindow::done(int result) {
-  if (m_busy) return;
-  QDialog::done(result);
-}
-
-void ProductExportWindow::closeEvent(QCloseEvent* event) {
-  if (m_busy) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace kasvel

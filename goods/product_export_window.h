@@ -25,11 +25,6 @@ class ProductExportWindow : public QDialog {
   // written the user is told so and the window stays open.
   void export_goods_to_excel();
 
-  void done(int result) override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void create_controls();
 

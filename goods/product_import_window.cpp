@@ -1,11 +1,11 @@
 #include "product_import_window.h"
 
+#include "close_blocker.h"
 #include "event_pump.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "settings.h"
 
-#include <QCloseEvent>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QStatusBar>
@@ -100,6 +100,9 @@ void ProductImportWindow::show_status(const std::string& text) { m_status->showM
 void ProductImportWindow::load_import_preview() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
+  // Rows are listed with window messages let through: closing the window
+  // now would take the preview away under the reading.
+  CloseBlocker blocker(*this);
   PleaseWait wait;
   show_status(kReading);
   std::error_code ec;
@@ -128,8 +131,7 @@ void ProductImportWindow::load_import_preview() {
 }
 
 void ProductImportWindow::import_goods_rows() {
-  // Nothing to store: the window closes as after an import (done() refuses
-  // while a load or an import runs).
+  // Nothing to store: the window closes as after an import.
   if (m_goods.empty()) {
     accept();
     return;
@@ -138,6 +140,9 @@ void ProductImportWindow::import_goods_rows() {
   {
     ReentryGuard busy(m_busy);
     if (!busy) return;
+    // The please-wait notice lets window messages through; the import
+    // closes the window itself when it is done.
+    CloseBlocker blocker(*this);
     PleaseWait wait;
     show_status(kImporting);
     outcome = import_goods(m_services.databases.store_db, m_goods);
@@ -151,21 +156,6 @@ void ProductImportWindow::import_goods_rows() {
     return;
   }
   show_status(import_report_text(outcome));
-}
-
-// Closing the window while the import runs would take the preview away
-// under it; the import closes the window itself when it is done.
-void ProductImportWindow::done(int result) {
-  if (m_busy) return;
-  QDialog::done(result);
-}
-
-void ProductImportWindow::closeEvent(QCloseEvent* event) {
-  if (m_busy) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
 }
 
 }  // namespace kasvel

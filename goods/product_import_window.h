@@ -33,11 +33,6 @@ class ProductImportWindow : public QDialog {
   // stored nothing the window stays open for another try.
   void import_goods_rows();
 
-  void done(int result) override;
-
- protected:
-  void closeEvent(QCloseEvent* event) override;
-
  private:
   void create_controls();
   void show_status(const std::string& text);

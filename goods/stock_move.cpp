@@ -88,7 +88,7 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
     result.status = Status::NoQuantity;
     return result;
   }
-  auto id = sql_id(request.goods.id);
+  auto id = sql_id(request.goods_id);
   if (!id || !db) return result;
 
   const double quantity = text_to_number(request.quantity);
@@ -145,7 +145,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       services.messages.ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes;
   if (yes) {
     StockMoveRequest request;
-    request.goods = read_goods_boxes(window, form.boxes);
+    request.goods_id = control_text(window, form.boxes.id);
     request.quantity = quantity;
     request.direction = direction;
     request.operator_name = services.session.cashier;

@@ -27,7 +27,7 @@ enum class StockDirection { Increase, Decrease };
 // --- the move itself (no windows) ------------------------------------------------
 
 struct StockMoveRequest {
-  GoodsRow goods;             // as the window shows it; only goods.id is used: it names the row
+  std::string goods_id;       // the row, as the window's id box shows it
   std::string quantity;       // as typed
   StockDirection direction = StockDirection::Increase;
   std::string operator_name;  // account name written into the record

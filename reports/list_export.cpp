@@ -1,11 +1,11 @@
 #include "list_export.h"
 
+#include "close_blocker.h"
 #include "event_pump.h"
 #include "export_progress_window.h"
 #include "toast_window.h"
 #include "workbook.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QTreeWidget>
 
@@ -29,30 +29,6 @@ bool ends_with_nocase(const std::string& text, std::string_view ending) {
                              std::tolower(static_cast<unsigned char>(b));
                     });
 }
-
-// Refuses to close the exporting window while the export runs: the export
-// lets window messages through once per row, and a close from the window
-// manager arriving then would take the list and the progress window away
-// under it. Keys and clicks are held back by the message pump itself.
-class CloseBlocker : public QObject {
- public:
-  explicit CloseBlocker(QWidget& window) : m_window(&window) { window.installEventFilter(this); }
-  ~CloseBlocker() override {
-    if (m_window) m_window->removeEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == m_window && event->type() == QEvent::Close) {
-      event->ignore();
-      return true;
-    }
-    return false;
-  }
-
- private:
-  QPointer<QWidget> m_window;
-};
 
 }  // namespace
 
@@ -101,6 +77,8 @@ bool export_list_to_excel(Services& services, QWidget& window, const QTreeWidget
   if (chosen.empty()) return false;
   const std::filesystem::path file = workbook_file_name(chosen);
 
+  // The rows are written with window messages let through: the window
+  // stays open until the export is done.
   CloseBlocker blocker(window);
   // Taken before the first message goes through: what is written is the
   // list as it stood when the user chose to export.

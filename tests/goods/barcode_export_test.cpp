@@ -1,6 +1,7 @@
 #include "barcode_export_window.h"
 #include "code128.h"
 #include "database.h"
+#include "goods_fixture.h"
 #include "sql_quote.h"
 #include "test_database.h"
 #include "test_services.h"
@@ -83,14 +84,7 @@ class BarcodeExportTest : public ::testing::Test {
     return c;
   }
   std::vector<std::vector<std::string>> listed() {
-    std::vector<std::vector<std::string>> rows;
-    auto* list = control<QTreeWidget>("超级列表框1");
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      std::vector<std::string> row;
-      for (int c = 0; c < 3; ++c) row.push_back(list->topLevelItem(i)->text(c).toStdString());
-      rows.push_back(row);
-    }
-    return rows;
+    return list_rows(*control<QTreeWidget>("超级列表框1"), 3);
   }
   void click_export() { QTest::mouseClick(control<QPushButton>("按钮1"), Qt::LeftButton); }
 

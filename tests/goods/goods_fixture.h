@@ -15,11 +15,13 @@
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace kasvel::test {
 
@@ -61,6 +63,17 @@ T* control(const QWidget& window, const char* name) {
   T* w = window.findChild<T*>(name);
   EXPECT_TRUE(w) << name;
   return w;
+}
+
+// The texts of the first `columns` columns of every top-level row of a list.
+inline std::vector<std::vector<std::string>> list_rows(const QTreeWidget& list, int columns) {
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < list.topLevelItemCount(); ++i) {
+    std::vector<std::string> row;
+    for (int k = 0; k < columns; ++k) row.push_back(list.topLevelItem(i)->text(k).toStdString());
+    rows.push_back(row);
+  }
+  return rows;
 }
 
 inline QString text_of(const QWidget& window, const char* name) {

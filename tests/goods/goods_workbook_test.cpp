@@ -1,9 +1,11 @@
 // The goods import and export: sheets written by openpyxl and xlwt, exports
 // read back by openpyxl, the goods table of the test's own database.
 
+#include "goods_fixture.h"
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "goods_workbook_windows.h"
+#include "please_wait_window.h"
 #include "product_export_window.h"
 #include "product_import_window.h"
 #include "python_workbooks.h"
@@ -11,6 +13,8 @@
 #include "toast_window.h"
 #include "window_names.h"
 
+#include <QCloseEvent>
+#include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QPushButton>
@@ -76,24 +80,6 @@ std::vector<std::vector<std::string>> stored_goods(const TestDatabase& tdb) {
   if (rows)
     for (const GoodsRow& r : *rows) out.push_back(goods_cells(r));
   return out;
-}
-
-std::vector<std::vector<std::string>> list_rows(const QTreeWidget& list) {
-  std::vector<std::vector<std::string>> out;
-  for (int i = 0; i < list.topLevelItemCount(); ++i) {
-    std::vector<std::string> row;
-    for (int k = 0; k < list.columnCount(); ++k)
-      row.push_back(list.topLevelItem(i)->text(k).toStdString());
-    out.push_back(row);
-  }
-  return out;
-}
-
-template <typename T>
-T* control(const QWidget& window, const char* name) {
-  T* w = window.findChild<T*>(QString::fromUtf8(name));
-  EXPECT_TRUE(w) << name;
-  return w;
 }
 
 TEST(GoodsFromSheet, ReadsFromRowTwoUpToTheFirstBlankRow) {
@@ -188,7 +174,8 @@ TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
   QString caption;
   int result = -1;
   open_import(file("goods.xlsx"), [&](QDialog& window) {
-    preview = list_rows(*control<QTreeWidget>(window, "超级列表框_导入预览"));
+    const auto* list = control<QTreeWidget>(window, "超级列表框_导入预览");
+    preview = list_rows(*list, list->columnCount());
     status = control<QStatusBar>(window, "状态条1")->currentMessage();
     caption = window.windowTitle();
     click_import(window);
@@ -218,11 +205,11 @@ TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
 }
 
 TEST_F(GoodsWorkbookTest, EveryImportControlImportsOnce) {
+  write_xlsx_fixture(file("one.xlsx"),
+                     QJsonArray{title_row(), json_row(goods_cells(sample_goods("1")))});
   for (const char* name : {"按钮1", "超级按钮1", "图形按钮1"}) {
     SCOPED_TRACE(name);
     tdb.exec("delete from spzj");
-    write_xlsx_fixture(file("one.xlsx"),
-                       QJsonArray{title_row(), json_row(goods_cells(sample_goods("1")))});
     open_import(file("one.xlsx"), [&](QDialog& window) {
       click_import(window, name);
       // The window has closed; a second click stores nothing more.
@@ -286,6 +273,24 @@ TEST_F(GoodsWorkbookTest, AFailedRowStoresNothingAndKeepsTheWindowOpen) {
   EXPECT_EQ(status.toStdString(), tsv.messages.last_text());
 }
 
+TEST_F(GoodsWorkbookTest, TheImportWindowCannotBeClosedWhileItImports) {
+  QJsonArray too_long = json_row(goods_cells(sample_goods("3")));
+  too_long[1] = QString(300, '9');  // a failed import keeps the window open afterwards
+  write_xlsx_fixture(file("bad.xlsx"), QJsonArray{title_row(), too_long});
+  // The please-wait notice shows at once and lets the close through to the
+  // window during the import.
+  set_please_wait_delay_ms(0);
+  bool visible = false;
+  open_import(file("bad.xlsx"), [&](QDialog& window) {
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    click_import(window);
+    visible = window.isVisible();
+  });
+  set_please_wait_delay_ms(250);
+  EXPECT_EQ(tsv.messages.last_text(), "导入失败，没有导入任何商品：第 2 行无法保存！");
+  EXPECT_TRUE(visible);
+}
+
 TEST_F(GoodsWorkbookTest, AFileThatIsNoWorkbookSaysSoInTheStatusBar) {
   { std::ofstream(file("note.xls")) << "not a workbook at all"; }
   QString status;
@@ -331,7 +336,8 @@ class GoodsExportTest : public GoodsWorkbookTest {
   void export_to(const fs::path& answer, const char* button = "超级按钮1") {
     tsv.files.answers.push_back(answer.string());
     tsv.opener.on_open = [&](QDialog& window) {
-      listed = list_rows(*control<QTreeWidget>(window, "超级列表框1"));
+      const auto* list = control<QTreeWidget>(window, "超级列表框1");
+      listed = list_rows(*list, list->columnCount());
       QTest::mouseClick(control<QWidget>(window, button), Qt::LeftButton);
       result = window.result();
       visible = window.isVisible();
@@ -384,6 +390,21 @@ TEST_F(GoodsExportTest, ExportThenImportGivesTheSameValues) {
   ASSERT_EQ(after.size(), 4u);
   EXPECT_EQ(after[2], before[0]);
   EXPECT_EQ(after[3], before[1]);
+}
+
+TEST_F(GoodsExportTest, TheWindowCannotBeClosedWhileItExports) {
+  { std::ofstream(file("plain")) << "x"; }  // a failed export keeps the window open afterwards
+  tsv.files.answers.push_back((file("plain") / "goods.xlsx").string());
+  tsv.opener.on_open = [&](QDialog& window) {
+    // Delivered by the first message pump of the export.
+    QCoreApplication::postEvent(&window, new QCloseEvent);
+    QTest::mouseClick(control<QWidget>(window, "超级按钮1"), Qt::LeftButton);
+    visible = window.isVisible();
+  };
+  EXPECT_TRUE(tsv.windows.open(window_names::kProductExportWindow, nullptr));
+  EXPECT_EQ(tsv.messages.last_text(),
+            "导出失败，文件没有保存：" + (file("plain") / "goods.xlsx").string());
+  EXPECT_TRUE(visible);
 }
 
 TEST_F(GoodsExportTest, AnUnwritableFolderIsReportedAndTheWindowStays) {

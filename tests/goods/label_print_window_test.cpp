@@ -1,5 +1,6 @@
 #include "label_print_window.h"
 
+#include "goods_fixture.h"
 #include "label_layout.h"
 #include "label_template_window.h"
 #include "qr_image.h"
@@ -12,7 +13,6 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -120,15 +120,7 @@ class LabelPrintTest : public ::testing::Test {
     return c;
   }
   QTreeWidget* list() { return control<QTreeWidget>("超级列表框1"); }
-  Rows listed() {
-    Rows rows;
-    for (int i = 0; i < list()->topLevelItemCount(); ++i) {
-      std::vector<std::string> row;
-      for (int c = 0; c < 5; ++c) row.push_back(list()->topLevelItem(i)->text(c).toStdString());
-      rows.push_back(row);
-    }
-    return rows;
-  }
+  Rows listed() { return list_rows(*list(), 5); }
   QTreeWidgetItem* row_of(const std::string& id) {
     for (int i = 0; i < list()->topLevelItemCount(); ++i)
       if (list()->topLevelItem(i)->text(0).toStdString() == id) return list()->topLevelItem(i);
@@ -537,10 +529,9 @@ TEST_F(LabelPrintTest, OpeningRenewsTheConnectionsAndClosesTheReplacedOnes) {
     EXPECT_TRUE(db_slots[i]->get());
   }
   // The server lets a closed connection go as soon as it reads the client's
-  // goodbye; give it that moment.
-  QDeadlineTimer deadline(10000);
-  while (connections_to_test_databases() != connections && !deadline.hasExpired()) {
-  }
+  // goodbye; give it that moment (the check below tells whether it came).
+  static_cast<void>(
+      QTest::qWaitFor([&] { return connections_to_test_databases() == connections; }, 10000));
   EXPECT_EQ(connections_to_test_databases(), connections);
 }
 

@@ -21,7 +21,7 @@ class StockMoveTest : public GoodsTest {
 
   StockMoveRequest request(const std::string& quantity, StockDirection direction) {
     StockMoveRequest r;
-    r.goods = goods_by_id(store_db, id)->front();
+    r.goods_id = id;
     r.quantity = quantity;
     r.direction = direction;
     r.operator_name = "张三";
@@ -67,8 +67,6 @@ TEST_F(StockMoveTest, NewStockIsTheStoredStockPlusOrMinusTheQuantity) {
     SCOPED_TRACE(std::string(c.stored) + " / " + c.quantity);
     set_stock(c.stored);
     StockMoveRequest r = request(c.quantity, c.direction);
-    // The window's stock is never used: another till may have sold since.
-    r.goods.stock = "999";
     StockMoveResult result = apply_stock_move(store_db, r);
     ASSERT_EQ(result.status, StockMoveResult::Status::Moved);
     EXPECT_EQ(result.new_stock, c.new_stock);
@@ -81,9 +79,9 @@ TEST_F(StockMoveTest, NewStockIsTheStoredStockPlusOrMinusTheQuantity) {
 TEST_F(StockMoveTest, OnlyTheStockIsWrittenAndTheRecordDescribesTheStoredGoods) {
   // The window shows the row as it was loaded; meanwhile another window
   // changed the price, the name and the status. The move keeps those
-  // changes and writes nothing of the window's stale boxes but the stock.
+  // changes: it writes the stock alone, and its record describes the row
+  // as stored.
   StockMoveRequest r = request("4", kIn);
-  r.goods.remark = "窗口里的备注";
   tdb.exec("update spzj set xsj2='6.5', pm2='可口可乐', spzt2='禁用'");
   const std::string before = tdb.scalar(
       "select concat_ws('|',tm2,jhj2,pm2,xsj2,fl2,pym2,kcsx2,ghs2,kcxx2,scq2,bzq2,spzt2,hyj2,bz2,"
@@ -113,7 +111,7 @@ TEST_F(StockMoveTest, RefusedAndFailedMovesLeaveNoTrace) {
       {"quantity without a number", "abc", {}, StockMoveResult::Status::NoQuantity},
       {"goods deleted meanwhile", "5",
        [&](StockMoveRequest&) { tdb.exec("delete from spzj"); }, StockMoveResult::Status::Missing},
-      {"no row id", "5", [](StockMoveRequest& r) { r.goods.id = ""; },
+      {"no row id", "5", [](StockMoveRequest& r) { r.goods_id = ""; },
        StockMoveResult::Status::Failed},
       // The record cannot be stored (a name GBK cannot hold): the stock
       // update before it is rolled back.

@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -21,12 +23,38 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kasvel {
 namespace {
 
 using namespace test;
 namespace fs = std::filesystem;
+
+// The cells of the first sheet of each .xlsx file, as read_xlsx_cells gives
+// them, read in one Python run: starting Python and openpyxl once per file
+// costs most of a second.
+std::vector<QJsonArray> read_xlsx_cells_of(const std::vector<fs::path>& files) {
+  static const char* kScript = R"(
+import sys, json, openpyxl
+out = []
+for name in sys.argv[1:]:
+    ws = openpyxl.load_workbook(name).worksheets[0]
+    cells = []
+    for row in ws.iter_rows():
+        for cell in row:
+            cells.append({'row': cell.row, 'column': cell.column, 'value': cell.value,
+                          'type': cell.data_type, 'format': cell.number_format})
+    out.append(cells)
+json.dump(out, sys.stdout, ensure_ascii=False)
+)";
+  QStringList arguments;
+  for (const fs::path& file : files) arguments << QString::fromStdString(file.string());
+  const QJsonDocument read = QJsonDocument::fromJson(run_python(kScript, {}, arguments));
+  std::vector<QJsonArray> sheets;
+  for (const QJsonValue& sheet : read.array()) sheets.push_back(sheet.toArray());
+  return sheets;
+}
 
 class ListExportTest : public ::testing::Test {
  protected:
@@ -107,15 +135,23 @@ TEST_F(ListExportTest, NamesGetTheXlsxEnding) {
       {"e.txt", "e.txt.xlsx"},
   };
   add_row({"1", "2", "3"});
+  std::vector<fs::path> written;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     tsv.processes.documents.clear();
     ASSERT_TRUE(export_to(file(c.typed).string()));
     EXPECT_TRUE(fs::exists(file(c.written)));
     EXPECT_EQ(tsv.processes.documents, std::vector<std::string>{file(c.written).string()});
-    EXPECT_EQ(read_xlsx_cells(file(c.written)).size(), 6);
+    written.push_back(file(c.written));
   }
   EXPECT_FALSE(fs::exists(file("a.xls")));
+
+  const std::vector<QJsonArray> sheets = read_xlsx_cells_of(written);
+  ASSERT_EQ(sheets.size(), std::size(cases));
+  for (std::size_t i = 0; i < sheets.size(); ++i) {
+    SCOPED_TRACE(cases[i].typed);
+    EXPECT_EQ(sheets[i].size(), 6);
+  }
 }
 
 TEST_F(ListExportTest, CancelWritesAndShowsNothing) {
