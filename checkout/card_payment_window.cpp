@@ -183,7 +183,7 @@ void CardPaymentWindow::prepare_card_payment_window() {
   }
   m_card->set_text(card);
   look_up_card_member();
-  m_amount->set_text(m_payment.box("编辑框1")->text());
+  m_amount->set_text(m_payment.payment().due);
 }
 
 void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
@@ -252,7 +252,7 @@ void CardPaymentWindow::pay_with_member_card() {
   SaleHeader sale = sale_header_of(cashier);
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
-  sale.points_earned = m_payment.box("编辑框5")->text_utf8();
+  sale.points_earned = m_payment.payment().points_earned;
   sale.add_points = setting_is_on("HYKKKJJF");
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =
