@@ -1,6 +1,5 @@
 #include "login_window.h"
 
-#include "clock.h"
 #include "database.h"
 #include "event_pump.h"
 #include "gbk.h"
@@ -34,7 +33,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <mutex>
 
 namespace kasvel {
 
@@ -168,16 +166,6 @@ std::string local_port_taken_text() {
 void LoginWindow::start_local_server() {
   m_services.processes.start_detached(run_file("mysql/bin/mysqld").string(), {});
   wait_for_local_server(30000);
-}
-
-std::string LoginWindow::now_text() const {
-  std::lock_guard lock(m_clock_mutex);
-  return m_now_text;
-}
-
-std::string LoginWindow::today_text() const {
-  std::lock_guard lock(m_clock_mutex);
-  return m_today_text;
 }
 
 void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
@@ -521,12 +509,6 @@ void LoginWindow::log_in() {
 }
 
 void LoginWindow::update_clock_and_network() {
-  DateTime t = m_services.clock.now();
-  {
-    std::lock_guard lock(m_clock_mutex);
-    m_now_text = kasvel::now_text(t);
-    m_today_text = kasvel::today_text(t);
-  }
   pump_pending_input();
   bool online = m_services.network.is_online();
   m_connection->setText(online ? kOnlineText : kOfflineText);

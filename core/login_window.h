@@ -1,7 +1,7 @@
 #pragma once
 // The program's start window: login, and the state the till reads of it (the
-// clock texts, the connection label, the announcement). After a login it is
-// hidden, never closed, until the program ends.
+// connection label, the announcement). After a login it is hidden, never
+// closed, until the program ends.
 
 #include "offline_notice_window.h"
 #include "processes.h"
@@ -14,7 +14,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 #include <string>
 
 class QLabel;
@@ -58,9 +57,6 @@ class LoginWindow : public QWidget {
   QString announcement() const;
   QString connection_text() const;
   QColor connection_colour() const;
-  // The clock texts, refreshed every second; empty before the first tick.
-  std::string now_text() const;
-  std::string today_text() const;
 
  signals:
   void startup_done();
@@ -101,9 +97,6 @@ class LoginWindow : public QWidget {
   bool m_logging_in = false;
   std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;
-  mutable std::mutex m_clock_mutex;
-  std::string m_now_text;
-  std::string m_today_text;
 };
 
 // Ends the process and starts the program again after `delay_seconds`
