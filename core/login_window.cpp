@@ -372,7 +372,6 @@ void LoginWindow::prepare_startup() {
     switch (local_server_state(m_services.processes)) {
       case LocalServerState::Absent:
         start_local_server();
-        databases.store_db.replace(connect_database(false, DbTarget::Store));
         break;
       case LocalServerState::PortTaken:
         port_taken = local_port_taken_text();
@@ -405,7 +404,6 @@ void LoginWindow::prepare_startup() {
   renew_all_connections(databases);
 
   if (DbHandle db = databases.store_db.get()) {
-    db_execute(db, "SET NAMES GBK");
     if (!db_query(db, "select * from hydl")) {
       on_window_thread(
           [this] {
@@ -476,7 +474,6 @@ void LoginWindow::log_in() {
   DbSlot& store = m_services.databases.store_db;
   store.replace(connect_database(remote, DbTarget::Store));
   DbHandle db = store.get();
-  db_execute(db, "SET NAMES GBK");
 
   const std::string account = m_account->text().toStdString();
   const StaffLogin login = log_in_staff(db, account, m_password->text().toStdString());
