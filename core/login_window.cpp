@@ -107,8 +107,9 @@ std::filesystem::path comparable(const std::filesystem::path& path) {
 }
 
 bool own_server_process_running(Processes& processes) {
+  const OwnServerPaths own = own_server_paths();
   for (const ProcessInfo& p : processes.running_processes())
-    if (is_own_server_process(p)) return true;
+    if (is_own_server_process(p, own)) return true;
   return false;
 }
 
@@ -130,21 +131,24 @@ class ClickableLabel : public QLabel {
 
 }  // namespace
 
-bool is_own_server_process(const ProcessInfo& process) {
-  const std::filesystem::path bin = comparable(run_file("mysql/bin"));
-  const std::filesystem::path data = comparable(run_file("mysql/data"));
-  const std::filesystem::path launcher = comparable(run_file("mysql/bin/mysqld"));
-  if (data.empty()) return false;  // no run directory to compare with
+OwnServerPaths own_server_paths() {
+  return {comparable(run_file("mysql/bin")), comparable(run_file("mysql/data")),
+          comparable(run_file("mysql/bin/mysqld"))};
+}
+
+bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own) {
+  if (own.data.empty()) return false;  // no run directory to compare with
   if (!process.executable.empty() &&
-      comparable(std::filesystem::path(process.executable).parent_path()) == bin)
+      comparable(std::filesystem::path(process.executable).parent_path()) == own.bin)
     return true;
   const std::vector<std::string>& args = process.arguments;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--datadir=", 0) == 0 && comparable(arg.substr(10)) == data) return true;
-    if (arg == "--datadir" && i + 1 < args.size() && comparable(args[i + 1]) == data) return true;
+    if (arg.rfind("--datadir=", 0) == 0 && comparable(arg.substr(10)) == own.data) return true;
+    if (arg == "--datadir" && i + 1 < args.size() && comparable(args[i + 1]) == own.data)
+      return true;
     // The launcher, run by the shell, before it hands over to the server.
-    if (i <= 1 && comparable(arg) == launcher) return true;
+    if (i <= 1 && comparable(arg) == own.launcher) return true;
   }
   return false;
 }

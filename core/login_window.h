@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -109,11 +110,21 @@ void restart_program(Processes& processes, int delay_seconds = 0);
 // machine (Debian's own, a test server) has the same program name, so a
 // name proves nothing.
 
+// The run directory's server folders and launcher, absolute and free of links
+// and dots; all empty when there is no run directory to compare with. Made
+// once for a look through all processes.
+struct OwnServerPaths {
+  std::filesystem::path bin;       // mysql/bin
+  std::filesystem::path data;      // mysql/data
+  std::filesystem::path launcher;  // mysql/bin/mysqld
+};
+OwnServerPaths own_server_paths();
+
 // True when `process` is the run directory's own server: its program file
 // lies in mysql/bin, or its command line names mysql/data as the data folder
 // (the launcher hands its process over to the server it starts), or it is
 // the launcher itself.
-bool is_own_server_process(const ProcessInfo& process);
+bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own);
 
 enum class LocalServerState {
   Running,    // our server process runs, or our database answers at its address

@@ -428,6 +428,7 @@ TEST_F(LoginTest, TheOwnServerIsRecognisedByItsFolderNotByItsName) {
        {"-c", "sleep 600; :", "mariadbd", "--datadir=/var/lib/mysql"}, false},
   };
   SystemProcesses system;  // the system's processes, not the double
+  const OwnServerPaths own = own_server_paths();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     QProcess process;
@@ -438,7 +439,7 @@ TEST_F(LoginTest, TheOwnServerIsRecognisedByItsFolderNotByItsName) {
     for (const ProcessInfo& p : system.running_processes()) {
       if (p.pid != pid) continue;
       seen = true;
-      EXPECT_EQ(is_own_server_process(p), c.own);
+      EXPECT_EQ(is_own_server_process(p, own), c.own);
     }
     EXPECT_TRUE(seen);
     process.kill();
