@@ -153,7 +153,7 @@ constexpr std::pair<const char*, const char*> kMenuLabels[] = {
 
 bool CashierWindow::open_window(std::string_view name, bool admin) {
   if (admin && !administrator_allowed(m_services.session)) return false;
-  return m_services.windows.open(name, const_cast<CashierWindow*>(this));
+  return m_services.windows.open(name, this);
 }
 
 QMenu* CashierWindow::menu(const QString& name) const {
