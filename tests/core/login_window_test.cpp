@@ -284,9 +284,16 @@ TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
   // The worker will want to ask about an update while the window goes away.
   serve_version("9.9.9.9");
   for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
     window = make_window();
     window.reset();
     release_single_instance();
+    // What the worker wanted of the window was dropped: nothing was asked,
+    // started or ended, and no till came up.
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(processes.started.empty());
+    EXPECT_EQ(processes.exits, 0);
+    EXPECT_EQ(cashiers_made, 0);
   }
 }
 
