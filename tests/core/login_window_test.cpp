@@ -362,13 +362,10 @@ TEST_F(LoginTest, OnlyTheRunDirectorysOwnServerCountsAsTheLocalServer) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     processes.listed.clear();
-    processes.running.clear();
     if (c.own_process) processes.listed.push_back(own_server());
-    if (c.decoy) {
+    if (c.decoy)
       processes.listed.push_back(
           {77, "/usr/sbin/mariadbd", {"/usr/sbin/mariadbd", "--datadir=/var/lib/mysql"}});
-      processes.running = {"mariadbd", "mysqld"};
-    }
     processes.started.clear();
     const std::string address = *c.address ? c.address : test_db_address();
     std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << address;
