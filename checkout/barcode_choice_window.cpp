@@ -1,10 +1,8 @@
 #include "barcode_choice_window.h"
 
 #include "cashier_window.h"
-#include "database.h"
 #include "item_entry.h"
 #include "numbers.h"
-#include "please_wait_window.h"
 #include "settings.h"
 #include "text_box.h"
 
@@ -50,7 +48,8 @@ void set_up_choice_list(QTreeWidget* list, const char* const titles[], const int
   }
 }
 
-BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier)
+BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier,
+                                         const std::vector<GoodsRow>& goods)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("BarcodeChoiceWindow");
   setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品一码多品选择窗口"));
@@ -65,21 +64,16 @@ BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier)
   connect(take, &QPushButton::clicked, this, &BarcodeChoiceWindow::take_choice_line);
   connect(m_list, &QTreeWidget::itemDoubleClicked, this,
           &BarcodeChoiceWindow::take_choice_line_and_stay);
-  fill_barcode_choice();
+  fill_barcode_choice(goods);
   price_barcode_choice();
 }
 
-void BarcodeChoiceWindow::fill_barcode_choice() {
-  PleaseWait wait;
+void BarcodeChoiceWindow::fill_barcode_choice(const std::vector<GoodsRow>& goods) {
   m_list->clear();
-  DbHandle db = m_cashier.services().databases.lookup_db.get();
-  if (!db) return;
-  GoodsRows found = goods_by_barcode(db, m_cashier.last_entry());
-  if (!found) return;
   EntryContext context = m_cashier.entry_context();
-  for (const GoodsRow& goods : *found) {
-    if (!offered_in_barcode_choice(goods)) continue;
-    CartRow row = cart_line_for(goods, EntryWay::Choice, context);
+  for (const GoodsRow& g : goods) {
+    if (!offered_in_barcode_choice(g)) continue;
+    CartRow row = cart_line_for(g, EntryWay::Choice, context);
     auto* item = new QTreeWidgetItem(m_list);
     for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
   }

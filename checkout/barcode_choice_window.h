@@ -2,8 +2,11 @@
 // The choice offered when several goods share the scanned barcode.
 
 #include "cart.h"
+#include "goods_tables.h"
 
 #include <QDialog>
+
+#include <vector>
 
 class QTreeWidget;
 
@@ -15,12 +18,13 @@ class BarcodeChoiceWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // Fills the list from the last scanned code. When only one goods remains
-  // on offer it goes straight into the cart and the window is done before it
-  // is ever shown (took_single_row).
-  explicit BarcodeChoiceWindow(CashierWindow& cashier);
+  // Fills the list from `goods`, the goods of the scanned code as the scan
+  // read them. When only one goods remains on offer it goes straight into
+  // the cart and the window is done before it is ever shown
+  // (took_single_row).
+  BarcodeChoiceWindow(CashierWindow& cashier, const std::vector<GoodsRow>& goods);
 
-  void fill_barcode_choice();
+  void fill_barcode_choice(const std::vector<GoodsRow>& goods);
   void price_barcode_choice();
   // The button: the chosen goods into the cart, and the window closes.
   void take_choice_line();

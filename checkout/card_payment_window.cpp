@@ -20,7 +20,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -51,14 +50,6 @@ QLabel { font-size: 18px; }
 QPushButton { font-size: 18px; }
 #图形按钮11 { background: #d9352b; color: white; font-size: 26px; font-weight: bold; }
 )";
-
-// An amount to deduct is one plain number and nothing else: "30" and "50.5"
-// are, "12abc" is not (it would be charged as 12 and stored as typed).
-// Full-width digits, signs and points count as their ASCII forms.
-bool is_plain_number(const QString& text) {
-  static const QRegularExpression kNumber(R"(^[+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+)$)");
-  return kNumber.match(text.normalized(QString::NormalizationForm_KC).trimmed()).hasMatch();
-}
 
 }  // namespace
 
@@ -183,7 +174,7 @@ void CardPaymentWindow::prepare_card_payment_window() {
   }
   m_card->set_text(card);
   look_up_card_member();
-  m_amount->set_text(m_payment.box("编辑框1")->text());
+  m_amount->set_text(m_payment.payment().due);
 }
 
 void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
@@ -227,7 +218,10 @@ void CardPaymentWindow::pay_with_member_card() {
     show_toast("请输入要扣款的金额！", 0, 0, 0, {}, 0, 300, 100);
     return;
   }
-  if (!is_plain_number(amount) || !above_zero(text_to_number(amount.toStdString()))) {
+  // One whole number and nothing else: "12abc" would be charged as 12 and
+  // stored as typed.
+  const std::string typed = amount.toStdString();
+  if (!text_is_number(typed) || !above_zero(text_to_number(typed))) {
     show_toast("扣款金额必须是大于0的数字！", 0, 0, 0, {}, 0, 500, 100);
     m_amount->setFocus();
     m_amount->selectAll();
@@ -252,7 +246,7 @@ void CardPaymentWindow::pay_with_member_card() {
   SaleHeader sale = sale_header_of(cashier);
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
-  sale.points_earned = m_payment.box("编辑框5")->text_utf8();
+  sale.points_earned = m_payment.payment().points_earned;
   sale.add_points = setting_is_on("HYKKKJJF");
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =

@@ -47,7 +47,7 @@ void CashierWindow::add_goods_to_cart() {
     const bool by_barcode = mode == kBarcodeMode;
     GoodsRows found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
     if (found && by_barcode && found->size() >= 2) {
-      BarcodeChoiceWindow choice(*this);
+      BarcodeChoiceWindow choice(*this, *found);
       if (!choice.took_single_row()) m_services.opener.open_modal(choice);
       return;
     }

@@ -1,9 +1,9 @@
 // The till's navigation: pop-up menus raised by the labels of the top strip,
 // and the picture buttons and pictures that open other windows.
 
+#include "administrator_allowed.h"
 #include "cashier_window.h"
 #include "event_pump.h"
-#include "goods_workbook_windows.h"
 #include "text_box.h"
 #include "toast_window.h"
 #include "window_names.h"
@@ -126,6 +126,7 @@ constexpr WindowEntry kWindowEntries[] = {
     {"录入产品", names::kNewProductWindow, false},
     {"管理产品", names::kProductManagerWindow, true},
     {"编辑单个产品", names::kProductEditWindow, true},
+    {"批量导入产品excel", names::kProductImportWindow, true},
     {"批量导出条码一维图", names::kBarcodeExportWindow, true},
     {"批量导出产品excel", names::kProductExportWindow, true},
     {"当日销售", names::kTodaySalesWindow, true},
@@ -150,16 +151,9 @@ constexpr std::pair<const char*, const char*> kMenuLabels[] = {
 
 }  // namespace
 
-bool CashierWindow::administrator_allowed() const {
-  // Whole texts, case and blanks significant: " 管理员" is not the administrator.
-  if (m_services.session.is_administrator()) return true;
-  show_toast("对不起，您没有使用权限！", 0, 0, 0, {}, 0, 300, 100);
-  return false;
-}
-
 bool CashierWindow::open_window(std::string_view name, bool admin) {
-  if (admin && !administrator_allowed()) return false;
-  return m_services.windows.open(name, const_cast<CashierWindow*>(this));
+  if (admin && !administrator_allowed(m_services.session)) return false;
+  return m_services.windows.open(name, this);
 }
 
 QMenu* CashierWindow::menu(const QString& name) const {
@@ -177,7 +171,6 @@ void CashierWindow::create_menus() {
   }
   actions["商品挂单"] = [this] { hold_cart(); };
   actions["优惠卷管理"] = [] { show_toast("尚未开放", 0, 0, 0, {}, 0, 300, 100); };
-  actions["批量导入产品excel"] = [this] { import_goods_workbook(); };
   actions["产品标签打印"] = [this] {
     pump_pending_input();
     open_window(names::kLabelPrintWindow);
@@ -221,8 +214,6 @@ void CashierWindow::create_menus() {
     }
   }
 }
-
-void CashierWindow::import_goods_workbook() { open_goods_import(m_services, this); }
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
   const QString name = watched->objectName();

@@ -6,13 +6,11 @@
 #include "login_window.h"
 #include "no_code_sale.h"
 #include "numbers.h"
-#include "qr_image.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "text_box.h"
 #include "texts.h"
 #include "till_widgets.h"
-#include "toast_window.h"
 #include "version.h"
 #include "window_names.h"
 

@@ -140,8 +140,6 @@ class CashierWindow : public TillWindow, public TillMember {
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
   bool open_window(std::string_view name, bool admin = false);
-  // True for the administrator; anyone else is told "对不起，您没有使用权限！".
-  bool administrator_allowed() const;
 
   bool exiting() const { return m_exiting; }
 
@@ -229,7 +227,6 @@ class CashierWindow : public TillWindow, public TillMember {
   void show_cart_cells(int index, const CartRow& row);
   // Sets a label's text unless it already reads so (no repaint for nothing).
   static void set_label_text(QLabel* label, const QString& text);
-  void import_goods_workbook();
   void show_customer_display(const std::string& text);
 
   QLabel* m_side_bar = nullptr;

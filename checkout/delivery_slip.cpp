@@ -14,8 +14,7 @@ std::string delivery_slip_question(bool online_paid) {
 }
 
 std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
-  std::vector<std::string> t = ticket_head_lines();
-  t.push_back("   " + slip.shop_name + "-送货单");
+  std::vector<std::string> t = {"   " + slip.shop_name + "-送货单"};
   t.push_back("收银员：" + slip.cashier);
   t.push_back("单据号：" + slip.order_number);
   t.push_back("时间：" + slip.time);
@@ -61,8 +60,7 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
     show_toast("小票打印机未就绪，送货单没有打印！", 0, 0, 0, {}, 0, 300, 100);
     return;
   }
-  // The slip's texts begin with the lines that carry it below the picture.
-  print_picture(m_printer, m_shop_qr, 95, 1, 238, 238);
+  print_ticket_head(m_printer, m_shop_qr);
   for (const std::string& text : delivery_slip_texts(slip)) print_lines(m_printer, text);
   end_print_job(m_printer);
 }

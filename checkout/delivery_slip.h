@@ -28,8 +28,8 @@ struct DeliverySlip {
 // The question asked before printing, for the kind of payment.
 std::string delivery_slip_question(bool online_paid);
 
-// The texts of the slip, one per print_lines call, from the blank lines
-// that carry the text below the shop's QR picture to the payment line.
+// The texts of the slip under the ticket head, one per print_lines call,
+// from the shop's name to the payment line.
 std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip);
 
 }  // namespace kasvel

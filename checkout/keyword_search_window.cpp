@@ -51,7 +51,9 @@ KeywordSearchWindow::KeywordSearchWindow(CashierWindow& cashier)
 
 void KeywordSearchWindow::search_goods_by_keyword() {
   {
-    PleaseWait wait;
+    // One statement over all goods: nothing comes after it that could
+    // bring the notice up once the wait is noticeable.
+    PleaseWait wait(PleaseWait::Show::AtOnce);
     m_list->clear();
     if (DbHandle db = m_cashier.services().databases.lookup_db.get()) {
       // Goods of any status are listed: the search is how a cashier finds a

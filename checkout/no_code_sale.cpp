@@ -120,18 +120,21 @@ void record_no_code_sale(CashierWindow& cashier) {
   sale.payment_kind = "无码收银方式付款";
   const SaleOutcome outcome =
       record_no_code_sale(services.databases.store_db.get(), sale, remark->text_utf8());
-  if (!outcome.ok) {
+  if (!outcome.ok && !outcome.unknown) {
     // Nothing was stored, so nothing is printed: a ticket for a sale the
-    // books do not hold would not add up. Amount and remark stay for a retry
-    // unless the sale may be stored after all.
-    services.messages.tell(
-        outcome.unknown ? outcome.error : "无码收银没有保存，请重试：" + outcome.error, "错误",
-        Icon::Error);
+    // books do not hold would not add up. Amount and remark stay for a retry.
+    services.messages.tell("无码收银没有保存，请重试：" + outcome.error, "错误", Icon::Error);
     amount->setFocus();
     return;
   }
-  if (setting_is_on("Small ticket printing"))
+  if (outcome.unknown) {
+    // The sale may be stored after all. Its amount, remark and order number
+    // go as after a stored sale, so that pressing again cannot record it a
+    // second time; no ticket, as the books may not hold it.
+    services.messages.tell(outcome.error, "错误", Icon::Error);
+  } else if (setting_is_on("Small ticket printing")) {
     print_no_code_ticket(cashier, sale.order_number, sale.amount, remark->text_utf8(), sold_at);
+  }
   cashier.start_new_sale();
   amount->set_text(QString());
   remark->set_text(QString());

@@ -37,8 +37,10 @@ class NoCodeRemarkWindow : public QDialog {
 void start_no_code_sale(CashierWindow& cashier);
 
 // Stores the sales row first; only a stored sale prints its ticket (when
-// [shop] "Small ticket printing" is "真") and starts the new sale. A sale
-// that could not be stored is reported and keeps its amount and remark.
+// [shop] "Small ticket printing" is "真"), and it starts the new sale. A sale
+// that could not be stored is reported and keeps its amount and remark. A
+// sale that may have been stored is reported, prints nothing and starts the
+// new sale all the same, so that it cannot be recorded twice.
 void record_no_code_sale(CashierWindow& cashier);
 
 }  // namespace kasvel

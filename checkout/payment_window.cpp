@@ -2,7 +2,6 @@
 
 #include "cashier_window.h"
 #include "customer_display.h"
-#include "database.h"
 #include "numbers.h"
 #include "receipt.h"
 #include "run_directory.h"
@@ -219,7 +218,6 @@ void PaymentWindow::prepare_payment_window() {
         picture.loadFromData(QByteArray::fromStdString(*bytes));
     findChild<QLabel*>(name)->setPixmap(picture);
   }
-  if (DbHandle db = m_services.databases.store_db.get()) db_execute(db, "SET NAMES GBK");
 }
 
 void PaymentWindow::show_change_after_due() {

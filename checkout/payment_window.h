@@ -67,8 +67,8 @@ class PaymentWindow : public QDialog {
   // The reminder dates of the sale (both "" for none).
   void set_reminder_dates(const std::string& start, const std::string& due);
   // After a stored sale: the receipt (printed or not; its customs note only
-  // when the sale stored the buyer's customs data), the buyer's customs data
-  // emptied, the till's new sale.
+  // when the sale stored the buyer's customs data), then the till's new
+  // sale, which empties the buyer's customs data.
   void finish_paid_sale(bool customs_stored);
   PrintUnit& print_unit() { return m_printer; }
   // The till's: one port serves the display, kept open while it is on.

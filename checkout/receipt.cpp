@@ -140,7 +140,6 @@ std::vector<std::string> receipt_remark_pieces(std::string_view remark) {
 
 bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
                    const QByteArray& order_qr) {
-  if (!setting_is_on("Small ticket printing")) return false;
   unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
   // Each ticket starts on its own: when the receipt could not start, the
   // order ticket still gets its chance (and asks for a printer again).

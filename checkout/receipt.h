@@ -44,12 +44,12 @@ struct ReceiptData {
 // as several lines.
 std::vector<std::string> receipt_lines(const ReceiptData& receipt);
 
-// Prints the receipt when [shop] "Small ticket printing" is "真", on [shop]
-// "Small ticket printer1" through `unit`: the shop's QR picture, the head,
-// the receipt's lines; then a short second ticket with the order number's QR
-// picture. False when printing is off or the receipt could not be started. Nothing
-// is reported to the user: a printer that cannot be chosen or started prints
-// nothing and the sale still moves on.
+// Prints the receipt on [shop] "Small ticket printer1" through `unit`: the
+// shop's QR picture, the head, the receipt's lines; then a short second
+// ticket with the order number's QR picture. Whether [shop] "Small ticket
+// printing" is on is the caller's to ask. False when the receipt could not
+// be started. Nothing is reported to the user: a printer that cannot be
+// chosen or started prints nothing and the sale still moves on.
 bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
                    const QByteArray& order_qr);
 

@@ -58,15 +58,14 @@ ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment
 }
 
 void PaymentWindow::finish_paid_sale(bool customs_stored) {
+  // Asked here, so that no receipt is put together and no order picture drawn
+  // for nothing.
   if (setting_is_on("Small ticket printing")) {
     ReceiptData receipt = receipt_data_of(m_cashier, payment());
     // The receipt's customs note speaks only for a sale that stored the data.
     if (!customs_stored) receipt.customs_phone.clear();
     print_receipt(m_printer, receipt, m_cashier.shop_qr_picture(), m_cashier.order_qr_picture());
   }
-  // The buyer's customs data went into the sales rows; a later buyer must
-  // not inherit them.
-  m_cashier.customs().clear();
   m_due->setFocus();
   m_cashier.start_new_sale();
 }

@@ -3,11 +3,16 @@
 #include "settings.h"
 
 namespace kasvel {
+namespace {
 
+// The two texts printed under the shop's QR picture. The picture does not
+// move the text position, so these blank lines carry the text below it.
 std::vector<std::string> ticket_head_lines() {
   return {" \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ",
           "        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   "};
 }
+
+}  // namespace
 
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr) {
   print_picture(unit, shop_qr, 95, 1, 238, 238);

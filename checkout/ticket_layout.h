@@ -15,11 +15,8 @@ namespace kasvel {
 // 27 hyphens: the width of the 58 mm ticket.
 inline constexpr const char* kTicketSeparator = "---------------------------";
 
-// The two texts printed under the shop's QR picture. The picture does not
-// move the text position, so these blank lines carry the text below it.
-std::vector<std::string> ticket_head_lines();
-
-// The shop's QR picture at the top of a ticket, then the head lines.
+// The shop's QR picture at the top of a ticket, then the blank lines that
+// carry the text below it (the picture does not move the text position).
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr);
 
 // The member of the sale as tickets print it (the ordinary customer's

@@ -1,6 +1,5 @@
 #include "login_window.h"
 
-#include "clock.h"
 #include "database.h"
 #include "event_pump.h"
 #include "gbk.h"
@@ -34,7 +33,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <mutex>
 
 namespace kasvel {
 
@@ -109,8 +107,9 @@ std::filesystem::path comparable(const std::filesystem::path& path) {
 }
 
 bool own_server_process_running(Processes& processes) {
+  const OwnServerPaths own = own_server_paths();
   for (const ProcessInfo& p : processes.running_processes())
-    if (is_own_server_process(p)) return true;
+    if (is_own_server_process(p, own)) return true;
   return false;
 }
 
@@ -132,21 +131,24 @@ class ClickableLabel : public QLabel {
 
 }  // namespace
 
-bool is_own_server_process(const ProcessInfo& process) {
-  const std::filesystem::path bin = comparable(run_file("mysql/bin"));
-  const std::filesystem::path data = comparable(run_file("mysql/data"));
-  const std::filesystem::path launcher = comparable(run_file("mysql/bin/mysqld"));
-  if (data.empty()) return false;  // no run directory to compare with
+OwnServerPaths own_server_paths() {
+  return {comparable(run_file("mysql/bin")), comparable(run_file("mysql/data")),
+          comparable(run_file("mysql/bin/mysqld"))};
+}
+
+bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own) {
+  if (own.data.empty()) return false;  // no run directory to compare with
   if (!process.executable.empty() &&
-      comparable(std::filesystem::path(process.executable).parent_path()) == bin)
+      comparable(std::filesystem::path(process.executable).parent_path()) == own.bin)
     return true;
   const std::vector<std::string>& args = process.arguments;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg.rfind("--datadir=", 0) == 0 && comparable(arg.substr(10)) == data) return true;
-    if (arg == "--datadir" && i + 1 < args.size() && comparable(args[i + 1]) == data) return true;
+    if (arg.rfind("--datadir=", 0) == 0 && comparable(arg.substr(10)) == own.data) return true;
+    if (arg == "--datadir" && i + 1 < args.size() && comparable(args[i + 1]) == own.data)
+      return true;
     // The launcher, run by the shell, before it hands over to the server.
-    if (i <= 1 && comparable(arg) == launcher) return true;
+    if (i <= 1 && comparable(arg) == own.launcher) return true;
   }
   return false;
 }
@@ -168,16 +170,6 @@ std::string local_port_taken_text() {
 void LoginWindow::start_local_server() {
   m_services.processes.start_detached(run_file("mysql/bin/mysqld").string(), {});
   wait_for_local_server(30000);
-}
-
-std::string LoginWindow::now_text() const {
-  std::lock_guard lock(m_clock_mutex);
-  return m_now_text;
-}
-
-std::string LoginWindow::today_text() const {
-  std::lock_guard lock(m_clock_mutex);
-  return m_today_text;
 }
 
 void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
@@ -384,7 +376,6 @@ void LoginWindow::prepare_startup() {
     switch (local_server_state(m_services.processes)) {
       case LocalServerState::Absent:
         start_local_server();
-        databases.store_db.replace(connect_database(false, DbTarget::Store));
         break;
       case LocalServerState::PortTaken:
         port_taken = local_port_taken_text();
@@ -417,7 +408,6 @@ void LoginWindow::prepare_startup() {
   renew_all_connections(databases);
 
   if (DbHandle db = databases.store_db.get()) {
-    db_execute(db, "SET NAMES GBK");
     if (!db_query(db, "select * from hydl")) {
       on_window_thread(
           [this] {
@@ -488,7 +478,6 @@ void LoginWindow::log_in() {
   DbSlot& store = m_services.databases.store_db;
   store.replace(connect_database(remote, DbTarget::Store));
   DbHandle db = store.get();
-  db_execute(db, "SET NAMES GBK");
 
   const std::string account = m_account->text().toStdString();
   const StaffLogin login = log_in_staff(db, account, m_password->text().toStdString());
@@ -521,12 +510,6 @@ void LoginWindow::log_in() {
 }
 
 void LoginWindow::update_clock_and_network() {
-  DateTime t = m_services.clock.now();
-  {
-    std::lock_guard lock(m_clock_mutex);
-    m_now_text = kasvel::now_text(t);
-    m_today_text = kasvel::today_text(t);
-  }
   pump_pending_input();
   bool online = m_services.network.is_online();
   m_connection->setText(online ? kOnlineText : kOfflineText);

@@ -1,7 +1,7 @@
 #pragma once
 // The program's start window: login, and the state the till reads of it (the
-// clock texts, the connection label, the announcement). After a login it is
-// hidden, never closed, until the program ends.
+// connection label, the announcement). After a login it is hidden, never
+// closed, until the program ends.
 
 #include "offline_notice_window.h"
 #include "processes.h"
@@ -13,8 +13,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <filesystem>
 #include <functional>
-#include <mutex>
 #include <string>
 
 class QLabel;
@@ -58,9 +58,6 @@ class LoginWindow : public QWidget {
   QString announcement() const;
   QString connection_text() const;
   QColor connection_colour() const;
-  // The clock texts, refreshed every second; empty before the first tick.
-  std::string now_text() const;
-  std::string today_text() const;
 
  signals:
   void startup_done();
@@ -101,9 +98,6 @@ class LoginWindow : public QWidget {
   bool m_logging_in = false;
   std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;
-  mutable std::mutex m_clock_mutex;
-  std::string m_now_text;
-  std::string m_today_text;
 };
 
 // Ends the process and starts the program again after `delay_seconds`
@@ -116,11 +110,21 @@ void restart_program(Processes& processes, int delay_seconds = 0);
 // machine (Debian's own, a test server) has the same program name, so a
 // name proves nothing.
 
+// The run directory's server folders and launcher, absolute and free of links
+// and dots; all empty when there is no run directory to compare with. Made
+// once for a look through all processes.
+struct OwnServerPaths {
+  std::filesystem::path bin;       // mysql/bin
+  std::filesystem::path data;      // mysql/data
+  std::filesystem::path launcher;  // mysql/bin/mysqld
+};
+OwnServerPaths own_server_paths();
+
 // True when `process` is the run directory's own server: its program file
 // lies in mysql/bin, or its command line names mysql/data as the data folder
 // (the launcher hands its process over to the server it starts), or it is
 // the launcher itself.
-bool is_own_server_process(const ProcessInfo& process);
+bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own);
 
 enum class LocalServerState {
   Running,    // our server process runs, or our database answers at its address

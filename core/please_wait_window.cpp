@@ -114,17 +114,25 @@ PleaseWaitWindow& shared_window() {
 
 void set_please_wait_delay_ms(int ms) { g_delay_ms = ms; }
 
-PleaseWait::PleaseWait() : m_window(&shared_window()) {
-  if (g_waiting) return;
-  g_waiting = true;
-  m_outermost = true;
-  m_started_ms = now_ms();
-  m_previous_hook = set_statement_hook([this] { show_when_slow(); });
-  show_when_slow();
+PleaseWait::PleaseWait(Show when) : m_window(&shared_window()) {
+  if (!g_waiting) {
+    g_waiting = true;
+    m_outermost = true;
+    m_started_ms = now_ms();
+    m_previous_hook = set_statement_hook([this] { show_when_slow(); });
+  }
+  if (when == Show::AtOnce)
+    show_now();
+  else if (m_outermost)
+    show_when_slow();
 }
 
 void PleaseWait::show_when_slow() {
-  if (!m_window || m_window->isVisible() || now_ms() - m_started_ms < g_delay_ms) return;
+  if (now_ms() - m_started_ms >= g_delay_ms) show_now();
+}
+
+void PleaseWait::show_now() {
+  if (!m_window || m_window->isVisible()) return;
   m_window->show();
   // The work goes on without serving messages: paint the notice now.
   pump_pending_input();

@@ -25,9 +25,14 @@ class PleaseWaitWindow : public QWidget {
 // and failures included. One window serves every wait: it is made on first
 // use and hidden, not destroyed, after each; a wait inside another keeps it
 // up until the outer one ends.
+//
+// A wait that is one long statement (a search over all goods) sends nothing
+// after the delay, so it would never show the notice: such a caller asks for
+// it at once.
 class PleaseWait {
  public:
-  PleaseWait();
+  enum class Show { WhenSlow, AtOnce };
+  explicit PleaseWait(Show when = Show::WhenSlow);
   ~PleaseWait();
   PleaseWait(const PleaseWait&) = delete;
   PleaseWait& operator=(const PleaseWait&) = delete;
@@ -36,6 +41,7 @@ class PleaseWait {
 
  private:
   void show_when_slow();
+  void show_now();
 
   QPointer<PleaseWaitWindow> m_window;
   bool m_outermost = false;

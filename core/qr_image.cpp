@@ -3,6 +3,7 @@
 #include "gbk.h"
 
 #include <QBuffer>
+#include <QImage>
 
 #include <qrencode.h>
 
@@ -15,12 +16,8 @@ namespace {
 constexpr std::size_t kMaxTextBytes = 120;
 constexpr int kPictureSide = 400;
 
-// Index 0 is black, so a pixel's colour value 0 is a dark module.
+// Index 0 is black: a dark module is a pixel of colour 0.
 const QList<QRgb> kBlackOnWhite = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
-
-bool is_dark(const QImage& image, int x, int y) {
-  return (image.pixel(x, y) & 0xFFFFFF) == 0;
-}
 
 // Levels 0 to 3 are the four error-correction levels from the lowest up;
 // 4, what every caller passes, asks for the strongest the symbol has, H: a
@@ -79,13 +76,6 @@ QrParameters clamp_qr_parameters(int version, int level, double module_size) {
   if (module_size < 0.02 - kTolerance) p.module_size = 0.02;
   if (module_size > 0.26 + kTolerance) p.module_size = 0.26;
   return p;
-}
-
-QPoint find_first_dark_pixel(const QImage& image) {
-  for (int x = 0; x < image.width(); ++x)
-    for (int y = 0; y < image.height(); ++y)
-      if (is_dark(image, x, y)) return {x, y};
-  return {0, 0};
 }
 
 QByteArray make_qr_image(std::string_view text, int version, int level, double module_size) {

@@ -3,8 +3,6 @@
 // addresses) for picture boxes and tickets.
 
 #include <QByteArray>
-#include <QImage>
-#include <QPoint>
 
 #include <string_view>
 
@@ -26,9 +24,5 @@ QrParameters clamp_qr_parameters(int version, int level, double module_size);
 // a character GBK cannot hold) gives an empty picture, that is no bytes.
 QByteArray make_qr_image(std::string_view text, int version = 0, int level = 0,
                          double module_size = 0.02);
-
-// The first black pixel met when the picture is scanned column by column from
-// the left, each column from the top; (0, 0) when there is none.
-QPoint find_first_dark_pixel(const QImage& image);
 
 }  // namespace kasvel

@@ -3,10 +3,7 @@
 #include <QNetworkInformation>
 #include <QNetworkInterface>
 
-
 namespace kasvel {
-namespace {
-}
 
 bool SystemNetworkState::is_online() {
   static const bool has_backend = QNetworkInformation::loadDefaultBackend();

@@ -15,29 +15,6 @@
 namespace kasvel {
 namespace {
 
-std::string folded(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
-}
-
-// The program file name of a process: the name of its executable, else the
-// kernel's short command name.
-std::string program_name(const std::filesystem::path& proc_dir) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink(proc_dir / "exe", ec);
-  if (!ec) {
-    std::string name = exe.filename().string();
-    // A replaced binary reads as "name (deleted)".
-    if (auto pos = name.find(" (deleted)"); pos != std::string::npos) name.resize(pos);
-    return name;
-  }
-  std::ifstream comm(proc_dir / "comm");
-  std::string name;
-  std::getline(comm, name);
-  return name;
-}
-
 bool is_pid(const std::string& name) {
   return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
 }
@@ -64,17 +41,6 @@ std::vector<ProcessInfo> SystemProcesses::running_processes() {
     out.push_back(std::move(info));
   }
   return out;
-}
-
-bool SystemProcesses::is_process_running(const std::string& name, bool case_sensitive) {
-  std::error_code ec;
-  std::string wanted = case_sensitive ? name : folded(name);
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", ec)) {
-    if (!is_pid(entry.path().filename().string())) continue;
-    std::string found = program_name(entry.path()).substr(0, 256);
-    if ((case_sensitive ? found : folded(found)) == wanted) return true;
-  }
-  return false;
 }
 
 bool SystemProcesses::start_detached(const std::string& program,

@@ -18,9 +18,6 @@ class Processes {
   virtual ~Processes() = default;
   // Every process the system lets us see.
   virtual std::vector<ProcessInfo> running_processes() = 0;
-  // True when a process whose program file name equals `name` runs; without
-  // `case_sensitive` the names compare with A-Z folded to a-z.
-  virtual bool is_process_running(const std::string& name, bool case_sensitive) = 0;
   // Starts a program without waiting; false when it could not be started.
   virtual bool start_detached(const std::string& program,
                               const std::vector<std::string>& arguments) = 0;
@@ -35,7 +32,6 @@ class Processes {
 class SystemProcesses : public Processes {
  public:
   std::vector<ProcessInfo> running_processes() override;
-  bool is_process_running(const std::string& name, bool case_sensitive) override;
   bool start_detached(const std::string& program,
                       const std::vector<std::string>& arguments) override;
   bool open_document(const std::string& path) override;

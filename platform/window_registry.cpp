@@ -17,11 +17,6 @@ bool WindowRegistry::has(std::string_view name) const {
   return m_makers.find(name) != m_makers.end();
 }
 
-WindowRegistry::Maker WindowRegistry::maker(std::string_view name) const {
-  auto it = m_makers.find(name);
-  return it == m_makers.end() ? Maker() : it->second;
-}
-
 std::vector<std::string> WindowRegistry::names() const {
   std::vector<std::string> out;
   for (const auto& [name, maker] : m_makers) out.push_back(name);

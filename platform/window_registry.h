@@ -27,7 +27,6 @@ class WindowRegistry {
   // Registering an empty maker removes the entry.
   void add(const std::string& name, Maker maker);
   bool has(std::string_view name) const;
-  Maker maker(std::string_view name) const;
   // The names of the registered windows, in order.
   std::vector<std::string> names() const;
 

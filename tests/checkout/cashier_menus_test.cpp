@@ -145,6 +145,23 @@ TEST_F(CashierMenusTest, GoodsEntriesOpenTheGoodsWindows) {
   EXPECT_EQ(opener.opened, (std::vector<std::string>{"NewProductWindow", "BarcodeExportWindow"}));
 }
 
+TEST_F(CashierMenusTest, GoodsImportIsForAdministratorsAndAsksForTheWorkbookFirst) {
+  tsv.session.role = "收银员";
+  open();
+  show_toast("-");
+  item(nullptr, "批量导入产品excel")->trigger();
+  EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
+  EXPECT_TRUE(tsv.files.asked.empty());
+  delete window.data();
+
+  tsv.session.role = "管理员";
+  open();
+  item(nullptr, "批量导入产品excel")->trigger();  // the dialog is cancelled
+  ASSERT_EQ(tsv.files.asked.size(), 1u);
+  EXPECT_FALSE(tsv.files.asked[0].save);
+  EXPECT_TRUE(opener.opened.empty());
+}
+
 TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
   CashierWindow& w = open();
   w.add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});

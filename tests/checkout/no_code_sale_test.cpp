@@ -205,6 +205,37 @@ TEST_F(NoCodeSaleTest, AFailingInsertIsReportedAndPrintsNothing) {
   EXPECT_EQ(printer.jobs.size(), 1u);
 }
 
+TEST_F(NoCodeSaleTest, ASaleThatMayBeStoredIsToldAndNotLeftForASecondPress) {
+  // The till works under an account of its own that is gone by the time the
+  // answer of its commit is lost: the connection cannot be renewed, so
+  // whether the sale was stored cannot be told.
+  const std::string account = "gone_" + tdb.store_name();
+  tdb.exec("create user '" + account + "'@'%'");
+  tdb.exec("grant all on " + tdb.store_name() + ".* to '" + account + "'@'%'");
+  DbHandle till = db_connect(test_db_address(), account, "", tdb.store_name(), 3306);
+  ASSERT_TRUE(till);
+  store_db.replace(till);
+  tdb.exec("drop user '" + account + "'@'%'");
+  const std::string order = window->order_number();
+  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  sell("9.9", [](QDialog& d) {
+    d.findChild<TextBox*>("编辑框1")->set_text("散装");
+    d.findChild<QPushButton*>("按钮1")->click();
+  });
+
+  EXPECT_EQ(rows(), "1");
+  ASSERT_FALSE(boxes.shown.empty());
+  EXPECT_EQ(boxes.shown.back().title, "错误");
+  EXPECT_EQ(boxes.last_text(), "保存时与数据库的连接中断，无法确认单据号" + order +
+                                   "的销售是否已经保存。请不要重新收款：连接恢复后先查询这张单据。");
+  EXPECT_TRUE(printer.jobs.empty());
+  // A new sale, as after a stored one: nothing is left to record again.
+  EXPECT_NE(window->order_number(), order);
+  EXPECT_EQ(amount()->text(), "");
+  EXPECT_EQ(remark()->text(), "");
+  EXPECT_EQ(window->focusWidget(), find<TextBox>("编辑框1"));
+}
+
 TEST_F(NoCodeSaleTest, TheCartIsDiscardedUnsoldAndTheMemberStays) {
   tdb.exec("insert into spzj set tm2='A',pm2='可乐',xsj2='3',hyj2='3',jhl2='10',spzt2='启用'");
   tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',ye6='200',jf6='7'");

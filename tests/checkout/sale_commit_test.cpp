@@ -50,15 +50,19 @@ class SaleCommitTest : public CashierFixture {
     find<TextBox>("编辑框3")->set_text("M1");
     window->show_member_on_cashier();
   }
+  // Fills the customs ID window with the buyer 李四 and confirms it.
+  static void fill_customs_id(QDialog& d) {
+    const std::pair<const char*, const char*> boxes[] = {
+        {"编辑框1", "李四"}, {"编辑框2", "13800005678"}, {"编辑框3", "北京"}, {"编辑框4", "110101"}};
+    for (auto [name, text] : boxes) d.findChild<TextBox*>(name)->set_text(text);
+    d.findChild<QPushButton*>("图形按钮1")->click();
+  }
   // Settles the cart and, in the payment window, types `received` and
   // presses the commit key; `also` runs before the commit.
   void pay(const std::string& received, std::function<void(PaymentWindow&)> also = {}) {
     opener.on_open = [&, received, also](QDialog& d) {
       if (d.objectName() == "CustomsIdWindow") {
-        const std::pair<const char*, const char*> boxes[] = {
-            {"编辑框1", "李四"}, {"编辑框2", "13800005678"}, {"编辑框3", "北京"}, {"编辑框4", "110101"}};
-        for (auto [name, text] : boxes) d.findChild<TextBox*>(name)->set_text(text);
-        d.findChild<QPushButton*>("图形按钮1")->click();
+        fill_customs_id(d);
         return;
       }
       auto& w = static_cast<PaymentWindow&>(d);
@@ -264,11 +268,7 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
        [&] {
          opener.on_open = [&](QDialog& d) {
            if (d.objectName() == "CustomsIdWindow") {
-             const std::pair<const char*, const char*> boxes[] = {
-                 {"编辑框1", "李四"}, {"编辑框2", "13800005678"}, {"编辑框3", "北京"},
-                 {"编辑框4", "110101"}};
-             for (auto [name, text] : boxes) d.findChild<TextBox*>(name)->set_text(text);
-             d.findChild<QPushButton*>("图形按钮1")->click();
+             fill_customs_id(d);
              return;
            }
            EXPECT_EQ(window->customs().name, "李四");

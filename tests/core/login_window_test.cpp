@@ -284,9 +284,16 @@ TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
   // The worker will want to ask about an update while the window goes away.
   serve_version("9.9.9.9");
   for (int i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
     window = make_window();
     window.reset();
     release_single_instance();
+    // What the worker wanted of the window was dropped: nothing was asked,
+    // started or ended, and no till came up.
+    EXPECT_TRUE(box.shown.empty());
+    EXPECT_TRUE(processes.started.empty());
+    EXPECT_EQ(processes.exits, 0);
+    EXPECT_EQ(cashiers_made, 0);
   }
 }
 
@@ -355,13 +362,10 @@ TEST_F(LoginTest, OnlyTheRunDirectorysOwnServerCountsAsTheLocalServer) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     processes.listed.clear();
-    processes.running.clear();
     if (c.own_process) processes.listed.push_back(own_server());
-    if (c.decoy) {
+    if (c.decoy)
       processes.listed.push_back(
           {77, "/usr/sbin/mariadbd", {"/usr/sbin/mariadbd", "--datadir=/var/lib/mysql"}});
-      processes.running = {"mariadbd", "mysqld"};
-    }
     processes.started.clear();
     const std::string address = *c.address ? c.address : test_db_address();
     std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << address;
@@ -428,6 +432,7 @@ TEST_F(LoginTest, TheOwnServerIsRecognisedByItsFolderNotByItsName) {
        {"-c", "sleep 600; :", "mariadbd", "--datadir=/var/lib/mysql"}, false},
   };
   SystemProcesses system;  // the system's processes, not the double
+  const OwnServerPaths own = own_server_paths();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     QProcess process;
@@ -438,7 +443,7 @@ TEST_F(LoginTest, TheOwnServerIsRecognisedByItsFolderNotByItsName) {
     for (const ProcessInfo& p : system.running_processes()) {
       if (p.pid != pid) continue;
       seen = true;
-      EXPECT_EQ(is_own_server_process(p), c.own);
+      EXPECT_EQ(is_own_server_process(p, own), c.own);
     }
     EXPECT_TRUE(seen);
     process.kill();
@@ -451,8 +456,8 @@ TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {
   LoginWindow& w = start();
   network.online = false;
   w.update_clock_and_network();
-  EXPECT_EQ(w.now_text(), "2025-02-03 09:05:07");
-  EXPECT_EQ(w.today_text(), "2025-02-03");
+  EXPECT_EQ(now_text(clock.now()), "2025-02-03 09:05:07");
+  EXPECT_EQ(today_text(clock.now()), "2025-02-03");
   EXPECT_EQ(w.connection_text(), "连接状态：网络已断开");
   EXPECT_EQ(w.connection_colour(), QColor(255, 0, 0));
   EXPECT_FALSE(w.offline_notice()->isVisible());  // before login: only the label
@@ -464,7 +469,7 @@ TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {
   network.online = false;
   clock.set({2025, 12, 31, 23, 59, 59});
   w.update_clock_and_network();
-  EXPECT_EQ(w.now_text(), "2025-12-31 23:59:59");
+  EXPECT_EQ(now_text(clock.now()), "2025-12-31 23:59:59");
   EXPECT_TRUE(w.offline_notice()->isVisible());
   EXPECT_EQ(w.offline_notice()->windowTitle(), "网上支付完成");
   EXPECT_FALSE(cashier->findChild<QWidget*>("编辑框1")->isEnabled());

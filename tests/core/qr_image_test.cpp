@@ -9,7 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include <unistd.h>
 
@@ -32,8 +31,6 @@ class QrImage : public ::testing::Test {
     set_run_directory({});
     fs::remove_all(m_dir);
   }
-
-  fs::path temp_file() const { return m_dir / "二维码图片.bmp"; }
 
   // What a scanner reads from the picture. The picture has no margin of its
   // own, as a ticket prints it; the decoder needs a quiet zone around it.
@@ -75,7 +72,6 @@ TEST_F(QrImage, DecodesToTheFirst120GbkBytesOfTheText) {
     const std::string gbk = utf8_to_gbk(c.text).value();
     const QByteArray bytes = make_qr_image(c.text, 0, 4, 1.0);
 
-    EXPECT_FALSE(fs::exists(temp_file()));
     QImage symbol;
     ASSERT_TRUE(symbol.loadFromData(bytes, "BMP"));
     ASSERT_EQ(symbol.width(), symbol.height());
@@ -121,28 +117,6 @@ TEST(QrParameters, AreClampedIntoTheirRanges) {
     EXPECT_EQ(p.version, c.want_version);
     EXPECT_EQ(p.level, c.want_level);
     EXPECT_DOUBLE_EQ(p.module_size, c.want_module_size);
-  }
-}
-
-TEST(FindFirstDarkPixel, ScansColumnsFromTheLeftEachFromTheTop) {
-  struct Case {
-    std::vector<QPoint> dark;
-    QPoint expected;
-  };
-  const Case kCases[] = {
-      {{}, {0, 0}},
-      {{{5, 7}}, {5, 7}},
-      {{{5, 7}, {3, 300}}, {3, 300}},  // the leftmost column wins over the top row
-      {{{9, 40}, {9, 2}}, {9, 2}},
-      {{{399, 399}}, {399, 399}},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << c.expected.x() << "," << c.expected.y());
-    QImage image(400, 400, QImage::Format_Mono);
-    image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    image.fill(1);
-    for (QPoint p : c.dark) image.setPixel(p, 0);
-    EXPECT_EQ(find_first_dark_pixel(image), c.expected);
   }
 }
 

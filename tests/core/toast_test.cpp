@@ -177,6 +177,29 @@ TEST(PleaseWait, AQuickWaitShowsNothingAndASlowOneShowsAtItsNextStatement) {
   set_please_wait_delay_ms(250);
 }
 
+TEST(PleaseWait, AWaitOfOneLongStatementShowsAtOnce) {
+  set_please_wait_delay_ms(250);  // as the program has it
+  PleaseWaitWindow* window = nullptr;
+  {
+    PleaseWait wait(PleaseWait::Show::AtOnce);
+    window = wait.window();
+    EXPECT_TRUE(window->isVisible());
+  }
+  EXPECT_FALSE(window->isVisible());
+  set_please_wait_delay_ms(60 * 60 * 1000);
+  {
+    PleaseWait outer;
+    EXPECT_FALSE(outer.window()->isVisible());
+    {
+      PleaseWait inner(PleaseWait::Show::AtOnce);
+      EXPECT_TRUE(inner.window()->isVisible());
+    }
+    EXPECT_TRUE(outer.window()->isVisible());  // until the outer wait ends
+  }
+  EXPECT_FALSE(window->isVisible());
+  set_please_wait_delay_ms(250);
+}
+
 TEST(ExportProgress, FollowsTheRowsWrittenAndGoesWithItsOwner) {
   auto* owner = new QWidget;
   auto* window = new ExportProgressWindow(owner);

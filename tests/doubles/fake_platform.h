@@ -5,7 +5,6 @@
 #include "processes.h"
 
 #include <functional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -25,9 +24,6 @@ class RecordingProcesses : public Processes {
   };
 
   std::vector<ProcessInfo> running_processes() override { return listed; }
-  bool is_process_running(const std::string& name, bool) override {
-    return running.count(name) > 0;
-  }
   bool start_detached(const std::string& program,
                       const std::vector<std::string>& arguments) override {
     started.push_back({program, arguments});
@@ -40,7 +36,6 @@ class RecordingProcesses : public Processes {
   }
   void exit_now() override { ++exits; }
 
-  std::set<std::string> running;
   std::vector<ProcessInfo> listed;  // what running_processes shows
   std::vector<Start> started;
   std::vector<std::string> documents;  // opened with open_document

@@ -126,15 +126,16 @@ class GoodsWorkbookTest : public ::testing::Test {
   void SetUp() override {
     set_toast_hold_ms(0);
     show_toast("-");  // no toast of an earlier case counts
+    register_goods_workbook_windows(tsv.windows, tsv.services);
   }
   fs::path file(const std::string& name) const { return fs::path(dir.path().toStdString()) / name; }
 
-  // Opens the import through the till's entry with `workbook` chosen, and
-  // runs `step` while the import window is open.
+  // Opens the import by its window name, as the till's entry does, with
+  // `workbook` chosen, and runs `step` while the import window is open.
   void open_import(const fs::path& workbook, const std::function<void(QDialog&)>& step) {
     tsv.files.answers.push_back(workbook.string());
     tsv.opener.on_open = step;
-    EXPECT_TRUE(open_goods_import(tsv.services, nullptr));
+    EXPECT_TRUE(tsv.windows.open(window_names::kProductImportWindow));
   }
   static void click_import(QDialog& window, const char* control_name = "按钮1") {
     QWidget* button = window.findChild<QWidget*>(QString::fromUtf8(control_name));
@@ -303,14 +304,9 @@ TEST_F(GoodsWorkbookTest, AFileThatIsNoWorkbookSaysSoInTheStatusBar) {
   EXPECT_EQ(rows, 0);
 }
 
-TEST_F(GoodsWorkbookTest, ImportEntryIsForAdministratorsAndOffersBothKinds) {
-  tsv.session.role = "收银员";
-  EXPECT_FALSE(open_goods_import(tsv.services, nullptr));
-  EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
-  EXPECT_TRUE(tsv.files.asked.empty());
-
-  tsv.session.role = "管理员";
-  EXPECT_FALSE(open_goods_import(tsv.services, nullptr));  // the dialog is cancelled
+// The administrator gate in front of the import is tested at the till's menu.
+TEST_F(GoodsWorkbookTest, ImportOffersBothKindsAndMakesNothingWhenCancelled) {
+  EXPECT_FALSE(tsv.windows.open(window_names::kProductImportWindow));  // the dialog is cancelled
   ASSERT_EQ(tsv.files.asked.size(), 1u);
   EXPECT_FALSE(tsv.files.asked[0].save);
   EXPECT_NE(tsv.files.asked[0].filter.find("*.xlsx"), std::string::npos);
@@ -322,7 +318,6 @@ class GoodsExportTest : public GoodsWorkbookTest {
  protected:
   void SetUp() override {
     GoodsWorkbookTest::SetUp();
-    register_goods_workbook_windows(tsv.windows, tsv.services);
     first = sample_goods("1");
     first.barcode = "007";
     first.purchase_price = "12.50";
