@@ -5,6 +5,7 @@
 #include "database.h"
 #include "members.h"
 #include "numbers.h"
+#include "on_click.h"
 #include "payment_window.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
@@ -62,7 +63,7 @@ void PaymentWindow::open_card_payment() {
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
   if (member.card.empty() || member.name == kNoMemberName || !above_zero(balance - received)) {
-    show_toast("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 0, 0, 0, {}, 0, 700, 100);
+    show_notice("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
     return;
   }
   if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", "温馨提示：", Buttons::YesNo,
@@ -145,18 +146,11 @@ void CardPaymentWindow::create_controls() {
 
 void CardPaymentWindow::connect_controls() {
   connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
-            handler);
-  };
   for (const char* name : {"按钮1", "图形按钮15"})
-    on_click(name, [this] { clear_card_member_boxes(); });
-  for (const char* name : {"按钮2", "图形按钮16"}) on_click(name, [this] { look_up_card_member(); });
-  on_click("图形按钮11", [this] { pay_with_member_card(); });
-  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6",
-                           "图形按钮7", "图形按钮8", "图形按钮9", "图形按钮10", "图形按钮12", "图形按钮13",
-                           "图形按钮14"})
-    on_click(name, [this, name] { press_keypad_key(this, m_card, name); });
+    on_click(this, name, [this] { clear_card_member_boxes(); });
+  for (const char* name : {"按钮2", "图形按钮16"}) on_click(this, name, [this] { look_up_card_member(); });
+  on_click(this, "图形按钮11", [this] { pay_with_member_card(); });
+  connect_keypad(this, m_card);
   // The member boxes show what the look-up found; the focus stays with the
   // card box.
   for (const char* name : {"编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6", "编辑框7",
@@ -215,14 +209,14 @@ void CardPaymentWindow::pay_with_member_card() {
   show_balance_after_deduction();
   const QString amount = m_amount->text();
   if (amount.isEmpty()) {
-    show_toast("请输入要扣款的金额！", 0, 0, 0, {}, 0, 300, 100);
+    show_notice("请输入要扣款的金额！");
     return;
   }
   // One whole number and nothing else: "12abc" would be charged as 12 and
   // stored as typed.
   const std::string typed = amount.toStdString();
   if (!text_is_number(typed) || !above_zero(text_to_number(typed))) {
-    show_toast("扣款金额必须是大于0的数字！", 0, 0, 0, {}, 0, 500, 100);
+    show_notice("扣款金额必须是大于0的数字！", 500);
     m_amount->setFocus();
     m_amount->selectAll();
     return;
@@ -261,7 +255,7 @@ void CardPaymentWindow::pay_with_member_card() {
                            "错误", Icon::Error);
     return;
   }
-  show_toast("余额扣款成功！", 0, 0, 0, {}, 0, 300, 100);
+  show_notice("余额扣款成功！");
   m_paid = true;
   // The receipt shows the balance and points after this payment.
   cashier.show_member_on_cashier();

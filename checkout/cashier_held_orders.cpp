@@ -26,7 +26,6 @@ constexpr const char* kRestorePartly = "部分商品未能取回，它们仍在�
 constexpr const char* kAlreadyRestored = "该挂单已被取回！";
 constexpr const char* kListFailed = "挂单列表读取失败，请检查数据库连接！";
 
-void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 }  // namespace
 
@@ -85,7 +84,7 @@ void CashierWindow::list_held_orders() {
   if (!orders) {
     // An empty list would read as "nothing held"; the cashier must know the
     // orders could not be read.
-    toast(kListFailed);
+    show_notice(kListFailed);
     return;
   }
   drop_repeated_held_numbers(*orders);
@@ -121,7 +120,7 @@ void CashierWindow::restore_held_order() {
     m_services.messages.tell(kRestorePartly, "温馨提示：", Icon::Warning);
   else if (taken.rows.empty())
     // Taken back at another till meanwhile.
-    toast(kAlreadyRestored);
+    show_notice(kAlreadyRestored);
   m_barcode->setFocus();
 }
 

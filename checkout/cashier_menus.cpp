@@ -170,7 +170,7 @@ void CashierWindow::create_menus() {
     actions[e.item] = [this, window, admin] { open_window(window, admin); };
   }
   actions["商品挂单"] = [this] { hold_cart(); };
-  actions["优惠卷管理"] = [] { show_toast("尚未开放", 0, 0, 0, {}, 0, 300, 100); };
+  actions["优惠卷管理"] = [] { show_notice("尚未开放"); };
   actions["产品标签打印"] = [this] {
     pump_pending_input();
     open_window(names::kLabelPrintWindow);

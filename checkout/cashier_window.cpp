@@ -6,6 +6,7 @@
 #include "login_window.h"
 #include "no_code_sale.h"
 #include "numbers.h"
+#include "on_click.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "text_box.h"
@@ -359,21 +360,18 @@ void CashierWindow::connect_controls() {
   m_card->installEventFilter(this);
   m_cart->installEventFilter(this);
 
-  auto on_click = [this](const char* name, auto handler) {
-    if (auto* b = findChild<QPushButton*>(name)) connect(b, &QPushButton::clicked, this, handler);
-  };
   namespace names = window_names;
-  on_click("图形按钮4", [this] { open_window(names::kNewMemberWindow); });
-  on_click("图形按钮6", [this](bool on) { m_cross_border->setVisible(on); });
+  on_click(this, "图形按钮4", [this] { open_window(names::kNewMemberWindow); });
+  on_click(this, "图形按钮6", [this](bool on) { m_cross_border->setVisible(on); });
   connect_held_orders();
-  on_click("图形按钮10", [this] { open_window(names::kSettingsWindow, true); });
-  on_click("图形按钮19", [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
+  on_click(this, "图形按钮10", [this] { open_window(names::kSettingsWindow, true); });
+  on_click(this, "图形按钮19", [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
   for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3"})
-    on_click(name, [this] { open_window(names::kMemberServiceWindow); });
-  on_click("图形按钮13", [this] { reset_member_of_sale(); });
-  on_click("图形按钮12", [this] { no_code_sale(); });
-  on_click("图形按钮5", [this] { open_window(names::kSalesOrderQueryWindow); });
-  on_click("图形按钮8", [this] { open_window(names::kProductEditWindow, true); });
+    on_click(this, name, [this] { open_window(names::kMemberServiceWindow); });
+  on_click(this, "图形按钮13", [this] { reset_member_of_sale(); });
+  on_click(this, "图形按钮12", [this] { no_code_sale(); });
+  on_click(this, "图形按钮5", [this] { open_window(names::kSalesOrderQueryWindow); });
+  on_click(this, "图形按钮8", [this] { open_window(names::kProductEditWindow, true); });
 }
 
 void CashierWindow::init_cashier_window() {

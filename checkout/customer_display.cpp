@@ -3,6 +3,7 @@
 #include "gbk.h"
 #include "numbers.h"
 #include "settings.h"
+#include "ticket_layout.h"
 
 #include <cmath>
 
@@ -61,8 +62,7 @@ void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
 }
 
 void kick_cash_drawer(PrintUnit& print_unit) {
-  print_unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
-  start_ticket_job(print_unit);
+  start_small_ticket_job(print_unit);
   end_print_job(print_unit);
 }
 

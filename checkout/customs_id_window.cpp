@@ -46,7 +46,7 @@ void CustomsIdWindow::confirm_customs_data() {
   auto text = [this](const char* name) { return findChild<TextBox*>(name)->text_utf8(); };
   for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
     if (text(name).empty()) {
-      show_toast("对不起，您填写完整信息！", 0, 0, 0, {}, 0, 300, 100);
+      show_notice("对不起，您填写完整信息！");
       return;
     }
   }

@@ -55,9 +55,8 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
   slip.shop_footer = shop_footer_lines();
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.
-  m_printer.printer().choose_default_printer(read_setting("Small ticket printer1"));
-  if (!start_ticket_job(m_printer)) {
-    show_toast("小票打印机未就绪，送货单没有打印！", 0, 0, 0, {}, 0, 300, 100);
+  if (!start_small_ticket_job(m_printer)) {
+    show_notice("小票打印机未就绪，送货单没有打印！");
     return;
   }
   print_ticket_head(m_printer, m_shop_qr);

@@ -71,10 +71,10 @@ void CashierWindow::take_screenshot() {
   // The file keeps its old name; what it holds is a BMP picture.
   if (shot.isNull() || !shot.toImage().save(&buffer, "BMP") ||
       !write_file_atomically(m_services.session.file("pmkz.jpg"), bytes.toStdString(), 0644)) {
-    show_toast("快照失败，无法写入图像文件", 0, 0, 0, {}, 0, 300, 100);
+    show_notice("快照失败，无法写入图像文件");
     return;
   }
-  show_toast("快照成功，图像文件在安装目录下", 0, 0, 0, {}, 0, 300, 100);
+  show_notice("快照成功，图像文件在安装目录下");
 }
 
 }  // namespace kasvel

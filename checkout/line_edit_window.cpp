@@ -4,6 +4,7 @@
 #include "cashier_window.h"
 #include "line_edit.h"
 #include "numbers.h"
+#include "on_click.h"
 #include "settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
@@ -138,13 +139,8 @@ void LineEditWindow::connect_controls() {
           [this] { spin_quantity(1); });
   connect(spin->findChild<QToolButton*>("下"), &QToolButton::clicked, this,
           [this] { spin_quantity(-1); });
-  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6",
-                           "图形按钮7", "图形按钮8", "图形按钮9", "图形按钮10", "图形按钮12", "图形按钮13",
-                           "图形按钮14"})
-    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this,
-            [this, name] { press_keypad_key(this, m_factor, name); });
-  connect(findChild<QPushButton*>("图形按钮11"), &QPushButton::clicked, this,
-          &LineEditWindow::commit_line_edit);
+  connect_keypad(this, m_factor);
+  on_click(this, "图形按钮11", [this] { commit_line_edit(); });
   for (TextBox* b : {m_factor, m_price, m_quantity, m_subtotal}) b->installEventFilter(this);
 }
 

@@ -27,8 +27,7 @@ void print_no_code_ticket(CashierWindow& cashier, const std::string& order_numbe
                           const std::string& amount, const std::string& remark,
                           const DateTime& sold_at) {
   PrintUnit& unit = cashier.print_unit();
-  unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
-  start_ticket_job(unit);
+  start_small_ticket_job(unit);
   print_ticket_head(unit, cashier.shop_qr_picture());
   print_lines(unit, "   " + read_setting("Name"));
   print_lines(unit, " \r\n   \r\n");
@@ -94,7 +93,7 @@ void start_no_code_sale(CashierWindow& cashier) {
   if (g_recording) return;
   const std::string text = cashier.no_code_amount_box().text_utf8();
   if (text.empty() || near_zero(text_to_number(text))) {
-    show_toast("收银不得为空或不得等于0", 0, 0, 0, {}, 0, 300, 100);
+    show_notice("收银不得为空或不得等于0");
     return;
   }
   {

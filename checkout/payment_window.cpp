@@ -3,6 +3,7 @@
 #include "cashier_window.h"
 #include "customer_display.h"
 #include "numbers.h"
+#include "on_click.h"
 #include "receipt.h"
 #include "run_directory.h"
 #include "settings.h"
@@ -171,33 +172,27 @@ void PaymentWindow::connect_controls() {
                      static_cast<QWidget*>(m_factor), static_cast<QWidget*>(m_change)})
     w->installEventFilter(this);
 
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
-  };
   for (const KindButton& k : kKindButtons) {
     for (const char* name : {k.button, k.picture}) {
       if (k.kind) {
         QString kind = k.kind;
-        on_click(name, [this, kind] { set_payment_kind(kind); });
+        on_click(this, name, [this, kind] { set_payment_kind(kind); });
       } else {
-        on_click(name, [this] { open_card_payment(); });
+        on_click(this, name, [this] { open_card_payment(); });
       }
     }
   }
   for (const FixedDiscount& d : kFixedDiscounts) {
     QString factor = d.factor;
-    on_click(d.button, [this, factor] { apply_discount_factor(factor); });
+    on_click(this, d.button, [this, factor] { apply_discount_factor(factor); });
   }
-  for (const char* name : {"按钮5", "图形按钮20"}) on_click(name, [this] { apply_custom_discount(); });
-  for (const char* name : {"按钮14", "图形按钮22"}) on_click(name, [this] { round_payment_total(); });
-  for (const char* name : {"按钮15", "图形按钮21"}) on_click(name, [this] { waive_payment_total(); });
-  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3", "图形按钮4", "图形按钮5", "图形按钮6",
-                           "图形按钮7", "图形按钮8", "图形按钮9", "图形按钮10", "图形按钮12", "图形按钮13",
-                           "图形按钮14"})
-    on_click(name, [this, name] { press_keypad_key(this, m_received, name); });
-  for (const char* name : {"图形按钮11", "按钮16"}) on_click(name, [this] { commit_sale(); });
-  on_click("图形按钮23", [this] { open_receipt_remark(); });
-  on_click("确定设定提醒日期", [this] { open_reminder_dates(); });
+  for (const char* name : {"按钮5", "图形按钮20"}) on_click(this, name, [this] { apply_custom_discount(); });
+  for (const char* name : {"按钮14", "图形按钮22"}) on_click(this, name, [this] { round_payment_total(); });
+  for (const char* name : {"按钮15", "图形按钮21"}) on_click(this, name, [this] { waive_payment_total(); });
+  connect_keypad(this, m_received);
+  for (const char* name : {"图形按钮11", "按钮16"}) on_click(this, name, [this] { commit_sale(); });
+  on_click(this, "图形按钮23", [this] { open_receipt_remark(); });
+  on_click(this, "确定设定提醒日期", [this] { open_reminder_dates(); });
 }
 
 void PaymentWindow::prepare_payment_window() {
@@ -246,7 +241,7 @@ void PaymentWindow::apply_custom_discount() {
   const std::string text = m_factor->text_utf8();
   const double factor = text_to_number(text);
   if (text.empty() || clearly_more(factor, 1) || clearly_less(factor, 0.1)) {
-    show_toast("请输入正确的折扣 0.1到1", 0, 0, 0, {}, 0, 300, 100);
+    show_notice("请输入正确的折扣 0.1到1");
     m_factor->setFocus();
     m_factor->selectAll();
     return;

@@ -140,17 +140,16 @@ std::vector<std::string> receipt_remark_pieces(std::string_view remark) {
 
 bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
                    const QByteArray& order_qr) {
-  unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
   // Each ticket starts on its own: when the receipt could not start, the
   // order ticket still gets its chance (and asks for a printer again).
-  const bool printed = start_ticket_job(unit);
+  const bool printed = start_small_ticket_job(unit);
   if (printed) {
     print_ticket_head(unit, shop_qr);
     for (const std::string& text : receipt_lines(receipt)) print_lines(unit, text);
     end_print_job(unit);
   }
 
-  start_ticket_job(unit);
+  start_small_ticket_job(unit);
   print_lines(unit, "销售单号快速扫描区—快速查单");
   print_picture(unit, order_qr, 96, 100, 300, 300);
   end_print_job(unit);

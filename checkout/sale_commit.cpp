@@ -81,7 +81,7 @@ void PaymentWindow::commit_sale() {
   m_services.sound.play_wave(sale_chime());
   if (setting_is_on("Small ticket printing")) kick_cash_drawer(m_printer);
   if (due.isEmpty() || received.isEmpty() || change.isEmpty()) {
-    show_toast("数据不得为空！！！", 0, 0, 0, {}, 0, 300, 100);
+    show_notice("数据不得为空！！！");
     return;
   }
   const double due_amount = text_to_number(due.toStdString());

@@ -14,6 +14,11 @@ std::vector<std::string> ticket_head_lines() {
 
 }  // namespace
 
+bool start_small_ticket_job(PrintUnit& unit) {
+  unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
+  return start_ticket_job(unit);
+}
+
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr) {
   print_picture(unit, shop_qr, 95, 1, 238, 238);
   for (const std::string& text : ticket_head_lines()) print_lines(unit, text);

@@ -15,6 +15,10 @@ namespace kasvel {
 // 27 hyphens: the width of the 58 mm ticket.
 inline constexpr const char* kTicketSeparator = "---------------------------";
 
+// Starts a ticket on the till's ticket printer ("Small ticket printer1");
+// false when none was started.
+bool start_small_ticket_job(PrintUnit& unit);
+
 // The shop's QR picture at the top of a ticket, then the blank lines that
 // carry the text below it (the picture does not move the text position).
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr);

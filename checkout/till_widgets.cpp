@@ -1,5 +1,6 @@
 #include "till_widgets.h"
 
+#include "on_click.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -26,6 +27,22 @@ constexpr KeypadKey kKeypad[] = {
     {"图形按钮9", "9", Qt::Key_9, "9", 2, 2},       {"图形按钮12", "0", Qt::Key_0, "0", 0, 3},
     {"图形按钮13", "00", Qt::Key_0, "00", 1, 3},    {"图形按钮14", ".", Qt::Key_Period, ".", 2, 3},
     {"图形按钮10", "←", Qt::Key_Backspace, "", 3, 0}};
+
+void press_keypad_key(QWidget* window, QWidget* fallback, const KeypadKey* key) {
+  // The window's focus child: the box the cashier was in, even while the
+  // window itself is not the active one.
+  QWidget* target = window->focusWidget();
+  if (!target) target = fallback;
+  if (!target) return;
+  const QString text = QString::fromUtf8(key->text);
+  for (qsizetype i = 0; i < std::max<qsizetype>(1, text.size()); ++i) {
+    const QString piece = text.isEmpty() ? QString() : text.mid(i, 1);
+    QKeyEvent press(QEvent::KeyPress, key->key, Qt::NoModifier, piece);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key->key, Qt::NoModifier, piece);
+    QCoreApplication::sendEvent(target, &release);
+  }
+}
 
 }  // namespace
 
@@ -60,24 +77,9 @@ void make_keypad(QWidget* panel, QPoint origin, int right_x) {
   }
 }
 
-void press_keypad_key(QWidget* window, QWidget* fallback, const QString& key_name) {
-  const KeypadKey* key = nullptr;
+void connect_keypad(QWidget* window, QWidget* fallback) {
   for (const KeypadKey& k : kKeypad)
-    if (key_name == k.name) key = &k;
-  if (!key) return;
-  // The window's focus child: the box the cashier was in, even while the
-  // window itself is not the active one.
-  QWidget* target = window->focusWidget();
-  if (!target) target = fallback;
-  if (!target) return;
-  const QString text = QString::fromUtf8(key->text);
-  for (qsizetype i = 0; i < std::max<qsizetype>(1, text.size()); ++i) {
-    const QString piece = text.isEmpty() ? QString() : text.mid(i, 1);
-    QKeyEvent press(QEvent::KeyPress, key->key, Qt::NoModifier, piece);
-    QCoreApplication::sendEvent(target, &press);
-    QKeyEvent release(QEvent::KeyRelease, key->key, Qt::NoModifier, piece);
-    QCoreApplication::sendEvent(target, &release);
-  }
+    on_click(window, k.name, [window, fallback, key = &k] { press_keypad_key(window, fallback, key); });
 }
 
 }  // namespace kasvel

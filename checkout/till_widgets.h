@@ -29,10 +29,10 @@ TextBox* make_till_box(const QString& name, QWidget* parent, const QRect& place)
 // Backspace key "图形按钮10" 88 × 70 at (right_x, origin.y).
 void make_keypad(QWidget* panel, QPoint origin, int right_x);
 
-// Types a keypad key's text (or Backspace) into the focused box of `window`,
-// or into `fallback` when the focus is elsewhere. Sent as key presses, so the
-// box reacts as to the keyboard: a selection is replaced and Backspace
-// deletes before the caret.
-void press_keypad_key(QWidget* window, QWidget* fallback, const QString& key_name);
+// Makes every keypad key of `window` type its text (or Backspace) into the
+// window's focused box, or into `fallback` when the focus is elsewhere. Sent
+// as key presses, so the box reacts as to the keyboard: a selection is
+// replaced and Backspace deletes before the caret.
+void connect_keypad(QWidget* window, QWidget* fallback);
 
 }  // namespace kasvel

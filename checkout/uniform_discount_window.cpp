@@ -43,7 +43,7 @@ UniformDiscountWindow::~UniformDiscountWindow() { m_cashier.recalculate_cart(); 
 void UniformDiscountWindow::apply_uniform_discount() {
   const std::string factor = m_factor->text_utf8();
   if (!uniform_factor_accepted(factor)) {
-    show_toast("请输入正确的折扣 0.1到1", 0, 0, 0, {}, 0, 300, 100);
+    show_notice("请输入正确的折扣 0.1到1");
     m_factor->setFocus();
     m_factor->selectAll();
     return;

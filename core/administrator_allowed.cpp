@@ -6,7 +6,7 @@ namespace kasvel {
 
 bool administrator_allowed(const Session& session) {
   if (session.is_administrator()) return true;
-  show_toast("对不起，您没有使用权限！", 0, 0, 0, {}, 0, 300, 100);
+  show_notice("对不起，您没有使用权限！");
   return false;
 }
 

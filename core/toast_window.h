@@ -50,6 +50,12 @@ void show_toast(std::string_view text, int border_style = 0, int colour = 0,
                 int text_colour = 0, std::string_view font_name = {},
                 int font_size = 0, int width = 0, int height = 0);
 
+// The program's plain notice: `text` in the usual look, `width` wide and 100
+// high.
+inline void show_notice(std::string_view text, int width = 300) {
+  show_toast(text, 0, 0, 0, {}, 0, width, 100);
+}
+
 // How long a toast stays on screen, 500 ms unless changed; tests set 0 so
 // that they do not wait.
 void set_toast_hold_ms(int ms);

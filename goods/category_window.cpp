@@ -23,7 +23,6 @@ constexpr const char* kAskTitle = "温馨提示：";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 }  // namespace
 
@@ -95,14 +94,14 @@ void CategoryWindow::add_category() {
   if (!busy) return;
   const std::string name = m_name->text_utf8();
   if (name.empty()) {
-    toast("数据不得为空！");
+    show_notice("数据不得为空！");
     return;
   }
   if (!insert_category(m_services.databases.store_db, name).ok) {
-    toast("添加失败！");
+    show_notice("添加失败！");
     return;
   }
-  toast("恭喜！添加成功！");
+  show_notice("恭喜！添加成功！");
   m_name->set_text(QString());
   // The list here is left as it is (it shows the new name after the next
   // delete or opening); the goods windows' boxes are refilled now.
@@ -130,9 +129,9 @@ void CategoryWindow::delete_ticked_categories() {
     }
   }
   if (failed == 0)
-    toast("批量删除分类成功！");
+    show_notice("批量删除分类成功！");
   else
-    toast("有" + std::to_string(failed) + "个分类删除失败！");
+    show_notice("有" + std::to_string(failed) + "个分类删除失败！");
   reload_category_list();
 }
 

@@ -51,7 +51,6 @@ int g_pause_ms = 500;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 // The QR picture of a text as every QR picture of the program is made.
 QImage qr_picture(const std::string& text) {
@@ -323,7 +322,7 @@ void LabelPrintWindow::tell_problem(const std::string& text) {
 
 void LabelPrintWindow::print_goods_labels() {
   if (m_logo_file.empty() || m_phone->text().isEmpty()) {
-    toast("请选择logo文件和输入电话！");
+    show_notice("请选择logo文件和输入电话！");
     return;
   }
   // The 40 x 30 mm label has no layout to print.
@@ -379,7 +378,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
   show_qr(QImage());
   const std::string problem = label_run_problem(outcome, m_services.printer.default_printer());
   if (problem.empty())
-    toast("打印完毕！");
+    show_notice("打印完毕！");
   else
     tell_problem(problem);
 }
@@ -403,7 +402,7 @@ void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
   const std::string id = row ? row->text(kIdColumn).toStdString() : std::string();
   if (id.empty()) {
-    toast("请选择一条数据打印");
+    show_notice("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {
     show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
     print_shown_qr();

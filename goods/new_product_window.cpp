@@ -37,10 +37,6 @@ constexpr int kTop = 30;
 
 int row_y(int row) { return kTop + row * kRowStep; }
 
-void toast(const char* text, int width = 300) {
-  show_toast(text, 0, 0, 0, {}, 0, width, 100);
-}
-
 }  // namespace
 
 NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
@@ -188,7 +184,7 @@ void NewProductWindow::save_new_goods() {
   PleaseWait wait;
   for (TextBox* GoodsBoxes::*required : kRequiredBoxes) {
     if ((m_boxes.*required)->text().isEmpty()) {
-      toast(kRequiredMessage, 700);
+      show_notice(kRequiredMessage, 700);
       m_boxes.barcode->setFocus();
       return;
     }
@@ -196,11 +192,11 @@ void NewProductWindow::save_new_goods() {
   // The texts go in as typed: prices and quantities are not checked here.
   const GoodsRow row = read_goods_boxes(*this, kNewProductBoxes);
   if (!insert_goods(m_services.databases.store_db, row).ok) {
-    toast("添加失败！");
+    show_notice("添加失败！");
     m_boxes.barcode->setFocus();
     return;
   }
-  toast("恭喜！添加成功！");
+  show_notice("恭喜！添加成功！");
   clear_for_next_goods();
   m_boxes.barcode->setFocus();
 }

@@ -3,6 +3,7 @@
 #include "code128.h"
 #include "database.h"
 #include "goods_form.h"
+#include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
@@ -38,7 +39,6 @@ int row_y(int row) { return kTop + row * kRowStep; }
 
 constexpr GoodsGrid kGrid{kLeftX, kRightX, kLabelWidth, kBoxWidth, kTop, kRowStep, kRowHeight};
 
-void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 // The actions: plain button, picture button over it, caption.
 struct Action {
@@ -105,17 +105,14 @@ void ProductEditWindow::create_controls() {
 }
 
 void ProductEditWindow::connect_controls() {
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
-  };
-  for (const char* name : {"按钮2", "图形按钮2"}) on_click(name, [this] { load_goods_by_barcode(); });
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(name, [this] { clear_goods_edit(); });
-  for (const char* name : {"按钮3", "图形按钮6"}) on_click(name, [this] { save_edited_goods(); });
-  for (const char* name : {"按钮6", "图形按钮5"}) on_click(name, [this] { open_stock_records(); });
-  on_click("按钮4", [this] { move_goods_stock(StockDirection::Increase, false); });
-  on_click("按钮5", [this] { move_goods_stock(StockDirection::Decrease, false); });
-  on_click("图形按钮3", [this] { move_goods_stock(StockDirection::Increase, true); });
-  on_click("图形按钮4", [this] { move_goods_stock(StockDirection::Decrease, true); });
+  for (const char* name : {"按钮2", "图形按钮2"}) on_click(this, name, [this] { load_goods_by_barcode(); });
+  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { clear_goods_edit(); });
+  for (const char* name : {"按钮3", "图形按钮6"}) on_click(this, name, [this] { save_edited_goods(); });
+  for (const char* name : {"按钮6", "图形按钮5"}) on_click(this, name, [this] { open_stock_records(); });
+  on_click(this, "按钮4", [this] { move_goods_stock(StockDirection::Increase, false); });
+  on_click(this, "按钮5", [this] { move_goods_stock(StockDirection::Decrease, false); });
+  on_click(this, "图形按钮3", [this] { move_goods_stock(StockDirection::Increase, true); });
+  on_click(this, "图形按钮4", [this] { move_goods_stock(StockDirection::Decrease, true); });
 
   // The records button is of use only while a stock is shown.
   connect(m_boxes.stock, &TextBox::changed, this, [this](const QString& text) {
@@ -182,7 +179,7 @@ void ProductEditWindow::save_edited_goods() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (m_boxes.barcode->text().isEmpty() || m_id->text().isEmpty()) {
-    toast(kChooseGoods);
+    show_notice(kChooseGoods);
     return;
   }
   DbOutcome saved;
@@ -192,10 +189,10 @@ void ProductEditWindow::save_edited_goods() {
                                  read_goods_boxes(*this, kProductEditBoxes));
   }
   if (!saved.ok) {
-    toast("保存失败！");
+    show_notice("保存失败！");
     return;
   }
-  toast("保存成功！");
+  show_notice("保存成功！");
   reload_loaded_goods();
 }
 
@@ -212,7 +209,7 @@ void ProductEditWindow::clear_goods_edit() {
 void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked) {
   if (checked && m_boxes.barcode->text().isEmpty()) return;
   if (m_id->text().isEmpty()) {
-    toast(kChooseGoods);
+    show_notice(kChooseGoods);
     return;
   }
   StockMoveForm form;

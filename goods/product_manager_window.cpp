@@ -3,6 +3,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "message_box.h"
+#include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "settings.h"
@@ -53,7 +54,6 @@ constexpr GoodsGrid kGrid{kLeftX, kRightX, kLabelWidth, kBoxWidth, kTop, kRowSte
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 bool ask_yes(MessageBox& messages, const char* text, Icon icon = Icon::Question) {
   return messages.ask(text, kAskTitle, Buttons::YesNo, icon) == answer::kYes;
@@ -149,15 +149,12 @@ void ProductManagerWindow::create_panel() {
 }
 
 void ProductManagerWindow::connect_controls() {
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(name), &QPushButton::clicked, this, handler);
-  };
-  on_click("图形按钮6", [this] { search_goods(); });
-  on_click("按钮1", [this] { search_goods(); });
-  on_click("图形按钮1", [this] { save_goods_panel(); });
-  on_click("图形按钮2", [this] { delete_selected_goods(); });
-  on_click("图形按钮5", [this] { move_goods_stock(StockDirection::Increase); });
-  on_click("图形按钮4", [this] { move_goods_stock(StockDirection::Decrease); });
+  on_click(this, "图形按钮6", [this] { search_goods(); });
+  on_click(this, "按钮1", [this] { search_goods(); });
+  on_click(this, "图形按钮1", [this] { save_goods_panel(); });
+  on_click(this, "图形按钮2", [this] { delete_selected_goods(); });
+  on_click(this, "图形按钮5", [this] { move_goods_stock(StockDirection::Increase); });
+  on_click(this, "图形按钮4", [this] { move_goods_stock(StockDirection::Decrease); });
 
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { show_selected_goods(); });
   // The click that ends a left click ends a drag as well.
@@ -345,7 +342,7 @@ void ProductManagerWindow::save_goods_panel() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (!goods_shown()) {
-    toast(kChooseGoods);
+    show_notice(kChooseGoods);
     return;
   }
   const std::string question = "您确定要保存[" + m_boxes.name->text_utf8() + "]吗？";
@@ -358,11 +355,11 @@ void ProductManagerWindow::save_goods_panel() {
                                  read_goods_boxes(*this, kProductManagerBoxes));
   }
   if (!saved.ok) {
-    toast("保存失败！");
+    show_notice("保存失败！");
     empty_search_box();
     return;
   }
-  toast("保存成功！");
+  show_notice("保存成功！");
   empty_search_box();
   show_goods(m_id->text_utf8());
 }
@@ -381,11 +378,11 @@ void ProductManagerWindow::delete_selected_goods() {
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
       if (m_list->topLevelItem(i)->text(kIdColumn) == id) delete m_list->takeTopLevelItem(i);
-    toast("恭喜！删除成功！");
+    show_notice("恭喜！删除成功！");
     empty_panel();
     fill_goods_list();
   } else {
-    toast("抱歉！删除失败！");
+    show_notice("抱歉！删除失败！");
   }
   empty_search_box();
 }
@@ -411,9 +408,9 @@ void ProductManagerWindow::delete_ticked_goods() {
   }
   if (shown_deleted) empty_panel();
   if (failed == 0)
-    toast("批量删除商品成功！");
+    show_notice("批量删除商品成功！");
   else
-    toast("有" + std::to_string(failed) + "个商品删除失败！");
+    show_notice("有" + std::to_string(failed) + "个商品删除失败！");
   fill_goods_list();
 }
 
@@ -421,7 +418,7 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
   if (m_boxes.barcode->text().isEmpty()) return;  // no goods shown
   if (m_id->text().isEmpty()) {
     // A barcode typed into the empty panel names no goods row.
-    toast(kChooseGoods);
+    show_notice(kChooseGoods);
     return;
   }
   StockMoveForm form;

@@ -30,7 +30,6 @@ const DirectionTexts& texts_for(StockDirection direction) {
   return direction == StockDirection::Increase ? kIncreaseTexts : kDecreaseTexts;
 }
 
-void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 bool g_moving = false;
 
@@ -136,7 +135,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
 
   const std::string quantity = control_text(window, form.quantity_box);
   if (!usable_quantity(quantity)) {
-    toast(texts.no_quantity);
+    show_notice(texts.no_quantity);
     return;
   }
   const std::string question = "您确定要给商品[" + control_text(window, form.boxes.name) +
@@ -156,7 +155,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       result = apply_stock_move(services.databases.store_db, request);
     }
     if (result.status == StockMoveResult::Status::Missing) {
-      toast("商品已不存在，库存没有改动！");
+      show_notice("商品已不存在，库存没有改动！");
       return;
     }
     if (result.status == StockMoveResult::Status::Unknown) {
@@ -167,11 +166,11 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       return;
     }
     if (result.status != StockMoveResult::Status::Moved) {
-      toast(texts.failed);
+      show_notice(texts.failed);
       return;
     }
     set_control_text(window, form.boxes.stock, result.new_stock);
-    toast(texts.done);
+    show_notice(texts.done);
   }
   set_control_text(window, form.quantity_box, "");
   if (form.after_move) form.after_move();

@@ -13,7 +13,6 @@
 namespace kasvel {
 namespace {
 
-void toast(const char* text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 }  // namespace
 
@@ -41,11 +40,11 @@ void SupplierWindow::add_supplier() {
     PleaseWait wait;
     const std::string name = m_name->text_utf8();
     if (name.empty()) {
-      toast("数据不得为空！");
+      show_notice("数据不得为空！");
     } else if (!insert_supplier(m_services.databases.store_db, name).ok) {
-      toast("添加失败！");
+      show_notice("添加失败！");
     } else {
-      toast("恭喜！添加成功！");
+      show_notice("恭喜！添加成功！");
       m_name->set_text(QString());
       emit supplier_added();
       added = true;

@@ -2,6 +2,7 @@
 
 #include "member_rules.h"
 #include "members.h"
+#include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -20,7 +21,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 // Each item of the class list keeps its class's row id and factor, so a
 // choice needs no look-up.
@@ -87,13 +87,9 @@ void MemberClassWindow::create_controls() {
 }
 
 void MemberClassWindow::connect_controls() {
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
-            handler);
-  };
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(name, [this] { add_member_class(); });
-  for (const char* name : {"按钮3", "图形按钮2"}) on_click(name, [this] { load_member_class_list(); });
-  for (const char* name : {"按钮2", "图形按钮3"}) on_click(name, [this] { change_member_class(); });
+  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { add_member_class(); });
+  for (const char* name : {"按钮3", "图形按钮2"}) on_click(this, name, [this] { load_member_class_list(); });
+  for (const char* name : {"按钮2", "图形按钮3"}) on_click(this, name, [this] { change_member_class(); });
   connect(m_classes, &QComboBox::activated, this, [this] { show_selected_member_class(); });
 }
 
@@ -125,7 +121,7 @@ void MemberClassWindow::add_member_class() {
   const std::string name = box("编辑框1")->text_utf8();
   const std::string factor = box("编辑框2")->text_utf8();
   if (name.empty() || factor.empty()) {
-    toast("请填写完整，不得为空！");
+    show_notice("请填写完整，不得为空！");
     return;
   }
   bool added = false;
@@ -134,10 +130,10 @@ void MemberClassWindow::add_member_class() {
     added = kasvel::add_member_class(m_services.databases.store_db, name, factor);
   }
   if (!added) {
-    toast("添加失败！");
+    show_notice("添加失败！");
     return;
   }
-  toast("恭喜！添加成功！");
+  show_notice("恭喜！添加成功！");
   box("编辑框1")->set_text(QString());
   box("编辑框2")->set_text(QString());
   emit class_added();
@@ -149,12 +145,12 @@ void MemberClassWindow::change_member_class() {
   if (!hold) return;
   const std::string name = m_classes->currentText().toStdString();
   if (name.empty()) {
-    toast("请选择一个用户组！");
+    show_notice("请选择一个用户组！");
     return;
   }
   const std::string factor = box("编辑框3")->text_utf8();
   if (factor.empty()) {
-    toast("必须输入一个折扣才可以修改，如：0.8");
+    show_notice("必须输入一个折扣才可以修改，如：0.8");
     return;
   }
   // No class found since the window opened, or one deleted meanwhile: the
@@ -162,10 +158,10 @@ void MemberClassWindow::change_member_class() {
   const RowChange changed = kasvel::change_member_class(
       m_services.databases.store_db, box("编辑框4")->text_utf8(), name, factor);
   if (changed != RowChange::Done) {
-    toast("修改失败！");
+    show_notice("修改失败！");
     return;
   }
-  toast("修改成功！");
+  show_notice("修改成功！");
   load_member_class_list();
 }
 

@@ -2,11 +2,13 @@
 
 #include "clock.h"
 #include "member_accounts.h"
+#include "on_click.h"
 #include "qr_image.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "settings.h"
 #include "text_box.h"
+#include "ticket_layout.h"
 #include "till_member.h"
 #include "till_widgets.h"
 #include "toast_window.h"
@@ -27,7 +29,6 @@ constexpr const char* kPlaceholder = "```";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 // The member boxes, the column each shows and its caption.
 struct MemberBox {
@@ -46,10 +47,6 @@ const MemberBox kMemberBoxes[] = {
     {"编辑框8", &Member::id_number, "身 份 证：", kPlaceholder},
     {"编辑框9", &Member::address, "联系地址：", kPlaceholder},
 };
-
-constexpr const char* kKeypadKeys[] = {"图形按钮1", "图形按钮2",  "图形按钮3",  "图形按钮4",  "图形按钮5",
-                                       "图形按钮6", "图形按钮7",  "图形按钮8",  "图形按钮9",  "图形按钮10",
-                                       "图形按钮12", "图形按钮13", "图形按钮14"};
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -149,23 +146,18 @@ void MemberServiceWindow::create_controls() {
 }
 
 void MemberServiceWindow::connect_controls() {
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
-            handler);
-  };
-  for (const char* name : {"按钮2", "图形按钮15"}) on_click(name, [this] { look_up_member(); });
-  for (const char* name : {"按钮1", "图形按钮16"}) on_click(name, [this] { clear_member_boxes(); });
-  for (const char* name : {"按钮3", "图形按钮17"}) on_click(name, [this] { open_purchase_history(); });
-  for (const char* name : {"按钮4", "图形按钮18"}) on_click(name, [this] { focus_recharge_amount(); });
-  for (const char* name : {"按钮5", "图形按钮19"}) on_click(name, [this] { open_points_panel(); });
+  for (const char* name : {"按钮2", "图形按钮15"}) on_click(this, name, [this] { look_up_member(); });
+  for (const char* name : {"按钮1", "图形按钮16"}) on_click(this, name, [this] { clear_member_boxes(); });
+  for (const char* name : {"按钮3", "图形按钮17"}) on_click(this, name, [this] { open_purchase_history(); });
+  for (const char* name : {"按钮4", "图形按钮18"}) on_click(this, name, [this] { focus_recharge_amount(); });
+  for (const char* name : {"按钮5", "图形按钮19"}) on_click(this, name, [this] { open_points_panel(); });
   for (const char* name : {"按钮7", "图形按钮20"})
-    on_click(name, [this] { recharge_member(RechargeKind::Cash); });
+    on_click(this, name, [this] { recharge_member(RechargeKind::Cash); });
   for (const char* name : {"按钮6", "图形按钮21"})
-    on_click(name, [this] { recharge_member(RechargeKind::UnionPay); });
-  on_click("图形按钮22", [this] { print_temporary_member_card(); });
-  on_click("图形按钮11", [this] { use_at_till(); });
-  for (const char* name : kKeypadKeys)
-    on_click(name, [this, name] { press_keypad_key(this, m_amount, QString::fromUtf8(name)); });
+    on_click(this, name, [this] { recharge_member(RechargeKind::UnionPay); });
+  on_click(this, "图形按钮22", [this] { print_temporary_member_card(); });
+  on_click(this, "图形按钮11", [this] { use_at_till(); });
+  connect_keypad(this, m_amount);
 
   connect(m_card, &TextBox::changed, this, [this] { update_history_button(); });
   connect(m_amount, &TextBox::changed, this, [this] { update_new_balance(); });
@@ -246,7 +238,7 @@ void MemberServiceWindow::done(int result) {
 
 bool MemberServiceWindow::member_shown() {
   if (!shown_card().empty()) return true;
-  toast("没有获取到会员信息！");
+  show_notice("没有获取到会员信息！");
   return false;
 }
 
@@ -283,7 +275,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   const std::string amount = m_amount->text_utf8();
   const std::string bonus = m_bonus->text_utf8();
   if (!recharge_amounts_valid(amount, bonus)) {
-    toast("请输入要充值的金额！");
+    show_notice("请输入要充值的金额！");
     m_amount->setFocus();
     return;
   }
@@ -315,7 +307,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
                              kAskTitle, Icon::Warning);
     return;
   }
-  toast(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
+  show_notice(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
 }
 
 void MemberServiceWindow::print_temporary_member_card() {
@@ -326,7 +318,6 @@ void MemberServiceWindow::print_temporary_member_card() {
                               Icon::Question) != answer::kYes)
     return;
   if (!setting_is_on("Small ticket printing")) return;
-  m_services.printer.choose_default_printer(read_setting("Small ticket printer1"));
   const QByteArray picture = make_qr_image(shown_card(), 0, 4, 1.0);
   QPixmap pixmap;
   pixmap.loadFromData(picture);
@@ -341,7 +332,7 @@ void MemberServiceWindow::print_temporary_member_card() {
   texts.custom[2] = read_setting("Custom content3");
   texts.service_phone = read_setting("Customer service phone");
   texts.hotline = read_setting("Joining hot line");
-  if (!start_ticket_job(m_print_unit)) return;
+  if (!start_small_ticket_job(m_print_unit)) return;
   print_picture(m_print_unit, picture, 95, 1, 238, 238);
   for (const std::string& line : temporary_card_lines(texts)) print_lines(m_print_unit, line);
   end_print_job(m_print_unit);

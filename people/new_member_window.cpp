@@ -3,6 +3,7 @@
 #include "member_class_window.h"
 #include "member_rules.h"
 #include "members.h"
+#include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -23,7 +24,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-void toast(const std::string& text) { show_toast(text, 0, 0, 0, {}, 0, 300, 100); }
 
 // The boxes the cashier types into; a click selects the whole text.
 constexpr const char* kTypedBoxes[] = {"编辑框1", "编辑框2", "编辑框3", "编辑框6", "编辑框7"};
@@ -101,15 +101,11 @@ void NewMemberWindow::create_controls() {
 }
 
 void NewMemberWindow::connect_controls() {
-  auto on_click = [this](const char* name, auto handler) {
-    connect(findChild<QPushButton*>(QString::fromUtf8(name)), &QPushButton::clicked, this,
-            handler);
-  };
-  on_click("图形按钮6", [this] { generate_card_number(); });
-  for (const char* name : {"按钮2", "图形按钮3"}) on_click(name, [this] { open_member_classes(); });
-  for (const char* name : {"按钮4", "图形按钮2"}) on_click(name, [this] { register_member(); });
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(name, [this] { reject(); });
-  on_click("按钮3", [this] { load_registration_classes(); });
+  on_click(this, "图形按钮6", [this] { generate_card_number(); });
+  for (const char* name : {"按钮2", "图形按钮3"}) on_click(this, name, [this] { open_member_classes(); });
+  for (const char* name : {"按钮4", "图形按钮2"}) on_click(this, name, [this] { register_member(); });
+  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { reject(); });
+  on_click(this, "按钮3", [this] { load_registration_classes(); });
   connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
   for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
 }
@@ -167,7 +163,7 @@ void NewMemberWindow::register_member() {
   NewMember member;
   member.card = m_card->text_utf8();
   if (member.card.empty()) {
-    toast("卡号不得为空！！！");
+    show_notice("卡号不得为空！！！");
     return;
   }
   member.member_class = m_class->currentText().toStdString();
@@ -182,10 +178,10 @@ void NewMemberWindow::register_member() {
   }
   if (!added) {
     // The window keeps every value, so a second press tries again.
-    toast("添加失败！");
+    show_notice("添加失败！");
     return;
   }
-  toast("恭喜！添加成功！");
+  show_notice("恭喜！添加成功！");
   accept();
 }
 

@@ -104,7 +104,7 @@ bool export_list_to_excel(Services& services, QWidget& window, const QTreeWidget
   if (notice == ExportNotice::MessageBox)
     services.messages.tell(kSavedBox, kDefaultMessageTitle, Icon::Information);
   else
-    show_toast(kSavedToast, 0, 0, 0, {}, 0, 300, 100);
+    show_notice(kSavedToast);
   services.processes.open_document(file.string());
   return true;
 }
