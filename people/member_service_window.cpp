@@ -72,8 +72,7 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   m_search->setFocus();
   const std::string card = m_till ? m_till->member_card() : std::string();
   if (!card.empty()) {
-    m_search->set_text(card);
-    look_up_member();
+    show_member_of_sale(card, m_till->member_id());
   } else {
     m_search->set_text(QString());
   }
@@ -205,6 +204,24 @@ void MemberServiceWindow::look_up_member() {
 void MemberServiceWindow::refresh_shown_member() {
   const MemberLookup found = find_member_by_id(m_services.databases.store_db, m_id->text_utf8());
   if (found.found == Found::Yes) show_member(found.member);
+  m_search->set_text(m_card->text());
+  m_mode->setCurrentIndex(0);
+}
+
+void MemberServiceWindow::show_member_of_sale(const std::string& card,
+                                              const std::string& member_id) {
+  m_search->set_text(card);
+  // Another member may hold the same card: closing hands the shown member
+  // back to the till, which must stay the member of the sale.
+  const CardHolderLookup found =
+      find_card_holder(m_services.databases.store_db, card, member_id);
+  if (found.result != CardHolder::One) {
+    // No holder the till knows: the window's own look-up, which shows the
+    // first of several (the cashier then sees whom).
+    look_up_member();
+    return;
+  }
+  show_member(found.member);
   m_search->set_text(m_card->text());
   m_mode->setCurrentIndex(0);
 }
