@@ -291,10 +291,17 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   new_document_number();
   const std::string amount = m_amount->text_utf8();
   const std::string bonus = m_bonus->text_utf8();
-  if (!recharge_amounts_valid(amount, bonus)) {
-    show_notice("请输入要充值的金额！");
-    m_amount->setFocus();
-    return;
+  switch (recharge_fault(amount, bonus)) {
+    case RechargeFault::None: break;
+    case RechargeFault::Amount:
+      show_notice("请输入要充值的金额！");
+      m_amount->setFocus();
+      return;
+    case RechargeFault::Bonus:
+      show_notice("赠送金额必须是数字！");
+      m_bonus->setFocus();
+      m_bonus->selectAll();
+      return;
   }
   const std::string card = shown_card();
   if (m_services.messages.ask(recharge_question(card), kAskTitle, Buttons::YesNo,

@@ -140,7 +140,8 @@ TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
       {"50", "", "20", answer::kYes, "请输入要充值的金额！", "50", ""},
       {"50", "abc", "0.00", answer::kYes, "请输入要充值的金额！", "50", ""},
       {"50", "12abc", "0.00", answer::kYes, "请输入要充值的金额！", "50", ""},
-      {"50", "100", "abc", answer::kYes, "请输入要充值的金额！", "50", ""},
+      {"50", "100", "abc", answer::kYes, "赠送金额必须是数字！", "50", ""},  // names the bonus box
+      {"50", "100", "5元", answer::kYes, "赠送金额必须是数字！", "50", ""},
       {"50", "100", "20", answer::kNo, "", "50", ""},
   };
   for (const Case& c : cases) {
@@ -163,7 +164,11 @@ TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
     } else {
       EXPECT_EQ(last_toast_text(), toast_before);
     }
-    const bool asked = std::string(c.toast) != "请输入要充值的金额！";
+    const std::string toast = c.toast;
+    const bool asked = toast.empty() || toast.find("余额充值") != std::string::npos;
+    if (toast == "赠送金额必须是数字！") {
+      EXPECT_EQ(w->focusWidget(), box(*w, "编辑框12"));
+    }
     ASSERT_EQ(tsv.messages.shown.size(), asked ? 1u : 0u);
     if (asked) {
       EXPECT_EQ(tsv.messages.shown[0].text, "您确定要给会员[8001]充值吗？");
