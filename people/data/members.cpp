@@ -1,5 +1,6 @@
 #include "members.h"
 
+#include "numbers.h"
 #include "sql_quote.h"
 
 namespace kasvel {
@@ -141,6 +142,10 @@ MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_n
     }
   }
   return out;
+}
+
+bool member_class_factor_valid(std::string_view factor) {
+  return text_is_number(factor) && above_zero(text_to_number(factor));
 }
 
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor) {

@@ -89,6 +89,11 @@ struct MemberClassLookup {
 // The class named exactly `class_name`; the lowest id when several are.
 MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name);
 
+// A class factor the till can price with: wholly a number (blanks around
+// it and full-width digits allowed, as typed amounts) and above 0. "abc"
+// would read as 0 and make every purchase free; "8折" would read as 8.
+bool member_class_factor_valid(std::string_view factor);
+
 // Adds a class; names are not unique and the factor is stored as typed.
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor);
 

@@ -144,6 +144,22 @@ TEST(MemberLookupTest, RegistrationStartsWithNothingOnTheCard) {
   EXPECT_FALSE(insert_member(nullptr, m));
 }
 
+TEST(MemberClassTest, AFactorIsANumberAboveZero) {
+  struct Case {
+    const char* factor;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"0.8", true},  {"1", true},     {" 0.95 ", true}, {"０.８", true}, {"1.2", true},
+      {"", false},    {"abc", false},  {"8折", false},   {"0", false},    {"0.00", false},
+      {"-0.8", false}, {"0.8.1", false}, {"0x1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    EXPECT_EQ(member_class_factor_valid(c.factor), c.valid);
+  }
+}
+
 TEST(MemberClassTest, ClassesAreAddedListedFoundAndChangedById) {
   TestDatabase tdb;
   TestServices s(tdb);
