@@ -5,6 +5,7 @@
 #include "goods_workbook_windows.h"
 #include "label_print_window.h"
 #include "member_windows.h"
+#include "report_windows.h"
 
 namespace kasvel {
 
@@ -14,6 +15,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_goods_workbook_windows(windows, services);
   register_label_windows(windows, services);
   register_member_windows(windows, services);
+  register_report_windows(windows, services);
 }
 
 }  // namespace kasvel

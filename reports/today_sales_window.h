@@ -1,0 +1,29 @@
+#pragma once
+// Today's orders, one row per order, with the day's figures; exported to a
+// workbook and printed on the ticket printer.
+
+#include "print_jobs.h"
+#include "sales_list_window.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace kasvel {
+
+class TodaySalesWindow : public SalesListWindow {
+ public:
+  explicit TodaySalesWindow(Services& services, QWidget* parent = nullptr);
+
+  // Two tickets, every order and then the figures alone; only while "打印销售
+  // 产品数据" is ticked and ticket printing is on, else nothing at all.
+  void print_today_sales();
+
+ private:
+  void print_ticket(const std::vector<std::string>& lines);
+
+  QLineEdit* m_day = nullptr;
+  QCheckBox* m_print_products = nullptr;
+  PrintUnit m_print_unit;
+};
+
+}  // namespace kasvel
