@@ -27,6 +27,7 @@ const SalesListLook kLook{
 DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
     : SalesListWindow(services, kLook, parent) {
   const int y = kOwnControlsTop;
+  make_report_caption(this, nullptr, "查询日期：", {110, y + 9, 106, 36});
   m_picker = make_date_picker(this, "日期框1", today_by(services.clock), {220, y + 9, 180, 36});
   // Carries the day to the query; the picker shows it.
   m_day = new QLineEdit(this);

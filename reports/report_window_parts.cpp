@@ -25,6 +25,7 @@ namespace {
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
 QLabel, QLineEdit, QCheckBox, QDateEdit, QPushButton { font-size: 15px; }
+QTreeView, QHeaderView { font-size: 14px; }
 QLineEdit[readOnly="true"] { background: #ffffff; color: #c0392b; font-weight: bold; }
 QLabel[total="true"] { color: #c0392b; font-weight: bold; }
 QPushButton[picture="true"] {
