@@ -20,7 +20,7 @@
 
 class QDateEdit;
 class QLineEdit;
-class QTreeView;
+class QTableView;
 
 namespace kasvel {
 
@@ -62,7 +62,7 @@ class ProfitWindow : public QDialog {
 
   Services& m_services;
   TextTableModel* m_model = nullptr;
-  QTreeView* m_list = nullptr;
+  QTableView* m_list = nullptr;
   TextBox* m_barcode = nullptr;
   TextBox* m_order = nullptr;
   QDateEdit* m_start = nullptr;

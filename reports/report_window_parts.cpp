@@ -17,7 +17,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeView>
+#include <QTableView>
 
 namespace kasvel {
 namespace {
@@ -25,7 +25,8 @@ namespace {
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
 QLabel, QLineEdit, QCheckBox, QDateEdit, QPushButton { font-size: 15px; }
-QTreeView, QHeaderView { font-size: 14px; }
+QTableView, QHeaderView { font-size: 14px; }
+QTableView { selection-background-color: #2f6fb5; }
 QLineEdit[readOnly="true"] { background: #ffffff; color: #c0392b; font-weight: bold; }
 QLabel[total="true"] { color: #c0392b; font-weight: bold; }
 QPushButton[picture="true"] {
@@ -130,23 +131,31 @@ QDateEdit* make_date_picker(QWidget* parent, const char* name, const QDate& date
   return picker;
 }
 
-QTreeView* make_report_list(QWidget* parent, QAbstractItemModel* model,
-                            const std::vector<int>& widths, const QRect& place) {
-  auto* list = new QTreeView(parent);
+QTableView* make_report_list(QWidget* parent, QAbstractItemModel* model,
+                             const std::vector<int>& widths, const QRect& place) {
+  auto* list = new QTableView(parent);
   list->setObjectName("超级列表框1");
   list->setGeometry(place);
   list->setModel(model);
-  list->setRootIsDecorated(false);
-  list->setItemsExpandable(false);
-  // Every line is one text line high: the view then lays out a list of a
-  // million lines without measuring each.
-  list->setUniformRowHeights(true);
+  // A report list: lines of text under column titles, no grid, no row
+  // numbers. A table view lays out a list of a million lines without
+  // visiting each (a tree view walks every row after each query).
+  list->verticalHeader()->hide();
+  list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  list->verticalHeader()->setDefaultSectionSize(24);
+  list->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  list->horizontalHeader()->setHighlightSections(false);
+  list->horizontalHeader()->setStretchLastSection(true);
+  list->setShowGrid(false);
+  list->setWordWrap(false);
+  list->setCornerButtonEnabled(false);
   list->setAlternatingRowColors(true);
   list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
   list->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list->setContextMenuPolicy(Qt::CustomContextMenu);
   for (int k = 0; k < static_cast<int>(widths.size()); ++k) {
-    list->header()->resizeSection(k, widths[static_cast<std::size_t>(k)]);
+    list->horizontalHeader()->resizeSection(k, widths[static_cast<std::size_t>(k)]);
     if (widths[static_cast<std::size_t>(k)] == 0) list->setColumnHidden(k, true);
   }
   return list;

@@ -20,7 +20,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeView;
+class QTableView;
 class QWidget;
 
 namespace kasvel {
@@ -70,8 +70,8 @@ QDateEdit* make_date_picker(QWidget* parent, const char* name, const QDate& date
                             const QRect& place);
 // A report list over `model`: one line per row, columns of the given widths
 // (a width of 0 hides its column).
-QTreeView* make_report_list(QWidget* parent, QAbstractItemModel* model,
-                            const std::vector<int>& widths, const QRect& place);
+QTableView* make_report_list(QWidget* parent, QAbstractItemModel* model,
+                             const std::vector<int>& widths, const QRect& place);
 
 // Puts the text of `column` of the list's current row on the clipboard, the
 // empty text when no row is chosen.

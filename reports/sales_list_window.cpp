@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTreeView>
+#include <QTableView>
 
 namespace kasvel {
 namespace {

@@ -18,7 +18,7 @@
 class QLabel;
 class QLineEdit;
 class QMenu;
-class QTreeView;
+class QTableView;
 
 namespace kasvel {
 
@@ -69,7 +69,7 @@ class SalesListWindow : public QDialog {
   void create_common_controls(const SalesListLook& look);
 
   TextTableModel* m_model = nullptr;
-  QTreeView* m_list = nullptr;
+  QTableView* m_list = nullptr;
   QLineEdit* m_count = nullptr;
   QLineEdit* m_amount = nullptr;
   std::vector<QLabel*> m_totals;  // by PaymentKind

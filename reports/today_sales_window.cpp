@@ -53,8 +53,12 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
   for (const char* name : {"按钮2", "图形按钮2"})
     on_click(this, name, [this] { export_sales(ExportNotice::MessageBox); });
 
+  list_todays_sales();
+}
+
+void TodaySalesWindow::list_todays_sales() {
   PleaseWait wait;
-  show_sales(sales_of_day(services.databases.store_db, m_day->text().toStdString(), true));
+  show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString(), true));
 }
 
 void TodaySalesWindow::print_today_sales() {

@@ -14,6 +14,10 @@ class TodaySalesWindow : public SalesListWindow {
  public:
   explicit TodaySalesWindow(Services& services, QWidget* parent = nullptr);
 
+  // Lists the orders of the day of "编辑框3"; the window does it once, as it
+  // opens.
+  void list_todays_sales();
+
   // Two tickets, every order and then the figures alone; only while "打印销售
   // 产品数据" is ticked and ticket printing is on, else nothing at all.
   void print_today_sales();

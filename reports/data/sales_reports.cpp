@@ -4,20 +4,25 @@
 #include "numbers.h"
 #include "sql_quote.h"
 
+#include <array>
 #include <functional>
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace kasvel {
 namespace {
 
-// The columns each list reads; the row id comes first, so that a list read
-// in pieces knows where the next piece starts.
-constexpr const char* kSalesColumns[] = {"xsdhid7", "xsdh7", "ssk7", "xssj7", "fkfs7", "sfz_sfzh"};
-constexpr std::size_t kSalesColumnsWithoutIdNumber = 5;
-constexpr const char* kProfitColumnNames[] = {"xsdhid7", "sptm7", "spmc7",   "sl7",
-                                              "spjj7",   "yj7",   "xiaoji7", "ssk7"};
+// The columns each list reads, in the order its builder takes them. Lists
+// read in pieces put the row id before them, to know where the next piece
+// starts.
+constexpr const char* kSalesColumns[] = {"xsdh7", "ssk7", "xssj7", "fkfs7", "sfz_sfzh"};
+constexpr std::size_t kSalesColumnsWithoutIdNumber = 4;
+constexpr const char* kProfitColumnNames[] = {"sptm7", "spmc7",   "sl7", "spjj7",
+                                              "yj7",   "xiaoji7", "ssk7"};
+using Columns = std::span<const char* const>;
 
+constexpr const char* kRowId = "xsdhid7";
 constexpr const char* kFromSales = " from xsdh";
 constexpr const char* kByRowId = " order by xsdhid7";
 // A piece of a whole-table list: small enough that a till waiting for the
@@ -37,10 +42,10 @@ constexpr Kind kKinds[] = {
     {"微信付款", PaymentKind::WeChat},
 };
 
-template <std::size_t N>
-std::string select_of(const char* const (&columns)[N], std::size_t count = N) {
+std::string select_of(Columns columns, bool with_row_id) {
   std::string sql = "select ";
-  for (std::size_t k = 0; k < count; ++k) sql += (k ? "," : "") + std::string(columns[k]);
+  if (with_row_id) sql += std::string(kRowId) + ",";
+  for (std::size_t k = 0; k < columns.size(); ++k) sql += (k ? "," : "") + std::string(columns[k]);
   return sql + kFromSales;
 }
 
@@ -52,57 +57,43 @@ std::string days_condition(std::string_view first, std::string_view last) {
          ",interval 1 day)";
 }
 
-using Fields = std::vector<std::string>;
-
-// Reads the `count` named columns of every row of a result as text into
-// `fields` and hands them to `take`; a row of which a column cannot be read
-// is left out. False when there is no result.
-bool read_rows(const DbRows& rows, const char* const* names, std::size_t count,
-               const std::function<void(const Fields&)>& take) {
-  if (!rows) return false;
-  std::vector<int> at;
-  for (std::size_t k = 0; k < count; ++k) at.push_back(rows->column_index(names[k]));
-  Fields fields(count);
-  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    bool whole = true;
-    for (std::size_t k = 0; k < count && whole; ++k) whole = db_read_field(rows, at[k], fields[k]);
-    if (whole) take(fields);
+// The fields of a result's rows, by the position of a column in `columns`,
+// the columns looked up once. A field cannot be read when its column is
+// missing.
+class RowFields {
+ public:
+  RowFields(const DbRows& rows, Columns columns) : m_rows(rows) {
+    for (const char* name : columns) m_at.push_back(rows->column_index(name));
   }
-  return true;
-}
-
-enum class Pieces { Done, Failed, Stopped };
-
-// Reads the whole table in pieces of consecutive row ids; `select` names
-// the row id as its first column.
-Pieces read_in_pieces(const DbHandle& db, const std::string& select, const char* const* names,
-                      std::size_t count, const std::atomic<bool>& stop,
-                      const std::function<void(const Fields&)>& take) {
-  long long last = 0;
-  for (;;) {
-    if (stop) return Pieces::Stopped;
-    DbRows rows = db_query(db, select + " where xsdhid7>" + std::to_string(last) + kByRowId +
-                                   " limit " + std::to_string(kPieceLines));
-    if (!rows) return Pieces::Failed;
-    const std::uint64_t read = db_row_count(rows);
-    read_rows(rows, names, count, [&](const Fields& f) { take(f); });
-    if (read < static_cast<std::uint64_t>(kPieceLines)) return Pieces::Done;
-    rows->cursor = static_cast<std::size_t>(read - 1);
-    if (!db_read_field(rows, names[0], last)) return Pieces::Failed;
+  bool read(std::size_t k, std::string& out) const { return db_read_field(m_rows, m_at[k], out); }
+  bool read_all(std::span<std::string> out) const {
+    for (std::size_t k = 0; k < out.size(); ++k)
+      if (!read(k, out[k])) return false;
+    return true;
   }
+
+ private:
+  const DbRows& m_rows;
+  std::vector<int> m_at;
+};
+
+template <typename Take>
+void for_each_row(const DbRows& rows, Take take) {
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) take();
 }
 
-void add_sales_line(SalesListBuilder& builder, const Fields& f) {
-  builder.add_line(f[1], f[2], f[3], f[4], f.size() > 5 ? f[5] : std::string());
-}
-
-SalesList sales_where(const DbHandle& db, const std::string& condition, bool with_id_number) {
-  const std::size_t count =
-      with_id_number ? std::size(kSalesColumns) : kSalesColumnsWithoutIdNumber;
-  SalesListBuilder builder;
-  DbRows rows = db_query(db, select_of(kSalesColumns, count) + condition + kByRowId);
-  read_rows(rows, kSalesColumns, count, [&](const Fields& f) { add_sales_line(builder, f); });
-  return builder.take();
+// The rows of a result into a sales list. Only the first line of an order
+// is listed, so the further lines are passed over on their order number
+// alone. A line of which a column cannot be read is left out.
+void take_sales(const DbRows& rows, std::size_t columns, SalesListBuilder& builder) {
+  if (!rows) return;
+  const RowFields fields(rows, Columns(kSalesColumns).first(columns));
+  std::array<std::string, std::size(kSalesColumns)> cells;
+  for_each_row(rows, [&] {
+    if (!fields.read(kSalesOrderColumn, cells[0]) || builder.listed(cells[0])) return;
+    if (fields.read_all(std::span(cells).first(columns)))
+      builder.add_line(cells[0], cells[1], cells[2], cells[3], cells[4]);
+  });
 }
 
 class ProfitListBuilder {
@@ -111,20 +102,23 @@ class ProfitListBuilder {
   // of the line subtotal; the profit is the line's either way.
   explicit ProfitListBuilder(bool order_amount_taken) : m_order_amount(order_amount_taken) {}
 
-  void add_line(const Fields& f) {
-    const std::string& barcode = f[1];
-    const std::string& name = f[2];
-    const std::string& quantity = f[3];
-    const std::string& purchase = f[4];
-    const std::string& price = f[5];
-    const std::string& subtotal = f[6];
-    const std::string& amount = f[7];
+  // A line's cells in the order of kProfitColumnNames.
+  void add_line(const std::array<std::string, std::size(kProfitColumnNames)>& c) {
+    const auto& [barcode, name, quantity, purchase, price, subtotal, amount] = c;
     const std::string profit = line_profit(name, subtotal, purchase, quantity);
     m_list.lines.add_row(
         {barcode, name, quantity, purchase, price, m_order_amount ? amount : subtotal, profit});
     m_list.purchase = add_to_running_sum(m_list.purchase, purchase);
     m_list.price = add_to_running_sum(m_list.price, price);
     m_list.profit = add_to_running_sum(m_list.profit, profit);
+  }
+  void take(const DbRows& rows) {
+    if (!rows) return;
+    const RowFields fields(rows, kProfitColumnNames);
+    std::array<std::string, std::size(kProfitColumnNames)> cells;
+    for_each_row(rows, [&] {
+      if (fields.read_all(cells)) add_line(cells);
+    });
   }
   ProfitList take() { return std::move(m_list); }
 
@@ -133,11 +127,39 @@ class ProfitListBuilder {
   ProfitList m_list;
 };
 
+enum class Pieces { Done, Failed, Stopped };
+
+// Reads the whole table in pieces of consecutive row ids, `select` naming
+// the row id first; each piece's result goes to `take`.
+Pieces read_in_pieces(const DbHandle& db, const std::string& select, const std::atomic<bool>& stop,
+                      const std::function<void(const DbRows&)>& take) {
+  long long last = 0;
+  for (;;) {
+    if (stop) return Pieces::Stopped;
+    DbRows rows = db_query(db, select + " where xsdhid7>" + std::to_string(last) + kByRowId +
+                                   " limit " + std::to_string(kPieceLines));
+    if (!rows) return Pieces::Failed;
+    take(rows);
+    const std::uint64_t read = db_row_count(rows);
+    if (read < static_cast<std::uint64_t>(kPieceLines)) return Pieces::Done;
+    rows->cursor = static_cast<std::size_t>(read - 1);
+    if (!db_read_field(rows, kRowId, last)) return Pieces::Failed;
+  }
+}
+
+SalesList sales_where(const DbHandle& db, const std::string& condition, bool with_id_number) {
+  const std::size_t columns =
+      with_id_number ? std::size(kSalesColumns) : kSalesColumnsWithoutIdNumber;
+  SalesListBuilder builder;
+  take_sales(
+      db_query(db, select_of(Columns(kSalesColumns).first(columns), false) + condition + kByRowId),
+      columns, builder);
+  return builder.take();
+}
+
 ProfitList profit_where(const DbHandle& db, const std::string& condition) {
   ProfitListBuilder builder(false);
-  DbRows rows = db_query(db, select_of(kProfitColumnNames) + condition + kByRowId);
-  read_rows(rows, kProfitColumnNames, std::size(kProfitColumnNames),
-            [&](const Fields& f) { builder.add_line(f); });
+  builder.take(db_query(db, select_of(kProfitColumnNames, false) + condition + kByRowId));
   return builder.take();
 }
 
@@ -155,10 +177,18 @@ PaymentKind payment_kind(std::string_view payment_text) {
   return PaymentKind::Other;
 }
 
+bool SalesListBuilder::listed(std::string_view order) const {
+  // An order's lines mostly follow each other: the last order decides
+  // without a look-up.
+  return order == m_last || m_listed.contains(order);
+}
+
 void SalesListBuilder::add_line(std::string_view order, std::string_view amount,
                                 std::string_view time, std::string_view payment,
                                 std::string_view id_number) {
-  if (!m_listed.emplace(order).second) return;
+  if (listed(order)) return;
+  m_listed.emplace(order);
+  m_last = order;
   m_list.orders.add_row({order, amount, time, payment, id_number});
   const double value = text_to_number(amount);
   m_list.totals[static_cast<std::size_t>(payment_kind(payment))] += value;
@@ -174,10 +204,10 @@ SalesList sales_between(const DbHandle& db, std::string_view start, std::string_
 }
 
 std::optional<SalesList> all_sales(const DbHandle& db, const std::atomic<bool>& stop) {
-  const std::size_t count = kSalesColumnsWithoutIdNumber;
+  const std::size_t columns = kSalesColumnsWithoutIdNumber;
   SalesListBuilder builder;
-  switch (read_in_pieces(db, select_of(kSalesColumns, count), kSalesColumns, count, stop,
-                         [&](const Fields& f) { add_sales_line(builder, f); })) {
+  switch (read_in_pieces(db, select_of(Columns(kSalesColumns).first(columns), true), stop,
+                         [&](const DbRows& rows) { take_sales(rows, columns, builder); })) {
     case Pieces::Done:
       return builder.take();
     case Pieces::Failed:
@@ -213,9 +243,8 @@ ProfitList profit_between(const DbHandle& db, std::string_view start, std::strin
 
 std::optional<ProfitList> all_profit(const DbHandle& db, const std::atomic<bool>& stop) {
   ProfitListBuilder builder(true);
-  switch (read_in_pieces(db, select_of(kProfitColumnNames), kProfitColumnNames,
-                         std::size(kProfitColumnNames), stop,
-                         [&](const Fields& f) { builder.add_line(f); })) {
+  switch (read_in_pieces(db, select_of(kProfitColumnNames, true), stop,
+                         [&](const DbRows& rows) { builder.take(rows); })) {
     case Pieces::Done:
       return builder.take();
     case Pieces::Failed:

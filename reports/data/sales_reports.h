@@ -13,6 +13,7 @@
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,13 +64,21 @@ struct SalesList {
 // the total of its payment kind. A return with a negative amount lowers it.
 class SalesListBuilder {
  public:
+  // True when `order` is listed already: its further lines add nothing.
+  bool listed(std::string_view order) const;
   void add_line(std::string_view order, std::string_view amount, std::string_view time,
                 std::string_view payment, std::string_view id_number = {});
   SalesList take() { return std::move(m_list); }
 
  private:
+  // Looked up by string_view, without a string made for each line.
+  struct Hash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
   SalesList m_list;
-  std::unordered_set<std::string> m_listed;
+  std::unordered_set<std::string, Hash, std::equal_to<>> m_listed;
+  std::string m_last;
 };
 
 // The orders sold on `day` ("2016-08-11"); `with_id_number` reads the

@@ -26,9 +26,9 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
-#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -83,8 +83,8 @@ class SalesWindowsTest : public ::testing::Test {
       out.push_back(text(window, name == kTotalLabels[5] ? other : name));
     return out;
   }
-  static QTreeView* list(const QWidget& window) {
-    return window.findChild<QTreeView*>("超级列表框1");
+  static QTableView* list(const QWidget& window) {
+    return window.findChild<QTableView*>("超级列表框1");
   }
   // The list's rows, the given columns of each joined by "|".
   static std::vector<QString> rows(const QWidget& window, std::vector<int> columns = {0, 1, 2, 3}) {
@@ -108,7 +108,7 @@ class SalesWindowsTest : public ::testing::Test {
     return m ? m->findChild<QAction*>(QString::fromUtf8(name)) : nullptr;
   }
   static void select_row(QWidget& window, int row) {
-    QTreeView* view = list(window);
+    QTableView* view = list(window);
     view->setCurrentIndex(view->model()->index(row, 0));
   }
 
