@@ -112,7 +112,7 @@ class ProfitListBuilder {
     m_list.price = add_to_running_sum(m_list.price, price);
     m_list.profit = add_to_running_sum(m_list.profit, profit);
   }
-  void take(const DbRows& rows) {
+  void add_rows(const DbRows& rows) {
     if (!rows) return;
     const RowFields fields(rows, kProfitColumnNames);
     std::array<std::string, std::size(kProfitColumnNames)> cells;
@@ -147,6 +147,23 @@ Pieces read_in_pieces(const DbHandle& db, const std::string& select, const std::
   }
 }
 
+// What a whole-table read gives: its list; an empty one when a piece
+// failed (a part of the table would pass for the whole); nothing when it
+// was stopped.
+template <typename Builder>
+auto whole_table_list(Pieces outcome, Builder& builder) -> std::optional<decltype(builder.take())> {
+  using List = decltype(builder.take());
+  switch (outcome) {
+    case Pieces::Done:
+      return builder.take();
+    case Pieces::Failed:
+      return List{};
+    case Pieces::Stopped:
+      break;
+  }
+  return std::nullopt;
+}
+
 SalesList sales_where(const DbHandle& db, const std::string& condition, bool with_id_number) {
   const std::size_t columns =
       with_id_number ? std::size(kSalesColumns) : kSalesColumnsWithoutIdNumber;
@@ -159,7 +176,7 @@ SalesList sales_where(const DbHandle& db, const std::string& condition, bool wit
 
 ProfitList profit_where(const DbHandle& db, const std::string& condition) {
   ProfitListBuilder builder(false);
-  builder.take(db_query(db, select_of(kProfitColumnNames, false) + condition + kByRowId));
+  builder.add_rows(db_query(db, select_of(kProfitColumnNames, false) + condition + kByRowId));
   return builder.take();
 }
 
@@ -206,16 +223,10 @@ SalesList sales_between(const DbHandle& db, std::string_view start, std::string_
 std::optional<SalesList> all_sales(const DbHandle& db, const std::atomic<bool>& stop) {
   const std::size_t columns = kSalesColumnsWithoutIdNumber;
   SalesListBuilder builder;
-  switch (read_in_pieces(db, select_of(Columns(kSalesColumns).first(columns), true), stop,
-                         [&](const DbRows& rows) { take_sales(rows, columns, builder); })) {
-    case Pieces::Done:
-      return builder.take();
-    case Pieces::Failed:
-      return SalesList{};
-    case Pieces::Stopped:
-      break;
-  }
-  return std::nullopt;
+  return whole_table_list(
+      read_in_pieces(db, select_of(Columns(kSalesColumns).first(columns), true), stop,
+                     [&](const DbRows& rows) { take_sales(rows, columns, builder); }),
+      builder);
 }
 
 std::string line_profit(std::string_view name, std::string_view subtotal,
@@ -243,16 +254,9 @@ ProfitList profit_between(const DbHandle& db, std::string_view start, std::strin
 
 std::optional<ProfitList> all_profit(const DbHandle& db, const std::atomic<bool>& stop) {
   ProfitListBuilder builder(true);
-  switch (read_in_pieces(db, select_of(kProfitColumnNames, true), stop,
-                         [&](const DbRows& rows) { builder.take(rows); })) {
-    case Pieces::Done:
-      return builder.take();
-    case Pieces::Failed:
-      return ProfitList{};
-    case Pieces::Stopped:
-      break;
-  }
-  return std::nullopt;
+  return whole_table_list(read_in_pieces(db, select_of(kProfitColumnNames, true), stop,
+                                         [&](const DbRows& rows) { builder.add_rows(rows); }),
+                          builder);
 }
 
 }  // namespace kasvel

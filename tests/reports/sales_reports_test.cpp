@@ -32,24 +32,7 @@ class SalesReportsTest : public ::testing::Test {
 };
 
 TEST_F(SalesReportsTest, ADayListsEachOrderOnceByItsFirstLineAndTotalsEveryKind) {
-  add({
-      {.order = "Y1", .amount = "99", .time = "2016-08-10 23:59:59"},
-      {.order = "A", .amount = "30", .time = "2016-08-11 00:00:00", .id_number = "110101"},
-      {.order = "A", .amount = "31", .time = "2016-08-11 00:00:01"},
-      {.order = "A", .amount = "32", .time = "2016-08-11 00:00:02"},
-      {.order = "X",
-       .amount = "25.5 元",
-       .time = "2016-08-11 09:00:00",
-       .payment = "跨境线上微信付款"},
-      {.order = "R", .amount = "-3", .time = "2016-08-11 09:30:00"},
-      {.order = "B", .amount = "4", .payment = "支付宝付款"},
-      {.order = "C", .amount = "5", .payment = "银联卡付款"},
-      {.order = "D", .amount = "6", .payment = "会员卡扣款付款"},
-      {.order = "E", .amount = "7", .payment = "微信付款"},
-      {.order = "F", .amount = "1.5", .payment = "积分付款"},
-      {.order = "G", .amount = "2", .payment = ""},
-      {.order = "Z", .amount = "88", .time = "2016-08-12 00:00:00"},
-  });
+  test::add_sales_lines(tdb, test::day_of_every_kind());
 
   const SalesList list = sales_of_day(db, "2016-08-11", true);
   EXPECT_EQ(column(list.orders, kSalesOrderColumn),
@@ -170,40 +153,7 @@ TEST(SalesReportTexts, TheProfitOfALineIsItsSubtotalLessItsCost) {
 }
 
 TEST_F(SalesReportsTest, ProfitListsShowTheirLinesAndAddTheCellsAsTheyStand) {
-  add({
-      {.order = "P1",
-       .amount = "13",
-       .barcode = "6901",
-       .name = "可乐",
-       .quantity = "2",
-       .purchase = "3.5",
-       .price = "5",
-       .subtotal = "10"},
-      {.order = "P1",
-       .amount = "13",
-       .barcode = "6902",
-       .name = "[赠品]雪碧",
-       .quantity = "1",
-       .purchase = "2",
-       .price = "3",
-       .subtotal = "0"},
-      {.order = "P1",
-       .amount = "13",
-       .barcode = "6903",
-       .name = "面包",
-       .quantity = "1",
-       .purchase = "",
-       .price = "3",
-       .subtotal = "3"},
-      {.order = "P2",
-       .amount = "-5",
-       .barcode = "6901",
-       .name = "可乐",
-       .quantity = "-1",
-       .purchase = "3",
-       .price = "5",
-       .subtotal = "-5"},
-  });
+  test::add_profit_lines(tdb);
   const ProfitList order = profit_of_order(db, "P1");
   EXPECT_EQ(column(order.lines, kProfitBarcodeColumn),
             (std::vector<std::string>{"6901", "6902", "6903"}));

@@ -145,25 +145,15 @@ TEST_F(SalesWindowsTest, TodaysSalesListEachOrderOnceWithTheDaysFigures) {
   };
   const std::vector<Case> kCases = {
       {"every kind, a three-line order, a return and the edges of the day",
-       {{.order = "Y", .amount = "99", .time = "2016-08-10 23:59:59"},
-        {.order = "A", .amount = "30", .time = "2016-08-11 00:00:00"},
-        {.order = "A", .amount = "31", .time = "2016-08-11 00:00:01"},
-        {.order = "A", .amount = "32", .time = "2016-08-11 00:00:02"},
-        {.order = "R", .amount = "-3"},
-        {.order = "B", .amount = "4", .payment = "支付宝付款"},
-        {.order = "C", .amount = "5", .payment = "银联卡付款"},
-        {.order = "D", .amount = "6", .payment = "会员卡扣款付款"},
-        {.order = "E", .amount = "7", .payment = "微信付款"},
-        {.order = "F", .amount = "1.5", .payment = "积分付款"},
-        {.order = "G", .amount = "2", .payment = ""},
-        {.order = "Z", .amount = "88", .time = "2016-08-12 00:00:00"}},
-       {"A|30|2016-08-11 00:00:00|现金付款", "R|-3|2016-08-11 10:00:00|现金付款",
-        "B|4|2016-08-11 10:00:00|支付宝付款", "C|5|2016-08-11 10:00:00|银联卡付款",
-        "D|6|2016-08-11 10:00:00|会员卡扣款付款", "E|7|2016-08-11 10:00:00|微信付款",
-        "F|1.5|2016-08-11 10:00:00|积分付款", "G|2|2016-08-11 10:00:00|"},
-       "8 单",
-       "52.5 元",
-       {"27 元", "4 元", "5 元", "6 元", "7 元", "3.5 元"}},
+       day_of_every_kind(),
+       {"A|30|2016-08-11 00:00:00|现金付款", "X|25.5 元|2016-08-11 09:00:00|跨境线上微信付款",
+        "R|-3|2016-08-11 09:30:00|现金付款", "B|4|2016-08-11 10:00:00|支付宝付款",
+        "C|5|2016-08-11 10:00:00|银联卡付款", "D|6|2016-08-11 10:00:00|会员卡扣款付款",
+        "E|7|2016-08-11 10:00:00|微信付款", "F|1.5|2016-08-11 10:00:00|积分付款",
+        "G|2|2016-08-11 10:00:00|"},
+       "9 单",
+       "78 元",
+       {"27 元", "4 元", "5 元", "6 元", "7 元", "29 元"}},
       {"a cash sale and a cross-border one",
        {{.order = "1", .amount = "10"},
         {.order = "K", .amount = "25.5 元", .payment = "跨境线上微信付款"}},
@@ -181,7 +171,7 @@ TEST_F(SalesWindowsTest, TodaysSalesListEachOrderOnceWithTheDaysFigures) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     tdb.exec("delete from xsdh");
-    for (const SalesLine& l : c.lines) add({l});
+    add_sales_lines(tdb, c.lines);
     TodaySalesWindow w(tsv.services);
     EXPECT_EQ(rows(w), c.rows);
     EXPECT_EQ(text(w, "编辑框1"), c.count);
@@ -403,42 +393,7 @@ class ProfitWindowTest : public SalesWindowsTest {
  protected:
   void SetUp() override {
     SalesWindowsTest::SetUp();
-    add({{.order = "P1",
-          .amount = "13",
-          .time = "2016-08-01 09:00:00",
-          .barcode = "6901",
-          .name = "可乐",
-          .quantity = "2",
-          .purchase = "3.5",
-          .price = "5",
-          .subtotal = "10"},
-         {.order = "P1",
-          .amount = "13",
-          .time = "2016-08-01 09:00:00",
-          .barcode = "6902",
-          .name = "[赠品]雪碧",
-          .quantity = "1",
-          .purchase = "2",
-          .price = "3",
-          .subtotal = "0"},
-         {.order = "P1",
-          .amount = "13",
-          .time = "2016-08-01 09:00:00",
-          .barcode = "6903",
-          .name = "面包",
-          .quantity = "1",
-          .purchase = "",
-          .price = "3",
-          .subtotal = "3"},
-         {.order = "P2",
-          .amount = "-5",
-          .time = "2016-08-31 10:00:00",
-          .barcode = "6901",
-          .name = "可乐",
-          .quantity = "-1",
-          .purchase = "3",
-          .price = "5",
-          .subtotal = "-5"}});
+    add_profit_lines(tdb);
   }
   std::vector<QString> sums(const QWidget& w, std::initializer_list<const char*> names) {
     std::vector<QString> out;
