@@ -2,6 +2,8 @@
 
 #include <QFrame>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
 
 namespace kasvel {
 namespace {
@@ -20,26 +22,55 @@ constexpr const char* kHotKeys =
     "商品快速挂单：F6";
 
 constexpr const char* kStyle = R"(
-#窗口EX1 { background: #f5f8fc; border: 1px solid #9db7d3; }
+#窗口EX1 { background: #f5f8fc; border: 1px solid #2b6cb0; }
+#标题 { background: #2b6cb0; color: #ffffff; font-size: 13px; padding-left: 10px; }
+#关闭 { background: transparent; color: #ffffff; border: none; font-size: 16px; }
+#关闭:hover { background: #e04343; }
 #标签EX1 { color: #1f4e79; font-size: 12px; }
 )";
+
+constexpr int kTitleHeight = 28;
 
 }  // namespace
 
 ShortcutHelpWindow::ShortcutHelpWindow(QWidget* parent) : QDialog(parent) {
   setObjectName("ShortcutHelpWindow");
   setWindowTitle("快捷键帮助");
+  setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   setFixedSize(484, 365);
   setStyleSheet(kStyle);
-  // The skinned frame fills the window; the window's own buttons close it.
   auto* frame = new QFrame(this);
   frame->setObjectName("窗口EX1");
   frame->setGeometry(0, 0, 484, 365);
+  auto* title = new QLabel("快捷键帮助", frame);
+  title->setObjectName("标题");
+  title->setGeometry(0, 0, 484, kTitleHeight);
+  // Mouse presses on the strip reach the window, which moves itself.
+  title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* close_button = new QPushButton("×", frame);
+  close_button->setObjectName("关闭");
+  close_button->setGeometry(484 - 36, 0, 36, kTitleHeight);
+  close_button->setCursor(Qt::PointingHandCursor);
+  connect(close_button, &QPushButton::clicked, this, &QDialog::close);
   auto* keys = new QLabel(kHotKeys, frame);
   keys->setObjectName("标签EX1");
   keys->setGeometry(24, 32, 440, 320);
   keys->setWordWrap(true);
   keys->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+}
+
+void ShortcutHelpWindow::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && event->position().y() < kTitleHeight)
+    m_grab = event->position().toPoint();
+  else
+    m_grab = QPoint(-1, -1);
+  QDialog::mousePressEvent(event);
+}
+
+void ShortcutHelpWindow::mouseMoveEvent(QMouseEvent* event) {
+  if ((event->buttons() & Qt::LeftButton) && m_grab.x() >= 0)
+    move(event->globalPosition().toPoint() - m_grab);
+  QDialog::mouseMoveEvent(event);
 }
 
 }  // namespace kasvel

@@ -25,7 +25,7 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kStyle = R"(
-UpdaterWindow { background: #f5f8fc; }
+#UpdaterWindow { background: #f5f8fc; }
 QPushButton { font-size: 14px; color: #1f4e79; background: #ffffff;
               border: 1px solid #9db7d3; border-radius: 4px; }
 QPushButton:disabled { color: #8a9bb0; background: #eef2f7; }

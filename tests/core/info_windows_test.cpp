@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -153,7 +155,11 @@ TEST_F(InfoWindowsTest, ShortcutHelpStaysOpenBesideItsOwner) {
   EXPECT_TRUE(keys.startsWith("通用关闭子窗口快捷键：ESC\n\n快速切换条码输入：Ctrl+数字键1"));
   EXPECT_TRUE(keys.endsWith("批量打折：F8\n\n商品快速挂单：F6"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-  help->close();
+  // Its own close button closes it, whatever the desktop draws around it.
+  QPointer<QDialog> alive(help);
+  help->findChild<QPushButton*>("关闭")->click();
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(alive.isNull());
 }
 
 }  // namespace
