@@ -17,26 +17,18 @@ int book(const char* const (&raw)[16], kasvel::ErpOrderKind kind) {
 
 }  // namespace
 
-extern "C" {
+// Both exports take the same sixteen texts and differ only in the kind of
+// order they book.
+#define LEDGROX_EXPORT(name, kind)                                                        \
+  extern "C" __attribute__((visibility("default"))) int name(                            \
+      const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,     \
+      const char* a6, const char* a7, const char* a8, const char* a9, const char* a10,    \
+      const char* a11, const char* a12, const char* a13, const char* a14,                 \
+      const char* a15, const char* a16) {                                                 \
+    const char* const raw[16] = {a1, a2,  a3,  a4,  a5,  a6,  a7,  a8,                    \
+                                 a9, a10, a11, a12, a13, a14, a15, a16};                  \
+    return book(raw, kind);                                                               \
+  }
 
-__attribute__((visibility("default"))) int newadd(
-    const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
-    const char* a6, const char* a7, const char* a8, const char* a9, const char* a10,
-    const char* a11, const char* a12, const char* a13, const char* a14, const char* a15,
-    const char* a16) {
-  const char* const raw[16] = {a1, a2, a3, a4, a5, a6, a7, a8,
-                               a9, a10, a11, a12, a13, a14, a15, a16};
-  return book(raw, kasvel::ErpOrderKind::Charged);
-}
-
-__attribute__((visibility("default"))) int newadb(
-    const char* a1, const char* a2, const char* a3, const char* a4, const char* a5,
-    const char* a6, const char* a7, const char* a8, const char* a9, const char* a10,
-    const char* a11, const char* a12, const char* a13, const char* a14, const char* a15,
-    const char* a16) {
-  const char* const raw[16] = {a1, a2, a3, a4, a5, a6, a7, a8,
-                               a9, a10, a11, a12, a13, a14, a15, a16};
-  return book(raw, kasvel::ErpOrderKind::Free);
-}
-
-}  // extern "C"
+LEDGROX_EXPORT(newadd, kasvel::ErpOrderKind::Charged)
+LEDGROX_EXPORT(newadb, kasvel::ErpOrderKind::Free)
