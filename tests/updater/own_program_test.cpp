@@ -110,9 +110,11 @@ TEST_F(RealProcesses, ATillThatIgnoresTheRequestIsEndedOutrightAndOthersRunOn) {
   struct Case {
     const char* name;
     bool stubborn;
+    int grace_ms;  // ample for one that goes, short for one that never will
     int signal;
   };
-  const Case kCases[] = {{"goes when asked", false, SIGTERM}, {"ignores the request", true, SIGKILL}};
+  const Case kCases[] = {{"goes when asked", false, 20000, SIGTERM},
+                         {"ignores the request", true, 200, SIGKILL}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     const pid_t own = start(root / "run/kasvel", c.stubborn);
@@ -120,7 +122,7 @@ TEST_F(RealProcesses, ATillThatIgnoresTheRequestIsEndedOutrightAndOthersRunOn) {
     SystemProcesses processes;
     ASSERT_EQ(processes_of_program(processes, root / "run/kasvel"), std::vector<int>{own});
 
-    ASSERT_TRUE(end_program(processes, root / "run/kasvel", 200));
+    ASSERT_TRUE(end_program(processes, root / "run/kasvel", c.grace_ms));
     // end_program saw it gone, so it has ended: reap it.
     int status = 0;
     ASSERT_EQ(::waitpid(own, &status, 0), own);
