@@ -104,6 +104,7 @@ class CashierWindow : public TillWindow, public TillMember {
   void show_member_points(const std::string& points);
   // TillMember: what the member windows hand over.
   std::string member_card() const override;
+  std::string member_id() const override;
   void hand_over_member(const std::string& card, const std::string& member_id) override;
 
   // The cart's lines as texts, and writing them back. The list shows these
