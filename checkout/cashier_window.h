@@ -141,6 +141,9 @@ class CashierWindow : public TillWindow, public TillMember {
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
   bool open_window(std::string_view name, bool admin = false);
+  // The about window, from the menu and the logo; the barcode box has the
+  // focus again once it is closed.
+  void open_about_window();
 
   bool exiting() const { return m_exiting; }
 

@@ -3,6 +3,7 @@
 #include "checkout_windows.h"
 #include "goods_windows.h"
 #include "goods_workbook_windows.h"
+#include "info_windows.h"
 #include "label_print_window.h"
 #include "member_windows.h"
 #include "report_windows.h"
@@ -16,6 +17,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_label_windows(windows, services);
   register_member_windows(windows, services);
   register_report_windows(windows, services);
+  register_info_windows(windows, services);
 }
 
 }  // namespace kasvel

@@ -4,6 +4,7 @@
 #include "event_pump.h"
 #include "export_progress_window.h"
 #include "toast_window.h"
+#include "window_opener.h"
 #include "workbook.h"
 
 #include <QPointer>
@@ -55,6 +56,7 @@ bool export_rows(Services& services, QWidget& window, const std::vector<std::str
   const ListRows rows = take_rows();
   ListWorkbookOutcome outcome;
   {
+    KeepActiveWindow keep(&window);
     auto progress = std::make_unique<ExportProgressWindow>(&window);
     progress->set_maximum(static_cast<int>(rows.count));
     progress->show();
