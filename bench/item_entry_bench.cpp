@@ -15,7 +15,7 @@
 #include "cashier_window.h"
 #include "database.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
@@ -219,9 +219,8 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_till_bench";
   std::filesystem::create_directories(run);
-  set_run_directory(run);
-  write_setting("Numerical 1", "1");
-  write_setting("Customer display", "假");
+  ShopSettings(run).set_points_ratio("1");
+  ShopSettings(run).set_customer_display("假");
   BenchServices bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);

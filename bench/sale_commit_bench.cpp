@@ -14,7 +14,7 @@
 #include "database.h"
 #include "payment_window.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
@@ -166,10 +166,9 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_sale_bench";
   std::filesystem::create_directories(run);
-  set_run_directory(run);
-  write_setting("Numerical 1", "1");
-  write_setting("Small ticket printing", "假");
-  write_setting("Customer display", "假");
+  ShopSettings(run).set_points_ratio("1");
+  ShopSettings(run).set_ticket_printing("假");
+  ShopSettings(run).set_customer_display("假");
   BenchServices bench;
   g_services = &bench;
   bench.session.run_dir = run;

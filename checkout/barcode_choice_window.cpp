@@ -3,7 +3,7 @@
 #include "cashier_window.h"
 #include "item_entry.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 
 #include <QHeaderView>
@@ -52,7 +52,7 @@ BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier,
                                          const std::vector<GoodsRow>& goods)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("BarcodeChoiceWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品一码多品选择窗口"));
+  setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   商品一码多品选择窗口"));
   resize(892, 438);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");

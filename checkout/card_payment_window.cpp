@@ -9,7 +9,7 @@
 #include "payment_window.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 #include "text_box.h"
 #include "till_widgets.h"
@@ -159,7 +159,7 @@ void CardPaymentWindow::connect_controls() {
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
-  setWindowTitle(qs(read_setting("Name") + "   会员扣款"));
+  setWindowTitle(qs(m_payment.services().settings().shop_name() + "   会员扣款"));
   const std::string card = m_payment.cashier().member_of_sale().card;
   m_card->setFocus();
   if (card.empty()) {
@@ -241,7 +241,7 @@ void CardPaymentWindow::pay_with_member_card() {
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
   sale.points_earned = m_payment.payment().points_earned;
-  sale.add_points = setting_is_on("HYKKKJJF");
+  sale.add_points = m_payment.services().settings().card_payment_earns_points();
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =
       record_sale(services.databases.store_db.get(), sale, cashier.cart_rows(), &charge);

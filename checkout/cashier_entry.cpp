@@ -6,7 +6,7 @@
 #include "keyword_search_window.h"
 #include "members.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "texts.h"
 
@@ -31,7 +31,7 @@ EntryContext CashierWindow::entry_context() const {
   c.member_loaded = member_loaded();
   c.member_discount = m_member_discount;
   c.return_mode = return_mode();
-  c.points_ratio = text_to_number(read_setting("Numerical 1"));
+  c.points_ratio = m_services.settings().points_ratio();
   return c;
 }
 

@@ -8,7 +8,7 @@
 #include "numbers.h"
 #include "on_click.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "texts.h"
 #include "till_widgets.h"
@@ -381,12 +381,12 @@ void CashierWindow::init_cashier_window() {
       read_file_bytes(m_services.session.file("pclogo.jpg")).value_or("")));
   if (!logo.isNull())
     m_logo->setPixmap(logo.scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  setWindowTitle(qs(read_setting("Name") + "   主窗口"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   主窗口"));
   m_announcement->setText("系统公告：" + (m_login ? m_login->announcement() : QString()));
   start_new_sale();
   m_clock->start(1000);
   load_shop_picture();
-  m_shop_label->setText(qs("商店名称：" + read_setting("Name")));
+  m_shop_label->setText(qs("商店名称：" + m_services.settings().shop_name()));
   m_cashier_label->setText(qs("收 银 员：" + m_services.session.cashier));
   m_role_label->setText(qs("账号权限：" + m_services.session.role));
   start_side_programs();
@@ -402,12 +402,13 @@ void CashierWindow::showEvent(QShowEvent* event) {
 
 void CashierWindow::start_side_programs() {
   // Neither program is watched; a missing file is passed over in silence.
+  const ShopSettings settings = m_services.settings();
   const struct {
-    const char* flag;
+    bool on;
     const char* program;
-  } programs[] = {{"Inventory alarm off", "stalvio"}, {"Notifications of orders", "tixo"}};
+  } programs[] = {{settings.stock_alarm_on(), "stalvio"}, {settings.order_notices_on(), "tixo"}};
   for (const auto& p : programs) {
-    if (!setting_is_on(p.flag)) continue;
+    if (!p.on) continue;
     const std::string path = m_services.session.file(p.program).string();
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) m_services.processes.start_detached(path, {});
@@ -581,7 +582,7 @@ std::string CashierWindow::order_number() const { return m_order_number->text().
 
 void CashierWindow::recalculate_cart() {
   // The ratio is read once for the whole cart, not once per line.
-  const double points_ratio = text_to_number(read_setting("Numerical 1"));
+  const double points_ratio = m_services.settings().points_ratio();
   const auto ratio = [points_ratio] { return points_ratio; };
   for (std::size_t i = 0; i < m_lines.size(); ++i) {
     CartRow row = m_lines[i];
@@ -630,7 +631,7 @@ void CashierWindow::delete_cart_line() {
 void CashierWindow::show_total_on_display() { show_customer_display(m_total_due); }
 
 void CashierWindow::show_customer_display(const std::string& text) {
-  send_to_display_when_on(m_port, m_services.messages, text, lamp::kCart);
+  send_to_display_when_on(m_port, m_services.messages, m_services.settings(), text, lamp::kCart);
 }
 
 void CashierWindow::start_new_sale() {
@@ -652,11 +653,11 @@ void CashierWindow::settle_sale() {
   if (cart_line_count() == 0) return;
   // No category set means no customs goods: an empty setting must not turn
   // every goods without a category into customs goods.
-  const std::string category = read_setting("sfzyzfl");
+  const std::string category = m_services.settings().customs_category();
   bool customs_goods = false;
   for (const CartRow& row : cart_rows())
     if (!category.empty() && row[kCategoryColumn] == category) customs_goods = true;
-  if (customs_goods && setting_is_on("sfzyz")) {
+  if (customs_goods && m_services.settings().customs_id_on()) {
     open_window(window_names::kCustomsIdWindow);
     return;
   }

@@ -3,7 +3,7 @@
 #include "cashier_window.h"
 #include "clock.h"
 #include "print_jobs.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
 
@@ -43,7 +43,7 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
     return;
   DeliverySlip slip;
   slip.online_paid = online_paid;
-  slip.shop_name = read_setting("Name");
+  slip.shop_name = m_services.settings().shop_name();
   slip.cashier = m_services.session.cashier;
   slip.order_number = order_number();
   slip.time = long_date_time_text(m_services.clock.now());
@@ -52,10 +52,10 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
   slip.item_count_text = item_count_text();
   slip.total_text = total_text();
   slip.member = ticket_member(member_of_sale());
-  slip.shop_footer = shop_footer_lines();
+  slip.shop_footer = shop_footer_lines(m_services.settings());
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.
-  if (!start_small_ticket_job(m_printer)) {
+  if (!start_small_ticket_job(m_printer, m_services.settings())) {
     show_notice("小票打印机未就绪，送货单没有打印！");
     return;
   }

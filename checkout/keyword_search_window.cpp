@@ -5,7 +5,7 @@
 #include "database.h"
 #include "item_entry.h"
 #include "please_wait_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 
 #include <QLabel>
@@ -26,7 +26,7 @@ const int kWidths[kListColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0};
 KeywordSearchWindow::KeywordSearchWindow(CashierWindow& cashier)
     : QDialog(&cashier), m_cashier(cashier) {
   setObjectName("KeywordSearchWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品关键字查询选择"));
+  setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   商品关键字查询选择"));
   resize(892, 443);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");

@@ -5,7 +5,7 @@
 #include "line_edit.h"
 #include "numbers.h"
 #include "on_click.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 
@@ -155,7 +155,7 @@ void LineEditWindow::load_line_edit() {
     return m_row >= 0 && m_row < static_cast<int>(rows.size()) ? rows[m_row][column]
                                                                : std::string();
   };
-  setWindowTitle(qs(read_setting("Name") + "   点单详情" + cell(kBarcodeColumn)));
+  setWindowTitle(qs(m_cashier.services().settings().shop_name() + "   点单详情" + cell(kBarcodeColumn)));
   m_goods_name = cell(kNameColumn);
   m_base_price->setText(qs(cell(kBasePriceColumn)));
   m_factor->set_text(cell(kFactorColumn));
@@ -225,7 +225,7 @@ void LineEditWindow::commit_line_edit() {
   // Points of 0 mark goods that earn none, as in the cart's own rule.
   if (!near_zero(text_to_number(row[kPointsColumn])))
     row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]),
-                                    text_to_number(read_setting("Numerical 1")));
+                                    m_cashier.services().settings().points_ratio());
   m_cashier.set_cart_row(m_row, row);
   accept();
 }

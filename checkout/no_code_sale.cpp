@@ -8,7 +8,7 @@
 #include "print_jobs.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
@@ -27,9 +27,9 @@ void print_no_code_ticket(CashierWindow& cashier, const std::string& order_numbe
                           const std::string& amount, const std::string& remark,
                           const DateTime& sold_at) {
   PrintUnit& unit = cashier.print_unit();
-  start_small_ticket_job(unit);
+  start_small_ticket_job(unit, cashier.services().settings());
   print_ticket_head(unit, cashier.shop_qr_picture());
-  print_lines(unit, "   " + read_setting("Name"));
+  print_lines(unit, "   " + cashier.services().settings().shop_name());
   print_lines(unit, " \r\n   \r\n");
   print_lines(unit, "收银员：" + cashier.services().session.cashier);
   print_lines(unit, "单据号：" + order_number);
@@ -41,7 +41,7 @@ void print_no_code_ticket(CashierWindow& cashier, const std::string& order_numbe
   print_lines(unit, "实收：" + amount);
   print_lines(unit, kTicketSeparator);
   print_lines(unit, std::string(6, ' '));
-  for (const std::string& text : shop_footer_lines()) print_lines(unit, text);
+  for (const std::string& text : shop_footer_lines(cashier.services().settings())) print_lines(unit, text);
   end_print_job(unit);
 }
 
@@ -131,7 +131,7 @@ void record_no_code_sale(CashierWindow& cashier) {
     // go as after a stored sale, so that pressing again cannot record it a
     // second time; no ticket, as the books may not hold it.
     services.messages.tell(outcome.error, "错误", Icon::Error);
-  } else if (setting_is_on("Small ticket printing")) {
+  } else if (services.settings().ticket_printing_on()) {
     print_no_code_ticket(cashier, sale.order_number, sale.amount, remark->text_utf8(), sold_at);
   }
   cashier.start_new_sale();

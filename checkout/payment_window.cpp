@@ -6,7 +6,7 @@
 #include "on_click.h"
 #include "receipt.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "texts.h"
@@ -122,7 +122,7 @@ void PaymentWindow::create_controls() {
   make_till_box("提醒日期1", this, {24, 128, 80, 20})->setReadOnly(true);
   make_till_box("提醒日期2", this, {112, 128, 80, 20})->setReadOnly(true);
   auto* drawer = make_till_label("超级链接框1", "<a href=\"#\">空弹钱箱</a>", this, {64, 160, 96, 32});
-  connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer); });
+  connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer, m_services.settings()); });
   auto* line = new QFrame(this);
   line->setObjectName("标签1");
   line->setGeometry(0, 198, 845, 1);
@@ -197,16 +197,16 @@ void PaymentWindow::connect_controls() {
 
 void PaymentWindow::prepare_payment_window() {
   m_received->setFocus();
-  setWindowTitle(qs(read_setting("Name") + "   收款界面"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   收款界面"));
   m_due->set_text(m_cashier.total_due());
   m_received->set_text(m_due->text());
   m_received->selectAll();
   findChild<QPushButton*>("按钮3")->setEnabled(!m_cashier.member_of_sale().card.empty());
   box("编辑框5")->set_text(m_cashier.points_earned());
-  const std::pair<const char*, const char*> pictures[] = {
-      {"图片框1", "Alipay two-dimensional code"}, {"图片框2", "Micro channel two-dimensional code"}};
-  for (auto [name, key] : pictures) {
-    std::string file = read_setting(key);
+  const ShopSettings settings = m_services.settings();
+  const std::pair<const char*, std::string> pictures[] = {{"图片框1", settings.alipay_picture()},
+                                                          {"图片框2", settings.wechat_picture()}};
+  for (const auto& [name, file] : pictures) {
     QPixmap picture;
     if (!file.empty())
       if (auto bytes = read_file_bytes(m_services.session.run_dir / file))
@@ -226,7 +226,7 @@ void PaymentWindow::show_change_after_received() {
 }
 
 void PaymentWindow::show_on_display(const QString& text, int lamp) {
-  send_to_display_when_on(display_port(), m_services.messages, text.toStdString(), lamp);
+  send_to_display_when_on(display_port(), m_services.messages, m_services.settings(), text.toStdString(), lamp);
 }
 
 void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind); }

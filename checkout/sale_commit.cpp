@@ -10,7 +10,7 @@
 #include "receipt.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
@@ -30,7 +30,7 @@ SaleHeader sale_header_of(CashierWindow& cashier) {
   sale.cashier = services.session.cashier;
   sale.card_number = member.card;
   sale.member_id = member.id;
-  sale.customs_category = read_setting("sfzyzfl");
+  sale.customs_category = services.settings().customs_category();
   sale.customs = cashier.customs();
   return sale;
 }
@@ -38,7 +38,7 @@ SaleHeader sale_header_of(CashierWindow& cashier) {
 ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment) {
   Services& services = cashier.services();
   ReceiptData r;
-  r.shop_name = read_setting("Name");
+  r.shop_name = services.settings().shop_name();
   r.payment_kind = payment.kind;
   r.cashier = services.session.cashier;
   r.order_number = cashier.order_number();
@@ -51,7 +51,7 @@ ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment
   r.received = payment.received;
   r.change = payment.change;
   r.member = ticket_member(cashier.member_of_sale());
-  r.shop_footer = shop_footer_lines();
+  r.shop_footer = shop_footer_lines(services.settings());
   r.remark = payment.remark;
   r.customs_phone = cashier.customs().phone;
   return r;
@@ -60,11 +60,11 @@ ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment
 void PaymentWindow::finish_paid_sale(bool customs_stored) {
   // Asked here, so that no receipt is put together and no order picture drawn
   // for nothing.
-  if (setting_is_on("Small ticket printing")) {
+  if (m_services.settings().ticket_printing_on()) {
     ReceiptData receipt = receipt_data_of(m_cashier, payment());
     // The receipt's customs note speaks only for a sale that stored the data.
     if (!customs_stored) receipt.customs_phone.clear();
-    print_receipt(m_printer, receipt, m_cashier.shop_qr_picture(), m_cashier.order_qr_picture());
+    print_receipt(m_printer, m_services.settings(), receipt, m_cashier.shop_qr_picture(), m_cashier.order_qr_picture());
   }
   m_due->setFocus();
   m_cashier.start_new_sale();
@@ -76,10 +76,10 @@ void PaymentWindow::commit_sale() {
   if (!guard) return;
 
   const QString due = m_due->text(), received = m_received->text(), change = m_change->text();
-  send_to_display_when_on(display_port(), m_services.messages, change.toStdString(),
+  send_to_display_when_on(display_port(), m_services.messages, m_services.settings(), change.toStdString(),
                           lamp::kChange);
   m_services.sound.play_wave(sale_chime());
-  if (setting_is_on("Small ticket printing")) kick_cash_drawer(m_printer);
+  if (m_services.settings().ticket_printing_on()) kick_cash_drawer(m_printer, m_services.settings());
   if (due.isEmpty() || received.isEmpty() || change.isEmpty()) {
     show_notice("数据不得为空！！！");
     return;

@@ -1,6 +1,6 @@
 #include "ticket_layout.h"
 
-#include "settings.h"
+#include "shop_settings.h"
 
 namespace kasvel {
 namespace {
@@ -14,8 +14,8 @@ std::vector<std::string> ticket_head_lines() {
 
 }  // namespace
 
-bool start_small_ticket_job(PrintUnit& unit) {
-  unit.printer().choose_default_printer(read_setting("Small ticket printer1"));
+bool start_small_ticket_job(PrintUnit& unit, const ShopSettings& settings) {
+  unit.printer().choose_default_printer(settings.ticket_printer());
   return start_ticket_job(unit);
 }
 
@@ -24,11 +24,11 @@ void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr) {
   for (const std::string& text : ticket_head_lines()) print_lines(unit, text);
 }
 
-std::vector<std::string> shop_footer_lines() {
-  return {read_setting("Custom content1") + "\r\n" + read_setting("Custom content2") + "\r\n" +
-              read_setting("Custom content3") + "\r\n",
-          "客服电话：" + read_setting("Customer service phone"),
-          "加盟热线：" + read_setting("Joining hot line")};
+std::vector<std::string> shop_footer_lines(const ShopSettings& settings) {
+  return {settings.custom_content(1) + "\r\n" + settings.custom_content(2) + "\r\n" +
+              settings.custom_content(3) + "\r\n",
+          "客服电话：" + settings.service_phone(),
+          "加盟热线：" + settings.joining_hotline()};
 }
 
 std::vector<std::string> ticket_member_lines(const TicketMember& m) {

@@ -4,6 +4,7 @@
 // own texts at the foot.
 
 #include "print_jobs.h"
+#include "shop_settings.h"
 
 #include <QByteArray>
 
@@ -17,7 +18,7 @@ inline constexpr const char* kTicketSeparator = "---------------------------";
 
 // Starts a ticket on the till's ticket printer ("Small ticket printer1");
 // false when none was started.
-bool start_small_ticket_job(PrintUnit& unit);
+bool start_small_ticket_job(PrintUnit& unit, const ShopSettings& settings);
 
 // The shop's QR picture at the top of a ticket, then the blank lines that
 // carry the text below it (the picture does not move the text position).
@@ -39,6 +40,6 @@ std::vector<std::string> ticket_member_lines(const TicketMember& member);
 // [shop] "Custom content1" to "Custom content3", "Customer service phone"
 // and "Joining hot line" as the three texts of a ticket's foot (the custom
 // contents in one text, then the two phone lines).
-std::vector<std::string> shop_footer_lines();
+std::vector<std::string> shop_footer_lines(const ShopSettings& settings);
 
 }  // namespace kasvel

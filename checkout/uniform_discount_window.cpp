@@ -3,7 +3,7 @@
 #include "cashier_window.h"
 #include "line_edit.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
 
@@ -21,7 +21,7 @@ bool uniform_factor_accepted(const std::string& text) {
 UniformDiscountWindow::UniformDiscountWindow(CashierWindow& cashier)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("UniformDiscountWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   统一折扣"));
+  setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   统一折扣"));
   setFixedSize(394, 84);
   auto* caption = new QLabel("统一折扣：", this);
   caption->setObjectName("透明标签1");

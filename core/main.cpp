@@ -6,7 +6,6 @@
 #include "login_window.h"
 #include "program_windows.h"
 #include "qt_message_box.h"
-#include "run_directory.h"
 #include "services.h"
 
 #include <QApplication>
@@ -43,7 +42,6 @@ int main(int argc, char** argv) {
   // Every file the program names lives beside the program file.
   QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);
-  set_run_directory(dir.toStdString());
 
   QtMessageBox qt_box;
   StderrMessageBox stderr_box;
@@ -52,11 +50,11 @@ int main(int argc, char** argv) {
       box_mode && !std::strcmp(box_mode, "stderr") ? static_cast<MessageBox&>(stderr_box) : qt_box;
 
   Session session;
-  session.run_dir = run_directory();
+  session.run_dir = dir.toStdString();
   Databases databases;
   ExecOpener opener;
   WindowRegistry windows(opener);
-  CupsPrinter printer(opener);
+  CupsPrinter printer(opener, session.run_dir);
   SystemClock clock;
   SystemProcesses processes;
   PlayerSound sound;

@@ -32,6 +32,9 @@ struct Services {
   Http& http;
   NetworkState& network;
   FileDialogs& files;
+
+  // The shop's settings, read afresh at every call.
+  ShopSettings settings() const { return session.settings(); }
 };
 
 }  // namespace kasvel

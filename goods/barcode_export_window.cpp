@@ -7,7 +7,7 @@
 #include "please_wait_window.h"
 #include "print_jobs.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 
 #include <QHeaderView>
@@ -69,7 +69,7 @@ BarcodeExportWindow::BarcodeExportWindow(Services& services, QWidget* parent)
   setObjectName(QStringLiteral("BarcodeExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name")) +
+  setWindowTitle(QString::fromStdString(m_services.settings().shop_name()) +
                  QStringLiteral("   批量导出条码图片"));
   list_goods_barcodes();
 }

@@ -6,7 +6,7 @@
 #include "message_box.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
 
@@ -31,7 +31,7 @@ CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
   setObjectName("CategoryWindow");
   setFixedSize(626, 400);
   create_controls();
-  setWindowTitle(qs(read_setting("Name") + "   商品新增分类"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   商品新增分类"));
   reload_category_list();
 }
 

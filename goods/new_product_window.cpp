@@ -7,7 +7,7 @@
 #include "pinyin.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
 #include "texts.h"
@@ -45,7 +45,7 @@ NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
   setFixedSize(770, 589);
   create_controls();
   connect_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品增加"));
+  setWindowTitle(QString::fromStdString(m_services.settings().shop_name() + "   商品增加"));
   reload_goods_category_box();
 }
 

@@ -7,7 +7,7 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "stock_records_window.h"
 #include "text_box.h"
 #include "toast_window.h"
@@ -60,7 +60,7 @@ ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent)
   setFixedSize(812, 584);
   create_controls();
   connect_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   产品管理"));
+  setWindowTitle(QString::fromStdString(m_services.settings().shop_name() + "   产品管理"));
   enable_stock_buttons();
 }
 

@@ -5,7 +5,7 @@
 #include "list_export.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -30,7 +30,7 @@ ProductExportWindow::ProductExportWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName(QStringLiteral("ProductExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
-  setWindowTitle(qs(read_setting("Name") + "   批量导出商品资料到excel"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   批量导出商品资料到excel"));
   create_controls();
   fill_goods_export_list();
 }

@@ -4,7 +4,7 @@
 #include "event_pump.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -46,7 +46,7 @@ ProductImportWindow::ProductImportWindow(Services& services, std::string file, Q
   setObjectName(QStringLiteral("ProductImportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
-  setWindowTitle(qs(read_setting("Name") + "   数据导入"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   数据导入"));
   load_import_preview();
 }
 

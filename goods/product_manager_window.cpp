@@ -6,7 +6,7 @@
 #include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
 
@@ -67,7 +67,7 @@ ProductManagerWindow::ProductManagerWindow(Services& services, QWidget* parent)
   setFixedSize(904, 540);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   管理商品"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   管理商品"));
   m_drag_start = -1;
   fill_goods_list();
   m_search->setFocus();

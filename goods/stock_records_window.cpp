@@ -3,7 +3,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "please_wait_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "stock_records.h"
 #include "text_box.h"
 
@@ -33,7 +33,7 @@ StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName("StockRecordsWindow");
   setFixedSize(929, 442);
-  setWindowTitle(qs(read_setting("Name") + "   单品进货记录"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   单品进货记录"));
 
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");

@@ -4,7 +4,7 @@
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "please_wait_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
 
@@ -20,7 +20,7 @@ SupplierWindow::SupplierWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName("SupplierWindow");
   setFixedSize(481, 180);
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   新增供货商"));
+  setWindowTitle(QString::fromStdString(m_services.settings().shop_name() + "   新增供货商"));
 
   make_label(this, "供 货 商：", {20, 50, 80, 30});
   m_name = new TextBox("编辑框1", this);

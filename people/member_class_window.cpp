@@ -6,7 +6,7 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
@@ -44,7 +44,7 @@ MemberClassWindow::MemberClassWindow(Services& services, QWidget* parent)
   setStyleSheet(kStyle);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   会员分类新增、修改"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   会员分类新增、修改"));
   load_member_class_list();
 }
 

@@ -6,7 +6,7 @@
 #include "qr_image.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "till_member.h"
@@ -68,7 +68,7 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   create_controls();
   connect_controls();
 
-  setWindowTitle(qs(read_setting("Name") + "   管理会员(单一操作)"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   管理会员(单一操作)"));
   m_search->setFocus();
   const std::string card = m_till ? m_till->member_card() : std::string();
   if (!card.empty()) {
@@ -317,22 +317,22 @@ void MemberServiceWindow::print_temporary_member_card() {
   if (m_services.messages.ask("是否打印临时会员卡？", kAskTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return;
-  if (!setting_is_on("Small ticket printing")) return;
+  if (!m_services.settings().ticket_printing_on()) return;
   const QByteArray picture = make_qr_image(shown_card(), 0, 4, 1.0);
   QPixmap pixmap;
   pixmap.loadFromData(picture);
   m_qr_picture->setPixmap(pixmap);
 
   TemporaryCardTexts texts;
-  texts.shop_name = read_setting("Name");
+  texts.shop_name = m_services.settings().shop_name();
   texts.cashier = m_services.session.cashier;
   texts.time = long_date_time_text(m_services.clock.now());
-  texts.custom[0] = read_setting("Custom content1");
-  texts.custom[1] = read_setting("Custom content2");
-  texts.custom[2] = read_setting("Custom content3");
-  texts.service_phone = read_setting("Customer service phone");
-  texts.hotline = read_setting("Joining hot line");
-  if (!start_small_ticket_job(m_print_unit)) return;
+  texts.custom[0] = m_services.settings().custom_content(1);
+  texts.custom[1] = m_services.settings().custom_content(2);
+  texts.custom[2] = m_services.settings().custom_content(3);
+  texts.service_phone = m_services.settings().service_phone();
+  texts.hotline = m_services.settings().joining_hotline();
+  if (!start_small_ticket_job(m_print_unit, m_services.settings())) return;
   print_picture(m_print_unit, picture, 95, 1, 238, 238);
   for (const std::string& line : temporary_card_lines(texts)) print_lines(m_print_unit, line);
   end_print_job(m_print_unit);

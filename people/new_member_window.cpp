@@ -7,7 +7,7 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
@@ -44,7 +44,7 @@ NewMemberWindow::NewMemberWindow(Services& services, QWidget* parent)
   setStyleSheet(kStyle);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   注册新会员"));
+  setWindowTitle(qs(m_services.settings().shop_name() + "   注册新会员"));
   load_registration_classes();
   m_card->setFocus();
 }
@@ -154,7 +154,7 @@ void NewMemberWindow::show_registration_discount() {
 }
 
 void NewMemberWindow::generate_card_number() {
-  m_card->set_text(generated_card_number(read_setting("Vipname")));
+  m_card->set_text(generated_card_number(m_services.settings().card_number_prefix()));
 }
 
 void NewMemberWindow::register_member() {

@@ -2,7 +2,7 @@
 
 #include "gbk.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "texts.h"
 
 #include <errmsg.h>
@@ -424,31 +424,30 @@ DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
 
 void set_next_commit_fault(DbCommitFault fault) { g_commit_fault = fault; }
 
-bool remote_mode() { return setting_is_on("Console"); }
-
-DbHandle connect_database(bool remote, DbTarget target) {
-  std::string host = read_whole_text(run_file("ipconfig.txt"));
+DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target) {
+  const ShopSettings settings(run_dir);
+  std::string host = read_whole_text(run_dir / "ipconfig.txt");
   std::string password =
-      remote ? remote_db_password() : read_whole_text(run_file("seething.txt"));
+      remote ? remote_db_password() : read_whole_text(run_dir / "seething.txt");
   std::string database =
-      read_setting(target == DbTarget::Store ? "Name word" : "Is word");
+      target == DbTarget::Store ? settings.store_database() : settings.shop_database();
   DbHandle db = db_connect(host, "root", password, database, remote ? 3336 : 3306);
   if (db) db_execute(db, "SET NAMES GBK");
   return db;
 }
 
-void renew_all_connections(Databases& databases) {
-  bool remote = remote_mode();
-  databases.store_db.replace(connect_database(remote, DbTarget::Store));
-  databases.lookup_db.replace(connect_database(remote, DbTarget::Store));
-  databases.spare_db.replace(connect_database(remote, DbTarget::Store));
-  databases.shop_db.replace(connect_database(remote, DbTarget::Shop));
+void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir) {
+  const bool remote = ShopSettings(run_dir).remote_mode();
+  databases.store_db.replace(connect_database(run_dir, remote, DbTarget::Store));
+  databases.lookup_db.replace(connect_database(run_dir, remote, DbTarget::Store));
+  databases.spare_db.replace(connect_database(run_dir, remote, DbTarget::Store));
+  databases.shop_db.replace(connect_database(run_dir, remote, DbTarget::Shop));
 }
 
-std::string build_remote_db_password(std::string_view httpso_text) {
-  std::string a = read_setting_or("Remote password marker A", "<k1s>");
-  std::string b = read_setting_or("Remote password marker B", "||");
-  std::string c = read_setting_or("Remote password marker C", "</k2s>");
+std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text) {
+  const std::string a = settings.remote_password_marker_a();
+  const std::string b = settings.remote_password_marker_b();
+  const std::string c = settings.remote_password_marker_c();
   return text_between(httpso_text, a, b) + text_between(httpso_text, b, c);
 }
 

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -24,6 +25,8 @@
 typedef struct st_mysql MYSQL;
 
 namespace kasvel {
+
+class ShopSettings;
 
 class DbConnection;
 class DbResult;
@@ -214,23 +217,22 @@ void set_next_commit_fault(DbCommitFault fault);
 
 enum class DbTarget { Store, Shop };
 
-// True when [shop] "Console" is "真": the shop's data is on the remote server.
-bool remote_mode();
 
 // Host from ipconfig.txt, user "root"; local: password from seething.txt,
 // port 3306; remote: remote_db_password(), port 3336. Database from [shop]
 // "Name word" (store) or "Is word" (shop). "SET NAMES GBK" is sent on the
 // new connection.
-DbHandle connect_database(bool remote, DbTarget target);
+DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target);
 
 // Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
-// read now. Failures are not reported: the slot then holds no connection.
-void renew_all_connections(Databases& databases);
+// read now ([shop] "Console" of the run directory). Failures are not
+// reported: the slot then holds no connection.
+void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir);
 
 // The remote server's password is assembled from two pieces of httpso.sxs,
 // cut out between three marker texts (settings with built-in defaults); it
 // lives only in memory.
-std::string build_remote_db_password(std::string_view httpso_text);
+std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text);
 void set_remote_db_password(std::string password);
 std::string remote_db_password();
 

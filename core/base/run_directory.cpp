@@ -9,35 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <fstream>
-#include <mutex>
 #include <random>
 #include <sstream>
 
 namespace kasvel {
-namespace {
-
-std::mutex g_dir_mutex;
-std::filesystem::path g_run_directory;
-
-}  // namespace
-
-void set_run_directory(const std::filesystem::path& dir) {
-  std::lock_guard lock(g_dir_mutex);
-  g_run_directory = dir;
-}
-
-std::filesystem::path run_directory() {
-  std::lock_guard lock(g_dir_mutex);
-  if (g_run_directory.empty()) {
-    std::error_code ec;
-    return std::filesystem::current_path(ec);
-  }
-  return g_run_directory;
-}
-
-std::filesystem::path run_file(std::string_view name) {
-  return run_directory() / std::filesystem::path(std::string(name));
-}
 
 std::optional<std::string> read_file_bytes(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);

@@ -1,6 +1,7 @@
 #pragma once
-// The run directory: the folder of the running program, where every file the
-// system names (viru.ini, ipconfig.txt, seething.txt, ...) lives.
+// Reading and writing the files of the run directory (the folder of the
+// running program, where viru.ini, ipconfig.txt, seething.txt, ... live). The
+// folder itself is the session's (Session::run_dir): there is no other.
 
 #include <filesystem>
 #include <optional>
@@ -8,11 +9,6 @@
 #include <string_view>
 
 namespace kasvel {
-
-void set_run_directory(const std::filesystem::path& dir);
-// The current directory until set_run_directory was called.
-std::filesystem::path run_directory();
-std::filesystem::path run_file(std::string_view name);
 
 // The whole text of a file: its bytes taken as GBK up to the first zero byte,
 // converted to UTF-8, nothing trimmed. A missing or unreadable file reads as

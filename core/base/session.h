@@ -3,6 +3,8 @@
 // account and its rights; every window that records or checks who did
 // something reads them here.
 
+#include "shop_settings.h"
+
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +22,8 @@ struct Session {
   bool is_administrator() const { return role == kAdministratorRole; }
   // A file of the run directory.
   std::filesystem::path file(std::string_view name) const { return run_dir / name; }
+  // The shop's settings (viru.ini of the run directory).
+  ShopSettings settings() const { return ShopSettings(run_dir); }
 };
 
 }  // namespace kasvel

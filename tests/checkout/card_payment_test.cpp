@@ -20,11 +20,11 @@ class CardPaymentTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("HYKKKJJF", "");
-    write_setting("sfzyzfl", "跨境");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_card_payment_earns_points("");
+    ShopSettings(tdb.run_dir()).set_customs_category("跨境");
     for (const char* code : {"A", "B"})
       tdb.exec(std::string("insert into spzj set tm2=") + sql_text(code) +
                ",pm2='可乐',xsj2='10',hyj2='10',jhj2='6',jhl2='50',fl2='饮料',spzt2='启用',"
@@ -244,7 +244,7 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
 }
 
 TEST_F(CardPaymentTest, PointsAreAddedOnlyWhenTheShopSaysSo) {
-  write_setting("HYKKKJJF", "真");
+  ShopSettings(tdb.run_dir()).set_card_payment_earns_points("真");
   new_sale("100");
   pay_by_card("30", [](CardPaymentWindow& card) { pay(card, "30"); });
   ASSERT_TRUE(paid);

@@ -68,7 +68,7 @@ class CartTest : public CashierFixture {
 };
 
 TEST_F(CartTest, RecalculationFillsLinesLabelsAndSums) {
-  write_setting("Numerical 1", "1");
+  ShopSettings(tdb.run_dir()).set_points_ratio("1");
   CashierWindow& w = open();
   w.recalculate_cart();
   EXPECT_EQ(text("透明标签2"), "共计 0 件商品");
@@ -91,7 +91,7 @@ TEST_F(CartTest, RecalculationFillsLinesLabelsAndSums) {
 }
 
 TEST_F(CartTest, DeletingALineRefreshesCountTotalAndPoints) {
-  write_setting("Numerical 1", "1");
+  ShopSettings(tdb.run_dir()).set_points_ratio("1");
   CashierWindow& w = open();
   w.add_cart_row(line("2", "1", "1", "1"));
   w.add_cart_row(line("3", "1", "2", "1"));
@@ -176,9 +176,9 @@ TEST_F(CartTest, ExitRunsOnceWhicheverWayItIsReached) {
 TEST_F(CartTest, TheCustomerDisplayFollowsTheCart) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  write_setting("Customer display device", display.device());
-  write_setting("Customer display COM", "3");
-  write_setting("Customer display", "真");
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("3");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
   CashierWindow& w = open();
   w.add_cart_row(line("2.5", "1", "2", "0"));
   w.recalculate_cart();

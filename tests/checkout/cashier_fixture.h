@@ -5,7 +5,7 @@
 
 #include "cashier_window.h"
 #include "program_windows.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "test_database.h"
 #include "test_services.h"
 #include "toast_window.h"

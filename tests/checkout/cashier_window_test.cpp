@@ -61,8 +61,8 @@ TEST_F(CashierWindowTest, PlacesTheAreasForAFullHdScreen) {
 TEST_F(CashierWindowTest, CreationFillsTheLabelsPicturesAndFirstSale) {
   // A real picture as the shop's QR code; no logo file: the logo stays empty.
   QByteArray qr = make_qr_image("shop", 0, 4, 1.0);
-  write_file_atomically(run_file("1.jpg"), qr.toStdString(), 0644);
-  write_setting("Name", "测试小店");
+  write_file_atomically(tdb.run_dir() / "1.jpg", qr.toStdString(), 0644);
+  ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
   CashierWindow& w = open();
   EXPECT_EQ(w.windowTitle(), "测试小店   主窗口");
   EXPECT_EQ(find<QLabel>("透明标签50")->text(), "程序版本:2.1.3.2");
@@ -91,7 +91,7 @@ TEST_F(CashierWindowTest, StartsTheSidePrograms) {
     bool tixo_file;
     std::vector<std::string> started;
   };
-  const std::string stalvio = run_file("stalvio"), tixo = run_file("tixo");
+  const std::string stalvio = (tdb.run_dir() / "stalvio").string(), tixo = (tdb.run_dir() / "tixo").string();
   const Case cases[] = {
       {"真", "真", true, {stalvio, tixo}},
       {"假", "真", true, {tixo}},
@@ -104,8 +104,8 @@ TEST_F(CashierWindowTest, StartsTheSidePrograms) {
     write_file_atomically(stalvio, "#!/bin/sh\n", 0755);
     std::filesystem::remove(tixo);
     if (c.tixo_file) write_file_atomically(tixo, "#!/bin/sh\n", 0755);
-    write_setting("Inventory alarm off", c.alarm);
-    write_setting("Notifications of orders", c.notices);
+    ShopSettings(tdb.run_dir()).set_stock_alarm(c.alarm);
+    ShopSettings(tdb.run_dir()).set_order_notices(c.notices);
     processes.started.clear();
     open();
     std::vector<std::string> started;

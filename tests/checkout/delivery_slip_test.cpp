@@ -25,15 +25,15 @@ class DeliverySlipTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Name", "测试小店");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("Small ticket printing", "假");
-    write_setting("Custom content1", "谢谢惠顾");
-    write_setting("Custom content2", "欢迎再来");
-    write_setting("Custom content3", "");
-    write_setting("Customer service phone", "400-1");
-    write_setting("Joining hot line", "400-2");
-    write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString(), 0644);
+    ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("假");
+    ShopSettings(tdb.run_dir()).set_custom_content(1, "谢谢惠顾");
+    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
+    ShopSettings(tdb.run_dir()).set_custom_content(3, "");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-1");
+    ShopSettings(tdb.run_dir()).set_joining_hotline("400-2");
+    write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString(), 0644);
   }
   void choose(const char* item) {
     window->menu("A4打印管理")->findChild<QAction*>(item)->trigger();
@@ -144,13 +144,13 @@ TEST_F(DeliverySlipTest, WithoutAPrinterTheCashierIsTold) {
 TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
   TestDatabase tdb;
   TestServices tsv(tdb, "收银员乙", "收银员");
-  CupsPrinter pdf_printer(tsv.opener);
+  CupsPrinter pdf_printer(tsv.opener, tdb.run_dir());
   Services services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
                     tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
                     tsv.sound,   tsv.http,      tsv.network,   tsv.files};
   set_toast_hold_ms(0);
-  write_setting("Name", "测试小店");
-  write_setting("Small ticket printer1", "pdf:slips");
+  ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:slips");
   {
     CashierWindow window(services);
     window.add_cart_row(line("可乐", "3", "2"));

@@ -51,7 +51,7 @@ class HeldOrdersTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
   }
   QString label(const char* name) { return find<QLabel>(name)->text(); }
   QTreeWidget* held_list() { return find<QTreeWidget>("超级列表框2"); }

@@ -119,7 +119,7 @@ TEST_F(HotkeysTest, F10SavesTheTillAsAPicture) {
     show_toast("-");
     QTest::keyClick(focused(), Qt::Key_F10);
     EXPECT_EQ(last_toast_text(), "快照成功，图像文件在安装目录下");
-    auto bytes = read_file_bytes(run_file("pmkz.jpg"));
+    auto bytes = read_file_bytes(tdb.run_dir() / "pmkz.jpg");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(0, 2), "BM");
   }

@@ -101,7 +101,7 @@ class ItemEntryTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
   }
   std::string add(const std::string& barcode, const std::string& name, const std::string& price,
                   const std::string& status = "启用", const std::string& pinyin = "",

@@ -72,8 +72,8 @@ class LineEditTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Name", "测试店");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_shop_name("测试店");
   }
   // Opens the line edit on cart row `row` through the cart's double click
   // and runs `step` while it is open.

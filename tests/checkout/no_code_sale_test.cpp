@@ -22,13 +22,13 @@ class NoCodeSaleTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("Custom content1", "感谢惠顾");
-    write_setting("Custom content2", "欢迎再来");
-    write_setting("Custom content3", "祝您愉快");
-    write_setting("Customer service phone", "400-100");
-    write_setting("Joining hot line", "800-200");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
+    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
+    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
+    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
     open();
   }
 
@@ -100,7 +100,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
 }
 
 TEST_F(NoCodeSaleTest, PrintsTheTicketOfTheStoredSale) {
-  write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
+  write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
   window->load_shop_picture();
   clock.set({2016, 8, 11, 7, 0, 0});
   const std::string order = window->order_number();
@@ -165,7 +165,7 @@ TEST_F(NoCodeSaleTest, TheRemarkIsKeptHoweverTheWindowCloses) {
 }
 
 TEST_F(NoCodeSaleTest, WithPrintingOffTheSaleIsStoredAndNothingPrints) {
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   sell("8");
   EXPECT_EQ(rows(), "1");
   EXPECT_TRUE(printer.jobs.empty());

@@ -38,9 +38,9 @@ class PaymentWindowTest : public CashierFixture {
 };
 
 TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
-  write_setting("Name", "小店");
-  write_file_atomically(run_file("wx.png"), "not a picture", 0644);
-  write_setting("Micro channel two-dimensional code", "wx.png");
+  ShopSettings(tdb.run_dir()).set_shop_name("小店");
+  write_file_atomically(tdb.run_dir() / "wx.png", "not a picture", 0644);
+  ShopSettings(tdb.run_dir()).set_wechat_picture("wx.png");
   open();
   window->add_cart_row(line("37.5"));
   find<TextBox>("获得积分")->set_text("12");
@@ -205,12 +205,12 @@ TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {
 TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  write_setting("Customer display device", display.device());
-  write_setting("Customer display COM", "1");
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
   open();
   window->add_cart_row(line("37.5"));
   window->recalculate_cart();
-  write_setting("Customer display", "真");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
   payment = std::make_unique<PaymentWindow>(services, *window);
   EXPECT_EQ(display.read(11), "\x1bs3\x1bQA37.5\r");
   auto* received = payment->box("编辑框2");
@@ -223,8 +223,8 @@ TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
 }
 
 TEST_F(PaymentWindowTest, TheDrawerLinkKicksWhateverThePrintingFlag) {
-  write_setting("Small ticket printer1", "TicketPrinter");
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   pay("5");
   emit payment->findChild<QLabel*>("超级链接框1")->linkActivated("#");
   ASSERT_EQ(printer.jobs.size(), 1u);
@@ -254,8 +254,8 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.categories.back() + "/" + c.customs_category + "/" + c.ask);
-    write_setting("sfzyzfl", c.customs_category);
-    write_setting("sfzyz", c.ask);
+    ShopSettings(tdb.run_dir()).set_customs_category(c.customs_category);
+    ShopSettings(tdb.run_dir()).set_customs_id(c.ask);
     opener.opened.clear();
     open();
     window->customs() = {"13800005678", "张三", "110", "北京"};
@@ -274,8 +274,8 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
 
 TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
   register_fake("PaymentWindow");
-  write_setting("sfzyzfl", "跨境");
-  write_setting("sfzyz", "真");
+  ShopSettings(tdb.run_dir()).set_customs_category("跨境");
+  ShopSettings(tdb.run_dir()).set_customs_id("真");
   open();
   window->customs() = {"139", "旧名", "", ""};
   window->add_cart_row(line("3", "跨境"));

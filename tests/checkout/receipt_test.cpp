@@ -28,13 +28,13 @@ class ReceiptTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("Custom content1", "感谢惠顾");
-    write_setting("Custom content2", "欢迎再来");
-    write_setting("Custom content3", "祝您愉快");
-    write_setting("Customer service phone", "400-100");
-    write_setting("Joining hot line", "800-200");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
+    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
+    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
+    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
   }
   void TearDown() override {
     // The payment window resets the cashier window's member as it goes.
@@ -69,7 +69,7 @@ class ReceiptTest : public CashierFixture {
 };
 
 TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
-  write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
+  write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   w.findChild<QLabel*>("透明标签5")->setText("王芳");
   w.findChild<QWidget*>("图片框4")->findChild<QLineEdit*>("编辑框3")->setText("8001");
@@ -203,9 +203,11 @@ TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwo
 }
 
 TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
-  for (const char* key : {"Name", "Custom content1", "Custom content2", "Custom content3",
-                          "Customer service phone", "Joining hot line"})
-    write_setting(key, "");
+  const ShopSettings settings(tdb.run_dir());
+  settings.set_shop_name("");
+  for (int n : {1, 2, 3}) settings.set_custom_content(n, "");
+  settings.set_service_phone("");
+  settings.set_joining_hotline("");
   sale({line("可乐", "3", "1")});
   print();
 
@@ -219,7 +221,7 @@ TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
 TEST_F(ReceiptTest, WithPrintingOffNothingPrintsAndANewSaleStarts) {
   for (const char* flag : {"假", "", "是"}) {
     SCOPED_TRACE(flag);
-    write_setting("Small ticket printing", flag);
+    ShopSettings(tdb.run_dir()).set_ticket_printing(flag);
     CashierWindow& w = sale({line("可乐", "3", "2")});
     w.customs() = {"13912345678", "张三", "110101199001011234", "北京"};
     clock.set({2017, 1, 2, 3, 4, 5});
@@ -239,7 +241,7 @@ TEST_F(ReceiptTest, WithPrintingOffNothingPrintsAndANewSaleStarts) {
 }
 
 TEST_F(ReceiptTest, APrinterThatCannotBeChosenLeavesTheJobsOnTheDefaultOne) {
-  write_setting("Small ticket printer1", "没有这台打印机");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("没有这台打印机");
   sale({line("可乐", "3", "1")});
   print();
   ASSERT_EQ(printer.jobs.size(), 2u);
@@ -371,11 +373,11 @@ std::string without_blanks(std::string text) {
 }
 
 TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
-  write_setting("Small ticket printer1", "pdf:tickets");
-  write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
+  ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:tickets");
+  write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   // The real printer layer, not the recording one.
-  CupsPrinter pdf_printer(opener);
+  CupsPrinter pdf_printer(opener, tdb.run_dir());
   Services pdf_services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
                         tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
                         tsv.sound,   tsv.http,      tsv.network,   tsv.files};

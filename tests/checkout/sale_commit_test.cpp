@@ -26,10 +26,10 @@ class SaleCommitTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("sfzyzfl", "跨境");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_customs_category("跨境");
   }
   std::string goods(const std::string& code, const std::string& name, const std::string& price,
                     const std::string& stock, const std::string& category = "饮料") {
@@ -103,7 +103,7 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   std::string a = goods("A", "可乐", "10", "50");
   std::string b = goods("B", "奶粉", "7.5", "30", "跨境");
   std::string c = goods("C", "退货品", "5", "10");
-  write_setting("sfzyz", "真");
+  ShopSettings(tdb.run_dir()).set_customs_id("真");
   open();
   member("100");
   scan("A");
@@ -141,7 +141,7 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
 }
 
 TEST_F(SaleCommitTest, WithoutAMemberAndWithoutPrinting) {
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   goods("A", "可乐", "3", "5");
   open();
   window->customs() = {"139", "王", "1", "x"};
@@ -256,7 +256,7 @@ TEST_F(SaleCommitTest, TwoTillsAtOnceKeepTheExactStock) {
 TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
   goods("B", "奶粉", "7.5", "30", "跨境");
   goods("A", "可乐", "3", "30");
-  write_setting("sfzyz", "真");
+  ShopSettings(tdb.run_dir()).set_customs_id("真");
   const CustomsData first_buyer{"13800005678", "李四", "110101", "北京"};
   struct Case {
     const char* what;
@@ -319,10 +319,10 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
 TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  write_setting("Customer display device", display.device());
-  write_setting("Customer display COM", "1");
-  write_setting("Customer display", "真");
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   goods("A", "可乐", "3", "5");
   open();
   window->show();
@@ -337,7 +337,7 @@ TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
   ASSERT_FALSE(still_open);
   QApplication::processEvents();
   // A marker after everything the sale sent.
-  send_to_display_when_on(window->display_port(), boxes, "END", lamp::kCart);
+  send_to_display_when_on(window->display_port(), boxes, services.settings(), "END", lamp::kCart);
   const std::string marker = "\x1bs1\x1bQAEND\r";
   std::string sent;
   while (sent.size() < 4096 && !sent.ends_with(marker)) {

@@ -30,8 +30,8 @@ class UniformDiscountTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Name", "测试店");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_shop_name("测试店");
   }
   std::vector<std::string> column(int c) {
     std::vector<std::string> out;
