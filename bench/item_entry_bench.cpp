@@ -124,13 +124,13 @@ void BM_ScanAtTheTill(benchmark::State& state) {
   PaintWatcher watcher(cart);
   std::vector<CartRow> start;
   for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
-  g_till->set_cart_rows(start);
+  g_till->sale().set_lines(start);
   g_till->recalculate_cart();
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (g_till->cart_line_count() != lines) {
-      g_till->set_cart_rows(start);
+    if (g_till->sale().line_count() != lines) {
+      g_till->sale().set_lines(start);
       g_till->recalculate_cart();
     }
     // What the last scan left to draw is drawn before the clock runs again.
@@ -144,7 +144,7 @@ void BM_ScanAtTheTill(benchmark::State& state) {
     watcher.reset();
     state.ResumeTiming();
     QTest::keyClick(box, Qt::Key_Return);
-    if (g_till->cart_line_count() != lines + 1) {
+    if (g_till->sale().line_count() != lines + 1) {
       state.SkipWithError("goods not added");
       break;
     }

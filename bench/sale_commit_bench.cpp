@@ -75,7 +75,7 @@ CartRow line(int i) {
 // A sale of `lines` lines for the member, who earns points.
 void fill_cart(int lines) {
   g_window->start_new_sale();
-  for (int i = 0; i < lines; ++i) g_window->add_cart_row(line(i));
+  for (int i = 0; i < lines; ++i) g_window->sale().add_line(line(i));
   g_window->recalculate_cart();
   g_window->hand_over_member("M1", "");
 }
@@ -110,7 +110,7 @@ double commit_through_the_till(int lines) {
   QCoreApplication::processEvents();
   const double ms = clock.nsecsElapsed() / 1e6;
   g_statements = g_db->statements_sent() - before;
-  if (g_window->cart_line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
+  if (g_window->sale().line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
   finish_sale(payment);
   return ms;
 }

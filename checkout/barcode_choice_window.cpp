@@ -1,6 +1,6 @@
 #include "barcode_choice_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "item_entry.h"
 #include "numbers.h"
 #include "shop_settings.h"
@@ -48,7 +48,7 @@ void set_up_choice_list(QTreeWidget* list, const char* const titles[], const int
   }
 }
 
-BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier,
+BarcodeChoiceWindow::BarcodeChoiceWindow(TillSale& cashier,
                                          const std::vector<GoodsRow>& goods)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("BarcodeChoiceWindow");
@@ -83,7 +83,7 @@ void BarcodeChoiceWindow::price_barcode_choice() {
   price_choice_list(m_list);
   if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
   if (m_list->topLevelItemCount() == 1) {
-    m_cashier.add_cart_row(row_at(0));
+    m_cashier.sale().add_line(row_at(0));
     m_took_single = true;
     m_cashier.merge_cart_lines();
     m_cashier.recalculate_cart();
@@ -100,14 +100,14 @@ CartRow BarcodeChoiceWindow::row_at(int index) const {
 
 void BarcodeChoiceWindow::take_choice_line() {
   int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index >= 0) m_cashier.add_cart_row(row_at(index));
+  if (index >= 0) m_cashier.sale().add_line(row_at(index));
   done(QDialog::Accepted);
 }
 
 void BarcodeChoiceWindow::take_choice_line_and_stay() {
   int index = m_list->indexOfTopLevelItem(m_list->currentItem());
   if (index < 0) return;
-  m_cashier.add_cart_row(row_at(index));
+  m_cashier.sale().add_line(row_at(index));
   m_cashier.merge_cart_lines();
   m_cashier.recalculate_cart();
 }

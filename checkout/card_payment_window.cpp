@@ -1,6 +1,7 @@
 #include "card_payment_window.h"
 
-#include "cashier_window.h"
+#include "sale_rules.h"
+#include "till_sale.h"
 #include "customer_display.h"
 #include "database.h"
 #include "members.h"
@@ -58,7 +59,7 @@ QPushButton { font-size: 18px; }
 
 void PaymentWindow::open_card_payment() {
   if (m_committing) return;
-  const MemberOfSale member = m_cashier.member_of_sale();
+  const MemberOfSale member = m_till.sale().member();
   const double balance = text_to_number(member.balance);
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
@@ -86,7 +87,7 @@ void PaymentWindow::open_card_payment() {
     show_on_display(m_change->text(), lamp::kChange);
     guard.release();
     accept();
-    m_cashier.reset_member_of_sale();
+    m_till.reset_member_of_sale();
     return;
   }
   // Closed without paying: back to cash, so that a commit from here cannot
@@ -109,7 +110,7 @@ CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
   prepare_card_payment_window();
 }
 
-CardPaymentWindow::~CardPaymentWindow() { m_payment.cashier().show_member_on_cashier(); }
+CardPaymentWindow::~CardPaymentWindow() { m_payment.till().show_member_on_cashier(); }
 
 TextBox* CardPaymentWindow::box(const char* name) const {
   return findChild<TextBox*>(QString::fromUtf8(name));
@@ -160,7 +161,7 @@ void CardPaymentWindow::connect_controls() {
 
 void CardPaymentWindow::prepare_card_payment_window() {
   setWindowTitle(qs(m_payment.services().settings().shop_name() + "   会员扣款"));
-  const std::string card = m_payment.cashier().member_of_sale().card;
+  const std::string card = m_payment.till().sale().member().card;
   m_card->setFocus();
   if (card.empty()) {
     m_card->set_text(QString());
@@ -223,10 +224,10 @@ void CardPaymentWindow::pay_with_member_card() {
   }
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
-  CashierWindow& cashier = m_payment.cashier();
+  TillSale& cashier = m_payment.till();
   Services& services = m_payment.services();
   const auto found = sql_id(box("ID")->text_utf8());
-  const auto of_sale = sql_id(cashier.member_of_sale().id);
+  const auto of_sale = sql_id(cashier.sale().member().id);
   if (!found || !of_sale || *found != *of_sale) {
     services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
                        "温馨提示：", Icon::Warning);
@@ -237,14 +238,15 @@ void CardPaymentWindow::pay_with_member_card() {
                             "温馨提示：", Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
-  SaleHeader sale = sale_header_of(cashier);
+  SaleHeader sale = sale_header(cashier.sale(), now_text(services.clock.now()),
+                                services.session.cashier, services.settings());
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
   sale.points_earned = m_payment.payment().points_earned;
   sale.add_points = m_payment.services().settings().card_payment_earns_points();
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =
-      record_sale(services.databases.store_db.get(), sale, cashier.cart_rows(), &charge);
+      record_sale(services.databases.store_db.get(), sale, cashier.sale().lines(), &charge);
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
     // were, so the cashier can correct the amount or pay otherwise. A charge

@@ -1,7 +1,7 @@
 #include "line_edit_window.h"
 
 #include "cart.h"
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "line_edit.h"
 #include "numbers.h"
 #include "on_click.h"
@@ -37,7 +37,7 @@ constexpr const char* kStyle = R"(
 
 }  // namespace
 
-LineEditWindow::LineEditWindow(CashierWindow& cashier, int row)
+LineEditWindow::LineEditWindow(TillSale& cashier, int row)
     : QDialog(nullptr), m_cashier(cashier), m_row(row) {
   setObjectName("LineEditWindow");
   setFixedSize(462, 661);
@@ -51,9 +51,7 @@ LineEditWindow::LineEditWindow(CashierWindow& cashier, int row)
 LineEditWindow::~LineEditWindow() {
   // However the window closes. The points follow as well: a changed
   // quantity must not leave the member the points of the old one.
-  m_cashier.count_cart_items();
-  m_cashier.sum_cart_total();
-  m_cashier.sum_cart_points();
+  m_cashier.sale().sum();
 }
 
 void LineEditWindow::create_controls() {
@@ -151,7 +149,7 @@ bool LineEditWindow::discount_mode() const { return m_discount->isChecked(); }
 void LineEditWindow::load_line_edit() {
   // Each step reads the line afresh: the boxes' handlers run in between.
   auto cell = [this](int column) {
-    const std::vector<CartRow> rows = m_cashier.cart_rows();
+    const std::vector<CartRow> rows = m_cashier.sale().lines();
     return m_row >= 0 && m_row < static_cast<int>(rows.size()) ? rows[m_row][column]
                                                                : std::string();
   };
@@ -208,7 +206,7 @@ void LineEditWindow::commit_line_edit() {
     recompute_line_edit();
     return;
   }
-  std::vector<CartRow> rows = m_cashier.cart_rows();
+  std::vector<CartRow> rows = m_cashier.sale().lines();
   if (m_row < 0 || m_row >= static_cast<int>(rows.size())) {
     reject();
     return;
@@ -226,7 +224,7 @@ void LineEditWindow::commit_line_edit() {
   if (!near_zero(text_to_number(row[kPointsColumn])))
     row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]),
                                     m_cashier.services().settings().points_ratio());
-  m_cashier.set_cart_row(m_row, row);
+  m_cashier.sale().set_line(m_row, row);
   accept();
 }
 
@@ -246,13 +244,6 @@ bool LineEditWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void CashierWindow::open_line_edit() {
-  const QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
-  if (selected.isEmpty() || selected.front()->text(kBarcodeColumn).isEmpty()) return;
-  LineEditWindow window(*this, m_cart->indexOfTopLevelItem(selected.front()));
-  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

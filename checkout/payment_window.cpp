@@ -1,10 +1,11 @@
 #include "payment_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "customer_display.h"
 #include "numbers.h"
 #include "on_click.h"
 #include "receipt.h"
+#include "sale_rules.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "text_box.h"
@@ -63,8 +64,8 @@ QPushButton { font-size: 16px; }
 
 }  // namespace
 
-PaymentWindow::PaymentWindow(Services& services, CashierWindow& cashier, QWidget* parent)
-    : QDialog(parent), m_services(services), m_cashier(cashier), m_printer(services.printer) {
+PaymentWindow::PaymentWindow(Services& services, TillSale& till, QWidget* parent)
+    : QDialog(parent), m_services(services), m_till(till), m_printer(services.printer) {
   setObjectName("PaymentWindow");
   resize(845, 594);
   setStyleSheet(kStyle);
@@ -76,17 +77,17 @@ PaymentWindow::PaymentWindow(Services& services, CashierWindow& cashier, QWidget
 PaymentWindow::~PaymentWindow() {
   // A payment abandoned takes its buyer's customs data with it: the next
   // sale may be paid without the customs step (F12, closing the till).
-  if (result() != QDialog::Accepted) m_cashier.customs().clear();
+  if (result() != QDialog::Accepted) m_till.sale().customs().clear();
   // Paid or not, the till goes back to an ordinary customer.
   if (!m_reset_done) {
     m_reset_done = true;
-    m_cashier.reset_member_of_sale();
+    m_till.reset_member_of_sale();
   }
 }
 
 TextBox* PaymentWindow::box(const char* name) const { return findChild<TextBox*>(name); }
 
-SerialPort& PaymentWindow::display_port() { return m_cashier.display_port(); }
+SerialPort& PaymentWindow::display_port() { return m_till.display_port(); }
 
 PaymentValues PaymentWindow::payment() const {
   PaymentValues p;
@@ -165,7 +166,7 @@ void PaymentWindow::connect_controls() {
   connect(m_received, &TextBox::changed, this, &PaymentWindow::show_change_after_received);
   // Typing a factor starts again from the cart's total.
   connect(m_factor, &TextBox::changed, this,
-          [this] { m_due->set_text(m_cashier.total_due()); });
+          [this] { m_due->set_text(m_till.sale().total_due()); });
   connect(box("编辑框6"), &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
   connect(box("支付宝回调地址"), &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
   for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
@@ -198,11 +199,11 @@ void PaymentWindow::connect_controls() {
 void PaymentWindow::prepare_payment_window() {
   m_received->setFocus();
   setWindowTitle(qs(m_services.settings().shop_name() + "   收款界面"));
-  m_due->set_text(m_cashier.total_due());
+  m_due->set_text(m_till.sale().total_due());
   m_received->set_text(m_due->text());
   m_received->selectAll();
-  findChild<QPushButton*>("按钮3")->setEnabled(!m_cashier.member_of_sale().card.empty());
-  box("编辑框5")->set_text(m_cashier.points_earned());
+  findChild<QPushButton*>("按钮3")->setEnabled(!m_till.sale().member().card.empty());
+  box("编辑框5")->set_text(m_till.sale().points_earned());
   const ShopSettings settings = m_services.settings();
   const std::pair<const char*, std::string> pictures[] = {{"图片框1", settings.alipay_picture()},
                                                           {"图片框2", settings.wechat_picture()}};
@@ -216,8 +217,7 @@ void PaymentWindow::prepare_payment_window() {
 }
 
 void PaymentWindow::show_change_after_due() {
-  m_change->set_text(number_text(text_to_number(m_received->text_utf8()) -
-                                 text_to_number(m_due->text_utf8())));
+  m_change->set_text(change_of(m_received->text_utf8(), m_due->text_utf8()));
 }
 
 void PaymentWindow::show_change_after_received() {
@@ -233,27 +233,26 @@ void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind
 
 void PaymentWindow::apply_discount_factor(const QString& factor) {
   m_factor->set_text(factor);
-  m_due->set_text(number_text(text_to_number(m_due->text_utf8()) * text_to_number(factor.toStdString())));
+  m_due->set_text(discounted(m_due->text_utf8(), factor.toStdString()));
   m_received->set_text(m_due->text());
 }
 
 void PaymentWindow::apply_custom_discount() {
-  const std::string text = m_factor->text_utf8();
-  const double factor = text_to_number(text);
-  if (text.empty() || clearly_more(factor, 1) || clearly_less(factor, 0.1)) {
+  const std::string factor = m_factor->text_utf8();
+  if (!discount_factor_acceptable(factor)) {
     show_notice("请输入正确的折扣 0.1到1");
     m_factor->setFocus();
     m_factor->selectAll();
     return;
   }
-  m_due->set_text(number_text(text_to_number(m_due->text_utf8()) * factor));
+  m_due->set_text(discounted(m_due->text_utf8(), factor));
   m_received->set_text(m_due->text());
   m_received->setFocus();
   m_received->selectAll();
 }
 
 void PaymentWindow::round_payment_total() {
-  m_due->set_text(number_text(round_half_away(text_to_number(m_due->text_utf8()), 0)));
+  m_due->set_text(rounded_to_whole(m_due->text_utf8()));
   m_received->set_text(m_due->text());
   m_received->setFocus();
 }

@@ -1,6 +1,6 @@
 #include "uniform_discount_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "line_edit.h"
 #include "numbers.h"
 #include "shop_settings.h"
@@ -18,7 +18,7 @@ bool uniform_factor_accepted(const std::string& text) {
   return !clearly_less(factor, 0.1) && !clearly_more(factor, 1);
 }
 
-UniformDiscountWindow::UniformDiscountWindow(CashierWindow& cashier)
+UniformDiscountWindow::UniformDiscountWindow(TillSale& cashier)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("UniformDiscountWindow");
   setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   统一折扣"));
@@ -48,19 +48,14 @@ void UniformDiscountWindow::apply_uniform_discount() {
     m_factor->selectAll();
     return;
   }
-  for (int i = 0; i < m_cashier.cart_line_count(); ++i) {
-    CartRow row = m_cashier.cart_rows()[i];
+  for (int i = 0; i < m_cashier.sale().line_count(); ++i) {
+    CartRow row = m_cashier.sale().lines()[i];
     if (is_gift_line(row)) continue;
     row[kFactorColumn] = factor;
-    m_cashier.set_cart_row(i, row);
+    m_cashier.sale().set_line(i, row);
     m_cashier.recalculate_cart();
   }
   accept();
-}
-
-void CashierWindow::open_uniform_discount() {
-  UniformDiscountWindow window(*this);
-  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

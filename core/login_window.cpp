@@ -400,6 +400,7 @@ void LoginWindow::prepare_startup() {
   std::string server_version = text_between(page, "当前服务器版本：", "-");
   on_window_thread([this, announcement, server_version] {
     m_marquee->setText(qs(announcement));
+    m_services.status.announcement = announcement;
     setWindowTitle(qs(m_services.settings().shop_name()) + "   登陆页面");
     m_server_version->setText(qs(server_version));
   });
@@ -508,12 +509,15 @@ void LoginWindow::log_in() {
     if (m_till) m_till->show();
   }
   m_connection->setText("连接状态：成功");
+  m_services.status.connection_text = "连接状态：成功";
 }
 
 void LoginWindow::update_clock_and_network() {
   pump_pending_input();
   bool online = m_services.network.is_online();
   m_connection->setText(online ? kOnlineText : kOfflineText);
+  m_services.status.connection_text = online ? kOnlineText : kOfflineText;
+  m_services.status.online = online;
   QPalette pal = m_connection->palette();
   pal.setColor(QPalette::WindowText, online ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0));
   m_connection->setPalette(pal);

@@ -61,13 +61,16 @@ int main(int argc, char** argv) {
   QtHttp http;
   SystemNetworkState network;
   QtFileDialogs files;
+  ProgramStatus status;
   Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files};
+                    clock,   processes, sound,    http,    network, files, status};
   register_program_windows(windows, services);
 
   auto* login = new LoginWindow(services);
   login->set_till_factory(
-      [&services](LoginWindow& from) { return new CashierWindow(services, &from); });
+      [&services](LoginWindow& from) {
+        return new CashierWindow(services, [&from] { from.close_program(); });
+      });
   login->show();
   int code = app.exec();
   delete login;

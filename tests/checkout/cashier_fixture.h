@@ -4,6 +4,7 @@
 // administrator.
 
 #include "cashier_window.h"
+#include "till_probe.h"
 #include "program_windows.h"
 #include "shop_settings.h"
 #include "test_database.h"
@@ -34,7 +35,7 @@ class CashierFixture : public ::testing::Test {
   CashierWindow& open() {
     window = new CashierWindow(tsv.services);
     window->resize(1920, 1080);
-    window->layout_cashier_window();
+    TillProbe::layout_cashier_window(*window);
     return *window;
   }
 

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "qr_image.h"
 #include "run_directory.h"
 
@@ -74,7 +75,7 @@ TEST_F(CashierWindowTest, CreationFillsTheLabelsPicturesAndFirstSale) {
   EXPECT_FALSE(find<QLabel>("图片框6")->pixmap().isNull());
   EXPECT_TRUE(find<QLabel>("图片框7")->pixmap().isNull());
   // 2016-08-11 06:20:30 and five random digits.
-  std::string number = w.order_number();
+  std::string number = w.sale().order_number();
   EXPECT_EQ(number.substr(0, 12), "201681162030");
   EXPECT_EQ(number.size(), 17u);
   EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
@@ -122,10 +123,10 @@ TEST_F(CashierWindowTest, StartsTheSidePrograms) {
 TEST_F(CashierWindowTest, ClockShowsTheLongDateTime) {
   CashierWindow& w = open();
   clock.set({2016, 8, 11, 6, 20, 30});
-  w.update_cashier_clock();
+  TillProbe::update_cashier_clock(w);
   EXPECT_EQ(find<QLabel>("透明标签15")->text(), "2016年8月11日6时20分30秒");
   clock.set({2016, 8, 12, 0, 0, 0});
-  w.update_cashier_clock();
+  TillProbe::update_cashier_clock(w);
   EXPECT_EQ(find<QLabel>("透明标签15")->text(), "2016年8月12日");
 }
 

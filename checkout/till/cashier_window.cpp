@@ -3,8 +3,8 @@
 #include "clock.h"
 #include "customer_display.h"
 #include "keyboard_hook.h"
-#include "login_window.h"
 #include "no_code_sale.h"
+#include "sale_rules.h"
 #include "numbers.h"
 #include "on_click.h"
 #include "run_directory.h"
@@ -89,16 +89,11 @@ QPushButton* picture_button(const QString& name, const QString& caption, QWidget
 
 }  // namespace
 
-bool MemberOfSale::loaded() const { return member_class != "普通客户"; }
-
-TicketMember ticket_member(const MemberOfSale& m) {
-  return {m.name, m.card, m.member_class, m.balance, m.points};
-}
-
-CashierWindow::CashierWindow(Services& services, LoginWindow* login, QWidget* parent)
+CashierWindow::CashierWindow(Services& services, std::function<void()> end_program,
+                             QWidget* parent)
     : TillWindow(parent, Qt::Window | Qt::FramelessWindowHint),
       m_services(services),
-      m_login(login),
+      m_end_program(std::move(end_program)),
       m_printer(services.printer) {
   setObjectName("CashierWindow");
   resize(kDesignWidth, kDesignHeight);
@@ -106,6 +101,7 @@ CashierWindow::CashierWindow(Services& services, LoginWindow* login, QWidget* pa
   window_colours.setColor(QPalette::Window, QColor(0xf4, 0xf7, 0xfb));
   setPalette(window_colours);
   create_controls();
+  m_sale.set_observer(this);
   create_menus();
   connect_controls();
   init_cashier_window();
@@ -121,8 +117,9 @@ CashierWindow::~CashierWindow() {
   if (!m_exiting) {
     m_exiting = true;
     remove_keyboard_hook();
-    if (m_login) m_login->close_program();
+    if (m_end_program) m_end_program();
   }
+  m_sale.set_observer(nullptr);
 }
 
 void CashierWindow::create_controls() {
@@ -358,6 +355,12 @@ void CashierWindow::connect_controls() {
   connect(m_entry_mode, &QComboBox::activated, this, &CashierWindow::choose_entry_mode);
   m_barcode->installEventFilter(this);
   m_card->installEventFilter(this);
+  // What the cashier types into the sale's boxes is the sale's at once.
+  connect(m_card, &TextBox::changed, this, [this] { m_sale.set_member_card(m_card->text_utf8()); });
+  connect(m_no_code_amount, &TextBox::changed, this,
+          [this] { m_sale.set_no_code_amount(m_no_code_amount->text_utf8()); });
+  connect(m_no_code_remark, &TextBox::changed, this,
+          [this] { m_sale.set_no_code_remark(m_no_code_remark->text_utf8()); });
   m_cart->installEventFilter(this);
 
   namespace names = window_names;
@@ -382,7 +385,7 @@ void CashierWindow::init_cashier_window() {
   if (!logo.isNull())
     m_logo->setPixmap(logo.scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
   setWindowTitle(qs(m_services.settings().shop_name() + "   主窗口"));
-  m_announcement->setText("系统公告：" + (m_login ? m_login->announcement() : QString()));
+  m_announcement->setText(qs("系统公告：" + m_services.status.announcement));
   start_new_sale();
   m_clock->start(1000);
   load_shop_picture();
@@ -478,17 +481,18 @@ void CashierWindow::layout_cashier_window() {
 
 void CashierWindow::update_cashier_clock() {
   m_clock_label->setText(qs(long_date_time_text(m_services.clock.now())));
-  if (LoginWindow* login = m_login) {
-    m_connection->setText(login->connection_text());
+  const ProgramStatus& status = m_services.status;
+  if (!status.connection_text.empty()) {
+    m_connection->setText(qs(status.connection_text));
     // The side bar's style sheet sets label colours, so the colour goes in
     // as a style of the label's own; only a change re-styles it.
-    const QString colour = QString("color: %1;").arg(login->connection_colour().name());
+    const QString colour = status.online ? "color: #00ff00;" : "color: #ff0000;";
     if (m_connection->styleSheet() != colour) m_connection->setStyleSheet(colour);
   }
 }
 
 void CashierWindow::close_cashier_window() {
-  if (cart_line_count() > 0 &&
+  if (!m_sale.empty() &&
       m_services.messages.ask("还有未结账的订单，是否进行结账？", "有未完成的订单",
                               Buttons::YesNo, Icon::None) == answer::kYes) {
     // Paying from here skips the customs-data step of the settle key.
@@ -507,7 +511,7 @@ void CashierWindow::exit_program() {
   m_clock->stop();
   hide();
   deleteLater();
-  if (m_login) m_login->close_program();
+  if (m_end_program) m_end_program();
 }
 
 void CashierWindow::closeEvent(QCloseEvent* event) {
@@ -519,55 +523,58 @@ void CashierWindow::closeEvent(QCloseEvent* event) {
 
 void CashierWindow::remove_keyboard_hook() { kasvel::remove_keyboard_hook(); }
 
-// ----- cart -----
+// ----- showing the sale -----
 
-void CashierWindow::show_cart_cells(int index, const CartRow& row) {
-  QTreeWidgetItem* item = m_cart->topLevelItem(index);
-  if (!item) return;
-  // Only the cells that change are written: every write repaints its line.
-  for (int c = 0; c < kCartColumns; ++c)
-    if (m_lines[static_cast<std::size_t>(index)][c] != row[c]) item->setText(c, qs(row[c]));
-  m_lines[static_cast<std::size_t>(index)] = row;
-}
-
-void CashierWindow::set_cart_row(int index, const CartRow& row) {
-  if (index < 0 || index >= cart_line_count()) return;
-  show_cart_cells(index, row);
-}
-
-void CashierWindow::set_cart_rows(const std::vector<CartRow>& rows) {
-  // Lines keep their place in the list where they can: a merge only drops
-  // later lines of goods already in the cart, so the lines are walked side
-  // by side and a line is taken as dropped when it is not the next one's
-  // goods while more lines are shown than wanted. The selection and the
-  // current line stay where they were.
-  std::size_t shown = 0;
-  for (std::size_t wanted = 0; wanted < rows.size(); ++wanted) {
-    const CartRow& row = rows[wanted];
-    while (m_lines.size() - shown > rows.size() - wanted &&
-           (m_lines[shown][kGoodsIdColumn] != row[kGoodsIdColumn] ||
-            m_lines[shown][kNameColumn] != row[kNameColumn])) {
-      delete m_cart->topLevelItem(static_cast<int>(shown));
-      m_lines.erase(m_lines.begin() + static_cast<long>(shown));
-    }
-    if (shown < m_lines.size())
-      show_cart_cells(static_cast<int>(shown), row);
-    else
-      add_cart_row(row);
-    ++shown;
-  }
-  while (m_lines.size() > rows.size()) {
-    delete m_cart->topLevelItem(static_cast<int>(m_lines.size()) - 1);
-    m_lines.pop_back();
-  }
-}
-
-int CashierWindow::add_cart_row(const CartRow& row) {
+void CashierWindow::line_added(int index) {
+  const CartRow& row = m_sale.lines()[static_cast<std::size_t>(index)];
   auto* item = new QTreeWidgetItem;
   for (int c = 0; c < kCartColumns; ++c) item->setText(c, qs(row[c]));
-  m_cart->addTopLevelItem(item);
-  m_lines.push_back(row);
-  return cart_line_count() - 1;
+  m_cart->insertTopLevelItem(index, item);
+  m_shown.insert(m_shown.begin() + index, row);
+}
+
+void CashierWindow::line_changed(int index) {
+  QTreeWidgetItem* item = m_cart->topLevelItem(index);
+  if (!item) return;
+  const CartRow& row = m_sale.lines()[static_cast<std::size_t>(index)];
+  CartRow& shown = m_shown[static_cast<std::size_t>(index)];
+  // Only the cells that change are written: every write repaints its line.
+  for (int c = 0; c < kCartColumns; ++c)
+    if (shown[c] != row[c]) item->setText(c, qs(row[c]));
+  shown = row;
+}
+
+void CashierWindow::line_removed(int index) {
+  delete m_cart->topLevelItem(index);
+  m_shown.erase(m_shown.begin() + index);
+}
+
+void CashierWindow::totals_changed() {
+  set_label_text(m_item_count, qs(m_sale.item_count_text()));
+  set_label_text(m_total, qs(m_sale.total_text()));
+  m_points_earned->set_text(m_sale.points_earned());
+}
+
+void CashierWindow::member_changed() {
+  const MemberOfSale& m = m_sale.member();
+  if (m_card->text_utf8() != m.card) m_card->set_text(m.card);
+  if (m_member_id->text_utf8() != m.id) m_member_id->set_text(m.id);
+  set_label_text(m_member_name, qs(m.name));
+  set_label_text(m_member_class, qs(m.member_class));
+  set_label_text(m_member_balance, qs(m.balance));
+  set_label_text(m_member_points, qs(m.points));
+}
+
+void CashierWindow::order_number_changed() {
+  m_order_number->setText(qs(m_sale.order_number()));
+  renew_order_picture();
+}
+
+void CashierWindow::no_code_entry_changed() {
+  if (m_no_code_amount->text_utf8() != m_sale.no_code_amount())
+    m_no_code_amount->set_text(m_sale.no_code_amount());
+  if (m_no_code_remark->text_utf8() != m_sale.no_code_remark())
+    m_no_code_remark->set_text(m_sale.no_code_remark());
 }
 
 void CashierWindow::show_cart_line(int index) {
@@ -578,90 +585,46 @@ void CashierWindow::set_label_text(QLabel* label, const QString& text) {
   if (label->text() != text) label->setText(text);
 }
 
-std::string CashierWindow::order_number() const { return m_order_number->text().toStdString(); }
+// ----- the cart -----
 
 void CashierWindow::recalculate_cart() {
   // The ratio is read once for the whole cart, not once per line.
-  const double points_ratio = m_services.settings().points_ratio();
-  const auto ratio = [points_ratio] { return points_ratio; };
-  for (std::size_t i = 0; i < m_lines.size(); ++i) {
-    CartRow row = m_lines[i];
-    recalculate_row(row, ratio);
-    show_cart_cells(static_cast<int>(i), row);
-  }
-  count_cart_items();
-  sum_cart_total();
-  sum_cart_points();
+  m_sale.recalculate(m_services.settings().points_ratio());
   m_barcode->setFocus();
   show_customer_display("0.00");
 }
 
-void CashierWindow::count_cart_items() {
-  std::string sum = running_sum(m_lines, kQuantityColumn);
-  set_label_text(m_item_count, qs("共计 " + (sum.empty() ? std::string("0") : sum) + " 件商品"));
-  m_cart_item_count = sum;
-}
-
-void CashierWindow::sum_cart_total() {
-  std::string sum = running_sum(m_lines, kSubtotalColumn);
-  set_label_text(m_total, qs("￥" + (sum.empty() ? std::string("0") : sum)));
-  m_total_due = sum;
-}
-
-void CashierWindow::sum_cart_points() {
-  m_points_earned->set_text(running_sum(m_lines, kPointsColumn));
-}
-
 void CashierWindow::delete_cart_line() {
   QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
-  if (!selected.isEmpty()) {
-    const int index = m_cart->indexOfTopLevelItem(selected.front());
-    delete selected.front();
-    m_lines.erase(m_lines.begin() + index);
-  }
-  if (cart_line_count() == 0) m_customs.clear();  // the sale is dropped
-  count_cart_items();
-  sum_cart_total();
-  // The points of the sale follow at once: a member must not earn points
-  // for a line that is no longer sold.
-  sum_cart_points();
+  if (!selected.isEmpty()) m_sale.remove_line(m_cart->indexOfTopLevelItem(selected.front()));
+  if (m_sale.empty()) m_sale.customs().clear();  // the sale is dropped
+  m_sale.sum();
   m_barcode->setFocus();
 }
 
-void CashierWindow::show_total_on_display() { show_customer_display(m_total_due); }
+void CashierWindow::show_total_on_display() { show_customer_display(m_sale.total_due()); }
 
 void CashierWindow::show_customer_display(const std::string& text) {
   send_to_display_when_on(m_port, m_services.messages, m_services.settings(), text, lamp::kCart);
 }
 
-void CashierWindow::start_new_sale() {
-  // Whether paid or dropped, the sale's buyer is gone: their customs data
-  // must not reach the next buyer's sales rows.
-  m_customs.clear();
-  m_cart->clear();
-  m_lines.clear();
-  std::string number = document_number(m_services.clock.now());
-  m_order_number->setText(qs(number));
-  m_total->setText("￥0");
-  m_item_count->setText("共计 0 件商品");
-  renew_order_picture();
-}
+void CashierWindow::start_new_sale() { m_sale.start(document_number(m_services.clock.now())); }
 
 // ----- entries served by other parts of the checkout -----
 
 void CashierWindow::settle_sale() {
-  if (cart_line_count() == 0) return;
-  // No category set means no customs goods: an empty setting must not turn
-  // every goods without a category into customs goods.
-  const std::string category = m_services.settings().customs_category();
-  bool customs_goods = false;
-  for (const CartRow& row : cart_rows())
-    if (!category.empty() && row[kCategoryColumn] == category) customs_goods = true;
-  if (customs_goods && m_services.settings().customs_id_on()) {
-    open_window(window_names::kCustomsIdWindow);
-    return;
+  switch (settle_step(m_sale, m_services.settings())) {
+    case SettleStep::Nothing:
+      return;
+    case SettleStep::CustomsWindow:
+      open_window(window_names::kCustomsIdWindow);
+      return;
+    case SettleStep::PaymentNoCustoms:
+      m_sale.customs().clear();
+      break;
+    case SettleStep::Payment:
+      break;
   }
-  if (customs_goods) m_customs.clear();
   open_window(window_names::kPaymentWindow);
 }
 
@@ -670,20 +633,8 @@ void CashierWindow::set_cashier_controls_enabled(bool enabled) {
     if (auto* w = findChild<QWidget*>(name)) w->setEnabled(enabled);
 }
 
-std::string CashierWindow::item_count_text() const { return m_item_count->text().toStdString(); }
-std::string CashierWindow::total_text() const { return m_total->text().toStdString(); }
-std::string CashierWindow::points_earned() const { return m_points_earned->text_utf8(); }
-std::string CashierWindow::last_entry() const { return m_last_entry->text_utf8(); }
-
-std::string CashierWindow::original_total() const {
-  std::string sum;
-  for (const CartRow& row : cart_rows())
-    sum = number_text(text_to_number(sum) + text_to_number(row[kBasePriceColumn]) *
-                                                text_to_number(row[kQuantityColumn]));
-  return sum;
-}
-
 void CashierWindow::focus_barcode_box() { m_barcode->setFocus(); }
+void CashierWindow::focus_no_code_amount() { m_no_code_amount->setFocus(); }
 
 void CashierWindow::no_code_sale() { start_no_code_sale(*this); }
 

@@ -3,6 +3,9 @@
 
 #include "administrator_allowed.h"
 #include "cashier_window.h"
+#include "delivery_slip.h"
+#include "line_edit_window.h"
+#include "uniform_discount_window.h"
 #include "event_pump.h"
 #include "text_box.h"
 #include "toast_window.h"
@@ -213,6 +216,22 @@ void CashierWindow::create_menus() {
       connect(action, &QAction::triggered, this, [handler] { handler(); });
     }
   }
+}
+
+void CashierWindow::print_delivery_slip(bool online_paid) {
+  kasvel::print_delivery_slip(*this, online_paid);
+}
+
+void CashierWindow::open_line_edit() {
+  const QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
+  if (selected.isEmpty() || selected.front()->text(kBarcodeColumn).isEmpty()) return;
+  LineEditWindow window(*this, m_cart->indexOfTopLevelItem(selected.front()));
+  m_services.opener.open_modal(window);
+}
+
+void CashierWindow::open_uniform_discount() {
+  UniformDiscountWindow window(*this);
+  m_services.opener.open_modal(window);
 }
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {

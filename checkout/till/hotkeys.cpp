@@ -56,7 +56,7 @@ void CashierWindow::dispatch_hotkey(int modifier, int key) {
 }
 
 void CashierWindow::settle_by_key() {
-  if (cart_line_count() == 0) return;
+  if (m_sale.empty()) return;
   open_window(window_names::kPaymentWindow);
 }
 

@@ -20,7 +20,6 @@ namespace {
 constexpr const char* kBarcodeMode = "条  码";
 constexpr const char* kPinyinMode = "拼音码";
 constexpr const char* kKeywordMode = "关键字";
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
@@ -28,8 +27,8 @@ bool CashierWindow::return_mode() const { return m_return_mode && m_return_mode-
 
 EntryContext CashierWindow::entry_context() const {
   EntryContext c;
-  c.member_loaded = member_loaded();
-  c.member_discount = m_member_discount;
+  c.member_loaded = m_sale.member_loaded();
+  c.member_discount = m_sale.member().discount;
   c.return_mode = return_mode();
   c.points_ratio = m_services.settings().points_ratio();
   return c;
@@ -59,7 +58,7 @@ void CashierWindow::add_goods_to_cart() {
         m_barcode->setFocus();
         return;
       }
-      add_cart_row(cart_line_for(goods, EntryWay::Direct, entry_context()));
+      m_sale.add_line(cart_line_for(goods, EntryWay::Direct, entry_context()));
     }
   }
   m_barcode->set_text(QString());
@@ -69,19 +68,8 @@ void CashierWindow::add_goods_to_cart() {
 }
 
 void CashierWindow::merge_cart_lines() {
-  const int before = cart_line_count();
-  std::vector<CartRow> rows = m_lines;
-  merge_lines(rows, return_mode());
-  // The line just entered is the last one; merged, it is the earlier line
-  // of its goods whose quantity changed. The cashier sees it either way.
-  int changed = -1;
-  for (std::size_t i = 0; i < rows.size() && i < m_lines.size(); ++i)
-    if (rows[i] != m_lines[i]) {
-      changed = static_cast<int>(i);
-      break;
-    }
-  set_cart_rows(rows);
-  if (cart_line_count() == before && before > 0) changed = before - 1;
+  // The cashier sees the line entered, or the earlier line it went into.
+  const int changed = m_sale.merge(return_mode());
   if (changed >= 0) show_cart_line(changed);
 }
 
@@ -116,23 +104,7 @@ void CashierWindow::after_choice_window(bool empty_barcode_box) {
 
 // ----- member of the sale -----
 
-MemberOfSale CashierWindow::member_of_sale() const {
-  MemberOfSale m;
-  m.card = m_card->text_utf8();
-  m.id = m_member_id->text_utf8();
-  m.name = m_member_name->text().toStdString();
-  m.member_class = m_member_class->text().toStdString();
-  m.balance = m_member_balance->text().toStdString();
-  m.points = m_member_points->text().toStdString();
-  m.discount = m_member_discount;
-  return m;
-}
-
-void CashierWindow::show_member_points(const std::string& points) {
-  m_member_points->setText(qs(points));
-}
-
-std::string CashierWindow::member_card() const { return m_card->text_utf8(); }
+std::string CashierWindow::member_card() const { return m_sale.member().card; }
 
 void CashierWindow::hand_over_member(const std::string& card, const std::string& member_id) {
   if (card.empty()) {
@@ -141,22 +113,26 @@ void CashierWindow::hand_over_member(const std::string& card, const std::string&
     reset_member_of_sale();
     return;
   }
-  m_card->set_text(card);
-  m_member_id->set_text(member_id);
+  MemberOfSale member = m_sale.member();
+  member.card = card;
+  member.id = member_id;
+  m_sale.set_member(member);
   show_member_on_cashier();
 }
 
 void CashierWindow::show_member_on_cashier() {
   const DbHandle db = m_services.databases.store_db.get();
-  const MemberLookup found = find_member_by_card(db, m_card->text_utf8());
-  // Nothing found leaves the labels as they were.
+  const MemberLookup found = find_member_by_card(db, m_sale.member().card);
+  // Nothing found leaves the member as shown.
   if (found.found == Found::Yes) {
     const Member& m = found.member;
-    m_member_name->setText(qs(m.name));
-    m_member_class->setText(qs(m.member_class));
-    m_member_balance->setText(qs(m.balance));
-    m_member_points->setText(qs(m.points));
-    m_member_id->set_text(m.id);
+    MemberOfSale member = m_sale.member();
+    member.name = m.name;
+    member.member_class = m.member_class;
+    member.balance = m.balance;
+    member.points = m.points;
+    member.id = m.id;
+    m_sale.set_member(member);
   }
   m_barcode->setFocus();
   load_member_discount();
@@ -164,26 +140,19 @@ void CashierWindow::show_member_on_cashier() {
 
 void CashierWindow::load_member_discount() {
   const MemberClassLookup discount = find_member_class(m_services.databases.store_db.get(),
-                                                       m_member_class->text().toStdString());
+                                                       m_sale.member().member_class);
   // A class without a row gives no discount: keeping the factor of an
   // earlier member would price this member's goods wrongly. A look-up that
   // failed changes nothing.
   if (discount.found == Found::Yes)
-    m_member_discount = discount.member_class.factor;
+    m_sale.set_member_discount(discount.member_class.factor);
   else if (discount.found == Found::No)
-    m_member_discount = "1";
+    m_sale.set_member_discount("1");
   m_barcode->setFocus();
 }
 
 void CashierWindow::reset_member_of_sale() {
-  const MemberOfSale none;
-  m_card->set_text(QString());
-  m_member_class->setText(qs(none.member_class));
-  m_member_name->setText(qs(none.name));
-  m_member_balance->setText(qs(none.balance));
-  m_member_points->setText(qs(none.points));
-  m_member_discount = none.discount;
-  m_member_id->set_text(QString());
+  m_sale.reset_member();
   m_barcode->setFocus();
 }
 

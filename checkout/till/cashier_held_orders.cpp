@@ -48,7 +48,7 @@ void CashierWindow::hold_cart() {
   // Holding writes, and its failure message waits for the cashier: a second
   // F6 or menu click meanwhile must not write the cart again.
   ReentryGuard guard(m_holding);
-  if (!guard || cart_line_count() == 0) return;
+  if (!guard || m_sale.empty()) return;
   if (save_held_order()) reset_member_of_sale();
   m_barcode->setFocus();
 }
@@ -56,7 +56,8 @@ void CashierWindow::hold_cart() {
 bool CashierWindow::save_held_order() {
   // One time for every row: the rows of one order carry the same hold time.
   const std::string time = now_text(m_services.clock.now());
-  if (!write_held_order(m_services.databases.store_db.get(), cart_rows(), order_number(), time)) {
+  if (!write_held_order(m_services.databases.store_db.get(), m_sale.lines(), m_sale.order_number(),
+                        time)) {
     m_services.messages.tell(kHoldFailed, "温馨提示：", Icon::Warning);
     return false;
   }
@@ -111,10 +112,9 @@ void CashierWindow::restore_held_order() {
   }
   const TakenRows taken = take_held_rows(db, *rows);
   for (const HeldRow& row : taken.rows) {
-    add_cart_row(restored_line(row, member_loaded(), m_member_discount));
-    m_order_number->setText(QString::fromStdString(row.number));
+    m_sale.add_line(restored_line(row, m_sale.member_loaded(), m_sale.member().discount));
+    m_sale.set_order_number(row.number);
   }
-  renew_order_picture();
   recalculate_cart();
   if (taken.failed)
     m_services.messages.tell(kRestorePartly, "温馨提示：", Icon::Warning);
@@ -125,7 +125,7 @@ void CashierWindow::restore_held_order() {
 }
 
 const QByteArray& CashierWindow::order_qr_picture() const {
-  const std::string number = order_number();
+  const std::string& number = m_sale.order_number();
   if (m_order_qr_number != number) {
     m_order_qr = make_qr_image(number, 0, 4, 1.0);
     m_order_qr_number = number;
