@@ -70,6 +70,7 @@ class CashierWindow : public TillWindow,
 
   // TillMember: what the member windows hand over.
   std::string member_card() const override;
+  std::string member_id() const override;
   void hand_over_member(const std::string& card, const std::string& member_id) override;
 
   // TillWindow: while offline the controls a cashier sells with are locked.
