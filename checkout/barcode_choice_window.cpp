@@ -5,6 +5,7 @@
 #include "numbers.h"
 #include "shop_settings.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -52,7 +53,7 @@ BarcodeChoiceWindow::BarcodeChoiceWindow(TillSale& cashier,
                                          const std::vector<GoodsRow>& goods)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("BarcodeChoiceWindow");
-  setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   商品一码多品选择窗口"));
+  set_shop_title(*this, m_cashier.services().settings(), "商品一码多品选择窗口");
   resize(892, 438);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");

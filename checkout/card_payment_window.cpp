@@ -15,6 +15,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -58,7 +59,7 @@ QPushButton { font-size: 18px; }
 // ----- the entry from the payment window -----
 
 void PaymentWindow::open_card_payment() {
-  if (m_committing) return;
+  if (m_busy) return;
   const MemberOfSale member = m_till.sale().member();
   const double balance = text_to_number(member.balance);
   // The received amount counts only with its whole part here.
@@ -72,7 +73,7 @@ void PaymentWindow::open_card_payment() {
     return;
 
   // While the card window is open the sale is not committed from here.
-  ReentryGuard guard(m_committing);
+  ReentryGuard guard(m_busy);
 
   m_kind->setText("储值卡");
   m_received->set_text("会员卡扣款");
@@ -101,7 +102,7 @@ void PaymentWindow::open_card_payment() {
 // ----- the card window -----
 
 CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
-    : QDialog(parent), m_payment(payment) {
+    : BusyDialog(parent), m_payment(payment) {
   setObjectName("CardPaymentWindow");
   resize(843, 587);
   setStyleSheet(kStyle);
@@ -147,9 +148,8 @@ void CardPaymentWindow::create_controls() {
 
 void CardPaymentWindow::connect_controls() {
   connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
-  for (const char* name : {"按钮1", "图形按钮15"})
-    on_click(this, name, [this] { clear_card_member_boxes(); });
-  for (const char* name : {"按钮2", "图形按钮16"}) on_click(this, name, [this] { look_up_card_member(); });
+  on_click(this, {"按钮1", "图形按钮15"}, [this] { clear_card_member_boxes(); });
+  on_click(this, {"按钮2", "图形按钮16"}, [this] { look_up_card_member(); });
   on_click(this, "图形按钮11", [this] { pay_with_member_card(); });
   connect_keypad(this, m_card);
   // The member boxes show what the look-up found; the focus stays with the
@@ -160,7 +160,7 @@ void CardPaymentWindow::connect_controls() {
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
-  setWindowTitle(qs(m_payment.services().settings().shop_name() + "   会员扣款"));
+  set_shop_title(*this, m_payment.services().settings(), "会员扣款");
   const std::string card = m_payment.till().sale().member().card;
   m_card->setFocus();
   if (card.empty()) {
@@ -208,7 +208,7 @@ void CardPaymentWindow::show_balance_after_deduction() {
 void CardPaymentWindow::pay_with_member_card() {
   // A second click while the charge is being stored does nothing.
   if (m_paid) return;
-  ReentryGuard guard(m_paying);
+  ReentryGuard guard(m_busy);
   if (!guard) return;
 
   show_balance_after_deduction();
@@ -276,18 +276,6 @@ bool CardPaymentWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void CardPaymentWindow::closeEvent(QCloseEvent* event) {
-  // A charge being stored finishes first.
-  if (m_paying) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
-void CardPaymentWindow::done(int result) {
-  if (m_paying) return;
-  QDialog::done(result);
-}
 
 }  // namespace kasvel

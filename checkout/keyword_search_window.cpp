@@ -7,6 +7,7 @@
 #include "please_wait_window.h"
 #include "shop_settings.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -26,7 +27,7 @@ const int kWidths[kListColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0};
 KeywordSearchWindow::KeywordSearchWindow(TillSale& cashier)
     : QDialog(&cashier.till_widget()), m_cashier(cashier) {
   setObjectName("KeywordSearchWindow");
-  setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   商品关键字查询选择"));
+  set_shop_title(*this, m_cashier.services().settings(), "商品关键字查询选择");
   resize(892, 443);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");

@@ -8,6 +8,7 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
+#include "window_parts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -153,7 +154,7 @@ void LineEditWindow::load_line_edit() {
     return m_row >= 0 && m_row < static_cast<int>(rows.size()) ? rows[m_row][column]
                                                                : std::string();
   };
-  setWindowTitle(qs(m_cashier.services().settings().shop_name() + "   点单详情" + cell(kBarcodeColumn)));
+  set_shop_title(*this, m_cashier.services().settings(), "点单详情" + cell(kBarcodeColumn));
   m_goods_name = cell(kNameColumn);
   m_base_price->setText(qs(cell(kBasePriceColumn)));
   m_factor->set_text(cell(kFactorColumn));

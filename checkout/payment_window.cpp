@@ -13,6 +13,7 @@
 #include "texts.h"
 #include "toast_window.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -65,7 +66,7 @@ QPushButton { font-size: 16px; }
 }  // namespace
 
 PaymentWindow::PaymentWindow(Services& services, TillSale& till, QWidget* parent)
-    : QDialog(parent), m_services(services), m_till(till), m_printer(services.printer) {
+    : BusyDialog(parent), m_services(services), m_till(till), m_printer(services.printer) {
   setObjectName("PaymentWindow");
   resize(845, 594);
   setStyleSheet(kStyle);
@@ -187,18 +188,18 @@ void PaymentWindow::connect_controls() {
     QString factor = d.factor;
     on_click(this, d.button, [this, factor] { apply_discount_factor(factor); });
   }
-  for (const char* name : {"按钮5", "图形按钮20"}) on_click(this, name, [this] { apply_custom_discount(); });
-  for (const char* name : {"按钮14", "图形按钮22"}) on_click(this, name, [this] { round_payment_total(); });
-  for (const char* name : {"按钮15", "图形按钮21"}) on_click(this, name, [this] { waive_payment_total(); });
+  on_click(this, {"按钮5", "图形按钮20"}, [this] { apply_custom_discount(); });
+  on_click(this, {"按钮14", "图形按钮22"}, [this] { round_payment_total(); });
+  on_click(this, {"按钮15", "图形按钮21"}, [this] { waive_payment_total(); });
   connect_keypad(this, m_received);
-  for (const char* name : {"图形按钮11", "按钮16"}) on_click(this, name, [this] { commit_sale(); });
+  on_click(this, {"图形按钮11", "按钮16"}, [this] { commit_sale(); });
   on_click(this, "图形按钮23", [this] { open_receipt_remark(); });
   on_click(this, "确定设定提醒日期", [this] { open_reminder_dates(); });
 }
 
 void PaymentWindow::prepare_payment_window() {
   m_received->setFocus();
-  setWindowTitle(qs(m_services.settings().shop_name() + "   收款界面"));
+  set_shop_title(*this, m_services.settings(), "收款界面");
   m_due->set_text(m_till.sale().total_due());
   m_received->set_text(m_due->text());
   m_received->selectAll();
@@ -300,7 +301,7 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QLineEdit*>(watched)->selectAll();
   } else if (event->type() == QEvent::FocusIn && watched == m_change) {
     m_received->setFocus();
-  } else if (event->type() == QEvent::FocusOut && watched == m_due && !m_committing &&
+  } else if (event->type() == QEvent::FocusOut && watched == m_due && !m_busy &&
              result() != QDialog::Accepted) {
     // The commit shows the change first; the box loses its focus after that
     // (the please-wait window, the closing of a paid sale's window), and the
@@ -310,18 +311,6 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void PaymentWindow::closeEvent(QCloseEvent* event) {
-  // A commit in progress finishes first.
-  if (m_committing) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
-void PaymentWindow::done(int result) {
-  if (m_committing && result == QDialog::Rejected) return;
-  QDialog::done(result);
-}
 
 }  // namespace kasvel

@@ -4,9 +4,10 @@
 // and the reminder dates. The window ends with the commit of the sale, the
 // card payment, or the cashier closing it.
 
+#include "close_blocker.h"
 #include "print_jobs.h"
-#include "serial_port.h"
 #include "sale.h"
+#include "serial_port.h"
 #include "services.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ namespace kasvel {
 class TillSale;
 class TextBox;
 
-class PaymentWindow : public QDialog {
+class PaymentWindow : public BusyDialog {
   Q_OBJECT
 
  public:
@@ -64,10 +65,8 @@ class PaymentWindow : public QDialog {
   SerialPort& display_port();
   TextBox* box(const char* name) const;
 
-  void done(int result) override;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -83,7 +82,6 @@ class PaymentWindow : public QDialog {
   TextBox* m_factor = nullptr;
   QLabel* m_kind = nullptr;
   PrintUnit m_printer;
-  bool m_committing = false;
   bool m_reset_done = false;
 };
 

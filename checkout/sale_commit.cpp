@@ -36,7 +36,7 @@ void PaymentWindow::finish_paid_sale(bool customs_stored) {
 
 void PaymentWindow::commit_sale() {
   // A second click while the sale is being recorded does nothing.
-  ReentryGuard guard(m_committing);
+  ReentryGuard guard(m_busy);
   if (!guard) return;
 
   const QString due = m_due->text(), received = m_received->text(), change = m_change->text();

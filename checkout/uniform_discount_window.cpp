@@ -6,6 +6,7 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -21,7 +22,7 @@ bool uniform_factor_accepted(const std::string& text) {
 UniformDiscountWindow::UniformDiscountWindow(TillSale& cashier)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("UniformDiscountWindow");
-  setWindowTitle(QString::fromStdString(m_cashier.services().settings().shop_name() + "   统一折扣"));
+  set_shop_title(*this, m_cashier.services().settings(), "统一折扣");
   setFixedSize(394, 84);
   auto* caption = new QLabel("统一折扣：", this);
   caption->setObjectName("透明标签1");

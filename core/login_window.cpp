@@ -410,7 +410,7 @@ void LoginWindow::prepare_startup() {
   renew_all_connections(databases, m_services.session.run_dir);
 
   if (DbHandle db = databases.store_db.get()) {
-    if (!db_query(db, "select * from hydl")) {
+    if (!staff_accounts_readable(db)) {
       on_window_thread(
           [this] {
             m_services.messages.ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning);

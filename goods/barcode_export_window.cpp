@@ -9,6 +9,7 @@
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -69,8 +70,7 @@ BarcodeExportWindow::BarcodeExportWindow(Services& services, QWidget* parent)
   setObjectName(QStringLiteral("BarcodeExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
-  setWindowTitle(QString::fromStdString(m_services.settings().shop_name()) +
-                 QStringLiteral("   批量导出条码图片"));
+  set_shop_title(*this, m_services.settings(), "批量导出条码图片");
   list_goods_barcodes();
 }
 

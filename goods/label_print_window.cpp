@@ -11,6 +11,7 @@
 #include "text_box.h"
 #include "toast_window.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -30,7 +31,7 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kTitle = "   热敏标签打印机专用 注：图片以黑白显示";
+constexpr const char* kTitle = "热敏标签打印机专用 注：图片以黑白显示";
 constexpr const char* kAskTitle = "温馨提示：";
 constexpr const char* kPhoneCaption = "客服热线：";
 constexpr const char* kPictureFilter = "*.jpg";
@@ -199,7 +200,7 @@ bool LabelPrintWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LabelPrintWindow::load_label_print_window() {
-  setWindowTitle(qs(m_services.settings().shop_name() + kTitle));
+  set_shop_title(*this, m_services.settings(), kTitle);
   m_phone->set_text(m_services.settings().service_phone());
   m_qr_button->setVisible(!m_auto_qr->isChecked());
   // The connections are opened afresh for this window; the replaced ones
@@ -266,28 +267,9 @@ void LabelPrintWindow::source_toggled(QCheckBox* changed) {
 
 void LabelPrintWindow::auto_qr_toggled() { m_qr_button->setVisible(!m_auto_qr->isChecked()); }
 
-void LabelPrintWindow::set_all_ticks(bool ticked) {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    m_list->topLevelItem(i)->setCheckState(kIdColumn, ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-void LabelPrintWindow::tick_all() {
-  m_all->setChecked(true);
-  set_all_ticks(true);
-}
-
-void LabelPrintWindow::untick_all() {
-  m_all->setChecked(false);
-  set_all_ticks(false);
-}
-
-void LabelPrintWindow::invert_ticks() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    item->setCheckState(kIdColumn, item->checkState(kIdColumn) == Qt::Checked ? Qt::Unchecked
-                                                                             : Qt::Checked);
-  }
-}
+void LabelPrintWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
+void LabelPrintWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
+void LabelPrintWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- pictures ------------------------------------------------------------------------
 

@@ -13,6 +13,7 @@
 #include "texts.h"
 #include "toast_window.h"
 #include "window_opener.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -45,7 +46,7 @@ NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
   setFixedSize(770, 589);
   create_controls();
   connect_controls();
-  setWindowTitle(QString::fromStdString(m_services.settings().shop_name() + "   商品增加"));
+  set_shop_title(*this, m_services.settings(), "商品增加");
   reload_goods_category_box();
 }
 

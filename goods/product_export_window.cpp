@@ -6,6 +6,7 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -30,7 +31,7 @@ ProductExportWindow::ProductExportWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName(QStringLiteral("ProductExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
-  setWindowTitle(qs(m_services.settings().shop_name() + "   批量导出商品资料到excel"));
+  set_shop_title(*this, m_services.settings(), "批量导出商品资料到excel");
   create_controls();
   fill_goods_export_list();
 }

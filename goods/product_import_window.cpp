@@ -5,6 +5,7 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -46,7 +47,7 @@ ProductImportWindow::ProductImportWindow(Services& services, std::string file, Q
   setObjectName(QStringLiteral("ProductImportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
-  setWindowTitle(qs(m_services.settings().shop_name() + "   数据导入"));
+  set_shop_title(*this, m_services.settings(), "数据导入");
   load_import_preview();
 }
 

@@ -13,6 +13,7 @@
 #include "till_widgets.h"
 #include "toast_window.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -68,7 +69,7 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   create_controls();
   connect_controls();
 
-  setWindowTitle(qs(m_services.settings().shop_name() + "   管理会员(单一操作)"));
+  set_shop_title(*this, m_services.settings(), "管理会员(单一操作)");
   m_search->setFocus();
   const std::string card = m_till ? m_till->member_card() : std::string();
   if (!card.empty()) {
@@ -145,15 +146,13 @@ void MemberServiceWindow::create_controls() {
 }
 
 void MemberServiceWindow::connect_controls() {
-  for (const char* name : {"按钮2", "图形按钮15"}) on_click(this, name, [this] { look_up_member(); });
-  for (const char* name : {"按钮1", "图形按钮16"}) on_click(this, name, [this] { clear_member_boxes(); });
-  for (const char* name : {"按钮3", "图形按钮17"}) on_click(this, name, [this] { open_purchase_history(); });
-  for (const char* name : {"按钮4", "图形按钮18"}) on_click(this, name, [this] { focus_recharge_amount(); });
-  for (const char* name : {"按钮5", "图形按钮19"}) on_click(this, name, [this] { open_points_panel(); });
-  for (const char* name : {"按钮7", "图形按钮20"})
-    on_click(this, name, [this] { recharge_member(RechargeKind::Cash); });
-  for (const char* name : {"按钮6", "图形按钮21"})
-    on_click(this, name, [this] { recharge_member(RechargeKind::UnionPay); });
+  on_click(this, {"按钮2", "图形按钮15"}, [this] { look_up_member(); });
+  on_click(this, {"按钮1", "图形按钮16"}, [this] { clear_member_boxes(); });
+  on_click(this, {"按钮3", "图形按钮17"}, [this] { open_purchase_history(); });
+  on_click(this, {"按钮4", "图形按钮18"}, [this] { focus_recharge_amount(); });
+  on_click(this, {"按钮5", "图形按钮19"}, [this] { open_points_panel(); });
+  on_click(this, {"按钮7", "图形按钮20"}, [this] { recharge_member(RechargeKind::Cash); });
+  on_click(this, {"按钮6", "图形按钮21"}, [this] { recharge_member(RechargeKind::UnionPay); });
   on_click(this, "图形按钮22", [this] { print_temporary_member_card(); });
   on_click(this, "图形按钮11", [this] { use_at_till(); });
   connect_keypad(this, m_amount);

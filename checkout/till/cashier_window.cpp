@@ -14,6 +14,7 @@
 #include "till_widgets.h"
 #include "version.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -369,8 +370,7 @@ void CashierWindow::connect_controls() {
   connect_held_orders();
   on_click(this, "图形按钮10", [this] { open_window(names::kSettingsWindow, true); });
   on_click(this, "图形按钮19", [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
-  for (const char* name : {"图形按钮1", "图形按钮2", "图形按钮3"})
-    on_click(this, name, [this] { open_window(names::kMemberServiceWindow); });
+  on_click(this, {"图形按钮1", "图形按钮2", "图形按钮3"}, [this] { open_window(names::kMemberServiceWindow); });
   on_click(this, "图形按钮13", [this] { reset_member_of_sale(); });
   on_click(this, "图形按钮12", [this] { no_code_sale(); });
   on_click(this, "图形按钮5", [this] { open_window(names::kSalesOrderQueryWindow); });
@@ -384,7 +384,7 @@ void CashierWindow::init_cashier_window() {
       read_file_bytes(m_services.session.file("pclogo.jpg")).value_or("")));
   if (!logo.isNull())
     m_logo->setPixmap(logo.scaled(m_logo->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
-  setWindowTitle(qs(m_services.settings().shop_name() + "   主窗口"));
+  set_shop_title(*this, m_services.settings(), "主窗口");
   m_announcement->setText(qs("系统公告：" + m_services.status.announcement));
   start_new_sale();
   m_clock->start(1000);

@@ -2,6 +2,7 @@
 
 #include "goods_tables.h"
 #include "member_accounts.h"
+#include "members.h"
 #include "numbers.h"
 #include "sql_quote.h"
 
@@ -165,12 +166,11 @@ SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
   o.error.clear();
   o.ok = true;
   // What the commit wrote into the member's row, as stored now.
-  if (auto id = sql_id(sale.member_id)) {
-    DbRows member =
-        db_query(db, "select ye6, jf6 from xzhy where xzhyid6=" + std::to_string(*id));
-    if (member && db_row_count(member) > 0) {
-      db_read_field(member, "ye6", o.balance_after);
-      db_read_field(member, "jf6", o.points_after);
+  if (sql_id(sale.member_id)) {
+    const MemberLookup member = find_member_by_id(db, sale.member_id);
+    if (member.found == Found::Yes) {
+      o.balance_after = member.member.balance;
+      o.points_after = member.member.points;
     }
   }
   return o;

@@ -33,4 +33,8 @@ using StockRecords = std::optional<std::vector<StockRecord>>;
 StockRecords stock_records_by_barcode(const DbHandle& db, std::string_view barcode);
 StockRecords stock_records_by_number(const DbHandle& db, std::string_view number);
 
+// Whether the record of this operation number, time and operator is stored
+// (after a commit whose answer was lost); nothing when it cannot be read.
+std::optional<bool> stock_record_stored(const DbHandle& db, const StockRecord& record);
+
 }  // namespace kasvel

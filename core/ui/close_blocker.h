@@ -7,6 +7,8 @@
 //
 //   CloseBlocker blocker(*this);  // the window stays open for this scope
 
+#include <QCloseEvent>
+#include <QDialog>
 #include <QEvent>
 #include <QObject>
 #include <QPointer>
@@ -32,6 +34,28 @@ class CloseBlocker : public QObject {
 
  private:
   QPointer<QWidget> m_window;
+};
+
+// A dialog whose work must finish before it goes: while `m_busy` is set (a
+// ReentryGuard on it around the work), neither a close from the window
+// manager nor done() (accept, reject, Esc) ends it.
+class BusyDialog : public QDialog {
+ public:
+  using QDialog::QDialog;
+  void done(int result) override {
+    if (!m_busy) QDialog::done(result);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override {
+    if (m_busy) {
+      event->ignore();
+      return;
+    }
+    QDialog::closeEvent(event);
+  }
+
+  bool m_busy = false;
 };
 
 }  // namespace kasvel

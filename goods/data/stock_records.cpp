@@ -52,4 +52,13 @@ StockRecords stock_records_by_number(const DbHandle& db, std::string_view number
   return records_where(db, "dh8 like " + sql_like_equal(number));
 }
 
+std::optional<bool> stock_record_stored(const DbHandle& db, const StockRecord& record) {
+  DbRows found = db_query(db, "select count(*) from kccx where dh8=" + sql_text(record.number) +
+                                  " and sj8=" + sql_text(record.time) +
+                                  " and syy8=" + sql_text(record.operator_name));
+  std::string count;
+  if (!found || !db_read_field(found, 0, count)) return std::nullopt;
+  return count != "0";
+}
+
 }  // namespace kasvel
