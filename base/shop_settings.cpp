@@ -20,6 +20,11 @@ constexpr std::array<std::string_view, 3> kCustomContent = {"Custom content1", "
 constexpr std::string_view kAlipayPicture = "Alipay two-dimensional code";
 constexpr std::string_view kWechatPicture = "Micro channel two-dimensional code";
 constexpr std::string_view kAnnouncementPage = "Announcement page";
+constexpr std::string_view kUpdateNotesPage = "Update notes page";
+constexpr std::string_view kUpdateAddressFile = "Update address file";
+constexpr std::string_view kBackupDownloadPage = "Backup download page";
+constexpr std::string_view kPhoneAppPage = "Phone app address";
+constexpr std::string_view kUpdatePublicKey = "Update public key";
 constexpr std::string_view kLastAccount = "Name text";
 constexpr std::string_view kRemoteMode = "Console";
 constexpr std::string_view kRemoteServerAddress = "Remote server address";
@@ -45,6 +50,10 @@ constexpr std::string_view kCustomerDisplayDevice = "Customer display device";
 
 // Defaults of the settings of our own layers, for a missing or empty key.
 constexpr std::string_view kDefaultAnnouncementPage = "http://127.0.0.1:8088/gonggao.html";
+constexpr std::string_view kDefaultUpdateNotesPage = "http://127.0.0.1:8088/gengxin.txt";
+constexpr std::string_view kDefaultUpdateAddressFile = "http://127.0.0.1:8088/xiazai.txt";
+constexpr std::string_view kDefaultBackupDownloadPage = "http://127.0.0.1:8088/xiazai.html";
+constexpr std::string_view kDefaultPhoneAppPage = "http://127.0.0.1:8088/app.html";
 constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
 constexpr std::string_view kDefaultMarkerA = "<k1s>";
 constexpr std::string_view kDefaultMarkerB = "||";
@@ -92,6 +101,33 @@ std::string ShopSettings::announcement_page() const {
 }
 void ShopSettings::set_announcement_page(std::string_view t) const {
   write(key::kAnnouncementPage, t);
+}
+
+std::string ShopSettings::update_notes_page() const {
+  return read_or(key::kUpdateNotesPage, kDefaultUpdateNotesPage);
+}
+std::string ShopSettings::update_address_file() const {
+  return read_or(key::kUpdateAddressFile, kDefaultUpdateAddressFile);
+}
+std::string ShopSettings::backup_download_page() const {
+  return read_or(key::kBackupDownloadPage, kDefaultBackupDownloadPage);
+}
+std::string ShopSettings::phone_app_page() const {
+  return read_or(key::kPhoneAppPage, kDefaultPhoneAppPage);
+}
+void ShopSettings::set_update_notes_page(std::string_view t) const {
+  write(key::kUpdateNotesPage, t);
+}
+void ShopSettings::set_update_address_file(std::string_view t) const {
+  write(key::kUpdateAddressFile, t);
+}
+void ShopSettings::set_backup_download_page(std::string_view t) const {
+  write(key::kBackupDownloadPage, t);
+}
+void ShopSettings::set_phone_app_page(std::string_view t) const { write(key::kPhoneAppPage, t); }
+std::string ShopSettings::update_public_key() const { return read(key::kUpdatePublicKey); }
+void ShopSettings::set_update_public_key(std::string_view t) const {
+  write(key::kUpdatePublicKey, t);
 }
 
 std::string ShopSettings::last_account() const { return read(key::kLastAccount); }

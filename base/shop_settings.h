@@ -47,6 +47,24 @@ class ShopSettings {
   // while missing or empty.
   std::string announcement_page() const;
   void set_announcement_page(std::string_view text) const;
+  // The maker's other pages and files, each with a default while missing or
+  // empty: the notes on the latest version ("Update notes page", plain GBK
+  // text), a text file holding the address of the release archive ("Update
+  // address file"), a page to download the release by hand ("Backup
+  // download page"), and where the about window's QR picture leads ("Phone
+  // app address").
+  std::string update_notes_page() const;
+  std::string update_address_file() const;
+  std::string backup_download_page() const;
+  std::string phone_app_page() const;
+  void set_update_notes_page(std::string_view text) const;
+  void set_update_address_file(std::string_view text) const;
+  void set_backup_download_page(std::string_view text) const;
+  void set_phone_app_page(std::string_view text) const;
+  // The public Ed25519 key release archives are checked against, as base64
+  // of its 32 raw bytes ("Update public key"); empty accepts no archive.
+  std::string update_public_key() const;
+  void set_update_public_key(std::string_view text) const;
 
   // ----- login and databases -----
   std::string last_account() const;                    // "Name text"

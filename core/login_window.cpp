@@ -15,6 +15,7 @@
 #include "staff_accounts.h"
 #include "texts.h"
 #include "toast_window.h"
+#include "updater_program.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,7 +43,6 @@ constexpr const char* kInitialStatus = "正在加载数据资料中,请稍候...
 constexpr const char* kInitialMarquee = "|→  正在加载公告中......";
 constexpr const char* kOnlineText = "连接状态：成功  ";
 constexpr const char* kOfflineText = "连接状态：网络已断开";
-// Where the maker's announcement page is read from (a setting of ours).
 constexpr int kKeepAliveMs = 1200000;
 constexpr int kMarqueeMs = 30;
 
@@ -386,9 +386,16 @@ void LoginWindow::prepare_startup() {
     }
   }
 
-  write_file_atomically(m_services.session.file("renewo.txt"), kProgramVersion);
-  on_window_thread([this] { set_status("写出版本信息成功，请稍等..."); });
-  on_window_thread([this] { set_status("写出更新器成功，请稍等..."); });
+  // The status line says what happened: a till that could not write its
+  // updater cannot be updated from the offer below.
+  const bool version_written = write_file_atomically(m_services.session.file("renewo.txt"), kProgramVersion);
+  on_window_thread([this, version_written] {
+    set_status(version_written ? "写出版本信息成功，请稍等..." : "写出版本信息失败，请稍等...");
+  });
+  const bool updater_written = write_updater_program(m_services.session.file("renewo"));
+  on_window_thread([this, updater_written] {
+    set_status(updater_written ? "写出更新器成功，请稍等..." : "写出更新器失败，请稍等...");
+  });
 
   QByteArray body =
       m_services.http.get(qs(m_services.settings().announcement_page()));

@@ -138,6 +138,9 @@ class CashierWindow : public TillWindow,
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
   bool open_window(std::string_view name, bool admin = false);
+  // The about window, from the menu and the logo; the barcode box has the
+  // focus again once it is closed.
+  void open_about_window();
   // Hands the sale to payment (the total label and the settle area):
   // through the customs data window first when the cart holds customs goods.
   void settle_sale();
