@@ -21,9 +21,8 @@
 #include "day_sales_window.h"
 #include "gbk.h"
 #include "profit_window.h"
-#include "run_directory.h"
 #include "sales_totals_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "today_sales_window.h"
 
 #include <QApplication>
@@ -229,8 +228,7 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_reports_bench";
   std::filesystem::create_directories(run);
-  set_run_directory(run);
-  write_setting("Name", "测试小店");
+  ShopSettings(run).set_shop_name("测试小店");
   BenchServices bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);

@@ -3,6 +3,7 @@
 #include "on_click.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
+#include "till_widgets.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -13,7 +14,7 @@ namespace {
 const SalesListLook kLook{
     .class_name = "DateRangeSalesWindow",
     .height = 571,
-    .title = "   销售日期段查询",
+    .title = "销售日期段查询",
     .count_caption = "销售总单：",
     .amount_caption = "销售金额：",
     .menu_name = "销售日期查询菜单",
@@ -37,12 +38,12 @@ DateRangeSalesWindow::DateRangeSalesWindow(Services& services, QWidget* parent)
 
   // Only the picture button queries; the plain one under it, the export
   // and the refresh have no action.
-  make_report_button(this, "按钮1", "查询", {560, y + 2, 120, 40});
+  make_till_button("按钮1", "查询", this, {560, y + 2, 120, 40});
   make_report_picture_button(this, "图形按钮1", "查询", {560, y + 2, 120, 40});
-  make_report_label(this, "透明标签17", "只支持一个月内查询", {100, y + 48, 300, 32});
-  make_report_button(this, "按钮3", "刷新", {560, y + 46, 100, 38});
+  make_till_label("透明标签17", "只支持一个月内查询", this, {100, y + 48, 300, 32});
+  make_till_button("按钮3", "刷新", this, {560, y + 46, 100, 38});
   make_report_picture_button(this, "图形按钮3", "刷新", {560, y + 46, 100, 38});
-  make_report_button(this, "按钮2", "导出到excel", {670, y + 46, 120, 38});
+  make_till_button("按钮2", "导出到excel", this, {670, y + 46, 120, 38});
   make_report_picture_button(this, "图形按钮2", "导出到excel", {670, y + 46, 120, 38});
   on_click(this, "图形按钮1", [this] { query_range_sales(); });
 

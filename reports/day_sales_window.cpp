@@ -3,6 +3,7 @@
 #include "on_click.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
+#include "till_widgets.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -13,7 +14,7 @@ namespace {
 const SalesListLook kLook{
     .class_name = "DaySalesWindow",
     .height = 561,
-    .title = "   指定销售统计",
+    .title = "指定销售统计",
     .count_caption = "销售总单：",
     .amount_caption = "销售金额：",
     .menu_name = "指定销售菜单",
@@ -35,14 +36,12 @@ DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
   m_day->setReadOnly(true);
   m_day->hide();
 
-  make_report_button(this, "按钮1", "查询", {420, y + 4, 160, 44});
+  make_till_button("按钮1", "查询", this, {420, y + 4, 160, 44});
   make_report_picture_button(this, "图形按钮1", "查询", {420, y + 4, 160, 44});
-  make_report_button(this, "按钮2", "导出到excel", {600, y + 4, 180, 44});
+  make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
   make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
-  for (const char* name : {"按钮1", "图形按钮1"})
-    on_click(this, name, [this] { query_day_sales(); });
-  for (const char* name : {"按钮2", "图形按钮2"})
-    on_click(this, name, [this] { export_sales(ExportNotice::Toast); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_day_sales(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::Toast); });
   connect(m_picker, &QDateEdit::dateChanged, this, [this] { make_day_text(); });
 
   make_day_text();

@@ -5,6 +5,8 @@
 #include "report_window_parts.h"
 #include "text_box.h"
 #include "text_table_model.h"
+#include "till_widgets.h"
+#include "window_parts.h"
 
 #include <QDateEdit>
 #include <QLabel>
@@ -42,7 +44,7 @@ ProfitWindow::ProfitWindow(Services& services, QWidget* parent)
   setObjectName("ProfitWindow");
   setFixedSize(798, 612);
   apply_report_look(this);
-  setWindowTitle(report_caption("   利润计算"));
+  set_shop_title(*this, m_services.settings(), "利润计算");
   create_controls();
   query_all();
 }
@@ -67,12 +69,12 @@ void ProfitWindow::create_controls() {
   make_report_caption(this, nullptr, "条码查询：", {10, y, 100, 36});
   m_barcode = new TextBox("编辑框4", this);
   m_barcode->setGeometry(112, y, 200, 36);
-  make_report_button(this, "按钮1", "查询", {320, y, 90, 36});
+  make_till_button("按钮1", "查询", this, {320, y, 90, 36});
   make_report_picture_button(this, "图形按钮1", "查询", {320, y, 90, 36});
   make_report_caption(this, nullptr, "销售单查询：", {420, y, 110, 36});
   m_order = new TextBox("编辑框5", this);
   m_order->setGeometry(532, y, 160, 36);
-  make_report_button(this, "按钮2", "查询", {698, y, 90, 36});
+  make_till_button("按钮2", "查询", this, {698, y, 90, 36});
   make_report_picture_button(this, "图形按钮2", "查询", {698, y, 90, 36});
 
   y = 496;
@@ -85,17 +87,16 @@ void ProfitWindow::create_controls() {
   make_report_picture_button(this, "图形按钮5", "查询", {570, y, 90, 36});
 
   y = 552;
-  make_report_button(this, "超级按钮1", "刷新", {440, y, 160, 44});
+  make_till_button("超级按钮1", "刷新", this, {440, y, 160, 44});
   make_report_picture_button(this, "图形按钮3", "刷新", {440, y, 160, 44});
-  make_report_button(this, "超级按钮2", "导出excel", {618, y, 170, 44});
+  make_till_button("超级按钮2", "导出excel", this, {618, y, 170, 44});
   make_report_picture_button(this, "图形按钮4", "导出excel", {618, y, 170, 44});
 
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { query_barcode(); });
-  for (const char* name : {"按钮2", "图形按钮2"}) on_click(this, name, [this] { query_order(); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_barcode(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { query_order(); });
   on_click(this, "图形按钮5", [this] { query_range(); });
-  for (const char* name : {"超级按钮1", "图形按钮3"}) on_click(this, name, [this] { query_all(); });
-  for (const char* name : {"超级按钮2", "图形按钮4"})
-    on_click(this, name, [this] { export_profit(); });
+  on_click(this, {"超级按钮1", "图形按钮3"}, [this] { query_all(); });
+  on_click(this, {"超级按钮2", "图形按钮4"}, [this] { export_profit(); });
   keep_range_bound(m_start, m_start_text);
   keep_range_bound(m_end, m_end_text);
 }

@@ -2,12 +2,11 @@
 
 #include "clock.h"
 #include "sales_reports.h"
-#include "settings.h"
 #include "text_table_model.h"
+#include "till_widgets.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
 #include <QEvent>
@@ -53,15 +52,6 @@ class FocusPasser : public QObject {
 
 }  // namespace
 
-QString report_caption(std::string_view title) {
-  return QString::fromStdString(read_setting("Name")) +
-         QString::fromUtf8(title.data(), title.size());
-}
-
-bool report_ticket_printing_on() { return setting_is_on("Small ticket printing"); }
-std::string report_service_phone() { return read_setting("Customer service phone"); }
-std::string report_joining_hotline() { return read_setting("Joining hot line"); }
-
 void apply_report_look(QWidget* window) { window->setStyleSheet(kStyle); }
 
 QDate today_by(const Clock& clock) {
@@ -71,33 +61,14 @@ QDate today_by(const Clock& clock) {
 
 QLabel* make_report_caption(QWidget* parent, const char* name, const QString& text,
                             const QRect& place) {
-  QLabel* label = make_report_label(parent, name, text, place);
+  QLabel* label = make_till_label(name ? QString::fromUtf8(name) : QString(), text, parent, place);
   label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   return label;
 }
 
-QLabel* make_report_label(QWidget* parent, const char* name, const QString& text,
-                          const QRect& place) {
-  auto* label = new QLabel(text, parent);
-  if (name) label->setObjectName(QString::fromUtf8(name));
-  label->setGeometry(place);
-  return label;
-}
-
-QPushButton* make_report_button(QWidget* parent, const char* name, const QString& text,
-                                const QRect& place) {
-  auto* button = new QPushButton(text, parent);
-  button->setObjectName(QString::fromUtf8(name));
-  button->setGeometry(place);
-  // Enter in the barcode or order box must not press a button the dialog
-  // would pick as its default.
-  button->setAutoDefault(false);
-  return button;
-}
-
 QPushButton* make_report_picture_button(QWidget* parent, const char* name, const QString& text,
                                         const QRect& place) {
-  QPushButton* button = make_report_button(parent, name, text, place);
+  QPushButton* button = make_till_button(QString::fromUtf8(name), text, parent, place);
   button->setProperty("picture", true);
   button->setCursor(Qt::PointingHandCursor);
   return button;
@@ -110,14 +81,6 @@ QLineEdit* make_figure_box(QWidget* parent, const char* name, const QRect& place
   box->setGeometry(place);
   box->setReadOnly(true);
   new FocusPasser(box, focus_to);
-  return box;
-}
-
-QCheckBox* make_report_check_box(QWidget* parent, const char* name, const QString& text,
-                                 const QRect& place) {
-  auto* box = new QCheckBox(text, parent);
-  box->setObjectName(QString::fromUtf8(name));
-  box->setGeometry(place);
   return box;
 }
 

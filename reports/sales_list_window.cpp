@@ -3,6 +3,8 @@
 #include "numbers.h"
 #include "report_window_parts.h"
 #include "text_table_model.h"
+#include "till_widgets.h"
+#include "window_parts.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -37,7 +39,7 @@ SalesListWindow::SalesListWindow(Services& services, const SalesListLook& look, 
   setObjectName(look.class_name);
   setFixedSize(800, look.height);
   apply_report_look(this);
-  setWindowTitle(report_caption(look.title));
+  set_shop_title(*this, services.settings(), look.title);
   create_common_controls(look);
 }
 
@@ -59,8 +61,8 @@ void SalesListWindow::create_common_controls(const SalesListLook& look) {
     const int y = 388 + static_cast<int>(k / 3) * 42;
     make_report_caption(this, other ? look.other_caption : t.caption, QString::fromUtf8(t.text),
                         {x, y, 110, 34});
-    QLabel* value =
-        make_report_label(this, other ? look.other_value : t.value, {}, {x + 112, y, 140, 34});
+    QLabel* value = make_till_label(QString::fromUtf8(other ? look.other_value : t.value), {}, this,
+                                    {x + 112, y, 140, 34});
     value->setProperty("total", true);
     m_totals.push_back(value);
   }

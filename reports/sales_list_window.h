@@ -28,7 +28,7 @@ class TextTableModel;
 struct SalesListLook {
   const char* class_name;
   int height;                     // all are 800 wide
-  const char* title;              // after the shop's name, three blanks first
+  const char* title;              // after the shop's name
   const char* count_caption;      // beside "编辑框1"
   const char* amount_caption;     // beside "编辑框2"
   const char* menu_name;          // the list's pop-up menu

@@ -2,6 +2,7 @@
 
 #include "on_click.h"
 #include "report_window_parts.h"
+#include "till_widgets.h"
 
 namespace kasvel {
 namespace {
@@ -9,7 +10,7 @@ namespace {
 const SalesListLook kLook{
     .class_name = "SalesTotalsWindow",
     .height = 566,
-    .title = "   销售总计",
+    .title = "销售总计",
     .count_caption = "销售总单：",
     .amount_caption = "销售金额：",
     .menu_name = "销售总计菜单",
@@ -23,10 +24,9 @@ const SalesListLook kLook{
 SalesTotalsWindow::SalesTotalsWindow(Services& services, QWidget* parent)
     : SalesListWindow(services, kLook, parent) {
   const int y = kOwnControlsTop;
-  make_report_button(this, "按钮2", "导出到excel", {600, y + 4, 180, 44});
+  make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
   make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
-  for (const char* name : {"按钮2", "图形按钮2"})
-    on_click(this, name, [this] { export_sales(ExportNotice::MessageBox); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::MessageBox); });
   compute_sales_totals();
 }
 

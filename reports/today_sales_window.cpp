@@ -6,6 +6,7 @@
 #include "report_window_parts.h"
 #include "sales_tickets.h"
 #include "ticket_layout.h"
+#include "till_widgets.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -17,7 +18,7 @@ namespace {
 const SalesListLook kLook{
     .class_name = "TodaySalesWindow",
     .height = 559,
-    .title = "   当日销售统计",
+    .title = "当日销售统计",
     .count_caption = "当日销售总单：",
     .amount_caption = "当日销售金额：",
     .menu_name = "当日销售菜单",
@@ -42,16 +43,15 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
   list_menu()->addAction("取消跨境信息")->setObjectName("取消跨境信息");
 
   const int y = kOwnControlsTop;
-  m_print_products =
-      make_report_check_box(this, "选择框1", "打印销售产品数据", {20, y + 8, 180, 36});
-  make_report_button(this, "按钮1", "打印当日销售单据", {220, y + 4, 220, 44});
+  m_print_products = new QCheckBox("打印销售产品数据", this);
+  m_print_products->setObjectName("选择框1");
+  m_print_products->setGeometry(20, y + 8, 180, 36);
+  make_till_button("按钮1", "打印当日销售单据", this, {220, y + 4, 220, 44});
   make_report_picture_button(this, "图形按钮1", "打印当日销售单据", {220, y + 4, 220, 44});
-  make_report_button(this, "按钮2", "导出到excel", {460, y + 4, 160, 44});
+  make_till_button("按钮2", "导出到excel", this, {460, y + 4, 160, 44});
   make_report_picture_button(this, "图形按钮2", "导出到excel", {460, y + 4, 160, 44});
-  for (const char* name : {"按钮1", "图形按钮1"})
-    on_click(this, name, [this] { print_today_sales(); });
-  for (const char* name : {"按钮2", "图形按钮2"})
-    on_click(this, name, [this] { export_sales(ExportNotice::MessageBox); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { print_today_sales(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::MessageBox); });
 
   list_todays_sales();
 }
@@ -62,13 +62,14 @@ void TodaySalesWindow::list_todays_sales() {
 }
 
 void TodaySalesWindow::print_today_sales() {
-  if (!m_print_products->isChecked() || !report_ticket_printing_on()) return;
+  const ShopSettings settings = m_services.settings();
+  if (!m_print_products->isChecked() || !settings.ticket_printing_on()) return;
   TodaySalesFigures figures;
   figures.cashier = m_services.session.cashier;
   figures.order_count = order_count_text();
   figures.amount = amount_text();
-  figures.service_phone = report_service_phone();
-  figures.joining_hotline = report_joining_hotline();
+  figures.service_phone = settings.service_phone();
+  figures.joining_hotline = settings.joining_hotline();
 
   // Each ticket takes the time when it starts.
   const auto now = [this] { return long_date_time_text(m_services.clock.now()); };
@@ -77,7 +78,7 @@ void TodaySalesWindow::print_today_sales() {
 }
 
 void TodaySalesWindow::print_ticket(const std::vector<std::string>& lines) {
-  if (!start_small_ticket_job(m_print_unit)) return;
+  if (!start_small_ticket_job(m_print_unit, m_services.settings())) return;
   for (const std::string& line : lines) print_lines(m_print_unit, line);
   end_print_job(m_print_unit);
 }

@@ -10,7 +10,7 @@
 #include "python_workbooks.h"
 #include "sales_lines.h"
 #include "sales_totals_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "test_services.h"
 #include "toast_window.h"
 #include "today_sales_window.h"
@@ -204,9 +204,10 @@ TEST_F(SalesWindowsTest, TodaysSalesPrintTwoTicketsOnlyWhenTickedAndPrintingIsOn
         .amount = "25.5 元",
         .time = "2016-08-11 11:00:00",
         .payment = "跨境线上微信付款"}});
-  write_setting("Customer service phone", "400-100");
-  write_setting("Joining hot line", "400-200");
-  write_setting("Small ticket printer1", "TicketPrinter");
+  const ShopSettings settings = tsv.services.settings();
+  settings.set_service_phone("400-100");
+  settings.set_joining_hotline("400-200");
+  settings.set_ticket_printer("TicketPrinter");
   struct Case {
     bool ticked;
     const char* flag;
@@ -216,7 +217,7 @@ TEST_F(SalesWindowsTest, TodaysSalesPrintTwoTicketsOnlyWhenTickedAndPrintingIsOn
        {Case{false, "真", 0}, Case{true, "假", 0}, Case{true, "", 0}, Case{true, "真", 2}}) {
     SCOPED_TRACE(std::string(c.ticked ? "ticked, " : "not ticked, ") + c.flag);
     tsv.printer.jobs.clear();
-    write_setting("Small ticket printing", c.flag);
+    settings.set_ticket_printing(c.flag);
     TodaySalesWindow w(tsv.services);
     w.findChild<QCheckBox*>("选择框1")->setChecked(c.ticked);
     click(w, "图形按钮1");
