@@ -78,16 +78,27 @@ DbHandle admin_connection() {
 }
 
 // Whether a statement may change what tables, triggers or routines there are
-// or what they look like.
+// or what they look like. Accounts and other databases do not count.
 bool may_reshape(std::string_view sql) {
-  size_t start = sql.find_first_not_of(" \t\r\n(");
-  if (start == std::string_view::npos) return false;
+  std::vector<std::string> words;
   std::string word;
-  for (char c : sql.substr(start, 6))
-    word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  for (const char* ddl : {"create", "alter", "drop", "rename"})
-    if (word.rfind(ddl, 0) == 0) return true;
-  return false;
+  for (char c : sql.substr(0, 64)) {
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    } else if (!word.empty()) {
+      words.push_back(std::move(word));
+      word.clear();
+      if (words.size() == 2) break;
+    }
+  }
+  if (!word.empty()) words.push_back(word);
+  if (words.empty()) return false;
+  const std::string& verb = words[0];
+  if (verb != "create" && verb != "alter" && verb != "drop" && verb != "rename") return false;
+  const std::string object = words.size() > 1 ? words[1] : "";
+  if (object == "user" || object == "role") return false;
+  if (verb == "create" && (object == "database" || object == "schema")) return false;
+  return true;
 }
 
 // The store and shop databases of this test process. Creating 2 databases and
