@@ -104,10 +104,10 @@ function(kasvel_precompile_headers_in dir)
       target_precompile_headers(${target} PRIVATE ${KASVEL_PCH_STD} ${headers})
       # g++ 12 no longer treats the standard library's headers as system
       # headers once they come from a precompiled header, and reports its
-      # false -Warray-bounds inside std::string's inlined copies (the family
-      # of GCC bug 105329) as if they were ours.
+      # false -Warray-bounds and -Wstringop-overflow inside std::string's
+      # inlined copies (the family of GCC bug 105329) as if they were ours.
       if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-        target_compile_options(${target} PRIVATE -Wno-array-bounds)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
       endif()
       if(launcher)
         set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER ${launcher})
