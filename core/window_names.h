@@ -59,9 +59,8 @@ inline constexpr std::string_view kNotBuiltYet[] = {
     kSettingsWindow,        kMemberManagerWindow,  kRechargeRecordsWindow,
     kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
-    kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,
-    kDaySalesWindow,        kSalesTotalsWindow,    kDateRangeSalesWindow,
-    kSalesExportWindow,     kProfitWindow,         kSalesOrderQueryWindow,
+    kStaffListWindow,       kStaffPerformanceWindow,
+    kSalesExportWindow,     kSalesOrderQueryWindow,
     kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
 };
 
