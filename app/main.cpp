@@ -10,10 +10,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +34,33 @@ class StderrMessageBox : public kasvel::MessageBox {
       return kasvel::answer::kNo;
     return kasvel::answer::kOk;
   }
+};
+
+// A program that starts this one may ask to hear when the login window is on
+// the screen (KASVEL_PAINTED_FD names a descriptor it holds open): one byte
+// goes there once the window's first picture has been drawn and handed to
+// the screen, which is what a person at the till waits for.
+class FirstPaintReporter : public QObject {
+ public:
+  FirstPaintReporter(QWidget& window, int fd) : QObject(&window), m_fd(fd) {
+    window.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Paint) {
+      watched->removeEventFilter(this);
+      // Posted: it runs after the paint and the flush to the screen.
+      QTimer::singleShot(0, this, [this] {
+        const char byte = 'p';
+        if (::write(m_fd, &byte, 1) != 1) std::perror("KASVEL_PAINTED_FD");
+        ::close(m_fd);
+        deleteLater();
+      });
+    }
+    return false;
+  }
+
+ private:
+  int m_fd;
 };
 
 }  // namespace
@@ -57,7 +88,7 @@ int main(int argc, char** argv) {
   CupsPrinter printer(opener, session.run_dir);
   SystemClock clock;
   SystemProcesses processes;
-  PlayerSound sound;
+  DeviceSound sound;
   QtHttp http;
   SystemNetworkState network;
   QtFileDialogs files;
@@ -71,6 +102,7 @@ int main(int argc, char** argv) {
       [&services](LoginWindow& from) {
         return new CashierWindow(services, [&from] { from.close_program(); });
       });
+  if (const char* fd = std::getenv("KASVEL_PAINTED_FD")) new FirstPaintReporter(*login, std::atoi(fd));
   login->show();
   int code = app.exec();
   delete login;

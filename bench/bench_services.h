@@ -1,12 +1,12 @@
 #pragma once
 // A services value for the benchmarks that drive windows: the system clock,
-// message boxes that answer OK at once, and printers, sound, processes and
-// windows that record instead of acting.
+// message boxes that answer OK at once, and printers, processes and
+// windows that record instead of acting, and the real sound layer.
 
 #include "fake_platform.h"
 #include "recording_opener.h"
 #include "recording_printer.h"
-#include "recording_sound.h"
+#include "sound.h"
 #include "scripted_file_dialogs.h"
 #include "scripted_message_box.h"
 #include "services.h"
@@ -26,7 +26,7 @@ struct BenchServices {
   test::RecordingPrinter printer;
   SystemClock clock;
   test::RecordingProcesses processes;
-  test::RecordingSound sound;
+  DeviceSound sound;  // the real one: the chime is part of a sale's cost
   QtHttp http;
   test::FakeNetworkState network;
   test::ScriptedFileDialogs files;

@@ -5,11 +5,15 @@
 // library in one transaction. The till's time runs until it is ready for the
 // next scan: the new sale's order picture made and the emptied cart drawn.
 // Prints, at each size, the statements a sale sends, the median times and
-// their ratio. Printing, the display and the chime are off. Needs a MariaDB
-// server and an X screen: bench/run.sh starts both.
+// their ratio, with the server reached directly and across 1 ms and 5 ms of
+// network each way. Printing and the display are off; the chime plays
+// through the real sound layer (where the machine has no sound device, it is
+// tried once). Needs a MariaDB server and an X screen: bench/run.sh starts
+// both.
 
 #include "bench_common.h"
 #include "bench_services.h"
+#include "delay_proxy.h"
 #include "cashier_window.h"
 #include "database.h"
 #include "payment_window.h"
@@ -26,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -94,7 +99,6 @@ PaymentWindow* prepare_sale(int lines) {
 void finish_sale(PaymentWindow* payment) {
   delete payment;
   g_services->messages.shown.clear();
-  g_services->sound.played.clear();
   QCoreApplication::processEvents();
 }
 
@@ -178,19 +182,36 @@ int main(int argc, char** argv) {
 
   // The two run in turns, sale by sale, so that whatever the server and
   // the machine do meanwhile (flushing, other work) falls on both alike; the
-  // medians are compared.
-  std::printf("%6s %11s %14s %14s %8s\n", "lines", "statements", "till (ms)", "bare (ms)",
-              "ratio");
-  for (int lines : {1, 20, 200}) {
-    std::vector<double> till, bare;
-    const int rounds = lines == 200 ? 150 : 400;
-    for (int round = 0; round < rounds; ++round) {
-      till.push_back(commit_through_the_till(lines));
-      bare.push_back(bare_batched_transaction(lines));
+  // medians are compared. Then again through a proxy that holds every byte
+  // 1 ms and 5 ms each way, as a server across a network answers.
+  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
+  const DbHandle direct = g_db;
+  for (int delay_ms : {0, 1, 5}) {
+    std::unique_ptr<DelayProxy> proxy;
+    if (delay_ms > 0) {
+      proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
+      g_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
+      if (!g_db) {
+        std::fprintf(stderr, "bench: no connection through the delay proxy\n");
+        return 1;
+      }
+      bench.databases.store_db.replace(g_db);
     }
-    const double t = median(till), b = median(bare);
-    std::printf("%6d %11llu %14.3f %14.3f %8.2f\n", lines,
-                static_cast<unsigned long long>(g_statements), t, b, b > 0 ? t / b : 0);
+    std::printf("%d ms each way\n%6s %11s %14s %14s %8s\n", delay_ms, "lines", "statements",
+                "till (ms)", "bare (ms)", "ratio");
+    for (int lines : {1, 20, 200}) {
+      std::vector<double> till, bare;
+      const int rounds = delay_ms > 0 ? 40 : lines == 200 ? 150 : 400;
+      for (int round = 0; round < rounds; ++round) {
+        till.push_back(commit_through_the_till(lines));
+        bare.push_back(bare_batched_transaction(lines));
+      }
+      const double t = median(till), b = median(bare);
+      std::printf("%6d %11llu %14.3f %14.3f %8.2f\n", lines,
+                  static_cast<unsigned long long>(g_statements), t, b, b > 0 ? t / b : 0);
+    }
+    bench.databases.store_db.replace(direct);
+    g_db = direct;
   }
   delete g_window;
   bench.databases.store_db.replace(nullptr);

@@ -1,12 +1,10 @@
 #include "sound.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryFile>
+#include <alsa/asoundlib.h>
 
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 namespace kasvel {
 namespace {
@@ -48,22 +46,132 @@ QByteArray make_chime() {
   return wave;
 }
 
+
+// The samples and their format read from a WAVE image's "fmt " and "data"
+// chunks; nothing when the image is not 16-bit PCM.
+struct Pcm {
+  unsigned channels = 0;
+  unsigned rate = 0;
+  const char* samples = nullptr;
+  qsizetype bytes = 0;
+};
+
+std::uint32_t get32(const char* p) {
+  const auto* u = reinterpret_cast<const unsigned char*>(p);
+  return u[0] | (u[1] << 8) | (u[2] << 16) | (std::uint32_t(u[3]) << 24);
+}
+
+std::optional<Pcm> read_wave(const QByteArray& wave) {
+  if (wave.size() < 12 || !wave.startsWith("RIFF") || wave.mid(8, 4) != "WAVE") return {};
+  Pcm pcm;
+  bool format_ok = false;
+  qsizetype at = 12;
+  while (at + 8 <= wave.size()) {
+    const QByteArray id = wave.mid(at, 4);
+    const std::uint32_t size = get32(wave.constData() + at + 4);
+    const qsizetype body = at + 8;
+    if (size > std::uint32_t(wave.size() - body)) return {};
+    if (id == "fmt " && size >= 16) {
+      const char* f = wave.constData() + body;
+      const unsigned format = std::uint8_t(f[0]) | (std::uint8_t(f[1]) << 8);
+      pcm.channels = std::uint8_t(f[2]) | (std::uint8_t(f[3]) << 8);
+      pcm.rate = get32(f + 4);
+      const unsigned bits = std::uint8_t(f[14]) | (std::uint8_t(f[15]) << 8);
+      format_ok = format == 1 && bits == 16 && pcm.channels >= 1 && pcm.channels <= 8 &&
+                  pcm.rate >= 1000 && pcm.rate <= 192000;
+    } else if (id == "data") {
+      pcm.samples = wave.constData() + body;
+      pcm.bytes = size;
+    }
+    at = body + size + (size & 1);
+  }
+  if (!format_ok || !pcm.samples) return {};
+  return pcm;
+}
+
+void quiet(const char*, int, const char*, int, const char*, ...) {}
+
 }  // namespace
 
-bool PlayerSound::play_wave(const QByteArray& wave) {
-  QString player;
-  for (const char* name : {"pw-play", "paplay", "aplay"}) {
-    player = QStandardPaths::findExecutable(name);
-    if (!player.isEmpty()) break;
+DeviceSound::DeviceSound(std::string device) : m_device(std::move(device)) {
+  // A machine without a sound card is normal for a till: the library's own
+  // complaints about it stay out of the program's output.
+  snd_lib_error_set_handler(quiet);
+  m_thread = std::thread([this] { run(); });
+}
+
+DeviceSound::~DeviceSound() {
+  {
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
   }
-  if (player.isEmpty()) return false;
-  QTemporaryFile file(QDir::tempPath() + "/kasvel_chime_XXXXXX.wav");
-  file.setAutoRemove(false);
-  if (!file.open() || file.write(wave) != wave.size()) return false;
-  file.close();
-  // The player runs on its own; the shell removes the file when it is done.
-  return QProcess::startDetached("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/null 2>&1; rm -f \"$1\"",
-                                             player, file.fileName()});
+  m_changed.notify_all();
+  m_thread.join();
+}
+
+bool DeviceSound::play_wave(const QByteArray& wave) {
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_device_failed) return false;
+    m_waiting = wave;  // shared, not copied
+    m_has_waiting = true;
+  }
+  m_changed.notify_all();
+  return true;
+}
+
+bool DeviceSound::wait_until_quiet() {
+  std::unique_lock lock(m_mutex);
+  m_changed.wait(lock, [this] { return !m_has_waiting && !m_playing; });
+  return m_all_played;
+}
+
+void DeviceSound::run() {
+  std::unique_lock lock(m_mutex);
+  for (;;) {
+    m_changed.wait(lock, [this] { return m_stopping || m_has_waiting; });
+    if (m_stopping) return;
+    const QByteArray wave = m_waiting;
+    m_waiting.clear();
+    m_has_waiting = false;
+    m_playing = true;
+    lock.unlock();
+    const bool played = play_now(wave);
+    lock.lock();
+    m_playing = false;
+    if (!played) m_all_played = false;
+    m_changed.notify_all();
+  }
+}
+
+bool DeviceSound::play_now(const QByteArray& wave) {
+  const std::optional<Pcm> pcm = read_wave(wave);
+  if (!pcm) return false;
+  snd_pcm_t* handle = nullptr;
+  if (snd_pcm_open(&handle, m_device.c_str(), SND_PCM_STREAM_PLAYBACK, 0) < 0) {
+    // No device now means none later: later chimes are not tried.
+    std::lock_guard lock(m_mutex);
+    m_device_failed = true;
+    return false;
+  }
+  bool ok = snd_pcm_set_params(handle, SND_PCM_FORMAT_S16_LE, SND_PCM_ACCESS_RW_INTERLEAVED,
+                               pcm->channels, pcm->rate, 1, 200000) == 0;
+  const snd_pcm_uframes_t frame_bytes = pcm->channels * 2;
+  snd_pcm_uframes_t left = pcm->bytes / frame_bytes;
+  const char* at = pcm->samples;
+  while (ok && left > 0) {
+    snd_pcm_sframes_t written = snd_pcm_writei(handle, at, left);
+    if (written < 0) written = snd_pcm_recover(handle, int(written), 1);
+    if (written < 0) {
+      ok = false;
+      break;
+    }
+    left -= snd_pcm_uframes_t(written);
+    at += snd_pcm_uframes_t(written) * frame_bytes;
+  }
+  if (ok) snd_pcm_drain(handle);
+  snd_pcm_close(handle);
+  return ok;
 }
 
 
