@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "member_accounts.h"
+#include "numbers.h"
 #include "on_click.h"
 #include "qr_image.h"
 #include "reentry_guard.h"
@@ -279,6 +280,13 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
     m_amount->setFocus();
     return;
   }
+  // A number with more digits than a stored balance keeps would be counted
+  // as another amount than the one typed.
+  for (const auto& [typed, name] : {std::pair{&amount, "充值金额"}, std::pair{&bonus, "赠送金额"}}) {
+    if (number_fits_stored_text(*typed)) continue;
+    show_notice(std::string(name) + "的有效数字超过13位，无法准确保存！", 500);
+    return;
+  }
   const std::string card = shown_card();
   if (m_services.messages.ask(recharge_question(card), kAskTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
@@ -287,6 +295,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   AccountChange change;
   change.member_id = shown_member_id();
   change.balance_change = recharge_total(amount, bonus);
+  change.typed_amounts = {amount, bonus};
   change.log = MemberLogEntry{m_services.session.cashier,
                               m_document->text().toStdString(),
                               now_text(m_services.clock.now()),
@@ -297,6 +306,11 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
                               bonus,
                               recharge_event_text(kind)};
   const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
+  if (outcome.result == AccountResult::Inexact) {
+    // Nothing stored; what was typed stays to be corrected.
+    show_notice("充值后的余额超出可准确保存的位数，余额没有改动！", 500);
+    return;
+  }
   if (outcome.ok()) refresh_shown_member();
   m_amount->set_text(QString());
   m_bonus->set_text("0.00");

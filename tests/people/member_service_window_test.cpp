@@ -464,5 +464,36 @@ TEST_F(MemberServiceWindowTest, PrintsTheTemporaryMemberCardOnTheTicketPrinter) 
   for (const std::string& line : job.texts()) EXPECT_EQ(line.find("VIP8001"), std::string::npos);
 }
 
+TEST_F(MemberServiceWindowTest, AnAmountTheStoredBalanceCannotHoldIsRefused) {
+  struct Case {
+    const char* balance;
+    const char* amount;
+    const char* bonus;
+    bool asked;
+    const char* toast;
+  };
+  const Case cases[] = {
+      // Counted as 1e20, it would store 100000000000000000000 and lose the -50.
+      {"-50", "99999999999999999999", "0", false, "充值金额的有效数字超过13位，无法准确保存！"},
+      {"50", "100", "0.12345678901234", false, "赠送金额的有效数字超过13位，无法准确保存！"},
+      {"1000000000000", "0.0001", "0", true, "充值后的余额超出可准确保存的位数，余额没有改动！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.amount) + " + " + c.bonus);
+    tdb.exec("delete from xzhy");
+    const std::string id = add_member("8001", "王芳", c.balance, "7");
+    till.card = "8001";
+    auto w = open();
+    type_recharge(*w, c.amount, c.bonus);
+    tsv.messages.shown.clear();
+    click(*w, "图形按钮20");
+    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(tsv.messages.shown.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(balance(id), c.balance);
+    EXPECT_EQ(tdb.scalar("select count(*) from hygl"), "0");
+    EXPECT_EQ(text(*w, "编辑框11"), c.amount);
+  }
+}
+
 }  // namespace
 }  // namespace kasvel
