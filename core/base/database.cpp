@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace kasvel {
@@ -371,9 +372,38 @@ DbCommit DbTransaction::commit_outcome() {
   return db_connection_broke(outcome.error) ? DbCommit::Unknown : DbCommit::Failed;
 }
 
+namespace {
+
+std::mutex g_retry_mutex;
+DbRetryPolicy g_retry_policy;
+
+DbRetryPolicy retry_policy() {
+  std::lock_guard lock(g_retry_mutex);
+  return g_retry_policy;
+}
+
+// Between half and all of `pause`, drawn afresh for every pause.
+std::chrono::milliseconds jittered(std::chrono::milliseconds pause) {
+  thread_local std::minstd_rand random{std::random_device{}()};
+  const auto half = pause.count() / 2;
+  std::uniform_int_distribution<long long> draw(half, std::max<long long>(half, pause.count()));
+  return std::chrono::milliseconds(draw(random));
+}
+
+}  // namespace
+
+DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy) {
+  std::lock_guard lock(g_retry_mutex);
+  std::swap(policy, g_retry_policy);
+  return policy;
+}
+
 DbCommit db_run_transaction(const DbHandle& db,
-                            const std::function<bool(const DbHandle&)>& work, int tries) {
-  for (int attempt = 1;; ++attempt) {
+                            const std::function<bool(const DbHandle&)>& work) {
+  const DbRetryPolicy policy = retry_policy();
+  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
+  auto pause = policy.first_pause;
+  for (;;) {
     DbCommit result = DbCommit::Failed;
     unsigned error = 0;
     {
@@ -384,11 +414,15 @@ DbCommit db_run_transaction(const DbHandle& db,
       // Read before the rollback of a failed try runs a statement of its own.
       error = db_last_error(db);
     }
-    if (result != DbCommit::Failed || !db_is_conflict(error) || attempt >= tries) {
+    const auto wait = jittered(pause);
+    if (result != DbCommit::Failed || !db_is_conflict(error) ||
+        std::chrono::steady_clock::now() + wait > deadline) {
       // The rollback may have succeeded since: keep the cause for the caller.
       if (result == DbCommit::Failed) db->m_last_error = error;
       return result;
     }
+    std::this_thread::sleep_for(wait);
+    pause = std::min(pause * 2, policy.longest_pause);
   }
 }
 

@@ -12,6 +12,7 @@
 // statement to the storing of its result, and for a whole transaction.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -179,20 +180,30 @@ class DbTransaction {
   bool m_done = false;
 };
 
-// How many times a transaction is run when the server keeps reporting
-// conflicts (db_is_conflict).
-inline constexpr int kDbConflictTries = 4;
+// How long a transaction is run again while the server keeps reporting
+// conflicts (db_is_conflict): for a time, not a count, since six tills
+// selling the same few goods can meet many times in a row. Between two runs
+// it pauses, twice as long each time up to the longest pause, each pause
+// drawn at random between half and all of it, so that tills that met do not
+// meet again at the same moment.
+struct DbRetryPolicy {
+  std::chrono::milliseconds time_limit{4000};
+  std::chrono::milliseconds first_pause{5};
+  std::chrono::milliseconds longest_pause{200};
+};
+// For tests and benchmarks; returns the policy it replaces.
+DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy);
 
 // Runs `work` in a transaction on `db` and commits it. When a statement of
 // the work or the commit fails with a conflict, everything is rolled back
-// and the whole work runs again, up to `tries` times in all. `work` returns
-// false to give up (everything is rolled back); it must start from nothing
-// at each run. Failed: given up, refused, or still in conflict after the
-// last try; db_last_error(db) then holds the error of the failed statement
-// (0 when the work gave up after statements that all succeeded).
+// and the whole work runs again, after a pause, until the retry policy's time
+// is up. `work` returns false to give up (everything is rolled back); it
+// must start from nothing at each run. Failed: given up, refused, or still
+// in conflict when the time was up; db_last_error(db) then holds the error
+// of the failed statement (0 when the work gave up after statements that all
+// succeeded).
 DbCommit db_run_transaction(const DbHandle& db,
-                            const std::function<bool(const DbHandle&)>& work,
-                            int tries = kDbConflictTries);
+                            const std::function<bool(const DbHandle&)>& work);
 
 // After an unknown commit on `lost`: a new connection with the same address,
 // account and database, on which the server has finished with the lost
@@ -267,7 +278,7 @@ class DbConnection {
   friend unsigned db_last_error(const DbHandle&);
   friend class DbTransaction;
   friend DbCommit db_run_transaction(const DbHandle&,
-                                     const std::function<bool(const DbHandle&)>&, int);
+                                     const std::function<bool(const DbHandle&)>&);
 
   MYSQL* m_mysql;
   DbAddress m_address;
