@@ -17,6 +17,7 @@
 #include <QByteArray>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -280,6 +281,14 @@ class CashierWindow : public TillWindow, public TillMember {
   QByteArray m_shop_qr;
   bool m_exiting = false;
   bool m_holding = false;
+  // A hold whose outcome nobody could learn: pressed again for the same
+  // cart, it is sent again with its time, so that it is stored once.
+  struct UnsettledHold {
+    std::string number;
+    std::string time;
+    std::vector<CartRow> lines;
+  };
+  std::optional<UnsettledHold> m_unsettled_hold;
   Services& m_services;
   LoginWindow* m_login;
   PrintUnit m_printer;

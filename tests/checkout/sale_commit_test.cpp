@@ -806,5 +806,34 @@ TEST_F(SmallShopTest, TillsSellingTheSameFewGoodsAreNeverRefused) {
   EXPECT_EQ(tdb.scalar("select count(distinct xsdh7) from xsdh"), std::to_string(kTills * kSales));
 }
 
+TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {
+  goods("A", "可乐", "3", "5");
+  // The till's account is gone on the server: its connection still works,
+  // but after the commit's answer is lost no new one can look for the sale.
+  tdb.exec("create user 'till2'@'%' identified by 'pw'");
+  tdb.exec("grant all on *.* to 'till2'@'%'");
+  store_db.replace(db_connect(test_db_address(), "till2", "pw", tdb.store_name(), 3306));
+  ASSERT_TRUE(store_db.get());
+  tdb.exec("drop user 'till2'@'%'");
+  open();
+  scan("A");
+  const std::string order = window->order_number();
+  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  pay("3");
+  EXPECT_TRUE(still_open);
+  EXPECT_NE(boxes.last_text().find("请不要重新收款"), std::string::npos);
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");  // stored after all
+  EXPECT_FALSE(receipt_printed());
+  // Paid again once the connection is back: the sale is there, and the
+  // till goes on as after a stored sale, without storing it twice.
+  store_db.replace(tdb.connect_store());
+  pay("3");
+  EXPECT_FALSE(still_open);
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
+  EXPECT_TRUE(receipt_printed());
+  EXPECT_NE(window->order_number(), order);
+}
+
 }  // namespace
 }  // namespace kasvel
