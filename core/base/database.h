@@ -207,8 +207,11 @@ DbCommit db_run_transaction(const DbHandle& db,
 
 // After an unknown commit on `lost`: a new connection with the same address,
 // account and database, on which the server has finished with the lost
-// connection for certain (it is killed and waited for), so that whatever it
-// committed is visible and nothing of it can still arrive. Every slot that
+// connection for certain, so that whatever it committed is visible and
+// nothing of it can still arrive. On the run of the server that had the lost
+// connection, that connection is killed and waited for, found by its id and
+// its client address; a server started since has ended it already, and a
+// connection there with the same id is another till's, left alone. Every slot that
 // held `lost` (of any Databases) gets the new connection, so the windows go
 // on with a working one. Null when the server cannot be reached or the old
 // connection does not end.
@@ -256,9 +259,20 @@ struct DbAddress {
   unsigned port = 0;
 };
 
+// Which run of which server a connection was opened on: connection ids
+// start again from 1 when a server restarts, so an id alone may name another
+// till's connection by then. The server's start (its clock less its
+// uptime, to the second) tells the runs apart, and the client's address and
+// port as the server sees them (held by our socket while it is open) the
+// connections of one run.
+struct DbServerRun {
+  long long started = 0;    // seconds since 1970; 0 when it could not be read
+  std::string client_host;  // the processlist's host, "127.0.0.1:40112"
+};
+
 class DbConnection {
  public:
-  explicit DbConnection(MYSQL* mysql, DbAddress address = {});
+  explicit DbConnection(MYSQL* mysql, DbAddress address = {}, DbServerRun run = {});
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
@@ -268,6 +282,7 @@ class DbConnection {
   const DbAddress& address() const { return m_address; }
   // The server's id of this connection (its thread id).
   unsigned long server_id() const { return m_server_id; }
+  const DbServerRun& server_run() const { return m_server_run; }
   // How many statements were sent on this connection (each a round trip to
   // the server).
   std::uint64_t statements_sent() const { return m_statements; }
@@ -283,6 +298,7 @@ class DbConnection {
   MYSQL* m_mysql;
   DbAddress m_address;
   unsigned long m_server_id = 0;
+  DbServerRun m_server_run;
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   std::recursive_mutex m_mutex;
