@@ -308,13 +308,7 @@ TEST_F(HeldOrdersTest, AHoldSentAgainIsStoredOnce) {
 }
 
 TEST_F(HeldOrdersTest, AHoldWhoseOutcomeIsUnknownIsStoredOnceWhenPressedAgain) {
-  // The till's account is gone on the server: its connection still works,
-  // but after the commit's answer is lost no new one can look for the rows.
-  tdb.exec("create user 'till2'@'%' identified by 'pw'");
-  tdb.exec("grant all on *.* to 'till2'@'%'");
-  store_db.replace(db_connect(test_db_address(), "till2", "pw", tdb.store_name(), 3306));
-  ASSERT_TRUE(store_db.get());
-  tdb.exec("drop user 'till2'@'%'");
+  connect_till_whose_account_goes();
   boxes.shown.clear();
   open();
   fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});

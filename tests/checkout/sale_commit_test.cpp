@@ -808,13 +808,7 @@ TEST_F(SmallShopTest, TillsSellingTheSameFewGoodsAreNeverRefused) {
 
 TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {
   goods("A", "可乐", "3", "5");
-  // The till's account is gone on the server: its connection still works,
-  // but after the commit's answer is lost no new one can look for the sale.
-  tdb.exec("create user 'till2'@'%' identified by 'pw'");
-  tdb.exec("grant all on *.* to 'till2'@'%'");
-  store_db.replace(db_connect(test_db_address(), "till2", "pw", tdb.store_name(), 3306));
-  ASSERT_TRUE(store_db.get());
-  tdb.exec("drop user 'till2'@'%'");
+  connect_till_whose_account_goes();
   open();
   scan("A");
   const std::string order = window->order_number();
