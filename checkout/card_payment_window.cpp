@@ -179,10 +179,14 @@ void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
 void CardPaymentWindow::look_up_card_member() {
   DbHandle db = m_payment.services().databases.store_db.get();
   if (!db) return;
-  const MemberLookup found = find_member_by_card(db, m_card->text_utf8());
+  // A card shared by several members stands for the member of the sale
+  // when they are one of them; otherwise for none of them, since only the
+  // member of the sale can be charged.
+  const CardHolderLookup found = find_card_holder(db, m_card->text_utf8(),
+                                                  m_payment.cashier().member_of_sale().id);
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
-  const Member m = found.found == Found::Yes ? found.member : Member{};
+  const Member m = found.result == CardHolder::One ? found.member : Member{};
   const std::string fields[9] = {m.id,    m.card,    m.member_class, m.name,   m.phone,
                                  m.balance, m.points, m.id_number,    m.address};
   show_member(fields);

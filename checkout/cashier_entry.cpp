@@ -134,6 +134,8 @@ void CashierWindow::show_member_points(const std::string& points) {
 
 std::string CashierWindow::member_card() const { return m_card->text_utf8(); }
 
+std::string CashierWindow::member_id() const { return m_member_id->text_utf8(); }
+
 void CashierWindow::hand_over_member(const std::string& card, const std::string& member_id) {
   if (card.empty()) {
     // No member handed over: a stale id without its card would let the next
@@ -148,9 +150,22 @@ void CashierWindow::hand_over_member(const std::string& card, const std::string&
 
 void CashierWindow::show_member_on_cashier() {
   const DbHandle db = m_services.databases.store_db.get();
-  const MemberLookup found = find_member_by_card(db, m_card->text_utf8());
+  const std::string card = m_card->text_utf8();
+  // The member already chosen stays chosen when another shares the card: a
+  // member window hands over the row id, and the refresh after a card
+  // payment must show the member charged.
+  const CardHolderLookup found = find_card_holder(db, card, m_member_id->text_utf8());
+  if (found.result == CardHolder::Several) {
+    // Taking the first holder would put the sale's points (and a card
+    // payment) on a member nobody chose.
+    reset_member_of_sale();
+    m_services.messages.tell("卡号[" + card +
+                                 "]属于多位会员，请按F2打开会员管理，用手机号或身份证号查找本单会员！",
+                             "温馨提示：", Icon::Warning);
+    return;
+  }
   // Nothing found leaves the labels as they were.
-  if (found.found == Found::Yes) {
+  if (found.result == CardHolder::One) {
     const Member& m = found.member;
     m_member_name->setText(qs(m.name));
     m_member_class->setText(qs(m.member_class));

@@ -156,6 +156,12 @@ bool CashierWindow::open_window(std::string_view name, bool admin) {
   return m_services.windows.open(name, this);
 }
 
+void CashierWindow::open_about_window() {
+  open_window(names::kAboutWindow);
+  // The cashier goes on scanning once the about window is closed.
+  focus_barcode_box();
+}
+
 QMenu* CashierWindow::menu(const QString& name) const {
   for (QMenu* m : m_menus)
     if (m->objectName() == name) return m;
@@ -178,6 +184,7 @@ void CashierWindow::create_menus() {
   actions["线上支付"] = [this] { print_delivery_slip(true); };
   actions["货到付款"] = [this] { print_delivery_slip(false); };
   actions["帮助"] = [this] { m_services.windows.show(names::kShortcutHelpWindow, this); };
+  actions["关于"] = [this] { open_about_window(); };
   actions["退出软件"] = [this] { exit_program(); };
 
   QMenu* top = nullptr;
@@ -246,7 +253,7 @@ bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
         }
       }
       if (name == "图片框7") {
-        open_window(names::kAboutWindow);
+        open_about_window();
         return true;
       }
     }

@@ -105,6 +105,7 @@ class CashierWindow : public TillWindow, public TillMember {
   void show_member_points(const std::string& points);
   // TillMember: what the member windows hand over.
   std::string member_card() const override;
+  std::string member_id() const override;
   void hand_over_member(const std::string& card, const std::string& member_id) override;
 
   // The cart's lines as texts, and writing them back. The list shows these
@@ -141,6 +142,9 @@ class CashierWindow : public TillWindow, public TillMember {
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
   bool open_window(std::string_view name, bool admin = false);
+  // The about window, from the menu and the logo; the barcode box has the
+  // focus again once it is closed.
+  void open_about_window();
 
   bool exiting() const { return m_exiting; }
 

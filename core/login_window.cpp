@@ -15,6 +15,8 @@
 #include "staff_accounts.h"
 #include "texts.h"
 #include "toast_window.h"
+#include "update_addresses.h"
+#include "updater_program.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -42,9 +44,6 @@ constexpr const char* kInitialStatus = "正在加载数据资料中,请稍候...
 constexpr const char* kInitialMarquee = "|→  正在加载公告中......";
 constexpr const char* kOnlineText = "连接状态：成功  ";
 constexpr const char* kOfflineText = "连接状态：网络已断开";
-// Where the maker's announcement page is read from (a setting of ours).
-constexpr const char* kAnnouncementKey = "Announcement page";
-constexpr const char* kAnnouncementDefault = "http://127.0.0.1:8088/gonggao.html";
 constexpr int kKeepAliveMs = 1200000;
 constexpr int kMarqueeMs = 30;
 
@@ -242,7 +241,7 @@ void LoginWindow::create_controls() {
   m_bottom_line->setGeometry(0, 370, 550, 24);
   m_bottom_line->setAlignment(Qt::AlignCenter);
   static_cast<ClickableLabel*>(m_bottom_line)->on_release = [this] {
-    m_services.processes.open_document(read_setting_or(kAnnouncementKey, kAnnouncementDefault));
+    m_services.processes.open_document(announcement_page_address());
   };
   m_local_version = label("标签1", "", {10, 340, 120, 20});
   m_server_version = label("标签2", "", {420, 340, 120, 20});
@@ -385,12 +384,19 @@ void LoginWindow::prepare_startup() {
     }
   }
 
-  write_file_atomically(run_file("renewo.txt"), kProgramVersion);
-  on_window_thread([this] { set_status("写出版本信息成功，请稍等..."); });
-  on_window_thread([this] { set_status("写出更新器成功，请稍等..."); });
+  // The status line says what happened: a till that could not write its
+  // updater cannot be updated from the offer below.
+  const bool version_written = write_file_atomically(run_file("renewo.txt"), kProgramVersion);
+  on_window_thread([this, version_written] {
+    set_status(version_written ? "写出版本信息成功，请稍等..." : "写出版本信息失败，请稍等...");
+  });
+  const bool updater_written = write_updater_program(run_file("renewo"));
+  on_window_thread([this, updater_written] {
+    set_status(updater_written ? "写出更新器成功，请稍等..." : "写出更新器失败，请稍等...");
+  });
 
   QByteArray body =
-      m_services.http.get(qs(read_setting_or(kAnnouncementKey, kAnnouncementDefault)));
+      m_services.http.get(qs(announcement_page_address()));
   // The page is UTF-8; what GBK cannot hold becomes "?" as it would on the
   // shop's own code page.
   std::string page = QString::fromUtf8(body).toStdString();

@@ -3,6 +3,7 @@
 #include "checkout_windows.h"
 #include "goods_windows.h"
 #include "goods_workbook_windows.h"
+#include "info_windows.h"
 #include "label_print_window.h"
 #include "member_windows.h"
 
@@ -14,6 +15,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_goods_workbook_windows(windows, services);
   register_label_windows(windows, services);
   register_member_windows(windows, services);
+  register_info_windows(windows, services);
 }
 
 }  // namespace kasvel

@@ -12,9 +12,12 @@ class TillMember {
   virtual ~TillMember() = default;
   // The card number of the member of the sale in progress, "" for none.
   virtual std::string member_card() const = 0;
+  // Their row id: cards are not unique, the id tells who holds this one.
+  virtual std::string member_id() const = 0;
   // Makes the member with this card and row id the member of the sale and
-  // shows them with their class discount; an empty card means no member
-  // (the sale goes back to an ordinary customer).
+  // shows them with their class discount, reloaded by the id (another member
+  // may share the card); an empty card means no member (the sale goes back
+  // to an ordinary customer).
   virtual void hand_over_member(const std::string& card, const std::string& member_id) = 0;
 };
 

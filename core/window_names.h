@@ -56,8 +56,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kSettingsWindow,        kAboutWindow,          kShortcutHelpWindow,
-    kUpdateNotesWindow,     kMemberManagerWindow,  kRechargeRecordsWindow,
+    kSettingsWindow,        kMemberManagerWindow,  kRechargeRecordsWindow,
     kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,

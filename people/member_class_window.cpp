@@ -115,6 +115,16 @@ void MemberClassWindow::show_selected_member_class() {
   box("编辑框3")->set_text(m_classes->currentData(kFactorRole).toString());
 }
 
+bool MemberClassWindow::factor_accepted(TextBox* factor_box) {
+  // The till multiplies prices by the factor: "abc" would read as 0 and
+  // sell everything free to the class.
+  if (member_class_factor_valid(factor_box->text_utf8())) return true;
+  show_notice("会员折扣必须是大于0的数字，如：0.8");
+  factor_box->setFocus();
+  factor_box->selectAll();
+  return false;
+}
+
 void MemberClassWindow::add_member_class() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
@@ -124,6 +134,7 @@ void MemberClassWindow::add_member_class() {
     show_notice("请填写完整，不得为空！");
     return;
   }
+  if (!factor_accepted(box("编辑框2"))) return;
   bool added = false;
   {
     PleaseWait wait;
@@ -153,6 +164,7 @@ void MemberClassWindow::change_member_class() {
     show_notice("必须输入一个折扣才可以修改，如：0.8");
     return;
   }
+  if (!factor_accepted(box("编辑框3"))) return;
   // No class found since the window opened, or one deleted meanwhile: the
   // change matched nothing and is not reported as done.
   const RowChange changed = kasvel::change_member_class(

@@ -35,6 +35,8 @@ class MemberClassWindow : public QDialog {
   void create_controls();
   void connect_controls();
   TextBox* box(const char* name) const;
+  // False, with a notice, when the box holds no factor the till can use.
+  bool factor_accepted(TextBox* factor_box);
 
   Services& m_services;
   bool m_busy = false;

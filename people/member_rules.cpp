@@ -35,8 +35,10 @@ std::vector<MemberClass> classes_as_named(std::vector<MemberClass> classes) {
 
 std::string discount_text(std::string_view factor) { return std::string(factor) + "折"; }
 
-bool recharge_amounts_valid(std::string_view amount, std::string_view bonus) {
-  return text_is_number(amount) && (bonus.empty() || text_is_number(bonus));
+RechargeFault recharge_fault(std::string_view amount, std::string_view bonus) {
+  if (!text_is_number(amount)) return RechargeFault::Amount;
+  if (!bonus.empty() && !text_is_number(bonus)) return RechargeFault::Bonus;
+  return RechargeFault::None;
 }
 
 double recharge_total(std::string_view amount, std::string_view bonus) {

@@ -34,12 +34,13 @@ std::vector<MemberClass> classes_as_named(std::vector<MemberClass> classes);
 // A class factor as the registration window shows it: "0.8" -> "0.8折".
 std::string discount_text(std::string_view factor);
 
-// A recharge needs an amount, and both the amount and the bonus (which may
-// be left empty) must be wholly numbers: a text such as "abc" would be
-// counted as 0 and logged as typed, reported as a recharge that changed
-// nothing. Negative amounts and 0 are accepted, as the shop corrects with
-// them.
-bool recharge_amounts_valid(std::string_view amount, std::string_view bonus);
+// What keeps a recharge from being made. It needs an amount, and both the
+// amount and the bonus (which may be left empty) must be wholly numbers: a
+// text such as "abc" would be counted as 0 and logged as typed, reported as
+// a recharge that changed nothing. Negative amounts and 0 are accepted, as
+// the shop corrects with them. The fault names the box to correct.
+enum class RechargeFault { None, Amount, Bonus };
+RechargeFault recharge_fault(std::string_view amount, std::string_view bonus);
 
 // What a recharge adds to the balance: the amount plus the bonus.
 double recharge_total(std::string_view amount, std::string_view bonus);

@@ -73,8 +73,7 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   m_search->setFocus();
   const std::string card = m_till ? m_till->member_card() : std::string();
   if (!card.empty()) {
-    m_search->set_text(card);
-    look_up_member();
+    show_member_of_sale(card, m_till->member_id());
   } else {
     m_search->set_text(QString());
   }
@@ -210,6 +209,24 @@ void MemberServiceWindow::refresh_shown_member() {
   m_mode->setCurrentIndex(0);
 }
 
+void MemberServiceWindow::show_member_of_sale(const std::string& card,
+                                              const std::string& member_id) {
+  m_search->set_text(card);
+  // Another member may hold the same card: closing hands the shown member
+  // back to the till, which must stay the member of the sale.
+  const CardHolderLookup found =
+      find_card_holder(m_services.databases.store_db, card, member_id);
+  if (found.result != CardHolder::One) {
+    // No holder the till knows: the window's own look-up, which shows the
+    // first of several (the cashier then sees whom).
+    look_up_member();
+    return;
+  }
+  show_member(found.member);
+  m_search->set_text(m_card->text());
+  m_mode->setCurrentIndex(0);
+}
+
 void MemberServiceWindow::clear_member_boxes() {
   m_search->set_text(QString());
   for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(QString());
@@ -275,10 +292,17 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   new_document_number();
   const std::string amount = m_amount->text_utf8();
   const std::string bonus = m_bonus->text_utf8();
-  if (!recharge_amounts_valid(amount, bonus)) {
-    show_notice("请输入要充值的金额！");
-    m_amount->setFocus();
-    return;
+  switch (recharge_fault(amount, bonus)) {
+    case RechargeFault::None: break;
+    case RechargeFault::Amount:
+      show_notice("请输入要充值的金额！");
+      m_amount->setFocus();
+      return;
+    case RechargeFault::Bonus:
+      show_notice("赠送金额必须是数字！");
+      m_bonus->setFocus();
+      m_bonus->selectAll();
+      return;
   }
   // A number with more digits than a stored balance keeps would be counted
   // as another amount than the one typed.

@@ -72,6 +72,9 @@ class MemberServiceWindow : public QDialog {
   // Reads the shown member again by row id, so the boxes show what is
   // stored now (a look-up by card could find another member of that card).
   void refresh_shown_member();
+  // Shows the member of the till's sale: the member with this card and row
+  // id, else whoever the card finds.
+  void show_member_of_sale(const std::string& card, const std::string& member_id);
   // False, with the toast, when no member is shown.
   bool member_shown();
   void new_document_number();

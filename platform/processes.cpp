@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QStringList>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -54,6 +55,12 @@ bool SystemProcesses::open_document(const std::string& path) {
   const QString text = QString::fromStdString(path);
   const QUrl url = text.contains("://") ? QUrl(text) : QUrl::fromLocalFile(text);
   return QDesktopServices::openUrl(url);
+}
+
+bool SystemProcesses::end_process(int pid, bool force) {
+  // Never a process group or every process we may signal (0, -1, ...).
+  if (pid <= 0) return false;
+  return ::kill(pid, force ? SIGKILL : SIGTERM) == 0;
 }
 
 void SystemProcesses::exit_now() { ::_exit(0); }

@@ -24,6 +24,9 @@ class Processes {
   // Opens a file, folder or address with the desktop's program for it, as
   // a double click would; false when nothing could open it.
   virtual bool open_document(const std::string& path) = 0;
+  // Asks a process to end (SIGTERM), or with `force` ends it outright
+  // (SIGKILL); false when the signal could not be sent.
+  virtual bool end_process(int pid, bool force) = 0;
   // Ends the own process at once with exit code 0: no window is closed and
   // no clean-up runs.
   virtual void exit_now() = 0;
@@ -35,6 +38,7 @@ class SystemProcesses : public Processes {
   bool start_detached(const std::string& program,
                       const std::vector<std::string>& arguments) override;
   bool open_document(const std::string& path) override;
+  bool end_process(int pid, bool force) override;
   void exit_now() override;
 };
 

@@ -1,5 +1,6 @@
 #include "members.h"
 
+#include "numbers.h"
 #include "sql_quote.h"
 
 namespace kasvel {
@@ -18,45 +19,48 @@ bool read_class(const DbRows& rows, MemberClass& c) {
          db_read_field(rows, "hyzk5", c.factor);
 }
 
-// The first row (lowest id) whose `column` holds exactly `value`.
-MemberLookup find_member_by(const DbHandle& db, const char* column, std::string Member::*field,
-                            std::string_view value) {
-  MemberLookup out;
-  if (value.empty()) {
-    out.found = Found::No;
-    return out;
-  }
-  DbRows rows = db_query(db, std::string("select * from xzhy where ") + column + " like " +
-                                 sql_like_equal(value) + " order by xzhyid6");
-  if (!rows) return out;
-  out.found = Found::No;
+// The first `limit` members whose `column` holds `value` as the database
+// compares texts, in id order after the member of row id `first` (when that
+// member is one of them).
+std::optional<std::vector<Member>> members_with(const DbHandle& db, const char* column,
+                                                std::string_view value, int limit,
+                                                std::optional<long long> first = {}) {
+  std::vector<Member> out;
+  if (value.empty()) return out;
+  std::string sql = std::string("select * from xzhy where ") + column + " like " +
+                    sql_like_equal(value) + " order by ";
+  if (first) sql += "xzhyid6=" + std::to_string(*first) + " desc,";
+  DbRows rows = db_query(db, sql + "xzhyid6 limit " + std::to_string(limit));
+  if (!rows) return std::nullopt;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     Member m;
-    if (!read_member(rows, m)) {
-      out.found = Found::Failed;
-      return out;
-    }
-    if (m.*field == value) {
-      out.found = Found::Yes;
-      out.member = std::move(m);
-      return out;
-    }
+    if (!read_member(rows, m)) return std::nullopt;
+    out.push_back(std::move(m));
   }
+  return out;
+}
+
+MemberLookup find_member_by(const DbHandle& db, const char* column, std::string_view value) {
+  MemberLookup out;
+  const auto found = members_with(db, column, value, 1);
+  if (!found) return out;
+  out.found = found->empty() ? Found::No : Found::Yes;
+  if (!found->empty()) out.member = found->front();
   return out;
 }
 
 }  // namespace
 
 MemberLookup find_member_by_card(const DbHandle& db, std::string_view card) {
-  return find_member_by(db, "hykh6", &Member::card, card);
+  return find_member_by(db, "hykh6", card);
 }
 
 MemberLookup find_member_by_phone(const DbHandle& db, std::string_view phone) {
-  return find_member_by(db, "hydh6", &Member::phone, phone);
+  return find_member_by(db, "hydh6", phone);
 }
 
 MemberLookup find_member_by_id_number(const DbHandle& db, std::string_view id_number) {
-  return find_member_by(db, "hysr6", &Member::id_number, id_number);
+  return find_member_by(db, "hysr6", id_number);
 }
 
 MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id) {
@@ -71,6 +75,24 @@ MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id) {
   out.found = Found::No;
   if (db_row_count(rows) == 0) return out;
   out.found = read_member(rows, out.member) ? Found::Yes : Found::Failed;
+  return out;
+}
+
+CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
+                                  std::string_view known_id) {
+  CardHolderLookup out;
+  const auto known = sql_id(known_id);
+  // Two rows tell one holder from several; the known member comes first.
+  const auto holders = members_with(db, "hykh6", card, 2, known);
+  if (!holders) return out;
+  if (holders->empty()) {
+    out.result = CardHolder::None;
+  } else if (holders->size() == 1 || (known && sql_id(holders->front().id) == known)) {
+    out.result = CardHolder::One;
+    out.member = holders->front();
+  } else {
+    out.result = CardHolder::Several;
+  }
   return out;
 }
 
@@ -120,6 +142,10 @@ MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_n
     }
   }
   return out;
+}
+
+bool member_class_factor_valid(std::string_view factor) {
+  return text_is_number(factor) && above_zero(text_to_number(factor));
 }
 
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor) {

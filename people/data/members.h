@@ -1,8 +1,9 @@
 #pragma once
 // Members (xzhy) and member classes (hyfl): the look-ups and writes the till
 // and the member windows share. A card number, phone or ID number is matched
-// exactly: `like` with its pattern characters escaped, and the text compared
-// again byte for byte, because the database's collation ignores letter case.
+// whole, as the database compares texts: `like` with its pattern characters
+// escaped, so "vip8001" finds "VIP8001" as a goods look-up finds its goods.
+// Card numbers are not unique; a member once chosen is known by row id.
 // Balances and points are changed only through member_accounts.h.
 
 #include "database.h"
@@ -33,14 +34,29 @@ struct MemberLookup {
   Member member;  // when found
 };
 
-// The member whose card number, phone or ID-card number is exactly the text
-// given; the lowest id when several share it. An empty text is nobody's:
-// it would otherwise pick whichever member left that field blank.
+// The member whose card number, phone or ID-card number is the text given;
+// the lowest id when several share it. An empty text is nobody's: it would
+// otherwise pick whichever member left that field blank.
 MemberLookup find_member_by_card(const DbHandle& db, std::string_view card);
 MemberLookup find_member_by_phone(const DbHandle& db, std::string_view phone);
 MemberLookup find_member_by_id_number(const DbHandle& db, std::string_view id_number);
 // The member of this row id (a text that is no id finds nobody).
 MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id);
+
+enum class CardHolder { One, None, Several, Failed };
+
+struct CardHolderLookup {
+  CardHolder result = CardHolder::Failed;
+  Member member;  // when One
+};
+
+// The member a card number stands for. Several members may share a card:
+// then it is the member already chosen (`known_id`, the row id a member
+// window handed over) when that member holds the card, and nobody otherwise,
+// since picking one of them would put the money and points on a member
+// nobody chose. A card held by one member is that member's.
+CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
+                                  std::string_view known_id);
 
 // A member as registered: balance and points start at "0".
 struct NewMember {
@@ -72,6 +88,11 @@ struct MemberClassLookup {
 
 // The class named exactly `class_name`; the lowest id when several are.
 MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name);
+
+// A class factor the till can price with: wholly a number (blanks around
+// it and full-width digits allowed, as typed amounts) and above 0. "abc"
+// would read as 0 and make every purchase free; "8折" would read as 8.
+bool member_class_factor_valid(std::string_view factor);
 
 // Adds a class; names are not unique and the factor is stored as typed.
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor);

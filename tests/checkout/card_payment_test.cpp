@@ -294,6 +294,27 @@ TEST_F(CardPaymentTest, OnlyTheMemberOfTheSaleIsCharged) {
   }
 }
 
+TEST_F(CardPaymentTest, TheMemberHandedOverIsChargedWhenAnotherSharesTheCard) {
+  tdb.exec("insert into xzhy set hykh6='8001',hyfl6='金卡',hyxm6='李娜',hydh6='138',ye6='100',"
+           "jf6='10',hysr6='',lxdz6=''");
+  const std::string first = tdb.scalar("select min(xzhyid6) from xzhy where hykh6='8001'");
+  const std::string second = tdb.scalar("select xzhyid6 from xzhy where hyxm6='李娜'");
+  new_sale("100");
+  window->hand_over_member("8001", second);
+  ASSERT_EQ(window->member_of_sale().name, "李娜");
+  std::string shown_id;
+  pay_by_card("30", [&](CardPaymentWindow& card) {
+    shown_id = card.box("ID")->text_utf8();
+    pay(card, "30");
+  });
+  EXPECT_TRUE(paid);
+  EXPECT_EQ(shown_id, second);
+  EXPECT_EQ(tdb.scalar("select ye6 from xzhy where xzhyid6=" + second), "70");
+  EXPECT_EQ(tdb.scalar("select ye6 from xzhy where xzhyid6=" + first), "100");
+  EXPECT_EQ(tdb.scalar("select distinct hyxm7 from xsdh"), "李娜");
+  EXPECT_TRUE(printed("卡内余额：70"));  // the receipt shows the member charged
+}
+
 TEST_F(CardPaymentTest, ARechargeMadeMeanwhileCountsInTheBalance) {
   new_sale("100");
   pay_by_card("30", [this](CardPaymentWindow& card) {

@@ -172,6 +172,28 @@ TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
   EXPECT_TRUE(window.isNull());
 }
 
+TEST_F(CashierMenusTest, TheAboutWindowOpensFromMenuAndLogoAndTheCashierScansOnAfterIt) {
+  open();
+  window->show();
+  QApplication::setActiveWindow(window.data());
+  for (const char* way : {"menu", "logo"}) {
+    SCOPED_TRACE(way);
+    opener.opened.clear();
+    // The focus is elsewhere while the about window is open.
+    opener.on_open = [&](QDialog&) {
+      cart()->setFocus();
+      ASSERT_EQ(window->focusWidget(), cart());
+    };
+    if (std::string(way) == "menu")
+      item(nullptr, "关于")->trigger();
+    else
+      QTest::mouseClick(find("图片框7"), Qt::LeftButton);
+    opener.on_open = nullptr;
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"AboutWindow"});
+    EXPECT_EQ(window->focusWidget(), find("编辑框1"));
+  }
+}
+
 TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
   // Every registered window is replaced by a stand-in, so that triggering an
   // entry records its name without running the real window.

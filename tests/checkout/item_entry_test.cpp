@@ -421,6 +421,45 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   EXPECT_EQ(label("透明标签7"), "普通客户");
 }
 
+TEST_F(MemberAtTillTest, TheMemberHandedOverStaysTheMemberOfTheSale) {
+  tdb.exec("insert into hyfl set flmc5='银卡',hyzk5='0.9'");
+  member("M1", "金卡", "甲");
+  member("M1", "银卡", "乙");  // the same card number
+  const std::string second = tdb.scalar("select xzhyid6 from xzhy where hyxm6='乙'");
+  open();
+  window->hand_over_member("M1", second);
+  EXPECT_EQ(label("透明标签5"), "乙");
+  EXPECT_EQ(window->member_of_sale().id, second);
+  EXPECT_EQ(window->member_of_sale().discount, "0.9");
+  // F5 and the refresh after a card payment reload the same member.
+  window->show_member_on_cashier();
+  EXPECT_EQ(label("透明标签5"), "乙");
+  EXPECT_EQ(window->member_of_sale().id, second);
+  EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST_F(MemberAtTillTest, ACardOfSeveralMembersPicksNoneOfThem) {
+  member("M1", "金卡", "甲");
+  member("M1", "金卡", "乙");
+  member("m2", "金卡", "丙");
+  open();
+  load("M2");  // letters match in either case
+  EXPECT_EQ(label("透明标签5"), "丙");
+  load("M1");
+  // Neither of the two becomes the member of the sale, and the cashier is told.
+  EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
+  EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
+  EXPECT_EQ(label("透明标签7"), "普通客户");
+  EXPECT_EQ(label("透明标签5"), "姓名");
+  EXPECT_FALSE(window->member_loaded());
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(boxes.last_text(), "卡号[M1]属于多位会员，请按F2打开会员管理，用手机号或身份证号查找本单会员！");
+  // Handed over with no row id, the card alone decides as well.
+  window->hand_over_member("M1", "");
+  EXPECT_FALSE(window->member_loaded());
+  EXPECT_EQ(boxes.shown.size(), 2u);
+}
+
 TEST_F(MemberAtTillTest, TheCardBoxHandsTheFocusOn) {
   open();
   window->show();

@@ -281,6 +281,19 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
   }
 }
 
+TEST_F(LoginTest, StartUpWritesTheUpdaterAndItsVersionBesideTheProgram) {
+  const auto renewo = tdb.run_dir() / "renewo";
+  std::ofstream(renewo, std::ios::binary) << "an old updater";
+  start();
+  std::ifstream built(std::filesystem::path(KASVEL_BIN_DIR) / "renewo", std::ios::binary);
+  std::ifstream written(renewo, std::ios::binary);
+  EXPECT_TRUE(std::equal(std::istreambuf_iterator<char>(built), {},
+                         std::istreambuf_iterator<char>(written), {}));
+  EXPECT_EQ(std::filesystem::status(renewo).permissions() & std::filesystem::perms::owner_exec,
+            std::filesystem::perms::owner_exec);
+  EXPECT_EQ(read_whole_text(tdb.run_dir() / "renewo.txt"), "2.1.3.2");
+}
+
 TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
   // The worker will want to ask about an update while the window goes away.
   serve_version("9.9.9.9");

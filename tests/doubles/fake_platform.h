@@ -4,6 +4,7 @@
 #include "network_state.h"
 #include "processes.h"
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,12 +35,26 @@ class RecordingProcesses : public Processes {
     documents.push_back(path);
     return true;
   }
+  // Records the signal; a process asked to end leaves the list unless it
+  // is in `stubborn`, which only `force` ends.
+  bool end_process(int pid, bool force) override {
+    ended.push_back({pid, force});
+    if (!force && std::count(stubborn.begin(), stubborn.end(), pid)) return true;
+    std::erase_if(listed, [pid](const ProcessInfo& p) { return p.pid == pid; });
+    return true;
+  }
   void exit_now() override { ++exits; }
 
   std::vector<ProcessInfo> listed;  // what running_processes shows
   std::vector<Start> started;
   std::vector<std::string> documents;  // opened with open_document
   int exits = 0;
+  struct End {
+    int pid;
+    bool force;
+  };
+  std::vector<End> ended;      // end_process calls, in order
+  std::vector<int> stubborn;   // processes that ignore a plain request to end
   // Runs after a start is recorded (a test's stand-in for what the started
   // program would do).
   std::function<void(const Start&)> on_start;

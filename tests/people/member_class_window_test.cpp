@@ -44,7 +44,12 @@ TEST_F(MemberClassWindowTest, AddsAClassAsTyped) {
   const Case cases[] = {
       {"", "0.9", "请填写完整，不得为空！", false},
       {"银卡", "", "请填写完整，不得为空！", false},
-      {"银卡", "9折", "恭喜！添加成功！", true},  // not a number: stored as typed
+      // A factor the till cannot price with: the box names what it wants.
+      {"银卡", "9折", "会员折扣必须是大于0的数字，如：0.8", false},
+      {"银卡", "abc", "会员折扣必须是大于0的数字，如：0.8", false},
+      {"银卡", "0", "会员折扣必须是大于0的数字，如：0.8", false},
+      {"银卡", "-0.8", "会员折扣必须是大于0的数字，如：0.8", false},
+      {"银卡", "0.9", "恭喜！添加成功！", true},
       {"金卡", "0.85", "恭喜！添加成功！", true},  // a name already used
   };
   for (const Case& c : cases) {
@@ -59,7 +64,7 @@ TEST_F(MemberClassWindowTest, AddsAClassAsTyped) {
     EXPECT_EQ(added.count(), c.added ? 1 : 0);
     EXPECT_EQ(w->isVisible(), !c.added);
   }
-  EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.8,银卡=9折,金卡=0.85");
+  EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.8,银卡=0.9,金卡=0.85");
 }
 
 TEST_F(MemberClassWindowTest, ChangesTheFactorOfTheChosenClass) {
@@ -77,6 +82,14 @@ TEST_F(MemberClassWindowTest, ChangesTheFactorOfTheChosenClass) {
   box(*w, "编辑框3")->set_text("");
   click(*w, "图形按钮3");
   EXPECT_EQ(last_toast_text(), "必须输入一个折扣才可以修改，如：0.8");
+
+  for (const char* factor : {"abc", "0", "-1", "8折"}) {
+    SCOPED_TRACE(factor);
+    box(*w, "编辑框3")->set_text(factor);
+    click(*w, "图形按钮3");
+    EXPECT_EQ(last_toast_text(), "会员折扣必须是大于0的数字，如：0.8");
+    EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.8");
+  }
 
   box(*w, "编辑框3")->set_text("0.75");
   click(*w, "图形按钮3");

@@ -1,3 +1,4 @@
+#include "cashier_window.h"
 #include "member_service_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
@@ -26,10 +27,12 @@ using namespace test;
 class FakeTill : public QWidget, public TillMember {
  public:
   std::string member_card() const override { return card; }
+  std::string member_id() const override { return id; }
   void hand_over_member(const std::string& c, const std::string& id) override {
     handed.emplace_back(c, id);
   }
   std::string card;
+  std::string id;
   std::vector<std::pair<std::string, std::string>> handed;
 };
 
@@ -88,6 +91,7 @@ TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
   add_member("8001", "王芳", "50", "7", "13900000001", "110101");
   add_member("8002", "李四", "60", "8", "13900000001", "110102");
   add_member("8003", "百分", "70", "9", "139%", "1_0");
+  add_member("VIP8004", "大写", "80", "1", "", "11010X");
   auto w = open();
   struct Case {
     const char* mode;
@@ -102,6 +106,10 @@ TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
       {"会员卡", "%", "8003"},    // finds nothing: the member shown stays
       {"会员卡", "9999", "8003"},
       {"身份证", "1%0", "8003"},
+      // Letters match in either case, as every other look-up does.
+      {"会员卡", "vip8004", "VIP8004"},
+      {"会员卡", "8003", "8003"},
+      {"身份证", "11010x", "VIP8004"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.mode) + " " + c.text);
@@ -132,7 +140,8 @@ TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
       {"50", "", "20", answer::kYes, "请输入要充值的金额！", "50", ""},
       {"50", "abc", "0.00", answer::kYes, "请输入要充值的金额！", "50", ""},
       {"50", "12abc", "0.00", answer::kYes, "请输入要充值的金额！", "50", ""},
-      {"50", "100", "abc", answer::kYes, "请输入要充值的金额！", "50", ""},
+      {"50", "100", "abc", answer::kYes, "赠送金额必须是数字！", "50", ""},  // names the bonus box
+      {"50", "100", "5元", answer::kYes, "赠送金额必须是数字！", "50", ""},
       {"50", "100", "20", answer::kNo, "", "50", ""},
   };
   for (const Case& c : cases) {
@@ -155,7 +164,11 @@ TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
     } else {
       EXPECT_EQ(last_toast_text(), toast_before);
     }
-    const bool asked = std::string(c.toast) != "请输入要充值的金额！";
+    const std::string toast = c.toast;
+    const bool asked = toast.empty() || toast.find("余额充值") != std::string::npos;
+    if (toast == "赠送金额必须是数字！") {
+      EXPECT_EQ(w->focusWidget(), box(*w, "编辑框12"));
+    }
     ASSERT_EQ(tsv.messages.shown.size(), asked ? 1u : 0u);
     if (asked) {
       EXPECT_EQ(tsv.messages.shown[0].text, "您确定要给会员[8001]充值吗？");
@@ -369,6 +382,29 @@ TEST_F(MemberServiceWindowTest, HandsTheShownMemberToTheTillOnEveryClose) {
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(till.handed, c.handed);
   }
+}
+
+TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard) {
+  add_member("8001", "王芳", "50", "7", "13900000001");
+  const std::string second = add_member("8001", "王芳二", "60", "8", "13900000002");
+  CashierWindow cashier(tsv.services);
+  {
+    auto w = open(&cashier);
+    look_up(*w, "手机号", "13900000002");
+    ASSERT_EQ(text(*w, "编辑框6"), "王芳二");
+    click(*w, "图形按钮11");
+  }
+  EXPECT_EQ(cashier.member_of_sale().id, second);
+  EXPECT_EQ(cashier.member_of_sale().name, "王芳二");
+  EXPECT_EQ(cashier.member_of_sale().balance, "60");
+  // Opened again from the till: the member of the sale, and still them after.
+  auto w = open(&cashier);
+  EXPECT_EQ(text(*w, "编辑框6"), "王芳二");
+  EXPECT_EQ(text(*w, "ID"), second);
+  w->close();
+  EXPECT_EQ(cashier.member_of_sale().id, second);
+  EXPECT_EQ(cashier.member_of_sale().name, "王芳二");
+  EXPECT_TRUE(tsv.messages.shown.empty());
 }
 
 TEST_F(MemberServiceWindowTest, OpensFromTheRegistryAndHandsOverToTheTillItCameFrom) {

@@ -8,7 +8,7 @@ namespace {
 
 using namespace test;
 
-TEST(MemberLookupTest, CardsAndClassesAreMatchedExactly) {
+TEST(MemberLookupTest, CardsAndClassesAreMatchedWhole) {
   TestDatabase tdb;
   TestServices s(tdb);
   tdb.exec("insert into xzhy set hykh6='A100', hyfl6='金卡', hyxm6='张三', ye6='50', jf6='7'");
@@ -26,7 +26,7 @@ TEST(MemberLookupTest, CardsAndClassesAreMatchedExactly) {
   };
   const Case cases[] = {
       {"A100", Found::Yes, "张三"},  // the lowest id of two
-      {"a100", Found::Yes, "李四"},  // letter case counts
+      {"a100", Found::Yes, "张三"},  // letter case does not count, as in every look-up
       {"A1%", Found::Yes, "百分"},
       {"A%", Found::No, ""},        // a pattern matches only itself
       {"A10_", Found::No, ""},
@@ -48,7 +48,7 @@ TEST(MemberLookupTest, CardsAndClassesAreMatchedExactly) {
   EXPECT_EQ(find_member_by_card(nullptr, "A100").found, Found::Failed);
 }
 
-TEST(MemberLookupTest, PhonesAndIdNumbersAreMatchedExactly) {
+TEST(MemberLookupTest, PhonesAndIdNumbersAreMatchedWhole) {
   TestDatabase tdb;
   TestServices s(tdb);
   tdb.exec("insert into xzhy set hykh6='C1', hyxm6='张三', hydh6='13900000001', hysr6='110101X'");
@@ -69,7 +69,7 @@ TEST(MemberLookupTest, PhonesAndIdNumbersAreMatchedExactly) {
       {find_member_by_phone, "139%", Found::Yes, "百分"},
       {find_member_by_phone, "%", Found::No, ""},
       {find_member_by_phone, "", Found::No, ""},  // not the member without a phone
-      {find_member_by_id_number, "110101x", Found::Yes, "李四"},
+      {find_member_by_id_number, "110101x", Found::Yes, "张三"},  // either case: the lowest id
       {find_member_by_id_number, "110101X", Found::Yes, "张三"},
       {find_member_by_id_number, "1_1", Found::Yes, "百分"},
       {find_member_by_id_number, "121", Found::No, ""},
@@ -90,6 +90,44 @@ TEST(MemberLookupTest, PhonesAndIdNumbersAreMatchedExactly) {
   EXPECT_EQ(find_member_by_id(db, "99999").found, Found::No);
 }
 
+TEST(MemberLookupTest, ASharedCardStandsForTheMemberAlreadyChosenOrForNobody) {
+  TestDatabase tdb;
+  TestServices s(tdb);
+  tdb.exec("insert into xzhy set hykh6='VIP8001', hyxm6='甲'");
+  tdb.exec("insert into xzhy set hykh6='vip8001', hyxm6='乙'");
+  tdb.exec("insert into xzhy set hykh6='VIP8002', hyxm6='丙'");
+  const DbHandle db = s.databases.store_db;
+  const std::string first = tdb.scalar("select xzhyid6 from xzhy where hyxm6='甲'");
+  const std::string second = tdb.scalar("select xzhyid6 from xzhy where hyxm6='乙'");
+  const std::string other = tdb.scalar("select xzhyid6 from xzhy where hyxm6='丙'");
+
+  struct Case {
+    const char* card;
+    std::string known_id;
+    CardHolder result;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"VIP8001", second, CardHolder::One, "乙"},
+      {"VIP8001", first, CardHolder::One, "甲"},
+      {"Vip8001", " " + second, CardHolder::One, "乙"},
+      {"VIP8001", "", CardHolder::Several, ""},        // nobody chosen yet
+      {"VIP8001", other, CardHolder::Several, ""},     // chosen, but not a holder
+      {"VIP8001", second + " or 1=1", CardHolder::Several, ""},
+      {"vip8002", "", CardHolder::One, "丙"},
+      {"vip8002", first, CardHolder::One, "丙"},       // the card's only holder
+      {"VIP800_", second, CardHolder::None, ""},
+      {"", second, CardHolder::None, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.card) + " / " + c.known_id);
+    const CardHolderLookup found = find_card_holder(db, c.card, c.known_id);
+    EXPECT_EQ(found.result, c.result);
+    EXPECT_EQ(found.member.name, c.name);
+  }
+  EXPECT_EQ(find_card_holder(nullptr, "VIP8001", first).result, CardHolder::Failed);
+}
+
 TEST(MemberLookupTest, RegistrationStartsWithNothingOnTheCard) {
   TestDatabase tdb;
   TestServices s(tdb);
@@ -104,6 +142,22 @@ TEST(MemberLookupTest, RegistrationStartsWithNothingOnTheCard) {
   EXPECT_EQ(found.member.balance, "0");
   EXPECT_EQ(found.member.points, "0");
   EXPECT_FALSE(insert_member(nullptr, m));
+}
+
+TEST(MemberClassTest, AFactorIsANumberAboveZero) {
+  struct Case {
+    const char* factor;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"0.8", true},  {"1", true},     {" 0.95 ", true}, {"０.８", true}, {"1.2", true},
+      {"", false},    {"abc", false},  {"8折", false},   {"0", false},    {"0.00", false},
+      {"-0.8", false}, {"0.8.1", false}, {"0x1", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.factor);
+    EXPECT_EQ(member_class_factor_valid(c.factor), c.valid);
+  }
 }
 
 TEST(MemberClassTest, ClassesAreAddedListedFoundAndChangedById) {

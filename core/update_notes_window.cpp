@@ -1,0 +1,35 @@
+#include "update_notes_window.h"
+
+#include "event_pump.h"
+#include "gbk.h"
+#include "services.h"
+#include "update_addresses.h"
+
+#include <QPlainTextEdit>
+
+namespace kasvel {
+
+UpdateNotesWindow::UpdateNotesWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("UpdateNotesWindow");
+  setWindowTitle("更新内容");
+  setFixedSize(450, 450);
+  auto* notes = new QPlainTextEdit(this);
+  notes->setObjectName("编辑框1");
+  notes->setGeometry(0, 0, 445, 416);
+  notes->setReadOnly(true);
+  notes->setStyleSheet("font-size: 14px;");
+  show_update_notes();
+}
+
+void UpdateNotesWindow::show_update_notes() {
+  pump_pending_input();
+  // The HTTP layer gives up after its time-out: an unreachable server
+  // leaves the box empty instead of holding the till.
+  const QByteArray body = m_services.http.get(QString::fromStdString(update_notes_address()));
+  // The notes file is GBK, the shop computers' code page.
+  findChild<QPlainTextEdit*>("编辑框1")->setPlainText(
+      QString::fromStdString(gbk_to_utf8(std::string_view(body.constData(), body.size()))));
+}
+
+}  // namespace kasvel

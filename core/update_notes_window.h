@@ -1,0 +1,22 @@
+#pragma once
+// The maker's notes on the latest version, fetched when the window opens.
+
+#include <QDialog>
+
+namespace kasvel {
+
+struct Services;
+
+class UpdateNotesWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit UpdateNotesWindow(Services& services, QWidget* parent = nullptr);
+
+  void show_update_notes();
+
+ private:
+  Services& m_services;
+};
+
+}  // namespace kasvel
