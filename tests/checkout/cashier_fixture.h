@@ -48,17 +48,10 @@ class CashierFixture : public ::testing::Test {
   QTreeWidget* cart() const { return find<QTreeWidget>("超级列表框1"); }
 
   // The till's store connection as an account that is then removed on the
-  // server: the connection goes on working, but after a commit whose answer
-  // is lost no new connection can look for what it wrote.
+  // server (TestDatabase::connect_store_whose_account_goes).
   void connect_till_whose_account_goes() {
-    // Named after the test's own database: tests run side by side.
-    const std::string user = tdb.store_name();
-    const std::string account = "'" + user + "'@'%'";
-    tdb.exec("create user " + account + " identified by 'pw'");
-    tdb.exec("grant all on *.* to " + account);
-    store_db.replace(db_connect(test_db_address(), user, "pw", tdb.store_name(), 3306));
+    store_db.replace(tdb.connect_store_whose_account_goes());
     ASSERT_TRUE(store_db.get());
-    tdb.exec("drop user " + account);
   }
 
   // A fake window of `name` that counts how often it was made.

@@ -264,6 +264,40 @@ TEST_F(MemberServiceWindowTest, AFailedRechargeStoresNothing) {
   }
 }
 
+TEST_F(MemberServiceWindowTest, ARechargeWhoseOutcomeIsUnknownIsStoredOnceWhenPressedAgain) {
+  const std::string id = add_member("8001", "王芳", "50", "7");
+  till.card = "8001";
+  auto w = open();
+  tsv.databases.store_db.replace(tdb.connect_store_whose_account_goes());
+  type_recharge(*w, "100", "20");
+  tsv.messages.shown.clear();
+  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  click(*w, "图形按钮20");
+  ASSERT_EQ(tsv.messages.shown.size(), 2u);  // the question, then the warning
+  EXPECT_NE(tsv.messages.shown[1].text.find("无法确认余额充值是否成功"), std::string::npos);
+  EXPECT_EQ(balance(id), "170");  // stored after all
+  EXPECT_EQ(text(*w, "编辑框11"), "100");  // kept for the second press
+  const std::string document = tdb.scalar("select djh9 from hygl");
+
+  // A minute on, with the connection back: pressed again, stored once.
+  tsv.clock.set({2016, 9, 1, 8, 6, 0});
+  tsv.databases.store_db.replace(tdb.connect_store());
+  click(*w, "图形按钮20");
+  EXPECT_EQ(last_toast_text(), "余额充值成功！");
+  EXPECT_EQ(balance(id), "170");
+  EXPECT_EQ(log_rows(), "1");
+  EXPECT_EQ(text(*w, "编辑框3"), "170");
+  EXPECT_EQ(text(*w, "编辑框11"), "");
+
+  // The next recharge is one of its own.
+  type_recharge(*w, "100", "20");
+  click(*w, "图形按钮20");
+  EXPECT_EQ(balance(id), "290");
+  EXPECT_EQ(log_rows(), "2");
+  EXPECT_EQ(tdb.scalar("select count(distinct djh9) from hygl"), "2");
+  EXPECT_EQ(tdb.scalar("select count(*) from hygl where djh9=" + sql_text(document)), "1");
+}
+
 TEST_F(MemberServiceWindowTest, ADoubleClickRechargesOnce) {
   const std::string id = add_member("8001", "王芳", "50", "7");
   till.card = "8001";
