@@ -3,6 +3,7 @@
 #include "gbk.h"
 #include "run_directory.h"
 #include "shop_settings.h"
+#include "sql_quote.h"
 #include "texts.h"
 
 #include <errmsg.h>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <thread>
 
 namespace kasvel {
@@ -59,10 +61,11 @@ struct DbConnection::Pending {
   DbRows rows;
 };
 
-DbConnection::DbConnection(MYSQL* mysql, DbAddress address)
+DbConnection::DbConnection(MYSQL* mysql, DbAddress address, DbServerRun run)
     : m_mysql(mysql),
       m_address(std::move(address)),
-      m_server_id(mysql ? mysql_thread_id(mysql) : 0) {}
+      m_server_id(mysql ? mysql_thread_id(mysql) : 0),
+      m_server_run(std::move(run)) {}
 
 DbConnection::~DbConnection() {
   if (m_mysql) mysql_close(m_mysql);
@@ -125,6 +128,30 @@ void DbSlot::replace(DbHandle handle) {
   // when the last thread using it lets go.
 }
 
+namespace {
+
+// Asked once at connect, before the connection counts statements: the
+// server's start and this connection's client address as the server sees
+// them. Empty when the server does not say.
+DbServerRun read_server_run(MYSQL* mysql) {
+  static const std::string sql =
+      "select unix_timestamp() - variable_value, (select host from "
+      "information_schema.processlist where id = connection_id()) from "
+      "information_schema.global_status where variable_name = 'UPTIME'";
+  DbServerRun run;
+  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return run;
+  MYSQL_RES* res = mysql_store_result(mysql);
+  if (!res) return run;
+  if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0] && row[1]) {
+    run.started = leading_integer(row[0]);
+    run.client_host = row[1];
+  }
+  mysql_free_result(res);
+  return run;
+}
+
+}  // namespace
+
 DbHandle db_connect(std::string_view host, std::string_view user,
                     std::string_view password, std::string_view database,
                     unsigned port) {
@@ -151,8 +178,10 @@ DbHandle db_connect(std::string_view host, std::string_view user,
     return nullptr;
   }
   return std::make_shared<DbConnection>(
-      mysql, DbAddress{std::string(host), std::string(user), std::string(password),
-                       std::string(database), port});
+      mysql,
+      DbAddress{std::string(host), std::string(user), std::string(password),
+                std::string(database), port},
+      read_server_run(mysql));
 }
 
 namespace {
@@ -371,9 +400,38 @@ DbCommit DbTransaction::commit_outcome() {
   return db_connection_broke(outcome.error) ? DbCommit::Unknown : DbCommit::Failed;
 }
 
+namespace {
+
+std::mutex g_retry_mutex;
+DbRetryPolicy g_retry_policy;
+
+DbRetryPolicy retry_policy() {
+  std::lock_guard lock(g_retry_mutex);
+  return g_retry_policy;
+}
+
+// Between half and all of `pause`, drawn afresh for every pause.
+std::chrono::milliseconds jittered(std::chrono::milliseconds pause) {
+  thread_local std::minstd_rand random{std::random_device{}()};
+  const auto half = pause.count() / 2;
+  std::uniform_int_distribution<long long> draw(half, std::max<long long>(half, pause.count()));
+  return std::chrono::milliseconds(draw(random));
+}
+
+}  // namespace
+
+DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy) {
+  std::lock_guard lock(g_retry_mutex);
+  std::swap(policy, g_retry_policy);
+  return policy;
+}
+
 DbCommit db_run_transaction(const DbHandle& db,
-                            const std::function<bool(const DbHandle&)>& work, int tries) {
-  for (int attempt = 1;; ++attempt) {
+                            const std::function<bool(const DbHandle&)>& work) {
+  const DbRetryPolicy policy = retry_policy();
+  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
+  auto pause = policy.first_pause;
+  for (;;) {
     DbCommit result = DbCommit::Failed;
     unsigned error = 0;
     {
@@ -384,11 +442,15 @@ DbCommit db_run_transaction(const DbHandle& db,
       // Read before the rollback of a failed try runs a statement of its own.
       error = db_last_error(db);
     }
-    if (result != DbCommit::Failed || !db_is_conflict(error) || attempt >= tries) {
+    const auto wait = jittered(pause);
+    if (result != DbCommit::Failed || !db_is_conflict(error) ||
+        std::chrono::steady_clock::now() + wait > deadline) {
       // The rollback may have succeeded since: keep the cause for the caller.
       if (result == DbCommit::Failed) db->m_last_error = error;
       return result;
     }
+    std::this_thread::sleep_for(wait);
+    pause = std::min(pause * 2, policy.longest_pause);
   }
 }
 
@@ -398,22 +460,37 @@ DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port);
   if (!fresh) return nullptr;
   const unsigned long old = lost->server_id();
+  const DbServerRun& was = lost->server_run();
+  const DbServerRun& now = fresh->server_run();
   if (old != 0 && old != fresh->server_id()) {
-    // The server may still be running the lost connection's COMMIT, or its
-    // COMMIT may still be in the network: once the server has ended that
-    // connection, what it committed is visible and nothing more can come.
-    const std::string id = std::to_string(old);
-    db_execute(fresh, "kill connection " + id);  // 1094 when it already ended
-    bool ended = false;
-    for (int i = 0; i < 100 && !ended; ++i) {
-      DbRows rows = db_query(
-          fresh, "select count(*) from information_schema.processlist where id=" + id);
-      std::string count;
-      if (!rows || !db_read_field(rows, 0, count)) return nullptr;
-      ended = count == "0";
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // Without the run the lost connection was on, nothing shows whether a
+    // connection of its id is still it: killing it might end another till's.
+    if (was.started == 0 || now.started == 0 || was.client_host.empty()) return nullptr;
+    // Both starts are the server's clock less its whole seconds of uptime,
+    // read at two moments: one run may differ by a second.
+    const bool same_run = std::llabs(now.started - was.started) <= 1;
+    if (same_run) {
+      // The server may still be running the lost connection's COMMIT, or its
+      // COMMIT may still be in the network: once the server has ended that
+      // connection, what it committed is visible and nothing more can come.
+      const std::string id = std::to_string(old);
+      const std::string lost_connection =
+          "select count(*) from information_schema.processlist where id=" + id +
+          " and host=" + sql_text(was.client_host);
+      bool ended = false;
+      for (int i = 0; i < 100 && !ended; ++i) {
+        DbRows rows = db_query(fresh, lost_connection);
+        std::string count;
+        if (!rows || !db_read_field(rows, 0, count)) return nullptr;
+        ended = count == "0";
+        if (ended) break;
+        if (i == 0) db_execute(fresh, "kill connection " + id);  // 1094 when it just ended
+        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      }
+      if (!ended) return nullptr;
     }
-    if (!ended) return nullptr;
+    // Another run: the server that had the lost connection has stopped, and
+    // with it the connection; what it committed is there.
   }
   {
     std::lock_guard lock(g_slots_mutex);

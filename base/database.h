@@ -12,6 +12,7 @@
 // statement to the storing of its result, and for a whole transaction.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -182,25 +183,38 @@ class DbTransaction {
   bool m_done = false;
 };
 
-// How many times a transaction is run when the server keeps reporting
-// conflicts (db_is_conflict).
-inline constexpr int kDbConflictTries = 4;
+// How long a transaction is run again while the server keeps reporting
+// conflicts (db_is_conflict): for a time, not a count, since six tills
+// selling the same few goods can meet many times in a row. Between two runs
+// it pauses, twice as long each time up to the longest pause, each pause
+// drawn at random between half and all of it, so that tills that met do not
+// meet again at the same moment.
+struct DbRetryPolicy {
+  std::chrono::milliseconds time_limit{4000};
+  std::chrono::milliseconds first_pause{5};
+  std::chrono::milliseconds longest_pause{200};
+};
+// For tests and benchmarks; returns the policy it replaces.
+DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy);
 
 // Runs `work` in a transaction on `db` and commits it. When a statement of
 // the work or the commit fails with a conflict, everything is rolled back
-// and the whole work runs again, up to `tries` times in all. `work` returns
-// false to give up (everything is rolled back); it must start from nothing
-// at each run. Failed: given up, refused, or still in conflict after the
-// last try; db_last_error(db) then holds the error of the failed statement
-// (0 when the work gave up after statements that all succeeded).
+// and the whole work runs again, after a pause, until the retry policy's time
+// is up. `work` returns false to give up (everything is rolled back); it
+// must start from nothing at each run. Failed: given up, refused, or still
+// in conflict when the time was up; db_last_error(db) then holds the error
+// of the failed statement (0 when the work gave up after statements that all
+// succeeded).
 DbCommit db_run_transaction(const DbHandle& db,
-                            const std::function<bool(const DbHandle&)>& work,
-                            int tries = kDbConflictTries);
+                            const std::function<bool(const DbHandle&)>& work);
 
 // After an unknown commit on `lost`: a new connection with the same address,
 // account and database, on which the server has finished with the lost
-// connection for certain (it is killed and waited for), so that whatever it
-// committed is visible and nothing of it can still arrive. Every slot that
+// connection for certain, so that whatever it committed is visible and
+// nothing of it can still arrive. On the run of the server that had the lost
+// connection, that connection is killed and waited for, found by its id and
+// its client address; a server started since has ended it already, and a
+// connection there with the same id is another till's, left alone. Every slot that
 // held `lost` (of any Databases) gets the new connection, so the windows go
 // on with a working one. Null when the server cannot be reached or the old
 // connection does not end.
@@ -247,9 +261,20 @@ struct DbAddress {
   unsigned port = 0;
 };
 
+// Which run of which server a connection was opened on: connection ids
+// start again from 1 when a server restarts, so an id alone may name another
+// till's connection by then. The server's start (its clock less its
+// uptime, to the second) tells the runs apart, and the client's address and
+// port as the server sees them (held by our socket while it is open) the
+// connections of one run.
+struct DbServerRun {
+  long long started = 0;    // seconds since 1970; 0 when it could not be read
+  std::string client_host;  // the processlist's host, "127.0.0.1:40112"
+};
+
 class DbConnection {
  public:
-  explicit DbConnection(MYSQL* mysql, DbAddress address = {});
+  explicit DbConnection(MYSQL* mysql, DbAddress address = {}, DbServerRun run = {});
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
@@ -259,6 +284,7 @@ class DbConnection {
   const DbAddress& address() const { return m_address; }
   // The server's id of this connection (its thread id).
   unsigned long server_id() const { return m_server_id; }
+  const DbServerRun& server_run() const { return m_server_run; }
   // How many statements were sent on this connection (each a round trip to
   // the server).
   std::uint64_t statements_sent() const { return m_statements; }
@@ -269,11 +295,12 @@ class DbConnection {
   friend unsigned db_last_error(const DbHandle&);
   friend class DbTransaction;
   friend DbCommit db_run_transaction(const DbHandle&,
-                                     const std::function<bool(const DbHandle&)>&, int);
+                                     const std::function<bool(const DbHandle&)>&);
 
   MYSQL* m_mysql;
   DbAddress m_address;
   unsigned long m_server_id = 0;
+  DbServerRun m_server_run;
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   std::recursive_mutex m_mutex;

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,7 +73,125 @@ std::string leading_number(std::string_view text, bool* has_digits, size_t* end 
   return ascii;
 }
 
+// A decimal number held exactly: ±digits × 10^exponent, the digits without
+// leading or trailing zeros ("" for zero), so that their count is the count
+// of significant digits.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exponent = 0;
+};
+
+void normalise(Decimal& d) {
+  const size_t lead = d.digits.find_first_not_of('0');
+  if (lead == std::string::npos) {
+    d = Decimal{};
+    return;
+  }
+  d.digits.erase(0, lead);
+  while (d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+}
+
+// The decimal of a text by the leading-number rule (zero for none).
+Decimal decimal_of(std::string_view text) {
+  bool has_digits = false;
+  const std::string ascii = leading_number(text, &has_digits);
+  Decimal d;
+  if (!has_digits) return d;
+  bool point = false;
+  for (char c : ascii) {
+    if (c == '-') d.negative = true;
+    if (c == '.') point = true;
+    if (c < '0' || c > '9') continue;
+    d.digits += c;
+    if (point) --d.exponent;
+  }
+  normalise(d);
+  return d;
+}
+
+// Digit strings of the same length, a >= b.
+std::string add_digits(const std::string& a, const std::string& b) {
+  std::string out(a.size() + 1, '0');
+  int carry = 0;
+  for (size_t i = a.size(); i-- > 0;) {
+    const int sum = (a[i] - '0') + (b[i] - '0') + carry;
+    out[i + 1] = static_cast<char>('0' + sum % 10);
+    carry = sum / 10;
+  }
+  out[0] = static_cast<char>('0' + carry);
+  return out;
+}
+
+std::string subtract_digits(const std::string& a, const std::string& b) {
+  std::string out(a.size(), '0');
+  int borrow = 0;
+  for (size_t i = a.size(); i-- > 0;) {
+    int diff = (a[i] - '0') - (b[i] - '0') - borrow;
+    borrow = diff < 0;
+    if (borrow) diff += 10;
+    out[i] = static_cast<char>('0' + diff);
+  }
+  return out;
+}
+
+Decimal add(Decimal a, Decimal b) {
+  if (a.digits.empty()) return b;
+  if (b.digits.empty()) return a;
+  // Both at the lower exponent, the digit strings padded to one length.
+  const int exponent = std::min(a.exponent, b.exponent);
+  a.digits.append(static_cast<size_t>(a.exponent - exponent), '0');
+  b.digits.append(static_cast<size_t>(b.exponent - exponent), '0');
+  const size_t width = std::max(a.digits.size(), b.digits.size());
+  a.digits.insert(0, width - a.digits.size(), '0');
+  b.digits.insert(0, width - b.digits.size(), '0');
+  if (a.digits < b.digits) std::swap(a, b);  // a has the larger magnitude
+  Decimal sum;
+  sum.negative = a.negative;
+  sum.exponent = exponent;
+  sum.digits = a.negative == b.negative ? add_digits(a.digits, b.digits)
+                                        : subtract_digits(a.digits, b.digits);
+  normalise(sum);
+  return sum;
+}
+
+// Plain notation, as number_text writes.
+std::string decimal_text(const Decimal& d) {
+  if (d.digits.empty()) return "0";
+  const long n = static_cast<long>(d.digits.size());
+  std::string out;
+  if (d.exponent >= 0)
+    out = d.digits + std::string(static_cast<size_t>(d.exponent), '0');
+  else if (-d.exponent < n)
+    out = d.digits.substr(0, static_cast<size_t>(n + d.exponent)) + "." +
+          d.digits.substr(static_cast<size_t>(n + d.exponent));
+  else
+    out = "0." + std::string(static_cast<size_t>(-d.exponent - n), '0') + d.digits;
+  return d.negative ? "-" + out : out;
+}
+
 }  // namespace
+
+bool number_fits_stored_text(std::string_view text) {
+  return decimal_of(text).digits.size() <= static_cast<size_t>(kStoredDigits);
+}
+
+std::optional<std::string> exact_sum_text(std::string_view stored, double change) {
+  if (!std::isfinite(change)) return std::nullopt;
+  // The change as the number of at most 13 digits it stands for: its text
+  // reads back as the change, but for what binary fractions leave over.
+  const std::string change_text = number_text(change);
+  if (std::fabs(text_to_number(change_text) - change) > std::fabs(change) * 1e-15)
+    return std::nullopt;
+  const Decimal before = decimal_of(stored);
+  const Decimal delta = decimal_of(change_text);
+  const Decimal sum = add(before, delta);
+  if (sum.digits.size() > static_cast<size_t>(kStoredDigits)) return std::nullopt;
+  return decimal_text(sum);
+}
 
 double text_to_number(std::string_view text) {
   bool has_digits = false;

@@ -3,6 +3,7 @@
 // quantities and stock are held as texts; these routines are the only way a
 // text becomes a number and a computed number becomes a text.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,24 @@ bool text_is_number(std::string_view text);
 // A computed number as text, as "%.13g" writes it but never in exponent form
 // ("0.00001", not "1e-05") and never "-0".
 std::string number_text(double value);
+
+// The significant digits a stored number keeps: number_text writes "%.13g".
+inline constexpr int kStoredDigits = 13;
+
+// True when the text's number (the leading-number rule) has at most
+// kStoredDigits significant digits, so that the amount it names is the
+// amount stored and counted. "99999999999999999999" is not: it would be
+// counted as 1e20, and a balance of -50 recharged by it would be stored as
+// 100000000000000000000.
+bool number_fits_stored_text(std::string_view text);
+
+// The text of `stored` (read by the leading-number rule) plus `change`,
+// computed in decimal, so that what binary fractions leave over (0.1 + 0.2)
+// never reaches the stored text. Nothing when that text cannot hold the sum
+// exactly: the sum needs more than kStoredDigits significant digits (a
+// change too small for a large stored value, or a stored value with more
+// digits than we write), or `change` is no number of kStoredDigits digits.
+std::optional<std::string> exact_sum_text(std::string_view stored, double change);
 
 // Rounds half away from zero to `decimals` places, judged on the number's
 // shortest decimal form so that 2.675 rounds to 2.68 and -0.5 to -1.

@@ -146,8 +146,10 @@ double bare_batched_transaction(int lines) {
   QElapsedTimer clock;
   clock.start();
   run("start transaction");
-  run("select spzjid2,jhl2 from spzj where spzjid2 in (" + ids + ") order by spzjid2 for update");
-  run("update spzj set jhl2=case spzjid2" + cases + " end where spzjid2 in (" + ids + ")");
+  run("select spzjid2,jhl2,(select count(*) from xsdh where xsdh7='1' and syyxm7='bench') "
+      "from spzj force index (primary) where spzjid2 in (" + ids + ") order by spzjid2 for update");
+  run("update spzj force index (primary) set jhl2=case spzjid2" + cases +
+      " end where spzjid2 in (" + ids + ")");
   run("select ye6, jf6 from xzhy where xzhyid6=" + g_member_id + " for update");
   run("update xzhy set jf6=" + value + " where xzhyid6=" + g_member_id);
   run("insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,gsjf7,"

@@ -226,6 +226,14 @@ void CardPaymentWindow::pay_with_member_card() {
     m_amount->selectAll();
     return;
   }
+  // More digits than a stored balance keeps: the balance left would be
+  // stored rounded.
+  if (!number_fits_stored_text(typed)) {
+    show_notice("扣款金额的有效数字超过13位，无法准确保存！", 500);
+    m_amount->setFocus();
+    m_amount->selectAll();
+    return;
+  }
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
   TillSale& cashier = m_payment.till();

@@ -87,6 +87,10 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
     result.status = Status::NoQuantity;
     return result;
   }
+  if (!number_fits_stored_text(request.quantity)) {
+    result.status = Status::Inexact;
+    return result;
+  }
   auto id = sql_id(request.goods_id);
   if (!id || !db) return result;
 
@@ -105,6 +109,7 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
     failure = Status::Failed;
     const StockChangeResult changed = change_goods_stock(tx, {{*id, change}});
     if (changed.status == StockChangeResult::Status::Missing) failure = Status::Missing;
+    if (changed.status == StockChangeResult::Status::Inexact) failure = Status::Inexact;
     if (changed.status != StockChangeResult::Status::Changed) return false;
     result.new_stock = changed.stock_after.at(*id);
     return read_record_goods(tx, *id, record) && insert_stock_record(tx, record).ok;
@@ -138,6 +143,12 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
     show_notice(texts.no_quantity);
     return;
   }
+  // More digits than a stored stock keeps: counted, it would be another
+  // quantity than the one typed.
+  if (!number_fits_stored_text(quantity)) {
+    show_notice("数量的有效数字超过13位，无法准确保存！", 500);
+    return;
+  }
   const std::string question = "您确定要给商品[" + control_text(window, form.boxes.name) +
                                texts.question_end;
   const bool yes =
@@ -156,6 +167,10 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
     }
     if (result.status == StockMoveResult::Status::Missing) {
       show_notice("商品已不存在，库存没有改动！");
+      return;
+    }
+    if (result.status == StockMoveResult::Status::Inexact) {
+      show_notice("库存超出可准确保存的位数，库存没有改动！", 500);
       return;
     }
     if (result.status == StockMoveResult::Status::Unknown) {

@@ -38,6 +38,8 @@ struct StockMoveResult {
   enum class Status {
     Moved,       // committed: the stock and the record
     NoQuantity,  // the quantity holds no number; nothing sent
+    Inexact,     // the quantity, or the stock it leaves, has more significant
+                 // digits than the stored text keeps; nothing stored
     Missing,     // the goods row is gone; nothing stored
     Failed,      // no connection, unusable id, a statement refused; nothing stored
     Unknown,     // the connection failed at the commit and the move could

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "member_accounts.h"
+#include "numbers.h"
 #include "on_click.h"
 #include "qr_image.h"
 #include "reentry_guard.h"
@@ -30,6 +31,11 @@ constexpr const char* kPlaceholder = "```";
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// The same recharge pressed again: the member, the amounts and the kind.
+bool same_recharge(const AccountChange& a, const AccountChange& b) {
+  return a.member_id == b.member_id && a.typed_amounts == b.typed_amounts && a.log && b.log &&
+         a.log->card == b.log->card && a.log->event == b.log->event;
+}
 
 // The member boxes, the column each shows and its caption.
 struct MemberBox {
@@ -302,6 +308,13 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
       m_bonus->selectAll();
       return;
   }
+  // A number with more digits than a stored balance keeps would be counted
+  // as another amount than the one typed.
+  for (const auto& [typed, name] : {std::pair{&amount, "充值金额"}, std::pair{&bonus, "赠送金额"}}) {
+    if (number_fits_stored_text(*typed)) continue;
+    show_notice(std::string(name) + "的有效数字超过13位，无法准确保存！", 500);
+    return;
+  }
   const std::string card = shown_card();
   if (m_services.messages.ask(recharge_question(card), kAskTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
@@ -310,6 +323,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   AccountChange change;
   change.member_id = shown_member_id();
   change.balance_change = recharge_total(amount, bonus);
+  change.typed_amounts = {amount, bonus};
   change.log = MemberLogEntry{m_services.session.cashier,
                               m_document->text().toStdString(),
                               now_text(m_services.clock.now()),
@@ -319,17 +333,30 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
                               amount,
                               bonus,
                               recharge_event_text(kind)};
+  if (m_unsettled_recharge && same_recharge(*m_unsettled_recharge, change)) {
+    change = *m_unsettled_recharge;
+    m_document->setText(qs(change.log->document));
+  }
+  m_unsettled_recharge.reset();
   const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
-  if (outcome.ok()) refresh_shown_member();
-  m_amount->set_text(QString());
-  m_bonus->set_text("0.00");
+  if (outcome.result == AccountResult::Inexact) {
+    // Nothing stored; what was typed stays to be corrected.
+    show_notice("充值后的余额超出可准确保存的位数，余额没有改动！", 500);
+    return;
+  }
   if (outcome.result == AccountResult::Unknown) {
     // The connection went while the recharge was committed: it may be
-    // stored, so the cashier must not simply recharge again.
-    m_services.messages.tell("无法确认余额充值是否成功，请重新查询该会员的余额后再决定是否重新充值！",
+    // stored. The amounts stay; pressed again, the same recharge is sent
+    // and stored at most once.
+    m_unsettled_recharge = change;
+    m_services.messages.tell("无法确认余额充值是否成功！金额已保留：连接恢复后请再按一次充值，"
+                             "同一笔充值不会重复入账。",
                              kAskTitle, Icon::Warning);
     return;
   }
+  if (outcome.ok()) refresh_shown_member();
+  m_amount->set_text(QString());
+  m_bonus->set_text("0.00");
   show_notice(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
 }
 

@@ -9,11 +9,13 @@
 // and the hand-over use that pair, never the search box, which the cashier
 // may have typed into since.
 
+#include "member_accounts.h"
 #include "member_rules.h"
 #include "print_jobs.h"
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -83,6 +85,10 @@ class MemberServiceWindow : public QDialog {
   Services& m_services;
   TillMember* m_till;
   bool m_busy = false;
+  // A recharge whose outcome nobody could learn: pressed again for the same
+  // member, amounts and kind, it is sent again with its document number and
+  // time, so that it is stored once.
+  std::optional<AccountChange> m_unsettled_recharge;
   PrintUnit m_print_unit;  // "打印机1"
 
   QComboBox* m_mode = nullptr;

@@ -24,21 +24,58 @@ bool read_row(const DbRows& rows, HeldRow& row, std::string& time) {
 
 }  // namespace
 
-bool write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
-                      const std::string& number, const std::string& time) {
-  // One transaction: a failed line takes the rows already written with it,
-  // and the cart, still on screen, remains the only copy of the sale.
-  DbTransaction transaction(db);
-  if (!transaction.ok()) return false;
+namespace {
+
+std::string held_rows_count(const std::string& number, const std::string& time) {
+  return "select count(*) from guadan where danhao11=" + sql_text(number) +
+         " and gdsj11=" + sql_text(time);
+}
+
+// The count of rows of a held order on `db`; nothing when it cannot be asked.
+std::optional<std::string> count_held_rows(const DbHandle& db, const std::string& number,
+                                           const std::string& time) {
+  std::string count;
+  if (!db_read_field(db_query(db, held_rows_count(number, time)), 0, count)) return std::nullopt;
+  return count;
+}
+
+}  // namespace
+
+HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
+                             const std::string& number, const std::string& time) {
+  using Status = HoldOutcome::Status;
+  HoldOutcome outcome;
+  if (!db || lines.empty()) return outcome;
+  std::string columns;
+  std::string values;
   for (const CartRow& line : lines) {
-    SqlColumns values;
-    for (int c = 0; c < kHeldLineColumns; ++c) values.push_back({kLineColumns[c], line[c]});
-    values.push_back({"danhao11", number});
-    values.push_back({"gdsj11", time});
-    if (!db_write(transaction.db(), "insert into guadan set " + sql_assignments(values)).ok)
-      return false;
+    SqlColumns row;
+    for (int c = 0; c < kHeldLineColumns; ++c) row.push_back({kLineColumns[c], line[c]});
+    row.push_back({"danhao11", number});
+    row.push_back({"gdsj11", time});
+    if (columns.empty()) columns = sql_column_list(row);
+    values += (values.empty() ? "" : ",") + sql_values(row);
   }
-  return transaction.commit();
+  // One transaction: a failed line takes the others with it, and the cart,
+  // still on screen, remains the only copy of the sale.
+  bool already_stored = false;
+  const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
+    const auto count = count_held_rows(tx, number, time);
+    if (!count) return false;
+    already_stored = *count != "0";
+    return !already_stored && db_write(tx, "insert into guadan " + columns + " values " + values).ok;
+  });
+  if (already_stored) {
+    outcome.status = Status::AlreadyStored;
+  } else if (result == DbCommit::Committed) {
+    outcome.status = Status::Stored;
+  } else if (result == DbCommit::Unknown) {
+    outcome.status = Status::Unknown;
+    if (const DbHandle fresh = db_reopen_after_unknown_commit(db))
+      if (const auto count = count_held_rows(fresh, number, time))
+        outcome.status = *count == "0" ? Status::Failed : Status::Stored;
+  }
+  return outcome;
 }
 
 std::optional<std::vector<HeldOrder>> read_held_orders(const DbHandle& db) {

@@ -29,11 +29,26 @@ struct HeldRow {
   std::string number;
 };
 
-// Writes every line under `number` and `time` as one transaction: either all
-// rows are written or none stays behind. False when there is no connection
-// or any statement failed.
-bool write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
-                      const std::string& number, const std::string& time);
+struct HoldOutcome {
+  enum class Status {
+    Stored,
+    AlreadyStored,  // rows of this number and time are there: an earlier send
+    Failed,         // nothing stored (no connection, a statement refused)
+    Unknown,        // the connection went at the commit and nobody can tell
+  };
+  Status status = Status::Failed;
+  bool stored() const { return status == Status::Stored || status == Status::AlreadyStored; }
+  explicit operator bool() const { return stored(); }
+};
+
+// Writes every line under `number` and `time` in one statement of one
+// transaction: either all rows are written or none stays behind. A conflict
+// with another till runs it again. The order number and hold time are its
+// key: a hold sent again after an outcome nobody could learn finds its rows
+// and is not stored twice. When the connection fails at the commit, the rows
+// are looked for on a new connection.
+HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
+                             const std::string& number, const std::string& time);
 
 // Every complete row of guadan in the order it was written, one entry per
 // row (repeated numbers included); nothing when the table cannot be read.

@@ -80,6 +80,23 @@ std::string reminder_rows_statement(const SaleHeader& sale, std::size_t lines) {
   return "insert into tixo " + sql_column_list(row) + " values " + values;
 }
 
+// Counts the rows of this sale already stored: a sale is named by its
+// order number and its cashier, whatever the time it was sent at.
+std::string stored_sale_count(const SaleHeader& sale) {
+  return "select count(*) from xsdh where xsdh7=" + sql_text(sale.order_number) +
+         " and syyxm7=" + sql_text(sale.cashier);
+}
+
+// What the sale wrote into the member's row, as stored now.
+void read_member_after(const DbHandle& db, const SaleHeader& sale, SaleOutcome& o) {
+  if (!sql_id(sale.member_id)) return;
+  const MemberLookup member = find_member_by_id(db, sale.member_id);
+  if (member.found == Found::Yes) {
+    o.balance_after = member.member.balance;
+    o.points_after = member.member.points;
+  }
+}
+
 // One run of the sale's transaction, in a fixed number of statements: the
 // goods rows locked and their stock written (two), the member's row locked
 // and written (two), the sales rows (one) and the reminder rows (one). False
@@ -88,12 +105,23 @@ bool write_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<Ca
                 const std::vector<StockChange>& stock, const CardCharge* charge,
                 SaleOutcome& outcome) {
   // Stock: the stock stored now minus this sale's quantities, so two lines
-  // of one goods both count and a sale made elsewhere meanwhile stays.
-  const StockChangeResult changed = change_goods_stock(db, stock);
-  if (changed.status == StockChangeResult::Status::Missing) {
+  // of one goods both count and a sale made elsewhere meanwhile stays. The
+  // statement that locks the goods also looks for the sale itself.
+  const StockChangeResult changed = change_goods_stock(db, stock, stored_sale_count(sale));
+  using Status = StockChangeResult::Status;
+  if (changed.status == Status::AlreadyStored) {
+    outcome.already_stored = true;
+    return false;
+  }
+  if (changed.status == Status::Missing || changed.status == Status::Inexact) {
+    const long long id =
+        changed.status == Status::Missing ? changed.missing_id : changed.inexact_id;
     for (std::size_t i = 0; i < lines.size() && outcome.error.empty(); ++i)
-      if (stock[i].id == changed.missing_id)
-        outcome.error = "商品“" + lines[i][kNameColumn] + "”已不存在";
+      if (stock[i].id == id)
+        outcome.error = "商品“" + lines[i][kNameColumn] +
+                        (changed.status == Status::Missing
+                             ? "”已不存在"
+                             : "”的库存超出可准确保存的位数（最多13位有效数字）");
     return false;
   }
   if (changed.status != StockChangeResult::Status::Changed) {
@@ -165,14 +193,7 @@ SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
   }
   o.error.clear();
   o.ok = true;
-  // What the commit wrote into the member's row, as stored now.
-  if (sql_id(sale.member_id)) {
-    const MemberLookup member = find_member_by_id(db, sale.member_id);
-    if (member.found == Found::Yes) {
-      o.balance_after = member.member.balance;
-      o.points_after = member.member.points;
-    }
-  }
+  read_member_after(db, sale, o);
   return o;
 }
 
@@ -190,9 +211,14 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
     if (!id) return failed("商品“" + line[kNameColumn] + "”没有商品编号");
     stock.push_back({*id, -text_to_number(line[kQuantityColumn])});
   }
+  for (const CartRow& line : lines)
+    if (!number_fits_stored_text(line[kQuantityColumn]))
+      return failed("商品“" + line[kNameColumn] + "”的数量超出可准确保存的位数（最多13位有效数字）");
   if (charge) {
     if (!text_has_number(charge->amount) || !above_zero(text_to_number(charge->amount)))
       return failed("扣款金额必须大于0");
+    if (!number_fits_stored_text(charge->amount))
+      return failed("扣款金额超出可准确保存的位数（最多13位有效数字）");
     if (sale.member_id.empty()) return failed("没有读取到会员卡信息");
   }
   if (!sale.member_id.empty() && (sale.add_points || charge) && !sql_id(sale.member_id))
@@ -204,6 +230,15 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
     return write_sale(tx, sale, lines, stock, charge, outcome);
   });
   const bool customs = carries_customs(sale, lines);
+  if (result == DbCommit::Failed && outcome.already_stored) {
+    // Sent before and stored then: stored once, as it should be.
+    SaleOutcome stored;
+    stored.ok = true;
+    stored.already_stored = true;
+    stored.customs_stored = customs;
+    read_member_after(db, sale, stored);
+    return stored;
+  }
   switch (result) {
     case DbCommit::Committed:
       outcome.ok = true;
@@ -232,9 +267,20 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
   line[kQuantityColumn] = "1";
   const std::string insert = "insert into xsdh set " + sql_assignments(sales_row(sale, line));
   // A transaction of its own, so that a connection lost at its end is told
-  // apart from a refused row.
-  const DbCommit result =
-      db_run_transaction(db, [&](const DbHandle& tx) { return db_write(tx, insert).ok; });
+  // apart from a refused row. A sale sent before and stored then is not
+  // stored again.
+  bool already_stored = false;
+  const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
+    std::string count;
+    if (!db_read_field(db_query(tx, stored_sale_count(sale)), 0, count)) return false;
+    already_stored = count != "0";
+    return !already_stored && db_write(tx, insert).ok;
+  });
+  if (already_stored) {
+    SaleOutcome o;
+    o.ok = o.already_stored = true;
+    return o;
+  }
   if (result == DbCommit::Unknown) return settle_unknown_sale(db, sale, true);
   if (result == DbCommit::Failed) return failed(statement_failed(db, "销售记录无法保存"));
   SaleOutcome o;

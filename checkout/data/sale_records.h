@@ -37,9 +37,15 @@ struct SaleHeader {
 };
 
 // A conflict with another till (a deadlock, a lock wait that timed out) runs
-// the whole transaction again a few times before it is reported. When the
-// connection fails at the commit, the sale's rows are looked for on a new
-// connection: found, the sale counts as stored (ok); absent, as not stored.
+// the whole transaction again, for a few seconds, before it is reported.
+// When the connection fails at the commit, the sale's rows are looked for on
+// a new connection: found, the sale counts as stored (ok); absent, as not
+// stored.
+//
+// A sale is safe to send again: its order number and cashier name it, and a
+// sale whose rows are stored already is not stored a second time (ok, with
+// `already_stored`). A till that could not learn whether its sale was
+// stored sends it again under the same order number.
 
 // A payment from the member's stored-value card, charged with the sale.
 struct CardCharge {
@@ -48,6 +54,7 @@ struct CardCharge {
 
 struct SaleOutcome {
   bool ok = false;
+  bool already_stored = false;  // stored by an earlier send, not again now
   // The connection failed at the commit and the sale could not be looked
   // for afterwards: it may be stored. `error` then says so; the cashier must
   // not be asked to take the payment again.

@@ -21,6 +21,9 @@ namespace {
 
 constexpr const char* kHoldFailed =
     "挂单失败：商品没有保存到挂单列表，购物车已保留，请检查数据库连接后重试！";
+constexpr const char* kHoldUnknown =
+    "挂单时与数据库的连接中断，无法确认是否已保存。购物车已保留：连接恢复后请再按一次挂单，"
+    "不会重复保存。";
 constexpr const char* kRestoreFailed = "取回挂单失败，请检查数据库连接后重试！";
 constexpr const char* kRestorePartly = "部分商品未能取回，它们仍在挂单列表中，请再次取回！";
 constexpr const char* kAlreadyRestored = "该挂单已被取回！";
@@ -55,9 +58,20 @@ void CashierWindow::hold_cart() {
 
 bool CashierWindow::save_held_order() {
   // One time for every row: the rows of one order carry the same hold time.
-  const std::string time = now_text(m_services.clock.now());
-  if (!write_held_order(m_services.databases.store_db.get(), m_sale.lines(), m_sale.order_number(),
-                        time)) {
+  std::string time = now_text(m_services.clock.now());
+  const std::vector<CartRow> lines = m_sale.lines();
+  const std::string number = m_sale.order_number();
+  if (m_unsettled_hold && m_unsettled_hold->number == number && m_unsettled_hold->lines == lines)
+    time = m_unsettled_hold->time;
+  m_unsettled_hold.reset();
+  const HoldOutcome outcome =
+      write_held_order(m_services.databases.store_db.get(), lines, number, time);
+  if (outcome.status == HoldOutcome::Status::Unknown) {
+    m_unsettled_hold = UnsettledHold{number, time, lines};
+    m_services.messages.tell(kHoldUnknown, "温馨提示：", Icon::Warning);
+    return false;
+  }
+  if (!outcome) {
     m_services.messages.tell(kHoldFailed, "温馨提示：", Icon::Warning);
     return false;
   }

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -242,6 +243,14 @@ class CashierWindow : public TillWindow,
   QByteArray m_shop_qr;
   bool m_exiting = false;
   bool m_holding = false;
+  // A hold whose outcome nobody could learn: pressed again for the same
+  // cart, it is sent again with its time, so that it is stored once.
+  struct UnsettledHold {
+    std::string number;
+    std::string time;
+    std::vector<CartRow> lines;
+  };
+  std::optional<UnsettledHold> m_unsettled_hold;
   Services& m_services;
   std::function<void()> m_end_program;
   PrintUnit m_printer;

@@ -159,8 +159,8 @@ bool delete_goods(const DbHandle& db, std::string_view id) {
   return db_write(db, "delete from spzj where spzjid2=" + std::to_string(*row_id)).ok;
 }
 
-StockChangeResult change_goods_stock(const DbHandle& db,
-                                     const std::vector<StockChange>& changes) {
+StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes,
+                                     std::string_view stored_count) {
   using Status = StockChangeResult::Status;
   StockChangeResult result;
   std::map<long long, std::string> stock;  // ascending ids: the order of the locks
@@ -174,8 +174,10 @@ StockChangeResult change_goods_stock(const DbHandle& db,
     if (!ids.empty()) ids += ",";
     ids += std::to_string(entry.first);
   }
-  DbRows rows = db_query(db, "select spzjid2,jhl2 from spzj where spzjid2 in (" + ids +
-                                 ") order by spzjid2 for update");
+  std::string select = "select spzjid2,jhl2";
+  if (!stored_count.empty()) select.append(",(").append(stored_count).append(") as stored");
+  DbRows rows = db_query(db, select + " from spzj force index (primary) where spzjid2 in (" +
+                                 ids + ") order by spzjid2 for update");
   if (!rows) return result;
   std::map<long long, bool> found;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
@@ -184,6 +186,11 @@ StockChangeResult change_goods_stock(const DbHandle& db,
     if (!db_read_field(rows, "spzjid2", id) || !db_read_field(rows, "jhl2", value)) return result;
     stock[id] = value;
     found[id] = true;
+    std::string stored;
+    if (!stored_count.empty() && (!db_read_field(rows, "stored", stored) || stored != "0")) {
+      if (!stored.empty()) result.status = Status::AlreadyStored;
+      return result;
+    }
   }
   for (const auto& entry : stock) {
     if (!found.count(entry.first)) {
@@ -192,14 +199,22 @@ StockChangeResult change_goods_stock(const DbHandle& db,
       return result;
     }
   }
-  for (const StockChange& c : changes)
-    stock[c.id] = number_text(text_to_number(stock[c.id]) + c.change);
+  for (const StockChange& c : changes) {
+    const auto after = exact_sum_text(stock[c.id], c.change);
+    if (!after) {
+      result.status = Status::Inexact;
+      result.inexact_id = c.id;
+      return result;
+    }
+    stock[c.id] = *after;
+  }
 
   std::string cases;
   for (const auto& [id, value] : stock)
     cases += " when " + std::to_string(id) + " then " + sql_text(value);
-  const DbOutcome written = db_run(
-      db, "update spzj set jhl2=case spzjid2" + cases + " end where spzjid2 in (" + ids + ")");
+  const DbOutcome written =
+      db_run(db, "update spzj force index (primary) set jhl2=case spzjid2" + cases +
+                     " end where spzjid2 in (" + ids + ")");
   if (!written.ok || written.affected != stock.size()) return result;
   result.status = Status::Changed;
   result.stock_after = std::move(stock);

@@ -130,20 +130,33 @@ struct StockChangeResult {
     Changed,  // every row written
     Missing,  // a row named is gone; nothing written
     Failed,   // a statement failed (db_last_error says why); nothing written
+    AlreadyStored,  // the `stored_count` query counted a row; nothing written
+    Inexact,  // a new stock needs more significant digits than the stored
+              // text keeps (numbers.h); nothing written
   };
   Status status = Status::Failed;
   long long missing_id = 0;                      // Missing: the lowest id without a row
+  long long inexact_id = 0;                      // Inexact: the row whose stock it is
   std::map<long long, std::string> stock_after;  // Changed: the stored stock now, by id
 };
 
 // The one way stock changes, for sales and stock moves alike; it runs inside
 // the caller's transaction. The rows are read FOR UPDATE in ascending id
 // order, whatever the order of the changes: two tills selling the same goods
-// in another order then wait for each other instead of deadlocking. Each
-// new stock is the stock stored now plus its changes, applied in the order
-// given and written as number text, so a sale made meanwhile elsewhere still
-// counts. All rows are written by one statement.
-StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes);
+// in another order then wait for each other instead of deadlocking. Both
+// statements go by the primary key only: on a small goods table the server
+// would rather scan the whole index for the update, locking the rows of
+// other tills' sales out of order. Each new stock is the stock stored now
+// plus its changes, added in decimal and written as number text, so a sale
+// made meanwhile elsewhere still counts. All rows are written by one
+// statement.
+//
+// `stored_count`, when given, is a "select count(*) ..." that tells whether
+// the caller's write is stored already (a sale sent again). It is asked in
+// the statement that locks the rows, without locking what it reads: a
+// second send of the same write waits for the rows, then sees the first.
+StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes,
+                                     std::string_view stored_count = {});
 
 // Look-ups. Nothing (nullopt) when there is no connection or the statement
 // failed; otherwise the readable rows in the order of their ids. Codes and

@@ -45,9 +45,22 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
   if (!db) return with(out, AccountResult::Failed);
   const auto id = sql_id(change.member_id);
   if (!id) return with(out, AccountResult::NoMember);
+  for (const std::string& typed : change.typed_amounts)
+    if (!number_fits_stored_text(typed)) return with(out, AccountResult::Inexact);
   const std::string where = " where xzhyid6=" + std::to_string(*id);
 
-  DbRows row = db_query(db, "select ye6, jf6 from xzhy" + where + " for update");
+  // The key of a change sent before is looked for in the same statement
+  // that locks the member: a send of the same change on another connection
+  // waits for the lock, and then sees its log row. The look-up reads
+  // without locking the log.
+  std::string select = "select ye6, jf6";
+  if (change.log) {
+    const MemberLogEntry& log = *change.log;
+    select += ", (select count(*) from hygl where kh9=" + sql_text(log.card) +
+              " and djh9=" + sql_text(log.document) + " and sj9=" + sql_text(log.time) +
+              " and bz9=" + sql_text(log.event) + ") as stored";
+  }
+  DbRows row = db_query(db, select + " from xzhy" + where + " for update");
   if (!row) return with(out, AccountResult::Failed);
   if (db_row_count(row) == 0) return with(out, AccountResult::NoMember);
   if (!db_read_field(row, "ye6", out.balance_before) ||
@@ -55,19 +68,26 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
     return with(out, AccountResult::Failed);
   out.balance_after = out.balance_before;
   out.points_after = out.points_before;
+  if (change.log) {
+    std::string stored;
+    if (!db_read_field(row, "stored", stored)) return with(out, AccountResult::Failed);
+    if (stored != "0") return with(out, AccountResult::AlreadyStored);
+  }
 
   SqlColumns changes;
   if (change.balance_change) {
-    const double after = text_to_number(out.balance_before) + *change.balance_change;
-    // Judged to nine places, so that what floating arithmetic leaves over
-    // (0.3 paid as 0.1 + 0.2) is no shortfall.
-    if (change.keep_balance_above_zero && round_half_away(after, 9) < 0)
+    const auto after = exact_sum_text(out.balance_before, *change.balance_change);
+    if (!after) return with(out, AccountResult::Inexact);
+    // Exact, so no leftover of binary fractions counts as a shortfall.
+    if (change.keep_balance_above_zero && text_to_number(*after) < 0)
       return with(out, AccountResult::ShortOfBalance);
-    out.balance_after = number_text(after);
+    out.balance_after = *after;
     changes.push_back({"ye6", out.balance_after});
   }
   if (change.points_change) {
-    out.points_after = number_text(text_to_number(out.points_before) + *change.points_change);
+    const auto after = exact_sum_text(out.points_before, *change.points_change);
+    if (!after) return with(out, AccountResult::Inexact);
+    out.points_after = *after;
     changes.push_back({"jf6", out.points_after});
   }
   if (!changes.empty()) {
@@ -88,21 +108,24 @@ AccountOutcome change_member_account(const DbHandle& db, const AccountChange& ch
   if (!db) return with(out, AccountResult::Failed);
   const DbCommit committed = db_run_transaction(db, [&](const DbHandle& tx) {
     out = change_member_account_in(tx, change);
-    return out.ok();
+    return out.result == AccountResult::Done;
   });
   if (committed == DbCommit::Unknown) out.result = result_after_unknown_commit(db, change);
   // Statements that all went through but a commit the server refused.
-  else if (committed == DbCommit::Failed && out.ok()) out.result = AccountResult::Failed;
+  else if (committed == DbCommit::Failed && out.result == AccountResult::Done)
+    out.result = AccountResult::Failed;
   return out;
 }
 
 std::string account_result_text(AccountResult result) {
   switch (result) {
-    case AccountResult::Done: return "";
+    case AccountResult::Done:
+    case AccountResult::AlreadyStored: return "";
     case AccountResult::NoMember: return "会员已不存在";
     case AccountResult::ShortOfBalance: return "卡内余额不足";
     case AccountResult::Failed: return "数据库未能保存";
     case AccountResult::Unknown: return "无法确认是否已保存";
+    case AccountResult::Inexact: return "金额超出可准确保存的位数（最多13位有效数字）";
   }
   return "";
 }

@@ -9,11 +9,19 @@
 // must stay. Only the columns that change are written, so a balance change
 // never puts back points read earlier, nor the other way round. The change
 // and its log row are stored together or not at all.
+//
+// A change with a log row is safe to send again: the log row's card,
+// document number, time and event are its key, looked for under the
+// member's lock, and a change whose row is there already is not applied a
+// second time. A caller that could not learn whether a change was stored
+// (the connection went at the commit) sends the very same change again; a
+// new change takes a new document number.
 
 #include "database.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kasvel {
 
@@ -40,6 +48,10 @@ struct AccountChange {
   // A charge that would leave the balance below zero is refused.
   bool keep_balance_above_zero = false;
   std::optional<MemberLogEntry> log;    // appended to hygl with the change
+  // The texts the change was computed from, as typed (a recharge's amount
+  // and bonus, a points value): one with more significant digits than a
+  // stored number keeps is refused (number_fits_stored_text).
+  std::vector<std::string> typed_amounts;
 };
 
 enum class AccountResult {
@@ -48,12 +60,19 @@ enum class AccountResult {
   ShortOfBalance,  // the charge exceeds the balance stored now
   Failed,          // a statement failed; nothing was stored
   Unknown,         // the commit failed and nothing shows whether it was stored
+  AlreadyStored,   // its log row is there: stored by an earlier send, not again
+  Inexact,         // an amount, or the new balance or points, has more
+                   // significant digits than the stored text keeps; nothing stored
 };
 
 struct AccountOutcome {
   AccountResult result = AccountResult::Failed;
-  bool ok() const { return result == AccountResult::Done; }
-  // As stored when the row was locked, and as stored by the change.
+  // Stored, by this call or by an earlier send of the same change.
+  bool ok() const {
+    return result == AccountResult::Done || result == AccountResult::AlreadyStored;
+  }
+  // As stored when the row was locked, and as stored by the change (for
+  // AlreadyStored both as stored now).
   std::string balance_before;
   std::string points_before;
   std::string balance_after;
@@ -71,7 +90,7 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
 // log row is looked for on a new connection: found, the change was stored.
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change);
 
-// A short reason for the cashier ("会员已不存在" ...), "" for Done.
+// A short reason for the cashier ("会员已不存在" ...), "" for a stored change.
 std::string account_result_text(AccountResult result);
 
 }  // namespace kasvel

@@ -5,7 +5,10 @@
 #include "test_database.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -13,6 +16,7 @@ namespace kasvel {
 namespace {
 
 using test::TestDatabase;
+using test::test_db_address;
 
 std::string read(const DbRows& rows, std::string_view column) {
   std::string value = "<unset>";
@@ -285,6 +289,65 @@ TEST(Database, RemotePasswordIsCutFromHttpso) {
   EXPECT_EQ(build_remote_db_password(settings, ""), "");
   settings.set_remote_password_markers("[[", "##", "]]");
   EXPECT_EQ(build_remote_db_password(settings, "[[p1##p2]]"), "p1p2");
+}
+
+// A server of its own, on the test server's address and another port, that
+// the test restarts: connection ids begin again, and the id of a connection
+// lost before the restart now belongs to another till's new connection.
+class RestartedServer {
+ public:
+  RestartedServer()
+      : m_dir(std::filesystem::temp_directory_path() /
+              ("kasvel_restart_" + std::to_string(::getpid()))) {}
+  ~RestartedServer() { run("stop " + m_dir.string()); }
+  bool start() { return run("start " + where()); }
+  bool restart() { return run("restart " + where()); }
+  DbHandle connect() const { return db_connect(test_db_address(), "root", "", "", kPort); }
+
+ private:
+  static constexpr unsigned kPort = 3307;
+  std::string where() const {
+    return m_dir.string() + " " + test_db_address() + " " + std::to_string(kPort);
+  }
+  static bool run(const std::string& arguments) {
+    const std::string command = std::string("sh ") + KASVEL_SOURCE_DIR +
+                                "/tests/support/db_server.sh " + arguments + " >/dev/null";
+    return std::system(command.c_str()) == 0;
+  }
+  std::filesystem::path m_dir;
+};
+
+TEST(Database, ReopeningAfterARestartEndsNoOtherTillsConnection) {
+  RestartedServer server;
+  ASSERT_TRUE(server.start());
+  const DbHandle lost = server.connect();
+  ASSERT_TRUE(lost);
+  // The server goes down with the commit's answer and comes back.
+  ASSERT_TRUE(server.restart());
+  DbHandle other_till;
+  for (int i = 0; i < 50; ++i) {
+    other_till = server.connect();
+    ASSERT_TRUE(other_till);
+    if (other_till->server_id() >= lost->server_id()) break;
+  }
+  ASSERT_EQ(other_till->server_id(), lost->server_id());
+  const DbHandle fresh = db_reopen_after_unknown_commit(lost);
+  EXPECT_TRUE(fresh);
+  // The other till's connection goes on.
+  EXPECT_TRUE(db_query(other_till, "select 1"));
+}
+
+TEST(Database, ReopeningOnTheSameServerEndsTheLostConnection) {
+  TestDatabase tdb;
+  const DbHandle lost = tdb.connect_store();
+  ASSERT_TRUE(db_execute(lost, "start transaction"));
+  const DbHandle fresh = db_reopen_after_unknown_commit(lost);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(tdb.scalar("select count(*) from information_schema.processlist where id=" +
+                       std::to_string(lost->server_id())),
+            "0");
+  EXPECT_FALSE(db_query(lost, "select 1"));
+  EXPECT_TRUE(db_query(fresh, "select 1"));
 }
 
 }  // namespace

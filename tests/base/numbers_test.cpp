@@ -76,6 +76,57 @@ TEST(NumberText, WritesThirteenDigitsWithoutExponent) {
   }
 }
 
+TEST(StoredNumbers, OnlyWhatTheStoredTextHoldsExactlyIsTaken) {
+  struct Case {
+    const char* text;
+    bool fits;
+  };
+  const Case kCases[] = {
+      {"9999999999999", true},         {"99999999999999999999", false},
+      {"-0.000000000001234", true},    {"1234567.890123", true},
+      {"1234567.8901234", false},      {"12300000000000000000", true},
+      {"0012.5000", true},             {"abc", true},
+      {"１２３４５６７８９０１２３４", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(number_fits_stored_text(c.text), c.fits);
+  }
+}
+
+TEST(StoredNumbers, SumsAreExactOrRefused) {
+  struct Case {
+    const char* stored;
+    double change;
+    const char* sum;  // nullptr: refused
+  };
+  const Case kCases[] = {
+      {"-50", 1e20, nullptr},  // counted from "99999999999999999999"
+      {"-50", 100, "50"},
+      {"0.1", 0.2, "0.3"},
+      {"0.3", -0.1, "0.2"},
+      {"1234567.1", -1234567, "0.1"},  // binary arithmetic would leave 0.10000000009313
+      {"1000000000000", 0.0001, nullptr},  // too small to show in 13 digits
+      {"9999999999999", 0.5, nullptr},
+      {"9999999999999", 1, "10000000000000"},
+      {"0.5", 9999999999999.0, nullptr},
+      {"abc", 12.5, "12.5"},
+      {"", -3, "-3"},
+      {"12abc", 0.5, "12.5"},
+      {"100.123456789012345", 1, nullptr},  // more digits stored than we write
+      {"5", 1.0 / 3, nullptr},              // no number of 13 digits
+      {"5", -5, "0"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.stored) + " + " + number_text(c.change));
+    const std::optional<std::string> sum = exact_sum_text(c.stored, c.change);
+    if (c.sum)
+      EXPECT_EQ(sum, std::optional<std::string>(c.sum));
+    else
+      EXPECT_FALSE(sum) << *sum;
+  }
+}
+
 TEST(RoundHalfAway, RoundsHalvesAwayFromZero) {
   struct Case {
     double value;

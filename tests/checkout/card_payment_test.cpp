@@ -201,6 +201,8 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
       {"abc", false, "100", "扣款金额必须是大于0的数字！"},
       {"12abc", false, "100", "扣款金额必须是大于0的数字！"},
       {"", false, "100", "请输入要扣款的金额！"},
+      // Fifteen digits: the balance left would be stored rounded.
+      {"99.0000000000001", false, "100", "扣款金额的有效数字超过13位，无法准确保存！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);

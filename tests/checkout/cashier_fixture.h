@@ -47,6 +47,13 @@ class CashierFixture : public ::testing::Test {
   }
   QTreeWidget* cart() const { return find<QTreeWidget>("超级列表框1"); }
 
+  // The till's store connection as an account that is then removed on the
+  // server (TestDatabase::connect_store_whose_account_goes).
+  void connect_till_whose_account_goes() {
+    store_db.replace(tdb.connect_store_whose_account_goes());
+    ASSERT_TRUE(store_db.get());
+  }
+
   // A fake window of `name` that counts how often it was made.
   void register_fake(const std::string& name) {
     tsv.windows.add(name, [this, name](QWidget*) {

@@ -282,5 +282,53 @@ TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
   EXPECT_EQ(held_count(), "1");
 }
 
+TEST_F(HeldOrdersTest, AHoldSentAgainIsStoredOnce) {
+  const std::vector<CartRow> lines = {line("1", "a", "1", "1", "1"), line("2", "b", "1", "1", "1")};
+  struct Case {
+    const char* what;
+    DbCommitFault first_send;
+  };
+  const Case cases[] = {
+      {"sent twice", DbCommitFault::None},
+      {"sent again after its commit answer was lost", DbCommitFault::LoseCommitAnswer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from guadan");
+    set_next_commit_fault(c.first_send);
+    EXPECT_EQ(write_held_order(tdb.connect_store(), lines, "N1", "t1").status,
+              HoldOutcome::Status::Stored);
+    EXPECT_EQ(write_held_order(tdb.connect_store(), lines, "N1", "t1").status,
+              HoldOutcome::Status::AlreadyStored);
+    EXPECT_EQ(held_count(), "2");
+  }
+  // Held again later (restored meanwhile elsewhere, say): a hold of its own.
+  EXPECT_EQ(write_held_order(store_db.get(), lines, "N1", "t2").status,
+            HoldOutcome::Status::Stored);
+  EXPECT_EQ(held_count(), "4");
+}
+
+TEST_F(HeldOrdersTest, AHoldWhoseOutcomeIsUnknownIsStoredOnceWhenPressedAgain) {
+  connect_till_whose_account_goes();
+  boxes.shown.clear();
+  open();
+  fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
+  const std::string number = window->sale().order_number();
+  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  hold_from_menu();
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("无法确认是否已保存"), std::string::npos);
+  EXPECT_EQ(window->sale().line_count(), 2);
+  EXPECT_EQ(held_count(), "2");  // stored after all
+  // Later, a minute on, with the connection back: pressed again, stored once.
+  clock.set({2016, 9, 1, 8, 6, 0});
+  store_db.replace(tdb.connect_store());
+  hold_from_menu();
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(window->sale().line_count(), 0);
+  EXPECT_NE(window->sale().order_number(), number);
+  EXPECT_EQ(held_count(), "2");
+}
+
 }  // namespace
 }  // namespace kasvel

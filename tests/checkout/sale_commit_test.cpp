@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -236,18 +238,18 @@ TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
 TEST_F(SaleCommitTest, TwoTillsAtOnceKeepTheExactStock) {
   std::string a = goods("A", "可乐", "3", "1000");
   CartRow line{"A", "可乐", "3", "1", "1", "3", "3", a, "1000", "1", "0", ""};
-  auto sell = [&] {
+  auto sell = [&](const std::string& till) {
     DbHandle db = tdb.connect_store();
     SaleHeader sale;
-    sale.order_number = "1";
     sale.payment_kind = "现金付款";
     sale.sold_at = "2016-08-11 06:20:30";
     for (int i = 0; i < 20; ++i) {
+      sale.order_number = till + std::to_string(i);
       SaleOutcome outcome = record_sale(db, sale, {line});
       EXPECT_TRUE(outcome.ok) << outcome.error;
     }
   };
-  std::thread one(sell), two(sell);
+  std::thread one(sell, "A"), two(sell, "B");
   one.join();
   two.join();
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "960");
@@ -493,7 +495,8 @@ TEST_F(SaleRecordTest, TillsSellingTheSameGoodsInOppositeOrdersBothGoThrough) {
   auto till = [&](std::vector<CartRow> lines) {
     DbHandle db = tdb.connect_store();
     for (int i = 0; i < 40; ++i) {
-      SaleOutcome outcome = record_sale(db, header("1"), lines);
+      SaleOutcome outcome =
+          record_sale(db, header(lines[0][kNameColumn] + std::to_string(i)), lines);
       if (!outcome.ok) {
         ++failed;
         std::lock_guard lock(error_mutex);
@@ -531,15 +534,19 @@ TEST_F(SaleRecordTest, ConflictsAreTriedAgainAndOtherFailuresAreToldApart) {
     std::function<void()> before;
     bool stored;
     const char* message;  // the start of the error for the cashier
-    const char* tries;    // forced failures that happened
+    const char* tries;    // forced failures that happened; nullptr: more than ten
   };
+  // A short time, short pauses: the conflicts that do not end end the test soon.
+  set_conflict_retry_policy({std::chrono::milliseconds(400), std::chrono::milliseconds(1),
+                             std::chrono::milliseconds(10)});
   const Case kCases[] = {
       {"deadlock twice", 2, 1213, {}, true, "", "2"},
       {"lock wait time-out", 3, 1205, {}, true, "", "3"},
       {"interrupted by a conflicting node", 1, 1317, {}, true, "", "1"},
-      {"conflicts that do not end", 100, 1213, {}, false,
+      // Tried again for the policy's time, many more times than a fixed few.
+      {"conflicts that do not end", 100000, 1213, {}, false,
        "销售记录无法保存：其他收银台正在修改相同的数据，多次重试仍未成功（错误1213）",
-       "4"},
+       nullptr},
       {"a refused row is not tried again", 100, 1644, {}, false,
        "销售记录无法保存：数据库拒绝了写入（错误1644）", "1"},
       {"goods gone", 0, 0, [&] { tdb.exec("delete from spzj"); }, false, "商品“可乐”已不存在",
@@ -564,7 +571,11 @@ TEST_F(SaleRecordTest, ConflictsAreTriedAgainAndOtherFailuresAreToldApart) {
     const SaleOutcome outcome = record_sale(store_db.get(), sale, {line_of(a, "可乐", "1")});
     EXPECT_EQ(outcome.ok, c.stored) << outcome.error;
     EXPECT_EQ(outcome.error, c.message);
-    EXPECT_EQ(count("forced_log"), c.tries);
+    if (c.tries) {
+      EXPECT_EQ(count("forced_log"), c.tries);
+    } else {
+      EXPECT_GT(std::stoi(count("forced_log")), 10);
+    }
     EXPECT_EQ(count("xsdh"), c.stored ? "1" : "0");
     if (count("spzj") != "0") {
       EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), c.stored ? "49" : "50");
@@ -638,6 +649,185 @@ TEST_F(SaleRecordTest, ASaleTakesAsManyStatementsWithOneLineAsWithSixty) {
   EXPECT_EQ(sent["full1"], sent["full60"]);
   EXPECT_EQ(tdb.scalar("select distinct jhl2 from spzj where tm2='G0'"), "96");
   EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "198/16");
+}
+
+TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string member_id = add_member("10");
+  struct Case {
+    const char* what;
+    const char* path;          // "sale", "card", "no code"
+    DbCommitFault first_send;  // what happened to the first send's commit
+  };
+  const Case kCases[] = {
+      {"sale sent twice", "sale", DbCommitFault::None},
+      {"sale sent again after its commit answer was lost", "sale", DbCommitFault::LoseCommitAnswer},
+      {"card payment sent twice", "card", DbCommitFault::None},
+      {"no-code sale sent twice", "no code", DbCommitFault::None},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("update spzj set jhl2='50'");
+    tdb.exec("update xzhy set ye6='200', jf6='10'");
+    SaleHeader sale = header("again" + std::to_string(++n));
+    sale.member_id = member_id;
+    sale.points_earned = "6";
+    const std::string path = c.path;
+    const CardCharge charge{"6"};
+    // Each send on a connection of its own, as after a till was restarted;
+    // the second one later, at another time.
+    auto send = [&] {
+      if (path == "no code") {
+        sale.amount = "9";
+        return record_no_code_sale(tdb.connect_store(), sale, "散装");
+      }
+      return record_sale(tdb.connect_store(), sale, {line_of(a, "可乐", "2")},
+                         path == "card" ? &charge : nullptr);
+    };
+    set_next_commit_fault(c.first_send);
+    const SaleOutcome first = send();
+    ASSERT_TRUE(first.ok) << first.error;
+    EXPECT_FALSE(first.already_stored);
+    sale.sold_at = "2016-08-11 06:25:00";
+    const SaleOutcome again = send();
+    EXPECT_TRUE(again.ok) << again.error;
+    EXPECT_TRUE(again.already_stored);
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(sale.order_number)), "1");
+    if (path != "no code") {
+      EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "48");
+      EXPECT_EQ(tdb.scalar("select jf6 from xzhy"), "16");
+      EXPECT_EQ(tdb.scalar("select ye6 from xzhy"), path == "card" ? "194" : "200");
+      EXPECT_EQ(again.points_after, "16");
+    }
+  }
+  // The next sale, under a number of its own, is stored.
+  EXPECT_TRUE(record_sale(store_db.get(), header("next"), {line_of(a, "可乐", "1")}).ok);
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "49");
+}
+
+TEST_F(SaleRecordTest, QuantitiesAndChargesTheStoredTextCannotHoldChangeNothing) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string big = goods("B", "散装米", "3", "1000000000000");
+  const std::string member_id = add_member("10");
+  struct Case {
+    const char* what;
+    std::string goods;
+    const char* quantity;
+    const char* charge;  // nullptr: no card payment
+    const char* error;
+  };
+  const Case kCases[] = {
+      {"a quantity of twenty digits", a, "99999999999999999999", nullptr,
+       "商品“可乐”的数量超出可准确保存的位数（最多13位有效数字）"},
+      {"a stock too large for the quantity", big, "0.001", nullptr,
+       "商品“可乐”的库存超出可准确保存的位数（最多13位有效数字）"},
+      {"a card charge of twenty digits", a, "1", "99999999999999999999",
+       "扣款金额超出可准确保存的位数（最多13位有效数字）"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SaleHeader sale = header("inexact");
+    sale.member_id = member_id;
+    sale.points_earned = "1";
+    const CardCharge charge{c.charge ? c.charge : ""};
+    const SaleOutcome outcome = record_sale(store_db.get(), sale, {line_of(c.goods, "可乐", c.quantity)},
+                                            c.charge ? &charge : nullptr);
+    EXPECT_FALSE(outcome.ok);
+    EXPECT_EQ(outcome.error, c.error);
+    EXPECT_EQ(count("xsdh"), "0");
+    EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "50,1000000000000");
+    EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "200/10");
+  }
+}
+
+// A shop's small goods table, with its statistics: the server would rather
+// scan the whole index for a sale of most of its goods.
+class SmallShopTest : public SaleRecordTest {
+ protected:
+  void SetUp() override {
+    SaleRecordTest::SetUp();
+    for (int i = 0; i < 8; ++i) ids.push_back(goods("G" + std::to_string(i), "货", "3", "100000"));
+    tdb.exec("analyze table spzj");
+  }
+  std::vector<std::string> ids;
+};
+
+TEST_F(SmallShopTest, ASaleLocksOnlyItsOwnGoods) {
+  // Another till's open sale holds the last goods.
+  DbHandle other_till = tdb.connect_store();
+  DbTransaction other_sale(other_till);
+  ASSERT_TRUE(db_query(other_till, "select jhl2 from spzj where spzjid2=" + ids[7] + " for update"));
+  // This till sells the first five without waiting for it; a wait would end
+  // in a lock wait time-out after a second, and be tried again until refused.
+  DbHandle db = tdb.connect_store();
+  ASSERT_TRUE(db_execute(db, "set innodb_lock_wait_timeout=1"));
+  set_conflict_retry_policy({std::chrono::milliseconds(1500), std::chrono::milliseconds(1),
+                             std::chrono::milliseconds(10)});
+  std::vector<CartRow> lines;
+  for (int i = 4; i >= 0; --i) lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货", "1"));
+  const SaleOutcome outcome = record_sale(db, header("S1"), lines);
+  EXPECT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"),
+            "99999,99999,99999,99999,99999,100000,100000,100000");
+}
+
+TEST_F(SmallShopTest, TillsSellingTheSameFewGoodsAreNeverRefused) {
+  constexpr int kTills = 4;
+  constexpr int kSales = 30;
+  std::atomic<int> refused{0};
+  std::string first_error;
+  std::mutex error_mutex;
+  auto till = [&](int number) {
+    DbHandle db = tdb.connect_store();
+    std::minstd_rand random(static_cast<unsigned>(number + 1));
+    for (int s = 0; s < kSales; ++s) {
+      // Five or more of the eight goods, in an order of the till's own.
+      std::vector<std::string> picked = ids;
+      std::shuffle(picked.begin(), picked.end(), random);
+      picked.resize(5 + random() % 4);
+      std::vector<CartRow> lines;
+      for (const std::string& id : picked) lines.push_back(line_of(id, "货", "1"));
+      const SaleOutcome outcome =
+          record_sale(db, header("T" + std::to_string(number) + "-" + std::to_string(s)), lines);
+      if (!outcome.ok) {
+        ++refused;
+        std::lock_guard lock(error_mutex);
+        if (first_error.empty()) first_error = outcome.error;
+      }
+    }
+  };
+  std::vector<std::thread> tills;
+  for (int t = 0; t < kTills; ++t) tills.emplace_back(till, t);
+  for (std::thread& t : tills) t.join();
+  EXPECT_EQ(refused, 0) << first_error;
+  // Every line sold counts once: the stock lost is the number of lines stored.
+  EXPECT_EQ(tdb.scalar("select sum(100000 - jhl2) from spzj"), count("xsdh"));
+  EXPECT_EQ(count("xsdh", "xsdh7 like 'T%'") , count("xsdh"));
+  EXPECT_EQ(tdb.scalar("select count(distinct xsdh7) from xsdh"), std::to_string(kTills * kSales));
+}
+
+TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {
+  goods("A", "可乐", "3", "5");
+  connect_till_whose_account_goes();
+  open();
+  scan("A");
+  const std::string order = window->sale().order_number();
+  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  pay("3");
+  EXPECT_TRUE(still_open);
+  EXPECT_NE(boxes.last_text().find("请不要重新收款"), std::string::npos);
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");  // stored after all
+  EXPECT_FALSE(receipt_printed());
+  // Paid again once the connection is back: the sale is there, and the
+  // till goes on as after a stored sale, without storing it twice.
+  store_db.replace(tdb.connect_store());
+  pay("3");
+  EXPECT_FALSE(still_open);
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
+  EXPECT_TRUE(receipt_printed());
+  EXPECT_NE(window->sale().order_number(), order);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 
@@ -543,6 +544,41 @@ TEST_F(LoginTest, ServerSwitchWritesTheModeAndRestarts) {
   EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), "127.0.0.1");
   EXPECT_EQ(box.shown.back().text, "已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
   EXPECT_EQ(processes.started.size(), 2u);  // only the restart
+}
+
+// The switch writes 127.0.0.1 for the local server; another program holds
+// that address's port 3306 (the foreign listener here, or whatever server of
+// the machine already holds it), and our server is not running.
+TEST_F(LoginTest, SwitchingToLocalWhereTheLocalPortIsTakenSaysSoAndStartsNoServer) {
+  ForeignListener foreign("127.0.0.1");
+  if (!foreign.listening) {
+    // Taken already: it must be something that answers there.
+    QTcpSocket probe;
+    probe.connectToHost("127.0.0.1", 3306);
+    ASSERT_TRUE(probe.waitForConnected(3000)) << "127.0.0.1:3306 is bound but does not answer";
+  }
+  start();
+  const DbHandle connection = store_db.get();
+  processes.listed.clear();  // our server is not running
+  auto* toggle = control<QPushButton>("图形按钮4");
+  toggle->setChecked(false);  // remote: the click switches to local
+  box.shown.clear();
+  box.script({answer::kYes, answer::kOk, answer::kOk});
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  EXPECT_EQ(read_profile(ShopSettings(tdb.run_dir()).file(), "shop", "Console"), "假");
+  EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), "127.0.0.1");
+  ASSERT_EQ(box.shown.size(), 3u);
+  EXPECT_EQ(box.shown[0].text, "确定切换服务器吗？");
+  EXPECT_EQ(box.shown[1].text,
+            "本机地址 127.0.0.1 的端口 3306 已被其他数据库服务占用，本程序的数据库无法在此启动！");
+  EXPECT_EQ(box.shown[1].title, "温馨提示：");
+  EXPECT_EQ(box.shown[2].text, "已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
+  // No server is started where it cannot listen, no connection renewed
+  // towards the other program; the restart follows.
+  ASSERT_EQ(processes.started.size(), 1u);
+  EXPECT_EQ(processes.started[0].program, "/bin/sh");
+  EXPECT_EQ(processes.exits, 1);
+  EXPECT_EQ(store_db.get(), connection);
 }
 
 // Runs the real program: a second start is refused once, the first goes on,

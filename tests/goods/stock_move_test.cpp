@@ -117,6 +117,10 @@ TEST_F(StockMoveTest, RefusedAndFailedMovesLeaveNoTrace) {
       // update before it is rolled back.
       {"record refused", "5", [](StockMoveRequest& r) { r.operator_name = "张😀"; },
        StockMoveResult::Status::Failed},
+      {"a quantity of twenty digits", "99999999999999999999", {}, StockMoveResult::Status::Inexact},
+      // 10.000000000001 needs fourteen digits.
+      {"a quantity too fine for the stock", "0.000000000001", {},
+       StockMoveResult::Status::Inexact},
       {"goods row refused", "5",
        [&](StockMoveRequest&) {
          tdb.exec("create trigger refuse_goods before update on spzj for each row "
@@ -242,6 +246,10 @@ TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
       {"declined", kIn, "5", answer::kNo, false, true, "", "", 1},
       {"empty quantity in", kIn, "", answer::kYes, false, false, "请输入进货库存数量！", "", 0},
       {"no number out", kOut, "abc", answer::kYes, false, false, "请输入扣除库存数量！", "abc", 0},
+      {"twenty digits in", kIn, "99999999999999999999", answer::kYes, false, false,
+       "数量的有效数字超过13位，无法准确保存！", "99999999999999999999", 0},
+      {"too fine for the stock out", kOut, "0.0000000000001", answer::kYes, false, true,
+       "库存超出可准确保存的位数，库存没有改动！", "0.0000000000001", 0},
       {"goods deleted out", kOut, "5", answer::kYes, true, true, "商品已不存在，库存没有改动！", "5",
        0},
       {"goods deleted in", kIn, "5", answer::kYes, true, true, "商品已不存在，库存没有改动！", "5",

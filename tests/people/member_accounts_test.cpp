@@ -209,5 +209,69 @@ TEST_F(MemberAccountsTest, ARechargeWhoseCommitAnswerIsLostIsLookedFor) {
   }
 }
 
+TEST_F(MemberAccountsTest, AChangeSentAgainIsStoredOnce) {
+  struct Case {
+    const char* what;
+    DbCommitFault first_send;  // what happened to the first send's commit
+  };
+  const Case cases[] = {
+      {"sent twice", DbCommitFault::None},
+      {"sent again after its commit answer was lost", DbCommitFault::LoseCommitAnswer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from hygl");
+    const std::string id = member("50", "7");
+    AccountChange recharge;
+    recharge.member_id = id;
+    recharge.balance_change = 100;
+    recharge.log = log_entry();
+    set_next_commit_fault(c.first_send);
+    ASSERT_TRUE(change_member_account(tdb.connect_store(), recharge).ok());
+    const AccountOutcome again = change_member_account(tdb.connect_store(), recharge);
+    EXPECT_EQ(again.result, AccountResult::AlreadyStored);
+    EXPECT_TRUE(again.ok());
+    EXPECT_EQ(again.balance_after, "150");
+    EXPECT_EQ(stored("ye6", id), "150");
+    EXPECT_EQ(tdb.scalar("select count(*) from hygl"), "1");
+    // Another recharge, with a document number of its own, goes through.
+    recharge.log->document = "2016811620305678";
+    EXPECT_EQ(change_member_account(db, recharge).result, AccountResult::Done);
+    EXPECT_EQ(stored("ye6", id), "250");
+  }
+}
+
+TEST_F(MemberAccountsTest, AChangeTheStoredTextCannotHoldChangesNothing) {
+  struct Case {
+    const char* what;
+    const char* balance;
+    const char* points;
+    std::optional<double> balance_change;
+    std::optional<double> points_change;
+    std::vector<std::string> typed;
+  };
+  const Case cases[] = {
+      {"a typed amount of twenty digits", "-50", "7", 1e20, {}, {"99999999999999999999", "0"}},
+      {"a balance too large for the change", "1000000000000", "7", 0.0001, {}, {"0.0001"}},
+      {"points too large for the change", "50", "9999999999999", {}, 0.5, {"0.5"}},
+      {"a bonus of fifteen digits", "50", "7", 100.123456789012, {}, {"100", "0.123456789012"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string id = member(c.balance, c.points);
+    AccountChange change;
+    change.member_id = id;
+    change.balance_change = c.balance_change;
+    change.points_change = c.points_change;
+    change.typed_amounts = c.typed;
+    change.log = log_entry();
+    EXPECT_EQ(change_member_account(db, change).result, AccountResult::Inexact);
+    EXPECT_EQ(stored("ye6", id), c.balance);
+    EXPECT_EQ(stored("jf6", id), c.points);
+    EXPECT_EQ(tdb.scalar("select count(*) from hygl"), "0");
+  }
+  EXPECT_NE(account_result_text(AccountResult::Inexact), "");
+}
+
 }  // namespace
 }  // namespace kasvel

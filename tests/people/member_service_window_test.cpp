@@ -264,6 +264,40 @@ TEST_F(MemberServiceWindowTest, AFailedRechargeStoresNothing) {
   }
 }
 
+TEST_F(MemberServiceWindowTest, ARechargeWhoseOutcomeIsUnknownIsStoredOnceWhenPressedAgain) {
+  const std::string id = add_member("8001", "王芳", "50", "7");
+  till.card = "8001";
+  auto w = open();
+  tsv.databases.store_db.replace(tdb.connect_store_whose_account_goes());
+  type_recharge(*w, "100", "20");
+  tsv.messages.shown.clear();
+  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  click(*w, "图形按钮20");
+  ASSERT_EQ(tsv.messages.shown.size(), 2u);  // the question, then the warning
+  EXPECT_NE(tsv.messages.shown[1].text.find("无法确认余额充值是否成功"), std::string::npos);
+  EXPECT_EQ(balance(id), "170");  // stored after all
+  EXPECT_EQ(text(*w, "编辑框11"), "100");  // kept for the second press
+  const std::string document = tdb.scalar("select djh9 from hygl");
+
+  // A minute on, with the connection back: pressed again, stored once.
+  tsv.clock.set({2016, 9, 1, 8, 6, 0});
+  tsv.databases.store_db.replace(tdb.connect_store());
+  click(*w, "图形按钮20");
+  EXPECT_EQ(last_toast_text(), "余额充值成功！");
+  EXPECT_EQ(balance(id), "170");
+  EXPECT_EQ(log_rows(), "1");
+  EXPECT_EQ(text(*w, "编辑框3"), "170");
+  EXPECT_EQ(text(*w, "编辑框11"), "");
+
+  // The next recharge is one of its own.
+  type_recharge(*w, "100", "20");
+  click(*w, "图形按钮20");
+  EXPECT_EQ(balance(id), "290");
+  EXPECT_EQ(log_rows(), "2");
+  EXPECT_EQ(tdb.scalar("select count(distinct djh9) from hygl"), "2");
+  EXPECT_EQ(tdb.scalar("select count(*) from hygl where djh9=" + sql_text(document)), "1");
+}
+
 TEST_F(MemberServiceWindowTest, ADoubleClickRechargesOnce) {
   const std::string id = add_member("8001", "王芳", "50", "7");
   till.card = "8001";
@@ -498,6 +532,37 @@ TEST_F(MemberServiceWindowTest, PrintsTheTemporaryMemberCardOnTheTicketPrinter) 
   EXPECT_EQ(decode(pictures[0].picture), "VIP8001");
   // The card number is printed only inside the picture.
   for (const std::string& line : job.texts()) EXPECT_EQ(line.find("VIP8001"), std::string::npos);
+}
+
+TEST_F(MemberServiceWindowTest, AnAmountTheStoredBalanceCannotHoldIsRefused) {
+  struct Case {
+    const char* balance;
+    const char* amount;
+    const char* bonus;
+    bool asked;
+    const char* toast;
+  };
+  const Case cases[] = {
+      // Counted as 1e20, it would store 100000000000000000000 and lose the -50.
+      {"-50", "99999999999999999999", "0", false, "充值金额的有效数字超过13位，无法准确保存！"},
+      {"50", "100", "0.12345678901234", false, "赠送金额的有效数字超过13位，无法准确保存！"},
+      {"1000000000000", "0.0001", "0", true, "充值后的余额超出可准确保存的位数，余额没有改动！"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.amount) + " + " + c.bonus);
+    tdb.exec("delete from xzhy");
+    const std::string id = add_member("8001", "王芳", c.balance, "7");
+    till.card = "8001";
+    auto w = open();
+    type_recharge(*w, c.amount, c.bonus);
+    tsv.messages.shown.clear();
+    click(*w, "图形按钮20");
+    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(tsv.messages.shown.size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(balance(id), c.balance);
+    EXPECT_EQ(tdb.scalar("select count(*) from hygl"), "0");
+    EXPECT_EQ(text(*w, "编辑框11"), c.amount);
+  }
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #!/bin/sh
 # Starts or stops a throwaway MariaDB server for the tests.
 #
-#   db_server.sh start DIR ADDRESS   data folder in DIR, listening on ADDRESS:3306
+#   db_server.sh start DIR ADDRESS [PORT]   data folder in DIR, listening on
+#                                          ADDRESS:PORT (3306 when not given)
+#   db_server.sh restart DIR ADDRESS [PORT]   stops it and runs it again on the same data
 #   db_server.sh stop DIR
 #
 # The server listens on one loopback address only, so several can run side by
@@ -41,9 +43,31 @@ stop_server() {
   fi
 }
 
+# Runs the server on the data folder of DIR and waits until it answers.
+launch_server() {
+  mariadbd --no-defaults --user=root --datadir="$dir/data" \
+    --bind-address="$address" --port="$port" --socket="$dir/mariadbd.sock" \
+    --pid-file="$dir/mariadbd.pid" --log-error="$dir/mariadbd.err" \
+    --skip-name-resolve --innodb-log-file-size=4M \
+    --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=0 \
+    --max-connections=1000 --character-set-server=gbk \
+    --collation-server=gbk_chinese_ci >/dev/null 2>&1 &
+  i=0
+  until mariadb-admin --no-defaults -uroot --socket="$dir/mariadbd.sock" ping >/dev/null 2>&1; do
+    i=$((i + 1))
+    if [ $i -gt 300 ]; then
+      echo "throwaway MariaDB did not start; see $dir/mariadbd.err" >&2
+      cat "$dir/mariadbd.err" >&2 || true
+      exit 1
+    fi
+    sleep 0.1
+  done
+}
+
 case "$cmd" in
   start)
     address=${3:?address}
+    port=${4:-3306}
     stop_server
     remove_data
     mkdir -p "$dir"
@@ -52,23 +76,7 @@ case "$cmd" in
     fi
     mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
       --skip-test-db --datadir="$dir/data" --user=root >"$dir/install.log" 2>&1
-    mariadbd --no-defaults --user=root --datadir="$dir/data" \
-      --bind-address="$address" --port=3306 --socket="$dir/mariadbd.sock" \
-      --pid-file="$dir/mariadbd.pid" --log-error="$dir/mariadbd.err" \
-      --skip-name-resolve --innodb-log-file-size=4M \
-      --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=0 \
-      --max-connections=1000 --character-set-server=gbk \
-      --collation-server=gbk_chinese_ci >/dev/null 2>&1 &
-    i=0
-    until mariadb-admin --no-defaults -uroot --socket="$dir/mariadbd.sock" ping >/dev/null 2>&1; do
-      i=$((i + 1))
-      if [ $i -gt 300 ]; then
-        echo "throwaway MariaDB did not start; see $dir/mariadbd.err" >&2
-        cat "$dir/mariadbd.err" >&2 || true
-        exit 1
-      fi
-      sleep 0.1
-    done
+    launch_server
     # install-db makes anonymous accounts that would shadow root over TCP.
     mariadb --no-defaults -uroot --socket="$dir/mariadbd.sock" <<SQL
 DELETE FROM mysql.global_priv WHERE User='';
@@ -76,14 +84,21 @@ CREATE USER IF NOT EXISTS 'root'@'%' IDENTIFIED BY '';
 GRANT ALL PRIVILEGES ON *.* TO 'root'@'%' WITH GRANT OPTION;
 FLUSH PRIVILEGES;
 SQL
-    echo "throwaway MariaDB on $address:3306 (folder $dir)"
+    echo "throwaway MariaDB on $address:$port (folder $dir)"
+    ;;
+  restart)
+    # The same data, a new run of the server (its connection ids begin again).
+    address=${3:?address}
+    port=${4:-3306}
+    stop_server
+    launch_server
     ;;
   stop)
     stop_server
     remove_data
     ;;
   *)
-    echo "usage: $0 start DIR ADDRESS | stop DIR" >&2
+    echo "usage: $0 start|restart DIR ADDRESS [PORT] | stop DIR" >&2
     exit 2
     ;;
 esac

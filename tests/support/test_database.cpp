@@ -266,6 +266,16 @@ DbHandle TestDatabase::connect_shop() const {
   return connect_database(m_run_dir, false, DbTarget::Shop);
 }
 
+DbHandle TestDatabase::connect_store_whose_account_goes() const {
+  // Named after the process's own database: test programs run side by side.
+  const std::string account = "'" + m_store + "'@'%'";
+  EXPECT_TRUE(db_execute(m_admin, "create user " + account + " identified by 'pw'"));
+  EXPECT_TRUE(db_execute(m_admin, "grant all on *.* to " + account));
+  DbHandle db = db_connect(test_db_address(), m_store, "pw", m_store, 3306);
+  EXPECT_TRUE(db_execute(m_admin, "drop user " + account));
+  return db;
+}
+
 void TestDatabase::exec(std::string_view sql) const {
   // The next test gets the databases created afresh.
   if (may_reshape(sql)) process_databases().reshaped();

@@ -32,6 +32,11 @@ class TestDatabase {
   // A new connection to the store database as the program makes it.
   DbHandle connect_store() const;
   DbHandle connect_shop() const;
+  // A connection to the store database as an account that is removed on
+  // the server once connected: the connection goes on working, but after a
+  // commit whose answer is lost no new connection can look for what it
+  // wrote, so the outcome stays unknown.
+  DbHandle connect_store_whose_account_goes() const;
   // Runs a statement on a private admin connection; fails the test on error.
   void exec(std::string_view sql) const;
   // The first column of the first row of a query ("" when no row).
