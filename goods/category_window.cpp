@@ -4,11 +4,9 @@
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "message_box.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QCheckBox>
@@ -80,7 +78,7 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 }
 
 void CategoryWindow::reload_category_list() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   m_list->clear();
   NamedRows rows = all_categories(m_services.databases.store_db);
   if (!rows) return;
@@ -95,14 +93,14 @@ void CategoryWindow::add_category() {
   if (!busy) return;
   const std::string name = m_name->text_utf8();
   if (name.empty()) {
-    show_notice("数据不得为空！");
+    m_services.toast.show("数据不得为空！");
     return;
   }
   if (!insert_category(m_services.databases.store_db, name).ok) {
-    show_notice("添加失败！");
+    m_services.toast.show("添加失败！");
     return;
   }
-  show_notice("恭喜！添加成功！");
+  m_services.toast.show("恭喜！添加成功！");
   m_name->set_text(QString());
   // The list here is left as it is (it shows the new name after the next
   // delete or opening); the goods windows' boxes are refilled now.
@@ -120,7 +118,7 @@ void CategoryWindow::delete_ticked_categories() {
     return;
   int failed = 0;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(0) != Qt::Checked) continue;
@@ -130,9 +128,9 @@ void CategoryWindow::delete_ticked_categories() {
     }
   }
   if (failed == 0)
-    show_notice("批量删除分类成功！");
+    m_services.toast.show("批量删除分类成功！");
   else
-    show_notice("有" + std::to_string(failed) + "个分类删除失败！");
+    m_services.toast.show("有" + std::to_string(failed) + "个分类删除失败！");
   reload_category_list();
 }
 

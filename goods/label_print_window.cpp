@@ -4,12 +4,10 @@
 #include "event_pump.h"
 #include "goods_form.h"
 #include "label_template_window.h"
-#include "please_wait_window.h"
 #include "qr_image.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_names.h"
 #include "window_parts.h"
 
@@ -241,7 +239,7 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
 
 void LabelPrintWindow::fill_label_list() {
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     const LabelSource from = source();
     list_label_goods(all_label_goods(source_db(from), from));
   }
@@ -303,7 +301,7 @@ void LabelPrintWindow::tell_problem(const std::string& text) {
 
 void LabelPrintWindow::print_goods_labels() {
   if (m_logo_file.empty() || m_phone->text().isEmpty()) {
-    show_notice("请选择logo文件和输入电话！");
+    m_services.toast.show("请选择logo文件和输入电话！");
     return;
   }
   // The 40 x 30 mm label has no layout to print.
@@ -359,7 +357,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
   show_qr(QImage());
   const std::string problem = label_run_problem(outcome, m_services.printer.default_printer());
   if (problem.empty())
-    show_notice("打印完毕！");
+    m_services.toast.show("打印完毕！");
   else
     tell_problem(problem);
 }
@@ -383,7 +381,7 @@ void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
   const std::string id = row ? row->text(kIdColumn).toStdString() : std::string();
   if (id.empty()) {
-    show_notice("请选择一条数据打印");
+    m_services.toast.show("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {
     show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
     print_shown_qr();

@@ -5,13 +5,11 @@
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "pinyin.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
 #include "texts.h"
-#include "toast_window.h"
 #include "window_opener.h"
 #include "window_parts.h"
 
@@ -182,10 +180,10 @@ void NewProductWindow::save_new_goods() {
   ReentryGuard guard(m_saving);
   if (!guard) return;
 
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   for (TextBox* GoodsBoxes::*required : kRequiredBoxes) {
     if ((m_boxes.*required)->text().isEmpty()) {
-      show_notice(kRequiredMessage, 700);
+      m_services.toast.show(kRequiredMessage, 700);
       m_boxes.barcode->setFocus();
       return;
     }
@@ -193,11 +191,11 @@ void NewProductWindow::save_new_goods() {
   // The texts go in as typed: prices and quantities are not checked here.
   const GoodsRow row = read_goods_boxes(*this, kNewProductBoxes);
   if (!insert_goods(m_services.databases.store_db, row).ok) {
-    show_notice("添加失败！");
+    m_services.toast.show("添加失败！");
     m_boxes.barcode->setFocus();
     return;
   }
-  show_notice("恭喜！添加成功！");
+  m_services.toast.show("恭喜！添加成功！");
   clear_for_next_goods();
   m_boxes.barcode->setFocus();
 }

@@ -4,11 +4,9 @@
 #include "goods_form.h"
 #include "message_box.h"
 #include "on_click.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QCheckBox>
@@ -191,7 +189,7 @@ void ProductManagerWindow::list_goods(const GoodsRows& rows) {
 }
 
 void ProductManagerWindow::fill_goods_list() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   // No button of the window may start work on a half-filled list.
   for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->hide();
   list_goods(all_goods(m_services.databases.store_db));
@@ -301,7 +299,7 @@ void ProductManagerWindow::show_selected_goods() {
 }
 
 void ProductManagerWindow::show_goods(const std::string& id) {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
   fill_name_box(m_category, all_categories(m_services.databases.store_db));
   fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
@@ -324,7 +322,7 @@ void ProductManagerWindow::save_goods_panel() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (!goods_shown()) {
-    show_notice(kChooseGoods);
+    m_services.toast.show(kChooseGoods);
     return;
   }
   const std::string question = "您确定要保存[" + m_boxes.name->text_utf8() + "]吗？";
@@ -332,16 +330,16 @@ void ProductManagerWindow::save_goods_panel() {
     return;
   DbOutcome saved;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     saved = update_changed_goods(m_services.databases.store_db, m_loaded,
                                  read_goods_boxes(*this, kProductManagerBoxes));
   }
   if (!saved.ok) {
-    show_notice("保存失败！");
+    m_services.toast.show("保存失败！");
     empty_search_box();
     return;
   }
-  show_notice("保存成功！");
+  m_services.toast.show("保存成功！");
   empty_search_box();
   show_goods(m_id->text_utf8());
 }
@@ -354,17 +352,17 @@ void ProductManagerWindow::delete_selected_goods() {
   const QString id = m_id->text();
   bool deleted = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     deleted = delete_goods(m_services.databases.store_db, id.toStdString());
   }
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
       if (m_list->topLevelItem(i)->text(kIdColumn) == id) delete m_list->takeTopLevelItem(i);
-    show_notice("恭喜！删除成功！");
+    m_services.toast.show("恭喜！删除成功！");
     empty_panel();
     fill_goods_list();
   } else {
-    show_notice("抱歉！删除失败！");
+    m_services.toast.show("抱歉！删除失败！");
   }
   empty_search_box();
 }
@@ -377,7 +375,7 @@ void ProductManagerWindow::delete_ticked_goods() {
   int failed = 0;
   bool shown_deleted = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(kIdColumn) != Qt::Checked) continue;
@@ -390,9 +388,9 @@ void ProductManagerWindow::delete_ticked_goods() {
   }
   if (shown_deleted) empty_panel();
   if (failed == 0)
-    show_notice("批量删除商品成功！");
+    m_services.toast.show("批量删除商品成功！");
   else
-    show_notice("有" + std::to_string(failed) + "个商品删除失败！");
+    m_services.toast.show("有" + std::to_string(failed) + "个商品删除失败！");
   fill_goods_list();
 }
 
@@ -400,7 +398,7 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
   if (m_boxes.barcode->text().isEmpty()) return;  // no goods shown
   if (m_id->text().isEmpty()) {
     // A barcode typed into the empty panel names no goods row.
-    show_notice(kChooseGoods);
+    m_services.toast.show(kChooseGoods);
     return;
   }
   StockMoveForm form;

@@ -2,11 +2,9 @@
 
 #include "goods_tables.h"
 #include "numbers.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "sql_quote.h"
 #include "text_box.h"
-#include "toast_window.h"
 
 #include <QLineEdit>
 #include <QWidget>
@@ -135,7 +133,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
 
   const std::string quantity = control_text(window, form.quantity_box);
   if (!usable_quantity(quantity)) {
-    show_notice(texts.no_quantity);
+    services.toast.show(texts.no_quantity);
     return;
   }
   const std::string question = "您确定要给商品[" + control_text(window, form.boxes.name) +
@@ -151,11 +149,11 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
     request.time = services.clock.now();
     StockMoveResult result;
     {
-      PleaseWait wait;
+      PleaseWait wait(services.please_wait);
       result = apply_stock_move(services.databases.store_db, request);
     }
     if (result.status == StockMoveResult::Status::Missing) {
-      show_notice("商品已不存在，库存没有改动！");
+      services.toast.show("商品已不存在，库存没有改动！");
       return;
     }
     if (result.status == StockMoveResult::Status::Unknown) {
@@ -166,11 +164,11 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       return;
     }
     if (result.status != StockMoveResult::Status::Moved) {
-      show_notice(texts.failed);
+      services.toast.show(texts.failed);
       return;
     }
     set_control_text(window, form.boxes.stock, result.new_stock);
-    show_notice(texts.done);
+    services.toast.show(texts.done);
   }
   set_control_text(window, form.quantity_box, "");
   if (form.after_move) form.after_move();

@@ -11,7 +11,6 @@
 #include "ticket_layout.h"
 #include "till_member.h"
 #include "till_widgets.h"
-#include "toast_window.h"
 #include "window_names.h"
 #include "window_parts.h"
 
@@ -254,7 +253,7 @@ void MemberServiceWindow::done(int result) {
 
 bool MemberServiceWindow::member_shown() {
   if (!shown_card().empty()) return true;
-  show_notice("没有获取到会员信息！");
+  m_services.toast.show("没有获取到会员信息！");
   return false;
 }
 
@@ -293,11 +292,11 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   switch (recharge_fault(amount, bonus)) {
     case RechargeFault::None: break;
     case RechargeFault::Amount:
-      show_notice("请输入要充值的金额！");
+      m_services.toast.show("请输入要充值的金额！");
       m_amount->setFocus();
       return;
     case RechargeFault::Bonus:
-      show_notice("赠送金额必须是数字！");
+      m_services.toast.show("赠送金额必须是数字！");
       m_bonus->setFocus();
       m_bonus->selectAll();
       return;
@@ -330,7 +329,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
                              kAskTitle, Icon::Warning);
     return;
   }
-  show_notice(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
+  m_services.toast.show(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
 }
 
 void MemberServiceWindow::print_temporary_member_card() {

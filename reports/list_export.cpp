@@ -3,7 +3,6 @@
 #include "close_blocker.h"
 #include "event_pump.h"
 #include "export_progress_window.h"
-#include "toast_window.h"
 #include "window_opener.h"
 #include "workbook.h"
 
@@ -106,7 +105,7 @@ bool export_list_to_excel(Services& services, QWidget& window, const QTreeWidget
   if (notice == ExportNotice::MessageBox)
     services.messages.tell(kSavedBox, kDefaultMessageTitle, Icon::Information);
   else
-    show_notice(kSavedToast);
+    services.toast.show(kSavedToast);
   services.processes.open_document(file.string());
   return true;
 }

@@ -9,7 +9,6 @@
 #include "shop_settings.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "toast_window.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,7 +23,6 @@ namespace kasvel::test {
 class CashierFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
     register_program_windows(tsv.windows, tsv.services);
   }
   void TearDown() override {
@@ -59,6 +57,7 @@ class CashierFixture : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb};
+  RecordingToast& toast = tsv.toast;
   Services& services = tsv.services;
   ScriptedMessageBox& boxes = tsv.messages;
   RecordingOpener& opener = tsv.opener;

@@ -78,7 +78,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
     const std::string order = window->sale().order_number();
     sell(c.amount);
     if (!c.recorded) {
-      EXPECT_EQ(last_toast_text(), "收银不得为空或不得等于0");
+      EXPECT_EQ(toast.last_text(), "收银不得为空或不得等于0");
       EXPECT_TRUE(opener.opened.empty());
       EXPECT_EQ(rows(), "0");
       EXPECT_TRUE(printer.jobs.empty());

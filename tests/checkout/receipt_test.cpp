@@ -380,9 +380,7 @@ TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   // The real printer layer, not the recording one.
   CupsPrinter pdf_printer(opener, tdb.run_dir());
-  Services pdf_services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
-                        tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
-                        tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status};
+  Services pdf_services = tsv.with_printer(pdf_printer);
   payment = std::make_unique<PaymentWindow>(pdf_services, w);
   box("编辑框2")->set_text("10");
   w.sale().customs().phone = "13912345678";

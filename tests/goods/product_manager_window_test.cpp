@@ -210,7 +210,7 @@ TEST_F(ProductManagerTest, CategoryAndSupplierKeepTheStoredName) {
     EXPECT_EQ(combo("组合框3")->currentIndex(), c.supplier_index);
     edit("编辑框5")->set_text(QString("8"));
     click("图形按钮1");
-    EXPECT_EQ(last_toast_text(), "保存成功！");
+    EXPECT_EQ(toast.last_text(), "保存成功！");
     EXPECT_EQ(stored(id, "fl2,ghs2,xsj2"), std::string(c.category) + "|" + c.supplier + "|8");
   }
 }
@@ -227,7 +227,7 @@ TEST_F(ProductManagerTest, WhenTheChosenGoodsIsGoneThePanelEmpties) {
   EXPECT_EQ(panel(), "|||||||||||||||||");
   EXPECT_EQ(text("编辑框7"), "");
   click("图形按钮1");
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
   click("图形按钮5");  // no goods shown: no stock move
   EXPECT_TRUE(box.shown.empty());
   EXPECT_EQ(stored(a, "pm2,jhl2"), "可乐|10");
@@ -255,7 +255,7 @@ TEST_F(ProductManagerTest, ASaveWritesOnlyTheChangedColumns) {
   EXPECT_EQ(box.shown[0].text, "您确定要保存[可口可乐]吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
   EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
-  EXPECT_EQ(last_toast_text(), "保存成功！");
+  EXPECT_EQ(toast.last_text(), "保存成功！");
   EXPECT_EQ(stored(id, "pm2,xsj2,jhl2,bz2,spzt2,jsjf2,yxdz2,jhj2,fl2"),
             "可口可乐|6.50|7|另一窗口的备注|禁用|启用|禁用|3|饮料");
   // The panel and the list row show the stored row again.
@@ -314,10 +314,10 @@ TEST_F(ProductManagerTest, RefusedAndFailedSaves) {
     box.shown.clear();
     c.prepare();
     edit("编辑框3")->set_text(QString("改名"));
-    show_toast("-");
+    toast.show("-");
     click("图形按钮1");
     EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_EQ(count("spzj", "pm2='改名'"), "0");
   }
   EXPECT_EQ(text("编辑框3"), "改名");  // a failed save keeps the panel
@@ -334,7 +334,7 @@ TEST_F(ProductManagerTest, DeletesTheShownGoodsOnly) {
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要删除这个商品吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
-  EXPECT_EQ(last_toast_text(), "恭喜！删除成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！删除成功！");
   EXPECT_EQ(tdb.scalar("select group_concat(tm2 order by tm2) from spzj"), "6901,6903");
   EXPECT_EQ(column(1), QStringList({"6901", "6903"}));
   EXPECT_EQ(panel(), "|||||||||||||||||");
@@ -360,10 +360,10 @@ TEST_F(ProductManagerTest, DeletesTheShownGoodsOnly) {
     SCOPED_TRACE(k.what);
     box.shown.clear();
     k.prepare();
-    show_toast("-");
+    toast.show("-");
     click("图形按钮2");
     EXPECT_EQ(box.shown.size(), k.asked ? 1u : 0u);
-    EXPECT_EQ(last_toast_text(), k.toast);
+    EXPECT_EQ(toast.last_text(), k.toast);
     EXPECT_EQ(count("spzj", "spzjid2=" + a), "1");
   }
 }
@@ -380,10 +380,10 @@ TEST_F(ProductManagerTest, ABatchDeleteAsksTwiceAndReportsRowsItCouldNotDelete) 
     box.shown.clear();
     tick(a);
     for (int answer : answers) box.script({answer});
-    show_toast("-");
+    toast.show("-");
     menu("删除选择的商品");
     EXPECT_EQ(box.shown.size(), answers.size());
-    EXPECT_EQ(last_toast_text(), "-");
+    EXPECT_EQ(toast.last_text(), "-");
     EXPECT_EQ(count("spzj"), "4");
   }
 
@@ -399,14 +399,14 @@ TEST_F(ProductManagerTest, ABatchDeleteAsksTwiceAndReportsRowsItCouldNotDelete) 
   EXPECT_EQ(box.shown[0].text, "确定将选择的产品删除吗？");
   EXPECT_EQ(box.shown[1].text, "再次确认下，误操作自行承担后果！不删除请取消！");
   EXPECT_EQ(box.shown[1].title, "温馨提示：");
-  EXPECT_EQ(last_toast_text(), "有1个商品删除失败！");
+  EXPECT_EQ(toast.last_text(), "有1个商品删除失败！");
   EXPECT_EQ(column(2), QStringList({"可乐", "美年达"}));
   EXPECT_EQ(panel(), "|||||||||||||||||");  // the shown goods was among them
 
   tick(d);
   box.script({answer::kYes, answer::kYes});
   menu("删除选择的商品");
-  EXPECT_EQ(last_toast_text(), "批量删除商品成功！");
+  EXPECT_EQ(toast.last_text(), "批量删除商品成功！");
   EXPECT_EQ(column(2), QStringList({"可乐"}));
 }
 
@@ -513,7 +513,7 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
   click("图形按钮5");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
-  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存增加成功！");
   EXPECT_EQ(stored(id, "jhl2"), "12");
   EXPECT_EQ(text("编辑框6"), "12");
   EXPECT_EQ(text("编辑框7"), "");
@@ -521,7 +521,7 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
 
   edit("编辑框7")->set_text(QString("2"));
   click("图形按钮4");
-  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存扣除成功！");
   EXPECT_EQ(text("编辑框6"), "10");
   EXPECT_EQ(tdb.scalar("select group_concat(jhkc8 order by kccxid8) from kccx"), "5,-2");
 
@@ -533,7 +533,7 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
   edit("编辑框7")->set_text(QString("5"));
   click("图形按钮5");
   EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
 }
 
 TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {

@@ -209,7 +209,7 @@ TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
   EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
-  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存增加成功！");
   // Only the stock is written: the sale price typed into the window is not.
   EXPECT_EQ(stored("concat(jhl2,'/',xsj2)"), "12/5");
   EXPECT_EQ(box_text("编辑框6"), "12");
@@ -222,7 +222,7 @@ TEST_F(StockMoveFormTest, TheOperatorIsTheLoggedInCashier) {
   tsv.session.cashier = "李四";
   set_control_text(window, "编辑框5", "1");
   move_stock(services, form, kOut);
-  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存扣除成功！");
   EXPECT_EQ(record("concat(syy8,'/',jhkc8)"), "李四/-1");
 }
 
@@ -253,11 +253,11 @@ TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
     box.shown.clear();
     if (c.asked) box.script({c.answer});
     reloads = 0;
-    show_toast("-");
+    toast.show("-");
     set_control_text(window, "编辑框5", c.quantity);
     move_stock(services, form, c.direction);
     EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
-    EXPECT_EQ(last_toast_text(), *c.toast ? c.toast : "-");
+    EXPECT_EQ(toast.last_text(), *c.toast ? c.toast : "-");
     EXPECT_EQ(box_text("编辑框5"), c.quantity_after);
     EXPECT_EQ(box_text("编辑框6"), "10");
     EXPECT_EQ(reloads, c.reloads);
@@ -270,10 +270,10 @@ TEST_F(StockMoveFormTest, AWindowShowingNoGoodsDoesNothing) {
   form.needs_barcode = true;
   set_control_text(window, "编辑框2", "");
   set_control_text(window, "编辑框5", "5");
-  show_toast("-");
+  toast.show("-");
   move_stock(services, form, kIn);
   EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   EXPECT_EQ(box_text("编辑框5"), "5");
   EXPECT_EQ(reloads, 0);
   EXPECT_EQ(count("kccx"), "0");
