@@ -55,22 +55,17 @@ void CategoryWindow::create_controls() {
   m_menu = new QMenu(this);
   m_menu->setObjectName("菜单");
   QAction* remove = m_menu->addAction("删除选择的分类");
-  QAction* all = m_menu->addAction("全选");
-  QAction* invert = m_menu->addAction("反选");
-  QAction* none = m_menu->addAction("取消");
 
   m_all = new QCheckBox(this);
   m_all->setObjectName("选择框1");
   m_all->setGeometry(700, 70, 20, 20);
+  add_tick_actions(*m_menu, *m_list, *m_all, 0);
 
   connect(add, &QPushButton::clicked, this, [this] { add_category(); });
   connect(hidden_add, &QPushButton::clicked, this, [this] { add_category(); });
   connect(m_list, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { show_list_menu(at); });
   connect(remove, &QAction::triggered, this, [this] { delete_ticked_categories(); });
-  connect(all, &QAction::triggered, this, [this] { tick_all(); });
-  connect(invert, &QAction::triggered, this, [this] { invert_ticks(); });
-  connect(none, &QAction::triggered, this, [this] { untick_all(); });
 }
 
 void CategoryWindow::show_list_menu(const QPoint& at) {
@@ -134,8 +129,5 @@ void CategoryWindow::delete_ticked_categories() {
   reload_category_list();
 }
 
-void CategoryWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, 0); }
-void CategoryWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, 0); }
-void CategoryWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 
 }  // namespace kasvel

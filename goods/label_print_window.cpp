@@ -140,12 +140,12 @@ void LabelPrintWindow::create_controls() {
 
   m_menu = new QMenu(this);
   m_menu->setObjectName(QStringLiteral("菜单啊啊"));
-  for (const char* item : {"全选", "反选", "取消", "打印出二维码"}) m_menu->addAction(item);
-
   // Hidden: it follows "全选" and "取消".
   m_all = new QCheckBox(this);
   m_all->setObjectName(QStringLiteral("选择框4"));
   m_all->hide();
+  add_tick_actions(*m_menu, *m_list, *m_all, kIdColumn);
+  m_menu->addAction("打印出二维码");
 
   make_label(this, QStringLiteral("LOGO"), {12, 326, 50, kRowHeight});
   m_logo_box = make_picture_box(this, "图片框1", {68, 322, 220, 72});
@@ -182,9 +182,6 @@ void LabelPrintWindow::connect_controls() {
           [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
 
   const QList<QAction*> actions = m_menu->actions();
-  connect(actions[0], &QAction::triggered, this, [this] { tick_all(); });
-  connect(actions[1], &QAction::triggered, this, [this] { invert_ticks(); });
-  connect(actions[2], &QAction::triggered, this, [this] { untick_all(); });
   connect(actions[3], &QAction::triggered, this, [this] { print_qr_label(); });
 }
 
@@ -265,9 +262,6 @@ void LabelPrintWindow::source_toggled(QCheckBox* changed) {
 
 void LabelPrintWindow::auto_qr_toggled() { m_qr_button->setVisible(!m_auto_qr->isChecked()); }
 
-void LabelPrintWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
-void LabelPrintWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
-void LabelPrintWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- pictures ------------------------------------------------------------------------
 

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "goods_tables.h"
+#include "on_click.h"
 #include "pinyin.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
@@ -112,20 +113,15 @@ void NewProductWindow::create_controls() {
 }
 
 void NewProductWindow::connect_controls() {
-  auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
   connect(m_generate, &QPushButton::clicked, this, [this] { generate_goods_code(); });
   connect(m_generate_picture, &QPushButton::clicked, this, [this] {
     generate_goods_code();
     m_boxes.name->setFocus();
   });
-  for (const char* name : {"按钮2", "图形按钮2"})
-    connect(button(name), &QPushButton::clicked, this, [this] { open_category_window(); });
-  for (const char* name : {"按钮3", "图形按钮3"})
-    connect(button(name), &QPushButton::clicked, this, [this] { open_supplier_window(); });
-  for (const char* name : {"按钮4", "图形按钮5"})
-    connect(button(name), &QPushButton::clicked, this, [this] { save_new_goods(); });
-  for (const char* name : {"按钮5", "图形按钮4"})
-    connect(button(name), &QPushButton::clicked, this, [this] { reject(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { open_category_window(); });
+  on_click(this, {"按钮3", "图形按钮3"}, [this] { open_supplier_window(); });
+  on_click(this, {"按钮4", "图形按钮5"}, [this] { save_new_goods(); });
+  on_click(this, {"按钮5", "图形按钮4"}, [this] { reject(); });
 
   connect(m_boxes.name, &TextBox::changed, this, [this] { update_pinyin_code(); });
   // The member price follows the sale price until it is typed over, and
@@ -189,7 +185,7 @@ void NewProductWindow::save_new_goods() {
     }
   }
   // The texts go in as typed: prices and quantities are not checked here.
-  const GoodsRow row = read_goods_boxes(*this, kNewProductBoxes);
+  const GoodsRow row = read_goods_form(goods_form());
   if (!insert_goods(m_services.databases.store_db, row).ok) {
     m_services.toast.show("添加失败！");
     m_boxes.barcode->setFocus();

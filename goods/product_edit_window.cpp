@@ -145,11 +145,11 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     if (found) {
       // The barcode box gets the stored code too (the look-up ignores
       // letter case): a save must not change the code unasked.
-      show_goods_boxes(*this, kProductEditBoxes, *m_flags, m_loaded);
+      show_goods_form(goods_form(), m_loaded);
     } else if (rows) {
       // No goods has the typed barcode: boxes left showing the goods loaded
       // before would let a save or a stock move change those.
-      empty_goods_boxes(*this, kProductEditBoxes, true);
+      empty_goods_form(goods_form(), true);
       m_flags->reset();
     } else {
       // No answer from the database: the boxes stay, the lists show the
@@ -185,7 +185,7 @@ void ProductEditWindow::save_edited_goods() {
   {
     PleaseWait wait(m_services.please_wait);
     saved = update_changed_goods(m_services.databases.store_db, m_loaded,
-                                 read_goods_boxes(*this, kProductEditBoxes));
+                                 read_goods_form(goods_form()));
   }
   if (!saved.ok) {
     m_services.toast.show("保存失败！");
@@ -196,7 +196,7 @@ void ProductEditWindow::save_edited_goods() {
 }
 
 void ProductEditWindow::clear_goods_edit() {
-  empty_goods_boxes(*this, kProductEditBoxes, false);
+  empty_goods_form(goods_form(), false);
   m_quantity->set_text(QString());
   // The goods is forgotten too: a save or stock move now needs a load.
   m_loaded = GoodsRow();
@@ -212,9 +212,8 @@ void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked)
     return;
   }
   StockMoveForm form;
-  form.window = this;
-  form.boxes = kProductEditBoxes;
-  form.quantity_box = "编辑框5";
+  form.goods = goods_form();
+  form.quantity = m_quantity;
   form.needs_barcode = checked;
   form.after_move = [this] { reload_loaded_goods(); };
   move_stock(m_services, form, direction);

@@ -108,7 +108,8 @@ void ProductManagerWindow::create_controls() {
 
   m_menu = new QMenu(this);
   m_menu->setObjectName("shan");
-  for (const char* item : {"删除选择的商品", "全选", "反选", "取消"}) m_menu->addAction(item);
+  m_menu->addAction("删除选择的商品");
+  add_tick_actions(*m_menu, *m_list, *m_all, kIdColumn);
 
   create_panel();
 }
@@ -163,9 +164,6 @@ void ProductManagerWindow::connect_controls() {
 
   const QList<QAction*> actions = m_menu->actions();
   connect(actions[0], &QAction::triggered, this, [this] { delete_ticked_goods(); });
-  connect(actions[1], &QAction::triggered, this, [this] { tick_all(); });
-  connect(actions[2], &QAction::triggered, this, [this] { invert_ticks(); });
-  connect(actions[3], &QAction::triggered, this, [this] { untick_all(); });
 }
 
 // --- the list -------------------------------------------------------------------
@@ -210,9 +208,6 @@ void ProductManagerWindow::search_goods() {
   empty_search_box();
 }
 
-void ProductManagerWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
-void ProductManagerWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
-void ProductManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- drag-ticking ------------------------------------------------------------------
 
@@ -284,7 +279,7 @@ void ProductManagerWindow::empty_search_box() {
 }
 
 void ProductManagerWindow::empty_panel() {
-  empty_goods_boxes(*this, kProductManagerBoxes, false);
+  empty_goods_form(goods_form(), false);
   m_quantity->set_text(QString());
   for (TextBox* box : {m_flags->status_box(), m_flags->points_box(), m_flags->discount_box()})
     box->set_text(QString());
@@ -305,7 +300,7 @@ void ProductManagerWindow::show_goods(const std::string& id) {
   fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
   if (rows && !rows->empty()) {
     m_loaded = rows->front();
-    show_goods_boxes(*this, kProductManagerBoxes, *m_flags, m_loaded);
+    show_goods_form(goods_form(), m_loaded);
     // The list row shows what is stored now.
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
       if (m_list->topLevelItem(i)->text(kIdColumn) == qs(m_loaded.id))
@@ -332,7 +327,7 @@ void ProductManagerWindow::save_goods_panel() {
   {
     PleaseWait wait(m_services.please_wait);
     saved = update_changed_goods(m_services.databases.store_db, m_loaded,
-                                 read_goods_boxes(*this, kProductManagerBoxes));
+                                 read_goods_form(goods_form()));
   }
   if (!saved.ok) {
     m_services.toast.show("保存失败！");
@@ -402,9 +397,8 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
     return;
   }
   StockMoveForm form;
-  form.window = this;
-  form.boxes = kProductManagerBoxes;
-  form.quantity_box = "编辑框7";
+  form.goods = goods_form();
+  form.quantity = m_quantity;
   form.needs_barcode = true;
   form.after_move = [this] {
     empty_search_box();

@@ -6,8 +6,6 @@
 #include "sql_quote.h"
 #include "text_box.h"
 
-#include <QLineEdit>
-#include <QWidget>
 
 namespace kasvel {
 namespace {
@@ -123,26 +121,26 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
 }
 
 void move_stock(Services& services, const StockMoveForm& form, StockDirection direction) {
-  if (!form.window) return;
+  const GoodsBoxes& boxes = form.goods.boxes;
+  if (!form.quantity || !form.goods.id || !boxes.barcode || !boxes.name || !boxes.stock) return;
   ReentryGuard guard(g_moving);
   if (!guard) return;
 
-  QWidget& window = *form.window;
   const DirectionTexts& texts = texts_for(direction);
-  if (form.needs_barcode && control_text(window, form.boxes.barcode).empty()) return;
+  if (form.needs_barcode && boxes.barcode->text().isEmpty()) return;
 
-  const std::string quantity = control_text(window, form.quantity_box);
+  const std::string quantity = form.quantity->text_utf8();
   if (!usable_quantity(quantity)) {
     services.toast.show(texts.no_quantity);
     return;
   }
-  const std::string question = "您确定要给商品[" + control_text(window, form.boxes.name) +
+  const std::string question = "您确定要给商品[" + boxes.name->text_utf8() +
                                texts.question_end;
   const bool yes =
       services.messages.ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes;
   if (yes) {
     StockMoveRequest request;
-    request.goods_id = control_text(window, form.boxes.id);
+    request.goods_id = form.goods.id->text_utf8();
     request.quantity = quantity;
     request.direction = direction;
     request.operator_name = services.session.cashier;
@@ -167,10 +165,10 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       services.toast.show(texts.failed);
       return;
     }
-    set_control_text(window, form.boxes.stock, result.new_stock);
+    boxes.stock->set_text(result.new_stock);
     services.toast.show(texts.done);
   }
-  set_control_text(window, form.quantity_box, "");
+  form.quantity->set_text(QString());
   if (form.after_move) form.after_move();
 }
 

@@ -45,6 +45,19 @@ class CashierFixture : public ::testing::Test {
   }
   QTreeWidget* cart() const { return find<QTreeWidget>("超级列表框1"); }
 
+  // Tickets printed after each sale on "TicketPrinter", with the shop's
+  // footer texts filled.
+  void print_tickets() {
+    ShopSettings settings(tdb.run_dir());
+    settings.set_ticket_printing("真");
+    settings.set_ticket_printer("TicketPrinter");
+    settings.set_custom_content(1, "感谢惠顾");
+    settings.set_custom_content(2, "欢迎再来");
+    settings.set_custom_content(3, "祝您愉快");
+    settings.set_service_phone("400-100");
+    settings.set_joining_hotline("800-200");
+  }
+
   // A fake window of `name` that counts how often it was made.
   void register_fake(const std::string& name) {
     tsv.windows.add(name, [this, name](QWidget*) {

@@ -28,13 +28,7 @@ class ReceiptTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
-    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
-    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
-    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
-    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
-    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
-    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
+    print_tickets();
   }
   void TearDown() override {
     // The payment window resets the cashier window's member as it goes.

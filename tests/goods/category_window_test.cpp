@@ -86,16 +86,11 @@ TEST_F(CategoryWindowTest, AddsANameWithoutReloadingItsOwnList) {
   EXPECT_EQ(count("spflxz"), "4");
 }
 
-TEST_F(CategoryWindowTest, TheMenuTicksAllInvertsAndClears) {
-  tick(1);
-  menu("反选");
-  EXPECT_EQ(ticks(), std::vector<bool>({true, false, true}));
+// The tick items themselves are the shared ones (window_parts_test).
+TEST_F(CategoryWindowTest, TheMenuTicksTheCategoryList) {
   menu("全选");
   EXPECT_EQ(ticks(), std::vector<bool>({true, true, true}));
   EXPECT_TRUE(control<QCheckBox>(*window, "选择框1")->isChecked());
-  menu("取消");
-  EXPECT_EQ(ticks(), std::vector<bool>({false, false, false}));
-  EXPECT_FALSE(control<QCheckBox>(*window, "选择框1")->isChecked());
 }
 
 TEST_F(CategoryWindowTest, ABatchDeleteAsksTwiceAndDeletesOnlyTheTickedRows) {

@@ -486,26 +486,16 @@ TEST_F(LabelPrintTest, GoodsGoneSinceListingAreNamedAndTheOthersStillPrint) {
   EXPECT_EQ(toast.last_text(), "");
 }
 
-TEST_F(LabelPrintTest, TheListMenuTicksAllInvertsAndUnticks) {
+// The tick items themselves are the shared ones (window_parts_test).
+TEST_F(LabelPrintTest, TheListMenuTicksTheGoodsList) {
   const std::string a = add_local("111", "毛巾");
   const std::string b = add_local("222", "牙刷");
   open();
-  auto ticks = [&] {
-    std::vector<bool> out;
-    for (const std::string& id : {a, b}) out.push_back(row_of(id)->checkState(0) == Qt::Checked);
-    return out;
-  };
   auto* all = control<QCheckBox>("选择框4");
   EXPECT_TRUE(all->isHidden());
-  tick(a);
-  menu_item("反选");
-  EXPECT_EQ(ticks(), (std::vector<bool>{false, true}));
   menu_item("全选");
-  EXPECT_EQ(ticks(), (std::vector<bool>{true, true}));
+  for (const std::string& id : {a, b}) EXPECT_EQ(row_of(id)->checkState(0), Qt::Checked);
   EXPECT_TRUE(all->isChecked());
-  menu_item("取消");
-  EXPECT_EQ(ticks(), (std::vector<bool>{false, false}));
-  EXPECT_FALSE(all->isChecked());
 }
 
 TEST_F(LabelPrintTest, OpeningRenewsTheConnectionsAndClosesTheReplacedOnes) {

@@ -327,29 +327,12 @@ TEST_F(ProductEditTest, TheRecordsButtonOpensTheStockRecordsWhileAStockIsShown) 
   EXPECT_TRUE(button("图形按钮5")->isEnabled());
 }
 
-TEST_F(ProductEditTest, SpinButtonsAndThePricePeek) {
-  struct Case {
-    const char* spinner;
-    const char* box;
-    const char* before;
-    const char* arrow;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"调节器1", "编辑框8", "", "上", "1"},
-      {"调节器2", "编辑框10", "abc", "下", "0"},
-      {"调节器3", "编辑框12", "0", "下", "0"},
-      {"调节器3", "编辑框12", "364", "上", "365"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.spinner);
-    edit(c.box)->set_text(QString(c.before));
-    control<QToolButton>(*control<QWidget>(*window, c.spinner), c.arrow)->click();
-    EXPECT_EQ(text(c.box), c.after);
-  }
+// Its spin buttons and price peek are the editors' shared ones
+// (goods_form_test); here only that they steer this window's boxes.
+TEST_F(ProductEditTest, SpinButtonsAndThePricePeekSteerItsBoxes) {
+  control<QToolButton>(*control<QWidget>(*window, "调节器3"), "上")->click();
+  EXPECT_EQ(text("编辑框12"), "1");
   TextBox* price = edit("编辑框3");
-  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(price->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, price), '@');
   QTest::mousePress(button("图形按钮7"), Qt::LeftButton);
   EXPECT_EQ(price->echoMode(), QLineEdit::Normal);
   QTest::mouseRelease(button("图形按钮7"), Qt::LeftButton);

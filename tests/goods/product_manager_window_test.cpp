@@ -410,20 +410,14 @@ TEST_F(ProductManagerTest, ABatchDeleteAsksTwiceAndReportsRowsItCouldNotDelete) 
   EXPECT_EQ(column(2), QStringList({"可乐"}));
 }
 
-TEST_F(ProductManagerTest, TheMenuTicksAllInvertsAndClears) {
-  const std::string a = add_goods("6901", "可乐");
+// The tick items themselves are the shared ones (window_parts_test).
+TEST_F(ProductManagerTest, TheMenuTicksTheGoodsList) {
+  add_goods("6901", "可乐");
   add_goods("6902", "雪碧");
-  add_goods("6903", "芬达");
   open();
-  tick(a);
-  menu("反选");
-  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true}));
   menu("全选");
-  EXPECT_EQ(ticks(), std::vector<bool>({true, true, true}));
+  EXPECT_EQ(ticks(), std::vector<bool>({true, true}));
   EXPECT_TRUE(control<QCheckBox>(*window, "选择框1")->isChecked());
-  menu("取消");
-  EXPECT_EQ(ticks(), std::vector<bool>({false, false, false}));
-  EXPECT_FALSE(control<QCheckBox>(*window, "选择框1")->isChecked());
 }
 
 TEST_F(ProductManagerTest, DraggingTicksEveryRowPassedAndHighlightsTheRun) {
@@ -536,26 +530,12 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
   EXPECT_EQ(toast.last_text(), kChooseGoods);
 }
 
+// Its spin buttons and price peek are the editors' shared ones
+// (goods_form_test); here only that they steer this window's boxes.
 TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {
   open();
-  struct Case {
-    const char* spinner;
-    const char* box;
-    const char* before;
-    const char* arrow;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"调节器1", "编辑框9", "", "上", "1"},
-      {"调节器2", "编辑框10", "", "下", "0"},
-      {"调节器3", "编辑框12", "2.5", "下", "1.5"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.spinner);
-    edit(c.box)->set_text(QString(c.before));
-    control<QToolButton>(*control<QWidget>(*window, c.spinner), c.arrow)->click();
-    EXPECT_EQ(text(c.box), c.after);
-  }
+  control<QToolButton>(*control<QWidget>(*window, "调节器3"), "下")->click();
+  EXPECT_EQ(text("编辑框12"), "0");
 
   radio("单选框2")->click();
   radio("单选框3")->click();
@@ -565,8 +545,6 @@ TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {
   EXPECT_TRUE(radio("单选框6")->isChecked());
 
   TextBox* price = edit("编辑框4");
-  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(price->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, price), '@');
   auto* peek = control<QPushButton>(*window, "图形按钮3");
   QTest::mousePress(peek, Qt::LeftButton);
   EXPECT_EQ(price->echoMode(), QLineEdit::Normal);
