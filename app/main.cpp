@@ -4,9 +4,11 @@
 #include "file_dialogs.h"
 #include "keyboard_hook.h"
 #include "login_window.h"
+#include "please_wait_window.h"
 #include "program_windows.h"
 #include "qt_message_box.h"
 #include "services.h"
+#include "toast_window.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,8 +95,12 @@ int main(int argc, char** argv) {
   SystemNetworkState network;
   QtFileDialogs files;
   ProgramStatus status;
-  Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files, status};
+  ScreenToast toast;
+  ScreenWaitNotice please_wait;
+  KeyboardHook keyboard(&app);
+  Services services{session, databases, messages, opener, windows, printer,
+                    clock,   processes, sound,    http,   network, files,
+                    status,  toast,     please_wait, keyboard};
   register_program_windows(windows, services);
 
   auto* login = new LoginWindow(services);

@@ -1,15 +1,19 @@
 #pragma once
 // A services value for the benchmarks that drive windows: the system clock,
 // message boxes that answer OK at once, and printers, processes and
-// windows that record instead of acting, and the real sound layer.
+// windows that record instead of acting; the sound layer, the toast and the
+// please-wait notice are the program's own, so their time counts.
 
 #include "fake_platform.h"
+#include "keyboard_hook.h"
+#include "please_wait_window.h"
 #include "recording_opener.h"
 #include "recording_printer.h"
 #include "sound.h"
 #include "scripted_file_dialogs.h"
 #include "scripted_message_box.h"
 #include "services.h"
+#include "toast_window.h"
 
 namespace kasvel::bench {
 
@@ -31,8 +35,12 @@ struct BenchServices {
   test::FakeNetworkState network;
   test::ScriptedFileDialogs files;
   ProgramStatus status;
-  Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files, status};
+  ScreenToast toast;
+  ScreenWaitNotice please_wait;
+  KeyboardHook keyboard{KasvelApplication::instance()};
+  Services services{session, databases, messages, opener, windows, printer,
+                    clock,   processes, sound,    http,   network, files,
+                    status,  toast,     please_wait, keyboard};
 };
 
 }  // namespace kasvel::bench

@@ -14,7 +14,6 @@
 #include "sql_quote.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -65,7 +64,7 @@ void PaymentWindow::open_card_payment() {
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
   if (member.card.empty() || member.name == kNoMemberName || !above_zero(balance - received)) {
-    show_notice("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
+    m_services.toast.show("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
     return;
   }
   if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", "温馨提示：", Buttons::YesNo,
@@ -214,14 +213,14 @@ void CardPaymentWindow::pay_with_member_card() {
   show_balance_after_deduction();
   const QString amount = m_amount->text();
   if (amount.isEmpty()) {
-    show_notice("请输入要扣款的金额！");
+    m_payment.services().toast.show("请输入要扣款的金额！");
     return;
   }
   // One whole number and nothing else: "12abc" would be charged as 12 and
   // stored as typed.
   const std::string typed = amount.toStdString();
   if (!text_is_number(typed) || !above_zero(text_to_number(typed))) {
-    show_notice("扣款金额必须是大于0的数字！", 500);
+    m_payment.services().toast.show("扣款金额必须是大于0的数字！", 500);
     m_amount->setFocus();
     m_amount->selectAll();
     return;
@@ -229,7 +228,7 @@ void CardPaymentWindow::pay_with_member_card() {
   // More digits than a stored balance keeps: the balance left would be
   // stored rounded.
   if (!number_fits_stored_text(typed)) {
-    show_notice("扣款金额的有效数字超过13位，无法准确保存！", 500);
+    m_services.toast.show("扣款金额的有效数字超过13位，无法准确保存！", 500);
     m_amount->setFocus();
     m_amount->selectAll();
     return;
@@ -269,7 +268,7 @@ void CardPaymentWindow::pay_with_member_card() {
                            "错误", Icon::Error);
     return;
   }
-  show_notice("余额扣款成功！");
+  services.toast.show("余额扣款成功！");
   m_paid = true;
   // The receipt shows the balance and points after this payment.
   cashier.show_member_on_cashier();

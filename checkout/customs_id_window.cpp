@@ -2,7 +2,6 @@
 
 #include "till_sale.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_names.h"
 
 #include <QLabel>
@@ -46,7 +45,7 @@ void CustomsIdWindow::confirm_customs_data() {
   auto text = [this](const char* name) { return findChild<TextBox*>(name)->text_utf8(); };
   for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
     if (text(name).empty()) {
-      show_notice("对不起，您填写完整信息！");
+      m_services.toast.show("对不起，您填写完整信息！");
       return;
     }
   }

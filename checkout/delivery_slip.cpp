@@ -7,7 +7,6 @@
 #include "services.h"
 #include "shop_settings.h"
 #include "ticket_layout.h"
-#include "toast_window.h"
 
 namespace kasvel {
 
@@ -62,7 +61,7 @@ void print_delivery_slip(TillSale& till, bool online_paid) {
   // Printed whatever "Small ticket printing" says: the cashier asked for it.
   PrintUnit& printer = till.print_unit();
   if (!start_small_ticket_job(printer, settings)) {
-    show_notice("小票打印机未就绪，送货单没有打印！");
+    services.toast.show("小票打印机未就绪，送货单没有打印！");
     return;
   }
   print_ticket_head(printer, till.shop_qr_picture());

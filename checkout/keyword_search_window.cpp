@@ -4,7 +4,6 @@
 #include "till_sale.h"
 #include "database.h"
 #include "item_entry.h"
-#include "please_wait_window.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
@@ -54,7 +53,7 @@ void KeywordSearchWindow::search_goods_by_keyword() {
   {
     // One statement over all goods: nothing comes after it that could
     // bring the notice up once the wait is noticeable.
-    PleaseWait wait(PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_cashier.services().please_wait, PleaseWait::Show::AtOnce);
     m_list->clear();
     if (DbHandle db = m_cashier.services().databases.lookup_db.get()) {
       // Goods of any status are listed: the search is how a cashier finds a

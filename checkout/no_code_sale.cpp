@@ -11,7 +11,6 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
-#include "toast_window.h"
 
 #include <QPushButton>
 
@@ -91,7 +90,7 @@ void start_no_code_sale(TillSale& cashier) {
   if (g_recording) return;
   const std::string& text = cashier.sale().no_code_amount();
   if (text.empty() || near_zero(text_to_number(text))) {
-    show_notice("收银不得为空或不得等于0");
+    cashier.services().toast.show("收银不得为空或不得等于0");
     return;
   }
   {

@@ -11,7 +11,6 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "texts.h"
-#include "toast_window.h"
 #include "window_names.h"
 #include "window_parts.h"
 
@@ -241,7 +240,7 @@ void PaymentWindow::apply_discount_factor(const QString& factor) {
 void PaymentWindow::apply_custom_discount() {
   const std::string factor = m_factor->text_utf8();
   if (!discount_factor_acceptable(factor)) {
-    show_notice("请输入正确的折扣 0.1到1");
+    m_services.toast.show("请输入正确的折扣 0.1到1");
     m_factor->setFocus();
     m_factor->selectAll();
     return;

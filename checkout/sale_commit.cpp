@@ -6,7 +6,6 @@
 #include "customer_display.h"
 #include "numbers.h"
 #include "payment_window.h"
-#include "please_wait_window.h"
 #include "receipt.h"
 #include "sale_rules.h"
 #include "reentry_guard.h"
@@ -14,7 +13,6 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
-#include "toast_window.h"
 
 namespace kasvel {
 
@@ -47,7 +45,7 @@ void PaymentWindow::commit_sale() {
   const PaymentCheck check =
       check_payment(due.toStdString(), received.toStdString(), change.toStdString());
   if (check == PaymentCheck::Incomplete) {
-    show_notice("数据不得为空！！！");
+    m_services.toast.show("数据不得为空！！！");
     return;
   }
   if (check == PaymentCheck::TooLittleReceived) {
@@ -63,7 +61,7 @@ void PaymentWindow::commit_sale() {
 
   SaleOutcome outcome;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     m_till.sale().set_payment(payment());
     const PaymentValues& paid = m_till.sale().payment();
     SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),

@@ -5,7 +5,6 @@
 #include "numbers.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QLabel>
@@ -44,7 +43,7 @@ UniformDiscountWindow::~UniformDiscountWindow() { m_cashier.recalculate_cart(); 
 void UniformDiscountWindow::apply_uniform_discount() {
   const std::string factor = m_factor->text_utf8();
   if (!uniform_factor_accepted(factor)) {
-    show_notice("请输入正确的折扣 0.1到1");
+    m_cashier.services().toast.show("请输入正确的折扣 0.1到1");
     m_factor->setFocus();
     m_factor->selectAll();
     return;

@@ -14,7 +14,6 @@
 #include "single_instance.h"
 #include "staff_accounts.h"
 #include "texts.h"
-#include "toast_window.h"
 #include "updater_program.h"
 
 #include <QApplication>
@@ -194,7 +193,6 @@ LoginWindow::~LoginWindow() {
     delete m_worker;
   }
   // The shared windows live exactly as long as this one.
-  delete &toast_window();
   delete m_offline;
   delete m_till;
 }
@@ -300,7 +298,6 @@ void LoginWindow::init_login_window() {
   }
   m_offline = new OfflineNoticeWindow();
   m_offline->hide();
-  toast_window();  // loaded hidden, lives with this window
   m_local_version->setText(kProgramVersion);
   if (!std::filesystem::exists(m_services.session.file("seething.txt")))
     write_file_atomically(m_services.session.file("seething.txt"), "", 0600);

@@ -1,8 +1,5 @@
 #include "please_wait_window.h"
 
-#include "event_pump.h"
-
-#include <QElapsedTimer>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -93,59 +90,25 @@ PleaseWaitWindow::PleaseWaitWindow()
   }
 }
 
-namespace {
-
-int g_delay_ms = 250;
-bool g_waiting = false;  // an outer wait is running
-
-qint64 now_ms() {
-  static QElapsedTimer clock;
-  if (!clock.isValid()) clock.start();
-  return clock.elapsed();
+ScreenWaitNotice::~ScreenWaitNotice() {
+  m_keep.reset();
+  delete m_window.data();
 }
 
-PleaseWaitWindow& shared_window() {
-  static QPointer<PleaseWaitWindow> window;
-  if (!window) window = new PleaseWaitWindow;
-  return *window;
+PleaseWaitWindow& ScreenWaitNotice::window() {
+  if (!m_window) m_window = new PleaseWaitWindow;
+  return *m_window;
 }
 
-}  // namespace
+bool ScreenWaitNotice::shown() const { return m_window && m_window->isVisible(); }
 
-void set_please_wait_delay_ms(int ms) { g_delay_ms = ms; }
-
-PleaseWait::PleaseWait(Show when) : m_window(&shared_window()) {
-  if (!g_waiting) {
-    g_waiting = true;
-    m_outermost = true;
-    m_started_ms = now_ms();
-    m_previous_hook = set_statement_hook([this] { show_when_slow(); });
-  }
-  if (when == Show::AtOnce)
-    show_now();
-  else if (m_outermost)
-    show_when_slow();
-}
-
-void PleaseWait::show_when_slow() {
-  if (now_ms() - m_started_ms >= g_delay_ms) show_now();
-}
-
-void PleaseWait::show_now() {
-  if (!m_window || m_window->isVisible()) return;
+void ScreenWaitNotice::show() {
+  if (shown()) return;
   m_keep = std::make_unique<KeepActiveWindow>();
-  m_window->show();
-  // The work goes on without serving messages: paint the notice now.
-  pump_pending_input();
+  window().show();
 }
 
-PleaseWait::~PleaseWait() {
-  if (!m_outermost) {
-    m_keep.reset();
-    return;
-  }
-  set_statement_hook(std::move(m_previous_hook));
-  g_waiting = false;
+void ScreenWaitNotice::hide() {
   if (m_window) m_window->hide();
   m_keep.reset();
 }

@@ -1,8 +1,8 @@
 #pragma once
-// A small "please wait" notice shown while a long database operation runs
-// on the window thread.
+// The window of the "please wait" notice, and the program's notice that
+// shows it.
 
-#include "database.h"
+#include "please_wait.h"
 #include "window_opener.h"
 
 #include <QPointer>
@@ -19,43 +19,29 @@ class PleaseWaitWindow : public QWidget {
   PleaseWaitWindow();
 };
 
-// Shows the program's PleaseWaitWindow for the life of the object once the
-// wait becomes noticeable: the notice appears at the first statement sent
-// after the delay (set_please_wait_delay_ms), so a sale stored in a few
-// milliseconds does not flash a window at the cashier, and a slow one (a
-// remote server, a long export) shows it. Holding it in a local variable
-// removes the notice on every path that leaves the routine, early returns
-// and failures included. One window serves every wait: it is made on first
-// use and hidden, not destroyed, after each; a wait inside another keeps it
-// up until the outer one ends.
-//
-// A wait that is one long statement (a search over all goods) sends nothing
-// after the delay, so it would never show the notice: such a caller asks for
-// it at once.
-class PleaseWait {
+// The program's please-wait notice: one PleaseWaitWindow, made on first
+// use and hidden, not destroyed, after each wait; gone with this object.
+// While it shows, the keyboard is kept for the window that had it.
+class ScreenWaitNotice : public WaitNotice {
  public:
-  enum class Show { WhenSlow, AtOnce };
-  explicit PleaseWait(Show when = Show::WhenSlow);
-  ~PleaseWait();
-  PleaseWait(const PleaseWait&) = delete;
-  PleaseWait& operator=(const PleaseWait&) = delete;
+  // `delay_ms`: how long a wait runs before the notice shows.
+  explicit ScreenWaitNotice(int delay_ms = 250) : m_delay_ms(delay_ms) {}
+  ~ScreenWaitNotice() override;
+  ScreenWaitNotice(const ScreenWaitNotice&) = delete;
+  ScreenWaitNotice& operator=(const ScreenWaitNotice&) = delete;
 
-  PleaseWaitWindow* window() const { return m_window; }
+  void set_delay_ms(int ms) { m_delay_ms = ms; }
+  PleaseWaitWindow& window();
+
+  int delay_ms() const override { return m_delay_ms; }
+  bool shown() const override;
+  void show() override;
+  void hide() override;
 
  private:
-  void show_when_slow();
-  void show_now();
-
+  int m_delay_ms;
   QPointer<PleaseWaitWindow> m_window;
-  bool m_outermost = false;
-  qint64 m_started_ms = 0;
-  StatementHook m_previous_hook;
-  // Held by the wait that showed the notice.
   std::unique_ptr<KeepActiveWindow> m_keep;
 };
-
-// How long a wait runs before the notice shows, 250 ms unless changed; tests
-// set 0 so that it shows at once.
-void set_please_wait_delay_ms(int ms);
 
 }  // namespace kasvel

@@ -1,20 +1,24 @@
 #pragma once
 // What a window needs from the program: the session, the database
-// connections and the platform services. The program wires one value in
-// main(); tests wire one of doubles. Windows take it in their constructor
-// and keep a reference; nothing reaches these through globals.
+// connections, the platform services, the notices (toast, please-wait) and
+// the keyboard hook. The program wires one value in main(); tests wire one
+// of doubles. Windows take it in their constructor and keep a reference;
+// nothing reaches these through globals.
 
 #include "clock.h"
 #include "database.h"
 #include "file_dialogs.h"
 #include "http.h"
+#include "keyboard_hook.h"
 #include "message_box.h"
 #include "network_state.h"
+#include "please_wait.h"
 #include "printer.h"
 #include "processes.h"
 #include "program_status.h"
 #include "session.h"
 #include "sound.h"
+#include "toast.h"
 #include "window_opener.h"
 #include "window_registry.h"
 
@@ -34,6 +38,9 @@ struct Services {
   NetworkState& network;
   FileDialogs& files;
   ProgramStatus& status;
+  Toast& toast;
+  WaitNotice& please_wait;
+  KeyboardHook& keyboard;
 
   // The shop's settings, read afresh at every call.
   ShopSettings settings() const { return session.settings(); }

@@ -61,9 +61,6 @@ constexpr Qt::PenStyle kPenStyles[] = {Qt::NoPen,       Qt::SolidLine,
                                        Qt::DashLine,    Qt::DotLine,
                                        Qt::DashDotLine, Qt::DashDotDotLine};
 
-int g_hold_ms = 500;
-std::string g_last_text;
-
 // 0 means "not given" to callers, so "no line" needs a code of its own: 6.
 int pen_kind_for_border_style(int border_style) {
   if (border_style == 6) return 0;
@@ -134,15 +131,17 @@ void ToastWindow::set_toast_size(int width, int height) {
                        height - 2 * kLabelInset);
 }
 
-ToastWindow& toast_window() {
-  static QPointer<ToastWindow> window;
-  if (!window) window = new ToastWindow;
-  return *window;
+ScreenToast::~ScreenToast() { delete m_window.data(); }
+
+ToastWindow& ScreenToast::window() {
+  if (!m_window) m_window = new ToastWindow;
+  return *m_window;
 }
 
-void show_toast(std::string_view text, int border_style, int colour, int text_colour,
-                std::string_view font_name, int font_size, int width, int height) {
-  QPointer<ToastWindow> window = &toast_window();
+void ScreenToast::show_styled(std::string_view text, int border_style, int colour,
+                              int text_colour, std::string_view font_name, int font_size,
+                              int width, int height) {
+  QPointer<ToastWindow> window = &this->window();
   KeepActiveWindow keep;
   QLabel* label = window->label();
 
@@ -165,7 +164,6 @@ void show_toast(std::string_view text, int border_style, int colour, int text_co
     label->setFont(font);
   }
   label->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
-  g_last_text = std::string(text);
 
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (screen) {
@@ -179,17 +177,13 @@ void show_toast(std::string_view text, int border_style, int colour, int text_co
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (!window) return;
   window->setWindowOpacity(1.0);
-  if (g_hold_ms > 0) {
+  if (m_hold_ms > 0) {
     QEventLoop hold;
-    QTimer::singleShot(g_hold_ms, &hold, &QEventLoop::quit);
+    QTimer::singleShot(m_hold_ms, &hold, &QEventLoop::quit);
     hold.exec(QEventLoop::ExcludeUserInputEvents);
   }
   QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   if (window) window->hide();
 }
-
-void set_toast_hold_ms(int ms) { g_hold_ms = ms < 0 ? 0 : ms; }
-
-std::string last_toast_text() { return g_last_text; }
 
 }  // namespace kasvel

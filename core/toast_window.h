@@ -1,9 +1,10 @@
 #pragma once
-// The toast: a short text shown in the middle of the screen for half a
-// second, the program's usual way to confirm a save or reject an input
-// without a message box to click away.
+// The toast's window, and the program's toast that shows it.
+
+#include "toast.h"
 
 #include <QColor>
+#include <QPointer>
 #include <QWidget>
 
 #include <string>
@@ -37,30 +38,34 @@ class ToastWindow : public QWidget {
   QLabel* m_label;
 };
 
-// The program's one toast window, created hidden on first use. Whoever owns
-// the program's windows may delete it; the next use then makes a new one.
-ToastWindow& toast_window();
+// The program's toast: one ToastWindow, made hidden on first use and gone
+// with this object.
+class ScreenToast : public Toast {
+ public:
+  // `hold_ms`: how long a toast stays on screen.
+  explicit ScreenToast(int hold_ms = 500) : m_hold_ms(hold_ms < 0 ? 0 : hold_ms) {}
+  ~ScreenToast() override;
+  ScreenToast(const ScreenToast&) = delete;
+  ScreenToast& operator=(const ScreenToast&) = delete;
 
-// Shows `text` in the toast window, holds it, and returns after hiding it
-// again. Every argument after the text is optional, 0 or empty meaning "not
-// given"; what a call changes (border, colours, font, size) stays for the
-// following toasts. Colours are 0xRRGGBB. The size changes only when both
-// width and height are given.
-void show_toast(std::string_view text, int border_style = 0, int colour = 0,
-                int text_colour = 0, std::string_view font_name = {},
-                int font_size = 0, int width = 0, int height = 0);
+  ToastWindow& window();
 
-// The program's plain notice: `text` in the usual look, `width` wide and 100
-// high.
-inline void show_notice(std::string_view text, int width = 300) {
-  show_toast(text, 0, 0, 0, {}, 0, width, 100);
-}
+  // Shows `text` in the toast window, holds it, and returns after hiding it
+  // again. Every argument after the text is optional, 0 or empty meaning
+  // "not given"; what a call changes (border, colours, font, size) stays for
+  // the following toasts. Colours are 0xRRGGBB. The size changes only when
+  // both width and height are given.
+  void show_styled(std::string_view text, int border_style = 0, int colour = 0,
+                   int text_colour = 0, std::string_view font_name = {}, int font_size = 0,
+                   int width = 0, int height = 0);
 
-// How long a toast stays on screen, 500 ms unless changed; tests set 0 so
-// that they do not wait.
-void set_toast_hold_ms(int ms);
+ private:
+  void show_notice(std::string_view text, int width) override {
+    show_styled(text, 0, 0, 0, {}, 0, width, 100);
+  }
 
-// The text of the last toast shown (UTF-8), "" before the first.
-std::string last_toast_text();
+  int m_hold_ms;
+  QPointer<ToastWindow> m_window;
+};
 
 }  // namespace kasvel

@@ -4,7 +4,6 @@
 #include "event_pump.h"
 #include "export_progress_window.h"
 #include "goods_tables.h"
-#include "please_wait_window.h"
 #include "print_jobs.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
@@ -165,7 +164,7 @@ void BarcodeExportWindow::show_picture(const QImage& picture) {
 }
 
 void BarcodeExportWindow::list_goods_barcodes() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   m_progress->setValue(0);
   const GoodsRows rows = query_goods(m_services);
   if (!rows) return;

@@ -4,11 +4,9 @@
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "message_box.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QCheckBox>
@@ -57,22 +55,17 @@ void CategoryWindow::create_controls() {
   m_menu = new QMenu(this);
   m_menu->setObjectName("菜单");
   QAction* remove = m_menu->addAction("删除选择的分类");
-  QAction* all = m_menu->addAction("全选");
-  QAction* invert = m_menu->addAction("反选");
-  QAction* none = m_menu->addAction("取消");
 
   m_all = new QCheckBox(this);
   m_all->setObjectName("选择框1");
   m_all->setGeometry(700, 70, 20, 20);
+  add_tick_actions(*m_menu, *m_list, *m_all, 0);
 
   connect(add, &QPushButton::clicked, this, [this] { add_category(); });
   connect(hidden_add, &QPushButton::clicked, this, [this] { add_category(); });
   connect(m_list, &QWidget::customContextMenuRequested, this,
           [this](const QPoint& at) { show_list_menu(at); });
   connect(remove, &QAction::triggered, this, [this] { delete_ticked_categories(); });
-  connect(all, &QAction::triggered, this, [this] { tick_all(); });
-  connect(invert, &QAction::triggered, this, [this] { invert_ticks(); });
-  connect(none, &QAction::triggered, this, [this] { untick_all(); });
 }
 
 void CategoryWindow::show_list_menu(const QPoint& at) {
@@ -80,7 +73,7 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 }
 
 void CategoryWindow::reload_category_list() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   m_list->clear();
   NamedRows rows = all_categories(m_services.databases.store_db);
   if (!rows) return;
@@ -95,14 +88,14 @@ void CategoryWindow::add_category() {
   if (!busy) return;
   const std::string name = m_name->text_utf8();
   if (name.empty()) {
-    show_notice("数据不得为空！");
+    m_services.toast.show("数据不得为空！");
     return;
   }
   if (!insert_category(m_services.databases.store_db, name).ok) {
-    show_notice("添加失败！");
+    m_services.toast.show("添加失败！");
     return;
   }
-  show_notice("恭喜！添加成功！");
+  m_services.toast.show("恭喜！添加成功！");
   m_name->set_text(QString());
   // The list here is left as it is (it shows the new name after the next
   // delete or opening); the goods windows' boxes are refilled now.
@@ -120,7 +113,7 @@ void CategoryWindow::delete_ticked_categories() {
     return;
   int failed = 0;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(0) != Qt::Checked) continue;
@@ -130,14 +123,11 @@ void CategoryWindow::delete_ticked_categories() {
     }
   }
   if (failed == 0)
-    show_notice("批量删除分类成功！");
+    m_services.toast.show("批量删除分类成功！");
   else
-    show_notice("有" + std::to_string(failed) + "个分类删除失败！");
+    m_services.toast.show("有" + std::to_string(failed) + "个分类删除失败！");
   reload_category_list();
 }
 
-void CategoryWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, 0); }
-void CategoryWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, 0); }
-void CategoryWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 
 }  // namespace kasvel

@@ -24,9 +24,6 @@ class CategoryWindow : public QDialog {
   void reload_category_list();
   void add_category();
   void delete_ticked_categories();
-  void tick_all();
-  void invert_ticks();
-  void untick_all();
 
  signals:
   // A category was added: the goods windows refill their category boxes.

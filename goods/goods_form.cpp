@@ -98,23 +98,6 @@ GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
   return boxes;
 }
 
-std::string control_text(const QWidget& window, const char* name) {
-  if (!name) return {};
-  if (auto* edit = window.findChild<QLineEdit*>(name)) return edit->text().toStdString();
-  if (auto* combo = window.findChild<QComboBox*>(name)) return combo->currentText().toStdString();
-  return {};
-}
-
-void set_control_text(QWidget& window, const char* name, std::string_view text) {
-  if (!name) return;
-  if (auto* edit = window.findChild<QLineEdit*>(name)) {
-    set_text(edit, qs(text));
-  } else if (auto* combo = window.findChild<QComboBox*>(name)) {
-    if (combo->isEditable()) combo->setEditText(qs(text));
-    else combo->setCurrentIndex(combo->findText(qs(text)));
-  }
-}
-
 void place_goods_editor_boxes(QWidget* window, const GoodsGrid& g, const GoodsBoxes& boxes,
                               QComboBox* category, QComboBox* supplier,
                               const char* peek_name) {
@@ -152,56 +135,74 @@ void place_goods_editor_boxes(QWidget* window, const GoodsGrid& g, const GoodsBo
   show_while_held(peek, boxes.purchase_price);
 }
 
-GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& n) {
+namespace {
+
+std::string text_of(const TextBox* box) { return box ? box->text_utf8() : std::string(); }
+std::string text_of(const QComboBox* box) {
+  return box ? box->currentText().toStdString() : std::string();
+}
+void show_text(TextBox* box, std::string_view text) {
+  if (box) box->set_text(qs(text));
+}
+
+}  // namespace
+
+GoodsRow read_goods_form(const GoodsForm& f) {
+  const GoodsBoxes& b = f.boxes;
   GoodsRow row;
-  row.id = control_text(window, n.id);
-  row.barcode = control_text(window, n.barcode);
-  row.purchase_price = control_text(window, n.purchase_price);
-  row.name = control_text(window, n.name);
-  row.sale_price = control_text(window, n.sale_price);
-  row.category = control_text(window, n.category);
-  row.stock = control_text(window, n.stock);
-  row.pinyin = control_text(window, n.pinyin);
-  row.stock_upper = control_text(window, n.stock_upper);
-  row.supplier = control_text(window, n.supplier);
-  row.stock_lower = control_text(window, n.stock_lower);
-  row.production_date = control_text(window, n.production_date);
-  row.shelf_life = control_text(window, n.shelf_life);
-  row.status = control_text(window, n.status);
-  row.member_price = control_text(window, n.member_price);
-  row.remark = control_text(window, n.remark);
-  row.earns_points = control_text(window, n.earns_points);
-  row.discount = control_text(window, n.discount);
+  row.id = text_of(f.id);
+  row.barcode = text_of(b.barcode);
+  row.purchase_price = text_of(b.purchase_price);
+  row.name = text_of(b.name);
+  row.sale_price = text_of(b.sale_price);
+  row.category = text_of(f.category);
+  row.stock = text_of(b.stock);
+  row.pinyin = text_of(b.pinyin);
+  row.stock_upper = text_of(b.stock_upper);
+  row.supplier = text_of(f.supplier);
+  row.stock_lower = text_of(b.stock_lower);
+  row.production_date = text_of(b.production_date);
+  row.shelf_life = text_of(b.shelf_life);
+  row.member_price = text_of(b.member_price);
+  row.remark = text_of(b.remark);
+  if (f.flags) {
+    row.status = text_of(f.flags->status_box());
+    row.earns_points = text_of(f.flags->points_box());
+    row.discount = text_of(f.flags->discount_box());
+  }
   return row;
 }
 
-void show_goods_boxes(QWidget& window, const GoodsBoxNames& n, GoodsFlags& flags,
-                      const GoodsRow& row) {
-  const std::pair<const char*, const std::string*> boxes[] = {
-      {n.barcode, &row.barcode},         {n.purchase_price, &row.purchase_price},
-      {n.name, &row.name},               {n.sale_price, &row.sale_price},
-      {n.stock, &row.stock},             {n.pinyin, &row.pinyin},
-      {n.stock_upper, &row.stock_upper}, {n.stock_lower, &row.stock_lower},
-      {n.production_date, &row.production_date}, {n.shelf_life, &row.shelf_life},
-      {n.member_price, &row.member_price}, {n.remark, &row.remark},
-      {n.id, &row.id},
+void show_goods_form(const GoodsForm& f, const GoodsRow& row) {
+  const GoodsBoxes& b = f.boxes;
+  const std::pair<TextBox*, const std::string*> boxes[] = {
+      {b.barcode, &row.barcode},         {b.purchase_price, &row.purchase_price},
+      {b.name, &row.name},               {b.sale_price, &row.sale_price},
+      {b.stock, &row.stock},             {b.pinyin, &row.pinyin},
+      {b.stock_upper, &row.stock_upper}, {b.stock_lower, &row.stock_lower},
+      {b.production_date, &row.production_date}, {b.shelf_life, &row.shelf_life},
+      {b.member_price, &row.member_price}, {b.remark, &row.remark},
+      {f.id, &row.id},
   };
-  for (const auto& [name, value] : boxes) set_control_text(window, name, *value);
-  if (auto* box = window.findChild<QComboBox*>(n.category)) select_item_by_name(box, row.category);
-  if (auto* box = window.findChild<QComboBox*>(n.supplier)) select_item_by_name(box, row.supplier);
-  flags.set_flag(0, row.status == kFlagOn ? kFlagOn : kFlagOff);
-  flags.set_flag(1, row.earns_points == kFlagOn ? kFlagOn : kFlagOff);
-  flags.set_flag(2, row.discount == kFlagOn ? kFlagOn : kFlagOff);
+  for (const auto& [box, value] : boxes) show_text(box, *value);
+  if (f.category) select_item_by_name(f.category, row.category);
+  if (f.supplier) select_item_by_name(f.supplier, row.supplier);
+  if (f.flags) {
+    f.flags->set_flag(0, row.status == kFlagOn ? kFlagOn : kFlagOff);
+    f.flags->set_flag(1, row.earns_points == kFlagOn ? kFlagOn : kFlagOff);
+    f.flags->set_flag(2, row.discount == kFlagOn ? kFlagOn : kFlagOff);
+  }
 }
 
-void empty_goods_boxes(QWidget& window, const GoodsBoxNames& n, bool keep_barcode) {
-  for (const char* name : {n.purchase_price, n.name, n.sale_price, n.stock, n.pinyin,
-                           n.stock_upper, n.stock_lower, n.production_date, n.shelf_life,
-                           n.member_price, n.remark, n.id})
-    set_control_text(window, name, "");
-  if (!keep_barcode) set_control_text(window, n.barcode, "");
-  for (const char* name : {n.category, n.supplier}) {
-    if (auto* box = window.findChild<QComboBox*>(name)) {
+void empty_goods_form(const GoodsForm& f, bool keep_barcode) {
+  const GoodsBoxes& b = f.boxes;
+  for (TextBox* box : {b.purchase_price, b.name, b.sale_price, b.stock, b.pinyin, b.stock_upper,
+                       b.stock_lower, b.production_date, b.shelf_life, b.member_price, b.remark,
+                       f.id})
+    show_text(box, "");
+  if (!keep_barcode) show_text(b.barcode, "");
+  for (QComboBox* box : {f.category, f.supplier}) {
+    if (box) {
       box->setCurrentIndex(-1);
       if (box->isEditable()) box->setEditText({});
     }

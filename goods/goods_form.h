@@ -116,27 +116,31 @@ void place_goods_editor_boxes(QWidget* window, const GoodsGrid& grid, const Good
                               QComboBox* category, QComboBox* supplier,
                               const char* peek_name);
 
-// The goods row as the window's boxes show it (a missing box reads "").
-GoodsRow read_goods_boxes(const QWidget& window, const GoodsBoxNames& names);
-
-// The text of an edit box or the current text of a combo box of `window`
-// (recursive look-up by object name); "" when there is none.
-std::string control_text(const QWidget& window, const char* name);
-// Sets the text of an edit box (through TextBox::set_text, so its handlers
-// run) or of a combo box; does nothing when there is no such control.
-void set_control_text(QWidget& window, const char* name, std::string_view text);
-
 class GoodsFlags;
 
-// Shows a goods row in a window's boxes: every edit box (the barcode too),
-// the category and supplier chosen by name (select_item_by_name; refill
-// those lists first), the flags as the editors show them (exactly "启用"
-// shows "启用", anything else "禁用") and the id box.
-void show_goods_boxes(QWidget& window, const GoodsBoxNames& names, GoodsFlags& flags,
-                      const GoodsRow& row);
+// The controls one window shows a goods row in, as that window made them.
+// A control left null is not part of the form: it reads "" and is left
+// alone.
+struct GoodsForm {
+  GoodsBoxes boxes;
+  QComboBox* category = nullptr;
+  QComboBox* supplier = nullptr;
+  GoodsFlags* flags = nullptr;
+  TextBox* id = nullptr;  // the hidden box of the row id
+};
+
+// The goods row as the form's controls show it.
+GoodsRow read_goods_form(const GoodsForm& form);
+
+// Shows a goods row in the form: every edit box (the barcode too, through
+// TextBox::set_text, so their handlers run), the category and supplier
+// chosen by name (select_item_by_name; refill those lists first), the flags
+// as the editors show them (exactly "启用" shows "启用", anything else
+// "禁用") and the id box.
+void show_goods_form(const GoodsForm& form, const GoodsRow& row);
 // Empties the boxes of a goods row and the id box (the flag boxes are left
 // to the window); the barcode box too unless `keep_barcode`.
-void empty_goods_boxes(QWidget& window, const GoodsBoxNames& names, bool keep_barcode);
+void empty_goods_form(const GoodsForm& form, bool keep_barcode);
 
 // A spin step: the box's number (0 when it holds none) plus `delta`, as
 // number text, and "0" for a result below zero.

@@ -4,12 +4,10 @@
 #include "event_pump.h"
 #include "goods_form.h"
 #include "label_template_window.h"
-#include "please_wait_window.h"
 #include "qr_image.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_names.h"
 #include "window_parts.h"
 
@@ -142,12 +140,12 @@ void LabelPrintWindow::create_controls() {
 
   m_menu = new QMenu(this);
   m_menu->setObjectName(QStringLiteral("菜单啊啊"));
-  for (const char* item : {"全选", "反选", "取消", "打印出二维码"}) m_menu->addAction(item);
-
   // Hidden: it follows "全选" and "取消".
   m_all = new QCheckBox(this);
   m_all->setObjectName(QStringLiteral("选择框4"));
   m_all->hide();
+  add_tick_actions(*m_menu, *m_list, *m_all, kIdColumn);
+  m_menu->addAction("打印出二维码");
 
   make_label(this, QStringLiteral("LOGO"), {12, 326, 50, kRowHeight});
   m_logo_box = make_picture_box(this, "图片框1", {68, 322, 220, 72});
@@ -184,9 +182,6 @@ void LabelPrintWindow::connect_controls() {
           [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
 
   const QList<QAction*> actions = m_menu->actions();
-  connect(actions[0], &QAction::triggered, this, [this] { tick_all(); });
-  connect(actions[1], &QAction::triggered, this, [this] { invert_ticks(); });
-  connect(actions[2], &QAction::triggered, this, [this] { untick_all(); });
   connect(actions[3], &QAction::triggered, this, [this] { print_qr_label(); });
 }
 
@@ -241,7 +236,7 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
 
 void LabelPrintWindow::fill_label_list() {
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     const LabelSource from = source();
     list_label_goods(all_label_goods(source_db(from), from));
   }
@@ -267,9 +262,6 @@ void LabelPrintWindow::source_toggled(QCheckBox* changed) {
 
 void LabelPrintWindow::auto_qr_toggled() { m_qr_button->setVisible(!m_auto_qr->isChecked()); }
 
-void LabelPrintWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
-void LabelPrintWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
-void LabelPrintWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- pictures ------------------------------------------------------------------------
 
@@ -303,7 +295,7 @@ void LabelPrintWindow::tell_problem(const std::string& text) {
 
 void LabelPrintWindow::print_goods_labels() {
   if (m_logo_file.empty() || m_phone->text().isEmpty()) {
-    show_notice("请选择logo文件和输入电话！");
+    m_services.toast.show("请选择logo文件和输入电话！");
     return;
   }
   // The 40 x 30 mm label has no layout to print.
@@ -359,7 +351,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
   show_qr(QImage());
   const std::string problem = label_run_problem(outcome, m_services.printer.default_printer());
   if (problem.empty())
-    show_notice("打印完毕！");
+    m_services.toast.show("打印完毕！");
   else
     tell_problem(problem);
 }
@@ -383,7 +375,7 @@ void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
   const std::string id = row ? row->text(kIdColumn).toStdString() : std::string();
   if (id.empty()) {
-    show_notice("请选择一条数据打印");
+    m_services.toast.show("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {
     show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
     print_shown_qr();

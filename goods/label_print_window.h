@@ -53,10 +53,6 @@ class LabelPrintWindow : public QDialog {
   // A double click on the QR picture: prints it alone as it is.
   void print_qr_picture();
 
-  void tick_all();
-  void invert_ticks();
-  void untick_all();
-
   // The two picture buttons "浏览".
   void choose_logo();
   void choose_qr_picture();

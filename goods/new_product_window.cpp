@@ -4,14 +4,13 @@
 #include "database.h"
 #include "goods_form.h"
 #include "goods_tables.h"
+#include "on_click.h"
 #include "pinyin.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
 #include "texts.h"
-#include "toast_window.h"
 #include "window_opener.h"
 #include "window_parts.h"
 
@@ -114,20 +113,15 @@ void NewProductWindow::create_controls() {
 }
 
 void NewProductWindow::connect_controls() {
-  auto button = [this](const char* name) { return findChild<QPushButton*>(name); };
   connect(m_generate, &QPushButton::clicked, this, [this] { generate_goods_code(); });
   connect(m_generate_picture, &QPushButton::clicked, this, [this] {
     generate_goods_code();
     m_boxes.name->setFocus();
   });
-  for (const char* name : {"按钮2", "图形按钮2"})
-    connect(button(name), &QPushButton::clicked, this, [this] { open_category_window(); });
-  for (const char* name : {"按钮3", "图形按钮3"})
-    connect(button(name), &QPushButton::clicked, this, [this] { open_supplier_window(); });
-  for (const char* name : {"按钮4", "图形按钮5"})
-    connect(button(name), &QPushButton::clicked, this, [this] { save_new_goods(); });
-  for (const char* name : {"按钮5", "图形按钮4"})
-    connect(button(name), &QPushButton::clicked, this, [this] { reject(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { open_category_window(); });
+  on_click(this, {"按钮3", "图形按钮3"}, [this] { open_supplier_window(); });
+  on_click(this, {"按钮4", "图形按钮5"}, [this] { save_new_goods(); });
+  on_click(this, {"按钮5", "图形按钮4"}, [this] { reject(); });
 
   connect(m_boxes.name, &TextBox::changed, this, [this] { update_pinyin_code(); });
   // The member price follows the sale price until it is typed over, and
@@ -182,22 +176,22 @@ void NewProductWindow::save_new_goods() {
   ReentryGuard guard(m_saving);
   if (!guard) return;
 
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   for (TextBox* GoodsBoxes::*required : kRequiredBoxes) {
     if ((m_boxes.*required)->text().isEmpty()) {
-      show_notice(kRequiredMessage, 700);
+      m_services.toast.show(kRequiredMessage, 700);
       m_boxes.barcode->setFocus();
       return;
     }
   }
   // The texts go in as typed: prices and quantities are not checked here.
-  const GoodsRow row = read_goods_boxes(*this, kNewProductBoxes);
+  const GoodsRow row = read_goods_form(goods_form());
   if (!insert_goods(m_services.databases.store_db, row).ok) {
-    show_notice("添加失败！");
+    m_services.toast.show("添加失败！");
     m_boxes.barcode->setFocus();
     return;
   }
-  show_notice("恭喜！添加成功！");
+  m_services.toast.show("恭喜！添加成功！");
   clear_for_next_goods();
   m_boxes.barcode->setFocus();
 }

@@ -44,6 +44,7 @@ class NewProductWindow : public QDialog {
   QComboBox* m_category = nullptr;
   QComboBox* m_supplier = nullptr;
   GoodsFlags* m_flags = nullptr;
+  GoodsForm goods_form() const { return {m_boxes, m_category, m_supplier, m_flags, nullptr}; }
   QPushButton* m_generate = nullptr;
   QPushButton* m_generate_picture = nullptr;
   QPushButton* m_peek = nullptr;

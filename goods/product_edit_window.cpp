@@ -4,13 +4,11 @@
 #include "database.h"
 #include "goods_form.h"
 #include "on_click.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "stock_records_window.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_opener.h"
 #include "window_parts.h"
 
@@ -139,7 +137,7 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
   Code128Drawer drawer;
   drawer.fill_code128_tables();
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     const bool found = rows && !rows->empty();
     if (rows) m_loaded = found ? rows->front() : GoodsRow();
     fill_name_box(m_category, all_categories(m_services.databases.store_db));
@@ -147,11 +145,11 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     if (found) {
       // The barcode box gets the stored code too (the look-up ignores
       // letter case): a save must not change the code unasked.
-      show_goods_boxes(*this, kProductEditBoxes, *m_flags, m_loaded);
+      show_goods_form(goods_form(), m_loaded);
     } else if (rows) {
       // No goods has the typed barcode: boxes left showing the goods loaded
       // before would let a save or a stock move change those.
-      empty_goods_boxes(*this, kProductEditBoxes, true);
+      empty_goods_form(goods_form(), true);
       m_flags->reset();
     } else {
       // No answer from the database: the boxes stay, the lists show the
@@ -180,25 +178,25 @@ void ProductEditWindow::save_edited_goods() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (m_boxes.barcode->text().isEmpty() || m_id->text().isEmpty()) {
-    show_notice(kChooseGoods);
+    m_services.toast.show(kChooseGoods);
     return;
   }
   DbOutcome saved;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     saved = update_changed_goods(m_services.databases.store_db, m_loaded,
-                                 read_goods_boxes(*this, kProductEditBoxes));
+                                 read_goods_form(goods_form()));
   }
   if (!saved.ok) {
-    show_notice("保存失败！");
+    m_services.toast.show("保存失败！");
     return;
   }
-  show_notice("保存成功！");
+  m_services.toast.show("保存成功！");
   reload_loaded_goods();
 }
 
 void ProductEditWindow::clear_goods_edit() {
-  empty_goods_boxes(*this, kProductEditBoxes, false);
+  empty_goods_form(goods_form(), false);
   m_quantity->set_text(QString());
   // The goods is forgotten too: a save or stock move now needs a load.
   m_loaded = GoodsRow();
@@ -210,13 +208,12 @@ void ProductEditWindow::clear_goods_edit() {
 void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked) {
   if (checked && m_boxes.barcode->text().isEmpty()) return;
   if (m_id->text().isEmpty()) {
-    show_notice(kChooseGoods);
+    m_services.toast.show(kChooseGoods);
     return;
   }
   StockMoveForm form;
-  form.window = this;
-  form.boxes = kProductEditBoxes;
-  form.quantity_box = "编辑框5";
+  form.goods = goods_form();
+  form.quantity = m_quantity;
   form.needs_barcode = checked;
   form.after_move = [this] { reload_loaded_goods(); };
   move_stock(m_services, form, direction);

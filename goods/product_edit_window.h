@@ -57,6 +57,7 @@ class ProductEditWindow : public QDialog {
   QComboBox* m_supplier = nullptr;
   TextBox* m_id = nullptr;
   GoodsFlags* m_flags = nullptr;
+  GoodsForm goods_form() const { return {m_boxes, m_category, m_supplier, m_flags, m_id}; }
   QLabel* m_picture = nullptr;
 
   // The goods row as the boxes were filled from it: a save writes only the

@@ -3,7 +3,6 @@
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "list_export.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "window_parts.h"
@@ -79,7 +78,7 @@ void ProductExportWindow::create_controls() {
 
 void ProductExportWindow::fill_goods_export_list() {
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     // A failed query leaves the list as it was.
     if (const GoodsRows goods = all_goods(m_services.databases.store_db)) {
       m_list->clear();

@@ -4,11 +4,9 @@
 #include "goods_form.h"
 #include "message_box.h"
 #include "on_click.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QCheckBox>
@@ -110,7 +108,8 @@ void ProductManagerWindow::create_controls() {
 
   m_menu = new QMenu(this);
   m_menu->setObjectName("shan");
-  for (const char* item : {"删除选择的商品", "全选", "反选", "取消"}) m_menu->addAction(item);
+  m_menu->addAction("删除选择的商品");
+  add_tick_actions(*m_menu, *m_list, *m_all, kIdColumn);
 
   create_panel();
 }
@@ -165,9 +164,6 @@ void ProductManagerWindow::connect_controls() {
 
   const QList<QAction*> actions = m_menu->actions();
   connect(actions[0], &QAction::triggered, this, [this] { delete_ticked_goods(); });
-  connect(actions[1], &QAction::triggered, this, [this] { tick_all(); });
-  connect(actions[2], &QAction::triggered, this, [this] { invert_ticks(); });
-  connect(actions[3], &QAction::triggered, this, [this] { untick_all(); });
 }
 
 // --- the list -------------------------------------------------------------------
@@ -191,7 +187,7 @@ void ProductManagerWindow::list_goods(const GoodsRows& rows) {
 }
 
 void ProductManagerWindow::fill_goods_list() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   // No button of the window may start work on a half-filled list.
   for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->hide();
   list_goods(all_goods(m_services.databases.store_db));
@@ -212,9 +208,6 @@ void ProductManagerWindow::search_goods() {
   empty_search_box();
 }
 
-void ProductManagerWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
-void ProductManagerWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
-void ProductManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- drag-ticking ------------------------------------------------------------------
 
@@ -286,7 +279,7 @@ void ProductManagerWindow::empty_search_box() {
 }
 
 void ProductManagerWindow::empty_panel() {
-  empty_goods_boxes(*this, kProductManagerBoxes, false);
+  empty_goods_form(goods_form(), false);
   m_quantity->set_text(QString());
   for (TextBox* box : {m_flags->status_box(), m_flags->points_box(), m_flags->discount_box()})
     box->set_text(QString());
@@ -301,13 +294,13 @@ void ProductManagerWindow::show_selected_goods() {
 }
 
 void ProductManagerWindow::show_goods(const std::string& id) {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
   fill_name_box(m_category, all_categories(m_services.databases.store_db));
   fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
   if (rows && !rows->empty()) {
     m_loaded = rows->front();
-    show_goods_boxes(*this, kProductManagerBoxes, *m_flags, m_loaded);
+    show_goods_form(goods_form(), m_loaded);
     // The list row shows what is stored now.
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
       if (m_list->topLevelItem(i)->text(kIdColumn) == qs(m_loaded.id))
@@ -324,7 +317,7 @@ void ProductManagerWindow::save_goods_panel() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (!goods_shown()) {
-    show_notice(kChooseGoods);
+    m_services.toast.show(kChooseGoods);
     return;
   }
   const std::string question = "您确定要保存[" + m_boxes.name->text_utf8() + "]吗？";
@@ -332,16 +325,16 @@ void ProductManagerWindow::save_goods_panel() {
     return;
   DbOutcome saved;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     saved = update_changed_goods(m_services.databases.store_db, m_loaded,
-                                 read_goods_boxes(*this, kProductManagerBoxes));
+                                 read_goods_form(goods_form()));
   }
   if (!saved.ok) {
-    show_notice("保存失败！");
+    m_services.toast.show("保存失败！");
     empty_search_box();
     return;
   }
-  show_notice("保存成功！");
+  m_services.toast.show("保存成功！");
   empty_search_box();
   show_goods(m_id->text_utf8());
 }
@@ -354,17 +347,17 @@ void ProductManagerWindow::delete_selected_goods() {
   const QString id = m_id->text();
   bool deleted = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     deleted = delete_goods(m_services.databases.store_db, id.toStdString());
   }
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
       if (m_list->topLevelItem(i)->text(kIdColumn) == id) delete m_list->takeTopLevelItem(i);
-    show_notice("恭喜！删除成功！");
+    m_services.toast.show("恭喜！删除成功！");
     empty_panel();
     fill_goods_list();
   } else {
-    show_notice("抱歉！删除失败！");
+    m_services.toast.show("抱歉！删除失败！");
   }
   empty_search_box();
 }
@@ -377,7 +370,7 @@ void ProductManagerWindow::delete_ticked_goods() {
   int failed = 0;
   bool shown_deleted = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(kIdColumn) != Qt::Checked) continue;
@@ -390,9 +383,9 @@ void ProductManagerWindow::delete_ticked_goods() {
   }
   if (shown_deleted) empty_panel();
   if (failed == 0)
-    show_notice("批量删除商品成功！");
+    m_services.toast.show("批量删除商品成功！");
   else
-    show_notice("有" + std::to_string(failed) + "个商品删除失败！");
+    m_services.toast.show("有" + std::to_string(failed) + "个商品删除失败！");
   fill_goods_list();
 }
 
@@ -400,13 +393,12 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
   if (m_boxes.barcode->text().isEmpty()) return;  // no goods shown
   if (m_id->text().isEmpty()) {
     // A barcode typed into the empty panel names no goods row.
-    show_notice(kChooseGoods);
+    m_services.toast.show(kChooseGoods);
     return;
   }
   StockMoveForm form;
-  form.window = this;
-  form.boxes = kProductManagerBoxes;
-  form.quantity_box = "编辑框7";
+  form.goods = goods_form();
+  form.quantity = m_quantity;
   form.needs_barcode = true;
   form.after_move = [this] {
     empty_search_box();

@@ -39,9 +39,6 @@ class ProductManagerWindow : public QDialog {
   void save_goods_panel();
   void delete_selected_goods();
   void delete_ticked_goods();
-  void tick_all();
-  void invert_ticks();
-  void untick_all();
   void move_goods_stock(StockDirection direction);
 
  protected:
@@ -73,6 +70,7 @@ class ProductManagerWindow : public QDialog {
   QComboBox* m_supplier = nullptr;
   TextBox* m_id = nullptr;
   GoodsFlags* m_flags = nullptr;
+  GoodsForm goods_form() const { return {m_boxes, m_category, m_supplier, m_flags, m_id}; }
   QMenu* m_menu = nullptr;
   QCheckBox* m_all = nullptr;
 

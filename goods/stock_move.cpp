@@ -2,14 +2,10 @@
 
 #include "goods_tables.h"
 #include "numbers.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "sql_quote.h"
 #include "text_box.h"
-#include "toast_window.h"
 
-#include <QLineEdit>
-#include <QWidget>
 
 namespace kasvel {
 namespace {
@@ -130,47 +126,47 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
 }
 
 void move_stock(Services& services, const StockMoveForm& form, StockDirection direction) {
-  if (!form.window) return;
+  const GoodsBoxes& boxes = form.goods.boxes;
+  if (!form.quantity || !form.goods.id || !boxes.barcode || !boxes.name || !boxes.stock) return;
   ReentryGuard guard(g_moving);
   if (!guard) return;
 
-  QWidget& window = *form.window;
   const DirectionTexts& texts = texts_for(direction);
-  if (form.needs_barcode && control_text(window, form.boxes.barcode).empty()) return;
+  if (form.needs_barcode && boxes.barcode->text().isEmpty()) return;
 
-  const std::string quantity = control_text(window, form.quantity_box);
+  const std::string quantity = form.quantity->text_utf8();
   if (!usable_quantity(quantity)) {
-    show_notice(texts.no_quantity);
+    services.toast.show(texts.no_quantity);
     return;
   }
   // More digits than a stored stock keeps: counted, it would be another
   // quantity than the one typed.
   if (!number_fits_stored_text(quantity)) {
-    show_notice("数量的有效数字超过13位，无法准确保存！", 500);
+    services.toast.show("数量的有效数字超过13位，无法准确保存！", 500);
     return;
   }
-  const std::string question = "您确定要给商品[" + control_text(window, form.boxes.name) +
+  const std::string question = "您确定要给商品[" + boxes.name->text_utf8() +
                                texts.question_end;
   const bool yes =
       services.messages.ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes;
   if (yes) {
     StockMoveRequest request;
-    request.goods_id = control_text(window, form.boxes.id);
+    request.goods_id = form.goods.id->text_utf8();
     request.quantity = quantity;
     request.direction = direction;
     request.operator_name = services.session.cashier;
     request.time = services.clock.now();
     StockMoveResult result;
     {
-      PleaseWait wait;
+      PleaseWait wait(services.please_wait);
       result = apply_stock_move(services.databases.store_db, request);
     }
     if (result.status == StockMoveResult::Status::Missing) {
-      show_notice("商品已不存在，库存没有改动！");
+      services.toast.show("商品已不存在，库存没有改动！");
       return;
     }
     if (result.status == StockMoveResult::Status::Inexact) {
-      show_notice("库存超出可准确保存的位数，库存没有改动！", 500);
+      services.toast.show("库存超出可准确保存的位数，库存没有改动！", 500);
       return;
     }
     if (result.status == StockMoveResult::Status::Unknown) {
@@ -181,13 +177,13 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       return;
     }
     if (result.status != StockMoveResult::Status::Moved) {
-      show_notice(texts.failed);
+      services.toast.show(texts.failed);
       return;
     }
-    set_control_text(window, form.boxes.stock, result.new_stock);
-    show_notice(texts.done);
+    boxes.stock->set_text(result.new_stock);
+    services.toast.show(texts.done);
   }
-  set_control_text(window, form.quantity_box, "");
+  form.quantity->set_text(QString());
   if (form.after_move) form.after_move();
 }
 

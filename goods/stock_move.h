@@ -18,8 +18,6 @@
 #include <string>
 #include <string_view>
 
-class QWidget;
-
 namespace kasvel {
 
 enum class StockDirection { Increase, Decrease };
@@ -67,12 +65,11 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
 
 // --- the move from a goods window ---------------------------------------------------
 
-// What a goods window hands to move_stock: where its boxes are, and how it
-// shows the stored row again after a move.
+// What a goods window hands to move_stock: its goods form and quantity box,
+// and how it shows the stored row again after a move.
 struct StockMoveForm {
-  QWidget* window = nullptr;
-  GoodsBoxNames boxes{};
-  const char* quantity_box = nullptr;
+  GoodsForm goods;
+  TextBox* quantity = nullptr;
   // True for a window whose empty barcode box means "no goods shown": a
   // move then does nothing at all.
   bool needs_barcode = false;

@@ -2,7 +2,6 @@
 
 #include "database.h"
 #include "goods_form.h"
-#include "please_wait_window.h"
 #include "shop_settings.h"
 #include "stock_records.h"
 #include "text_box.h"
@@ -64,7 +63,7 @@ StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
 }
 
 void StockRecordsWindow::query_stock_records() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   m_list->clear();
   const std::string barcode = m_barcode->text_utf8();
   const DbHandle db = m_services.databases.store_db;

@@ -3,10 +3,8 @@
 #include "database.h"
 #include "goods_form.h"
 #include "goods_tables.h"
-#include "please_wait_window.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QPushButton>
@@ -38,14 +36,14 @@ void SupplierWindow::add_supplier() {
   m_busy = true;
   bool added = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     const std::string name = m_name->text_utf8();
     if (name.empty()) {
-      show_notice("数据不得为空！");
+      m_services.toast.show("数据不得为空！");
     } else if (!insert_supplier(m_services.databases.store_db, name).ok) {
-      show_notice("添加失败！");
+      m_services.toast.show("添加失败！");
     } else {
-      show_notice("恭喜！添加成功！");
+      m_services.toast.show("恭喜！添加成功！");
       m_name->set_text(QString());
       emit supplier_added();
       added = true;

@@ -3,13 +3,11 @@
 #include "member_rules.h"
 #include "members.h"
 #include "on_click.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -96,7 +94,7 @@ void MemberClassWindow::connect_controls() {
 
 void MemberClassWindow::load_member_class_list() {
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     const auto classes = all_member_classes(m_services.databases.store_db);
     if (classes) {
       m_classes->clear();
@@ -120,7 +118,7 @@ bool MemberClassWindow::factor_accepted(TextBox* factor_box) {
   // The till multiplies prices by the factor: "abc" would read as 0 and
   // sell everything free to the class.
   if (member_class_factor_valid(factor_box->text_utf8())) return true;
-  show_notice("会员折扣必须是大于0的数字，如：0.8");
+  m_services.toast.show("会员折扣必须是大于0的数字，如：0.8");
   factor_box->setFocus();
   factor_box->selectAll();
   return false;
@@ -132,20 +130,20 @@ void MemberClassWindow::add_member_class() {
   const std::string name = box("编辑框1")->text_utf8();
   const std::string factor = box("编辑框2")->text_utf8();
   if (name.empty() || factor.empty()) {
-    show_notice("请填写完整，不得为空！");
+    m_services.toast.show("请填写完整，不得为空！");
     return;
   }
   if (!factor_accepted(box("编辑框2"))) return;
   bool added = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     added = kasvel::add_member_class(m_services.databases.store_db, name, factor);
   }
   if (!added) {
-    show_notice("添加失败！");
+    m_services.toast.show("添加失败！");
     return;
   }
-  show_notice("恭喜！添加成功！");
+  m_services.toast.show("恭喜！添加成功！");
   box("编辑框1")->set_text(QString());
   box("编辑框2")->set_text(QString());
   emit class_added();
@@ -157,12 +155,12 @@ void MemberClassWindow::change_member_class() {
   if (!hold) return;
   const std::string name = m_classes->currentText().toStdString();
   if (name.empty()) {
-    show_notice("请选择一个用户组！");
+    m_services.toast.show("请选择一个用户组！");
     return;
   }
   const std::string factor = box("编辑框3")->text_utf8();
   if (factor.empty()) {
-    show_notice("必须输入一个折扣才可以修改，如：0.8");
+    m_services.toast.show("必须输入一个折扣才可以修改，如：0.8");
     return;
   }
   if (!factor_accepted(box("编辑框3"))) return;
@@ -171,10 +169,10 @@ void MemberClassWindow::change_member_class() {
   const RowChange changed = kasvel::change_member_class(
       m_services.databases.store_db, box("编辑框4")->text_utf8(), name, factor);
   if (changed != RowChange::Done) {
-    show_notice("修改失败！");
+    m_services.toast.show("修改失败！");
     return;
   }
-  show_notice("修改成功！");
+  m_services.toast.show("修改成功！");
   load_member_class_list();
 }
 

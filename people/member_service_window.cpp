@@ -12,7 +12,6 @@
 #include "ticket_layout.h"
 #include "till_member.h"
 #include "till_widgets.h"
-#include "toast_window.h"
 #include "window_names.h"
 #include "window_parts.h"
 
@@ -260,7 +259,7 @@ void MemberServiceWindow::done(int result) {
 
 bool MemberServiceWindow::member_shown() {
   if (!shown_card().empty()) return true;
-  show_notice("没有获取到会员信息！");
+  m_services.toast.show("没有获取到会员信息！");
   return false;
 }
 
@@ -299,11 +298,11 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   switch (recharge_fault(amount, bonus)) {
     case RechargeFault::None: break;
     case RechargeFault::Amount:
-      show_notice("请输入要充值的金额！");
+      m_services.toast.show("请输入要充值的金额！");
       m_amount->setFocus();
       return;
     case RechargeFault::Bonus:
-      show_notice("赠送金额必须是数字！");
+      m_services.toast.show("赠送金额必须是数字！");
       m_bonus->setFocus();
       m_bonus->selectAll();
       return;
@@ -312,7 +311,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   // as another amount than the one typed.
   for (const auto& [typed, name] : {std::pair{&amount, "充值金额"}, std::pair{&bonus, "赠送金额"}}) {
     if (number_fits_stored_text(*typed)) continue;
-    show_notice(std::string(name) + "的有效数字超过13位，无法准确保存！", 500);
+    m_services.toast.show(std::string(name) + "的有效数字超过13位，无法准确保存！", 500);
     return;
   }
   const std::string card = shown_card();
@@ -341,7 +340,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
   if (outcome.result == AccountResult::Inexact) {
     // Nothing stored; what was typed stays to be corrected.
-    show_notice("充值后的余额超出可准确保存的位数，余额没有改动！", 500);
+    m_services.toast.show("充值后的余额超出可准确保存的位数，余额没有改动！", 500);
     return;
   }
   if (outcome.result == AccountResult::Unknown) {
@@ -357,7 +356,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   if (outcome.ok()) refresh_shown_member();
   m_amount->set_text(QString());
   m_bonus->set_text("0.00");
-  show_notice(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
+  m_services.toast.show(outcome.ok() ? "余额充值成功！" : "余额充值失败！");
 }
 
 void MemberServiceWindow::print_temporary_member_card() {

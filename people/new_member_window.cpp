@@ -4,13 +4,11 @@
 #include "member_rules.h"
 #include "members.h"
 #include "on_click.h"
-#include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "toast_window.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -133,7 +131,7 @@ void NewMemberWindow::keyPressEvent(QKeyEvent* event) {
 
 void NewMemberWindow::load_registration_classes() {
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     const auto classes = all_member_classes(m_services.databases.store_db);
     if (classes) {
       // Filled without signals: the discount is shown once, for the class
@@ -164,7 +162,7 @@ void NewMemberWindow::register_member() {
   NewMember member;
   member.card = m_card->text_utf8();
   if (member.card.empty()) {
-    show_notice("卡号不得为空！！！");
+    m_services.toast.show("卡号不得为空！！！");
     return;
   }
   member.member_class = m_class->currentText().toStdString();
@@ -174,15 +172,15 @@ void NewMemberWindow::register_member() {
   member.address = box("编辑框7")->text_utf8();
   bool added = false;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     added = insert_member(m_services.databases.store_db, member);
   }
   if (!added) {
     // The window keeps every value, so a second press tries again.
-    show_notice("添加失败！");
+    m_services.toast.show("添加失败！");
     return;
   }
-  show_notice("恭喜！添加成功！");
+  m_services.toast.show("恭喜！添加成功！");
   accept();
 }
 

@@ -4,12 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace kasvel {
 namespace {
-
-HotkeyCallback g_callback;
-bool g_installed = false;
-int g_modifier = 0;
 
 int modifier_of(int key) {
   switch (key) {
@@ -26,21 +24,25 @@ int modifier_of(int key) {
 
 }  // namespace
 
-bool install_keyboard_hook(HotkeyCallback callback) {
-  if (g_installed) return false;
-  g_callback = std::move(callback);
-  g_installed = true;
+KeyboardHook::KeyboardHook(KasvelApplication* app) : m_app(app) {
+  if (m_app) m_app->m_hooks.push_back(this);
+}
+
+KeyboardHook::~KeyboardHook() {
+  if (m_app) std::erase(m_app->m_hooks, this);
+}
+
+bool KeyboardHook::install(HotkeyCallback callback) {
+  if (m_installed) return false;
+  m_callback = std::move(callback);
+  m_installed = true;
   return true;
 }
 
-void remove_keyboard_hook() {
-  g_installed = false;
-  g_callback = nullptr;
+void KeyboardHook::remove() {
+  m_installed = false;
+  m_callback = nullptr;
 }
-
-bool keyboard_hook_installed() { return g_installed; }
-int hotkey_modifier() { return g_modifier; }
-void reset_hotkey_modifier() { g_modifier = 0; }
 
 int virtual_key_of(const QKeyEvent& event) {
   const int key = event.key();
@@ -61,26 +63,32 @@ int virtual_key_of(const QKeyEvent& event) {
   }
 }
 
-void keyboard_hook_proc(const QKeyEvent& event) {
+void KeyboardHook::feed(const QKeyEvent& event) {
   if (event.type() == QEvent::KeyPress) {
-    if (int m = modifier_of(event.key())) g_modifier = m;
+    if (int m = modifier_of(event.key())) m_modifier = m;
     const int vk = virtual_key_of(event);
     // Copy first: an action may remove the hook (the program ending).
-    if (g_installed && vk != 0) {
-      HotkeyCallback callback = g_callback;
-      callback(g_modifier, vk);
+    if (m_installed && vk != 0) {
+      HotkeyCallback callback = m_callback;
+      callback(m_modifier, vk);
     }
   } else if (event.type() == QEvent::KeyRelease && modifier_of(event.key())) {
-    g_modifier = 0;
+    m_modifier = 0;
   }
 }
 
 KasvelApplication::KasvelApplication(int& argc, char** argv) : QApplication(argc, argv) {
   // Keys pressed in another program are not seen, so a modifier held while
   // the program lost the keyboard must not stay "pressed".
-  connect(this, &QGuiApplication::applicationStateChanged, this, [](Qt::ApplicationState state) {
-    if (state != Qt::ApplicationActive) reset_hotkey_modifier();
-  });
+  connect(this, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+              for (KeyboardHook* hook : m_hooks) hook->reset_modifier();
+          });
+}
+
+KasvelApplication* KasvelApplication::instance() {
+  return dynamic_cast<KasvelApplication*>(QCoreApplication::instance());
 }
 
 bool KasvelApplication::notify(QObject* receiver, QEvent* event) {
@@ -92,7 +100,12 @@ bool KasvelApplication::notify(QObject* receiver, QEvent* event) {
     // An action may open a modal window and run its own event loop; the
     // widget the key was meant for can be gone when it returns.
     QPointer<QObject> still_there(receiver);
-    keyboard_hook_proc(*static_cast<QKeyEvent*>(event));
+    // Copied: an action may end a hook's owner.
+    const std::vector<KeyboardHook*> hooks = m_hooks;
+    for (KeyboardHook* hook : hooks) {
+      if (std::find(m_hooks.begin(), m_hooks.end(), hook) == m_hooks.end()) continue;
+      hook->feed(*static_cast<QKeyEvent*>(event));
+    }
     if (!still_there) return true;
   }
   return QApplication::notify(receiver, event);

@@ -3,41 +3,71 @@
 //
 // A desktop program on Linux gets no system-wide keyboard hook, so the
 // program's own key presses are watched: the application object hands every
-// key press to the hook once, before the focused widget gets it, and never
-// swallows it. Keys are passed on as Windows virtual-key codes with the
-// modifier pressed last (0 none, 16 Shift, 17 Ctrl, 18 Alt, 91 Windows key),
-// which returns to 0 when any modifier is released or the program loses the
-// keyboard to another program.
+// key press to the hooks attached to it once, before the focused widget gets
+// it, and never swallows it. Keys are passed on as Windows virtual-key codes
+// with the modifier pressed last (0 none, 16 Shift, 17 Ctrl, 18 Alt, 91
+// Windows key), which returns to 0 when any modifier is released or the
+// program loses the keyboard to another program.
 
 #include <QApplication>
 
 #include <functional>
+#include <vector>
 
 class QKeyEvent;
 
 namespace kasvel {
 
-using HotkeyCallback = std::function<void(int modifier, int virtual_key)>;
+class KasvelApplication;
 
-// Installs the callback; does nothing (false) while one is installed.
-bool install_keyboard_hook(HotkeyCallback callback);
-void remove_keyboard_hook();
-bool keyboard_hook_installed();
-int hotkey_modifier();
+using HotkeyCallback = std::function<void(int modifier, int virtual_key)>;
 
 // The virtual-key code of a key press (0 for keys the hot keys do not know);
 // digits of the number pad are not the digits of the main keyboard.
 int virtual_key_of(const QKeyEvent& event);
 
-// Feeds one key event to the hook; the application calls it, tests may too.
-void keyboard_hook_proc(const QKeyEvent& event);
-void reset_hotkey_modifier();
+// The program's hook, reached as `services.keyboard`. It holds one callback
+// at a time: the till that installs it owns the hot keys until it removes
+// it.
+class KeyboardHook {
+ public:
+  // Watches the key presses `app` hands out; without an application it sees
+  // only what is fed to it.
+  explicit KeyboardHook(KasvelApplication* app);
+  ~KeyboardHook();
+  KeyboardHook(const KeyboardHook&) = delete;
+  KeyboardHook& operator=(const KeyboardHook&) = delete;
 
-// The program's application object: passes key presses to the hook once each.
+  // Installs the callback; does nothing (false) while one is installed.
+  bool install(HotkeyCallback callback);
+  void remove();
+  bool installed() const { return m_installed; }
+  int modifier() const { return m_modifier; }
+
+  // One key event; the application calls it for every key event.
+  void feed(const QKeyEvent& event);
+  void reset_modifier() { m_modifier = 0; }
+
+ private:
+  KasvelApplication* m_app;
+  HotkeyCallback m_callback;
+  bool m_installed = false;
+  int m_modifier = 0;
+};
+
+// The program's application object: passes key presses to the attached
+// hooks once each.
 class KasvelApplication : public QApplication {
  public:
   KasvelApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
+
+  // The running application when it is a KasvelApplication, else null.
+  static KasvelApplication* instance();
+
+ private:
+  friend class KeyboardHook;
+  std::vector<KeyboardHook*> m_hooks;
 };
 
 }  // namespace kasvel

@@ -3,7 +3,6 @@
 #include "close_blocker.h"
 #include "event_pump.h"
 #include "export_progress_window.h"
-#include "toast_window.h"
 #include "window_opener.h"
 #include "workbook.h"
 
@@ -76,7 +75,7 @@ bool export_rows(Services& services, QWidget& window, const std::vector<std::str
   if (notice == ExportNotice::MessageBox)
     services.messages.tell(kSavedBox, kDefaultMessageTitle, Icon::Information);
   else
-    show_notice(kSavedToast);
+    services.toast.show(kSavedToast);
   services.processes.open_document(file.string());
   return true;
 }

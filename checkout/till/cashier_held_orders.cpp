@@ -8,7 +8,6 @@
 #include "qr_image.h"
 #include "reentry_guard.h"
 #include "text_box.h"
-#include "toast_window.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -99,7 +98,7 @@ void CashierWindow::list_held_orders() {
   if (!orders) {
     // An empty list would read as "nothing held"; the cashier must know the
     // orders could not be read.
-    show_notice(kListFailed);
+    m_services.toast.show(kListFailed);
     return;
   }
   drop_repeated_held_numbers(*orders);
@@ -134,7 +133,7 @@ void CashierWindow::restore_held_order() {
     m_services.messages.tell(kRestorePartly, "温馨提示：", Icon::Warning);
   else if (taken.rows.empty())
     // Taken back at another till meanwhile.
-    show_notice(kAlreadyRestored);
+    m_services.toast.show(kAlreadyRestored);
   m_barcode->setFocus();
 }
 

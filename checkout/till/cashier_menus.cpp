@@ -8,7 +8,6 @@
 #include "uniform_discount_window.h"
 #include "event_pump.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_names.h"
 #include <QLabel>
 #include <QMenu>
@@ -155,7 +154,7 @@ constexpr std::pair<const char*, const char*> kMenuLabels[] = {
 }  // namespace
 
 bool CashierWindow::open_window(std::string_view name, bool admin) {
-  if (admin && !administrator_allowed(m_services.session)) return false;
+  if (admin && !administrator_allowed(m_services)) return false;
   return m_services.windows.open(name, this);
 }
 
@@ -179,7 +178,7 @@ void CashierWindow::create_menus() {
     actions[e.item] = [this, window, admin] { open_window(window, admin); };
   }
   actions["商品挂单"] = [this] { hold_cart(); };
-  actions["优惠卷管理"] = [] { show_notice("尚未开放"); };
+  actions["优惠卷管理"] = [this] { m_services.toast.show("尚未开放"); };
   actions["产品标签打印"] = [this] {
     pump_pending_input();
     open_window(names::kLabelPrintWindow);

@@ -2,7 +2,6 @@
 
 #include "clock.h"
 #include "customer_display.h"
-#include "keyboard_hook.h"
 #include "no_code_sale.h"
 #include "sale_rules.h"
 #include "numbers.h"
@@ -521,7 +520,7 @@ void CashierWindow::closeEvent(QCloseEvent* event) {
   exit_program();
 }
 
-void CashierWindow::remove_keyboard_hook() { kasvel::remove_keyboard_hook(); }
+void CashierWindow::remove_keyboard_hook() { m_services.keyboard.remove(); }
 
 // ----- showing the sale -----
 

@@ -1,11 +1,9 @@
 // The till's hot keys: one dispatch for every key press of the program.
 
 #include "cashier_window.h"
-#include "keyboard_hook.h"
 #include "run_directory.h"
 #include "text_box.h"
 #include "keyword_search_window.h"
-#include "toast_window.h"
 #include "window_names.h"
 
 #include <QApplication>
@@ -16,7 +14,7 @@
 namespace kasvel {
 
 void CashierWindow::install_hotkeys() {
-  install_keyboard_hook([this](int modifier, int key) { dispatch_hotkey(modifier, key); });
+  m_services.keyboard.install([this](int modifier, int key) { dispatch_hotkey(modifier, key); });
 }
 
 bool CashierWindow::sale_keys_allowed() const {
@@ -71,10 +69,10 @@ void CashierWindow::take_screenshot() {
   // The file keeps its old name; what it holds is a BMP picture.
   if (shot.isNull() || !shot.toImage().save(&buffer, "BMP") ||
       !write_file_atomically(m_services.session.file("pmkz.jpg"), bytes.toStdString(), 0644)) {
-    show_notice("快照失败，无法写入图像文件");
+    m_services.toast.show("快照失败，无法写入图像文件");
     return;
   }
-  show_notice("快照成功，图像文件在安装目录下");
+  m_services.toast.show("快照成功，图像文件在安装目录下");
 }
 
 }  // namespace kasvel

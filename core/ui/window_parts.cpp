@@ -1,6 +1,7 @@
 #include "window_parts.h"
 
 #include <QAbstractButton>
+#include <QMenu>
 #include <QTreeWidget>
 
 #include <string>
@@ -35,6 +36,15 @@ void invert_ticks(QTreeWidget& list, int column) {
     QTreeWidgetItem* item = list.topLevelItem(i);
     item->setCheckState(column, item->checkState(column) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   }
+}
+
+void add_tick_actions(QMenu& menu, QTreeWidget& list, QAbstractButton& all_box, int column) {
+  QObject::connect(menu.addAction("全选"), &QAction::triggered, &list,
+                   [&list, &all_box, column] { tick_all(list, all_box, column); });
+  QObject::connect(menu.addAction("反选"), &QAction::triggered, &list,
+                   [&list, column] { invert_ticks(list, column); });
+  QObject::connect(menu.addAction("取消"), &QAction::triggered, &list,
+                   [&list, &all_box, column] { untick_all(list, all_box, column); });
 }
 
 }  // namespace kasvel

@@ -7,6 +7,7 @@
 #include <string_view>
 
 class QAbstractButton;
+class QMenu;
 class QTreeWidget;
 class QWidget;
 
@@ -20,5 +21,9 @@ void set_shop_title(QWidget& window, const ShopSettings& settings, std::string_v
 void tick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
 void untick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
 void invert_ticks(QTreeWidget& list, int column);
+
+// Adds "全选", "反选" and "取消" to a list's menu, in that order after what
+// the menu already holds: tick all, invert the ticks, untick all.
+void add_tick_actions(QMenu& menu, QTreeWidget& list, QAbstractButton& all_box, int column);
 
 }  // namespace kasvel

@@ -130,7 +130,7 @@ TEST_F(CardPaymentTest, OpensForAMemberWhoseBalanceExceedsTheWholeReceivedAmount
     pay_by_card(c.received);
     EXPECT_EQ(card_opened, c.opens);
     if (c.answer == answer::kYes && !c.opens) {
-      EXPECT_EQ(last_toast_text(), "没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！");
+      EXPECT_EQ(toast.last_text(), "没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！");
     }
     if (c.opens) {
       EXPECT_EQ(boxes.shown.front().text, "您确定要使用 会员卡 充值吗？");
@@ -155,7 +155,7 @@ TEST_F(CardPaymentTest, OpensForAMemberWhoseBalanceExceedsTheWholeReceivedAmount
   find<TextBox>("编辑框3")->set_text("9999");
   pay_by_card("30");
   EXPECT_FALSE(card_opened);
-  EXPECT_EQ(last_toast_text(), "没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！");
+  EXPECT_EQ(toast.last_text(), "没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！");
 }
 
 TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
@@ -220,7 +220,7 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
                 order + "|A|可乐|2|20|" + c.amount + "|王芳|金卡|100|10|8001|会员卡扣款付款|6;" +
                     order + "|B|奶粉|1|10|" + c.amount + "|王芳|金卡|100|10|8001|会员卡扣款付款|6");
       EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "48,49");
-      EXPECT_EQ(last_toast_text(), "余额扣款成功！");
+      EXPECT_EQ(toast.last_text(), "余额扣款成功！");
       EXPECT_FALSE(payment_open);
       EXPECT_TRUE(printed("   测试小店-储值卡付款"));
       EXPECT_TRUE(printed("实收：会员卡扣款     找零：0"));
@@ -235,7 +235,7 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
       EXPECT_TRUE(printer.jobs.empty());
       // A refused amount is a toast; a charge the database refused, a box.
       const bool boxed = std::string(c.message).rfind("余额扣款失败", 0) == 0;
-      EXPECT_EQ(boxed ? boxes.last_text() : last_toast_text(), c.message);
+      EXPECT_EQ(boxed ? boxes.last_text() : toast.last_text(), c.message);
       // The sale is still there to be paid otherwise.
       EXPECT_TRUE(payment_open);
       EXPECT_EQ(window->sale().line_count(), 2);

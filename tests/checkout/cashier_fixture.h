@@ -9,7 +9,6 @@
 #include "shop_settings.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "toast_window.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -24,7 +23,6 @@ namespace kasvel::test {
 class CashierFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
     register_program_windows(tsv.windows, tsv.services);
   }
   void TearDown() override {
@@ -54,6 +52,19 @@ class CashierFixture : public ::testing::Test {
     ASSERT_TRUE(store_db.get());
   }
 
+  // Tickets printed after each sale on "TicketPrinter", with the shop's
+  // footer texts filled.
+  void print_tickets() {
+    ShopSettings settings(tdb.run_dir());
+    settings.set_ticket_printing("真");
+    settings.set_ticket_printer("TicketPrinter");
+    settings.set_custom_content(1, "感谢惠顾");
+    settings.set_custom_content(2, "欢迎再来");
+    settings.set_custom_content(3, "祝您愉快");
+    settings.set_service_phone("400-100");
+    settings.set_joining_hotline("800-200");
+  }
+
   // A fake window of `name` that counts how often it was made.
   void register_fake(const std::string& name) {
     tsv.windows.add(name, [this, name](QWidget*) {
@@ -66,6 +77,7 @@ class CashierFixture : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb};
+  RecordingToast& toast = tsv.toast;
   Services& services = tsv.services;
   ScriptedMessageBox& boxes = tsv.messages;
   RecordingOpener& opener = tsv.opener;

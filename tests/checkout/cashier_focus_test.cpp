@@ -75,7 +75,8 @@ class CashierFocusTest : public CashierFixture {
   WindowRegistry real_windows{exec_opener};
   Services program{tsv.session, tsv.databases, real_messages, exec_opener, real_windows,
                    tsv.printer, tsv.clock,     tsv.processes, tsv.sound,   tsv.http,
-                   tsv.network, real_files,    tsv.status};
+                   tsv.network, real_files,    tsv.status,    tsv.toast,   tsv.please_wait,
+                   tsv.keyboard};
 };
 
 TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {

@@ -112,11 +112,11 @@ TEST_F(CashierMenusTest, AdministratorEntriesAreGatedByTheWholeRoleText) {
                              {"设置", "SettingsWindow", true}};
     for (const Entry& e : entries) {
       SCOPED_TRACE(e.item);
-      show_toast("-");
+      toast.show("-");
       item(nullptr, e.item)->trigger();
       bool opens = !e.gated || c.admin;
       EXPECT_EQ(made[e.window], opens ? 1 : 0);
-      EXPECT_EQ(last_toast_text(), opens ? "-" : "对不起，您没有使用权限！");
+      EXPECT_EQ(toast.last_text(), opens ? "-" : "对不起，您没有使用权限！");
     }
     // Picture buttons with the same gates.
     find<QPushButton>("图形按钮10")->click();
@@ -132,7 +132,7 @@ TEST_F(CashierMenusTest, AdministratorEntriesAreGatedByTheWholeRoleText) {
 TEST_F(CashierMenusTest, NoticesAndEntriesWithoutAWindow) {
   open();
   item(nullptr, "优惠卷管理")->trigger();
-  EXPECT_EQ(last_toast_text(), "尚未开放");
+  EXPECT_EQ(toast.last_text(), "尚未开放");
   // Entries whose windows are not part of the program open nothing.
   for (const char* text : {"同步数据对接", "说口令管理", "销售排行榜"}) item(nullptr, text)->trigger();
   EXPECT_TRUE(opener.opened.empty());
@@ -149,9 +149,9 @@ TEST_F(CashierMenusTest, GoodsEntriesOpenTheGoodsWindows) {
 TEST_F(CashierMenusTest, GoodsImportIsForAdministratorsAndAsksForTheWorkbookFirst) {
   tsv.session.role = "收银员";
   open();
-  show_toast("-");
+  toast.show("-");
   item(nullptr, "批量导入产品excel")->trigger();
-  EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
+  EXPECT_EQ(toast.last_text(), "对不起，您没有使用权限！");
   EXPECT_TRUE(tsv.files.asked.empty());
   delete window.data();
 

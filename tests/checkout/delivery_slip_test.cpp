@@ -139,17 +139,14 @@ TEST_F(DeliverySlipTest, WithoutAPrinterTheCashierIsTold) {
   open();
   choose("线上支付");
   EXPECT_TRUE(printer.jobs.empty());
-  EXPECT_EQ(last_toast_text(), "小票打印机未就绪，送货单没有打印！");
+  EXPECT_EQ(toast.last_text(), "小票打印机未就绪，送货单没有打印！");
 }
 
 TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
   TestDatabase tdb;
   TestServices tsv(tdb, "收银员乙", "收银员");
   CupsPrinter pdf_printer(tsv.opener, tdb.run_dir());
-  Services services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
-                    tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
-                    tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status};
-  set_toast_hold_ms(0);
+  Services services = tsv.with_printer(pdf_printer);
   ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
   ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:slips");
   {

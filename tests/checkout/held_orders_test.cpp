@@ -237,7 +237,7 @@ TEST_F(HeldOrdersTest, AnOrderTakenAtAnotherTillIsNotRestoredAgain) {
   restore(0);
   EXPECT_EQ(window->sale().line_count(), 0);
   EXPECT_EQ(window->sale().order_number(), number);
-  EXPECT_EQ(last_toast_text(), "该挂单已被取回！");
+  EXPECT_EQ(toast.last_text(), "该挂单已被取回！");
 }
 
 TEST_F(HeldOrdersTest, OnlyRowsThisTillDeletedAreTaken) {
@@ -278,7 +278,7 @@ TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
   EXPECT_EQ(boxes.shown[0].text, "取回挂单失败，请检查数据库连接后重试！");
   show_panel(true);
   EXPECT_EQ(held_list()->topLevelItemCount(), 0);
-  EXPECT_EQ(last_toast_text(), "挂单列表读取失败，请检查数据库连接！");
+  EXPECT_EQ(toast.last_text(), "挂单列表读取失败，请检查数据库连接！");
   EXPECT_EQ(held_count(), "1");
 }
 

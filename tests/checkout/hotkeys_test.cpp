@@ -1,6 +1,5 @@
 #include "cashier_fixture.h"
 #include "till_probe.h"
-#include "keyboard_hook.h"
 #include "run_directory.h"
 #include "sql_quote.h"
 #include "text_box.h"
@@ -117,9 +116,9 @@ TEST_F(HotkeysTest, SaleKeysActAgainOnceAWindowOpenedFromTheTillCloses) {
 TEST_F(HotkeysTest, F10SavesTheTillAsAPicture) {
   till();
   for (int i = 0; i < 2; ++i) {
-    show_toast("-");
+    toast.show("-");
     QTest::keyClick(focused(), Qt::Key_F10);
-    EXPECT_EQ(last_toast_text(), "快照成功，图像文件在安装目录下");
+    EXPECT_EQ(toast.last_text(), "快照成功，图像文件在安装目录下");
     auto bytes = read_file_bytes(tdb.run_dir() / "pmkz.jpg");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(0, 2), "BM");
@@ -128,11 +127,11 @@ TEST_F(HotkeysTest, F10SavesTheTillAsAPicture) {
 
 TEST_F(HotkeysTest, OneHookAtATimeAndNoneAfterTheEnd) {
   CashierWindow& w = till();
-  EXPECT_TRUE(keyboard_hook_installed());
-  EXPECT_FALSE(install_keyboard_hook([](int, int) {}));
+  EXPECT_TRUE(tsv.keyboard.installed());
+  EXPECT_FALSE(tsv.keyboard.install([](int, int) {}));
   line("可乐");
   TillProbe::exit_program(w);
-  EXPECT_FALSE(keyboard_hook_installed());
+  EXPECT_FALSE(tsv.keyboard.installed());
   cart()->topLevelItem(0)->setSelected(true);
   QTest::keyClick(cart(), Qt::Key_Delete);
   EXPECT_EQ(w.sale().line_count(), 1);

@@ -3,7 +3,6 @@
 #include "cashier_fixture.h"
 #include "item_entry.h"
 #include "keyword_search_window.h"
-#include "please_wait_window.h"
 #include "sql_quote.h"
 #include "text_box.h"
 
@@ -270,31 +269,17 @@ TEST_F(ItemEntryTest, KeywordSearchListsEveryStatusAndCarriesSalePrice) {
   EXPECT_EQ(find<QComboBox>("组合框1")->currentIndex(), 0);
 }
 
-// Counts how often the please-wait notice comes up.
-class PleaseWaitShows : public QObject {
- public:
-  PleaseWaitShows() { qApp->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && dynamic_cast<PleaseWaitWindow*>(watched)) ++count;
-    return false;
-  }
-};
-
 TEST_F(ItemEntryTest, KeywordSearchShowsThePleaseWaitNoticeAtOnce) {
   add("2", "百事可乐", "4");
   open();
-  set_please_wait_delay_ms(250);  // a quick search is no reason to wait for it
-  PleaseWaitShows shows;
+  tsv.please_wait.delay = 250;  // a quick search is no reason to wait for it
   opener.on_open = [&](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("可乐");
     d.findChild<QPushButton*>("按钮1")->click();
     d.reject();
   };
   set_mode(2);
-  EXPECT_EQ(shows.count, 1);
+  EXPECT_EQ(tsv.please_wait.shows, 1);
 }
 
 TEST_F(ItemEntryTest, AnEmptyEntryInTheCodeModesSellsNothing) {

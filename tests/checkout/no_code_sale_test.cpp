@@ -23,13 +23,7 @@ class NoCodeSaleTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
-    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
-    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
-    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
-    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
-    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
-    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
+    print_tickets();
     open();
   }
 
@@ -78,7 +72,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
     const std::string order = window->sale().order_number();
     sell(c.amount);
     if (!c.recorded) {
-      EXPECT_EQ(last_toast_text(), "收银不得为空或不得等于0");
+      EXPECT_EQ(toast.last_text(), "收银不得为空或不得等于0");
       EXPECT_TRUE(opener.opened.empty());
       EXPECT_EQ(rows(), "0");
       EXPECT_TRUE(printer.jobs.empty());

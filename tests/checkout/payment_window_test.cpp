@@ -94,7 +94,7 @@ TEST_F(PaymentWindowTest, ButtonSequencesSetDueReceivedAndChange) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.total) + " " + c.steps.front().text);
-    show_toast("-");
+    toast.show("-");
     pay(c.total);
     for (const Step& s : c.steps) {
       if (s.box) {
@@ -112,7 +112,7 @@ TEST_F(PaymentWindowTest, ButtonSequencesSetDueReceivedAndChange) {
     EXPECT_EQ(text("编辑框1"), c.due);
     EXPECT_EQ(text("编辑框2"), c.received);
     EXPECT_EQ(text("编辑框3"), c.change);
-    EXPECT_EQ(last_toast_text(), *c.toast ? c.toast : "-");
+    EXPECT_EQ(toast.last_text(), *c.toast ? c.toast : "-");
     payment.reset();
     delete window.data();
   }
@@ -292,7 +292,7 @@ TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
       // Three of four: a toast, nothing kept, no payment.
       d.findChild<TextBox*>("编辑框4")->set_text("110101");
       d.findChild<QPushButton*>("图形按钮1")->click();
-      EXPECT_EQ(last_toast_text(), "对不起，您填写完整信息！");
+      EXPECT_EQ(toast.last_text(), "对不起，您填写完整信息！");
       d.reject();
       return;
     }

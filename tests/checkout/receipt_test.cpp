@@ -28,13 +28,7 @@ class ReceiptTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
-    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
-    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
-    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
-    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
-    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
-    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
+    print_tickets();
   }
   void TearDown() override {
     // The payment window resets the cashier window's member as it goes.
@@ -380,9 +374,7 @@ TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   // The real printer layer, not the recording one.
   CupsPrinter pdf_printer(opener, tdb.run_dir());
-  Services pdf_services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
-                        tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
-                        tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status};
+  Services pdf_services = tsv.with_printer(pdf_printer);
   payment = std::make_unique<PaymentWindow>(pdf_services, w);
   box("编辑框2")->set_text("10");
   w.sale().customs().phone = "13912345678";

@@ -170,14 +170,14 @@ TEST_F(SaleCommitTest, RefusalsRecordNothing) {
   const Case cases[] = {{"", "数据不得为空！！！", ""},
                         {"2.69", "-", "实收金额少于应付金额，请重新输入实收金额！"}};
   for (const Case& c : cases) {
-    show_toast("-");
+    toast.show("-");
     boxes.shown.clear();
     // Closing the payment window after the last round reset the member.
     find<TextBox>("编辑框3")->set_text("M1");
     window->show_member_on_cashier();
     pay(c.received);
     EXPECT_TRUE(still_open);
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_EQ(boxes.last_text(), c.message);
     EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "0");
     EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "5");

@@ -96,7 +96,7 @@ TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {
     };
     TillProbe::open_uniform_discount(*window);
     EXPECT_TRUE(stayed);
-    EXPECT_EQ(last_toast_text(), "请输入正确的折扣 0.1到1");
+    EXPECT_EQ(toast.last_text(), "请输入正确的折扣 0.1到1");
     EXPECT_EQ(column(kFactorColumn), std::vector<std::string>{"0.9"});
     // Closed without a factor, the cart is still recalculated once.
     EXPECT_EQ(column(kPriceColumn), std::vector<std::string>{"9"});

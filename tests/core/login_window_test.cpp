@@ -11,7 +11,6 @@
 #include "sql_quote.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "toast_window.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -62,7 +61,6 @@ class LoginTest : public ::testing::Test {
   void SetUp() override {
     set_single_instance_lock_path((tdb.run_dir() / "instance.lock").string());
     LoginWindow::set_login_pause_ms(0);
-    set_toast_hold_ms(0);
     processes.listed = {own_server()};
     serve_version("2.1.3.2");
     ShopSettings(tdb.run_dir()).set_announcement_page(server.url().toStdString());

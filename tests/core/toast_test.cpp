@@ -17,34 +17,30 @@
 namespace kasvel {
 namespace {
 
-class Toast : public ::testing::Test {
+class ScreenToastTest : public ::testing::Test {
  protected:
-  void SetUp() override { set_toast_hold_ms(0); }
-  void TearDown() override { set_toast_hold_ms(500); }
+  QLabel* label() { return toast.window().findChild<QLabel*>(QStringLiteral("标签1")); }
+  QFrame* shape_box() { return toast.window().findChild<QFrame*>(QStringLiteral("外形框1")); }
 
-  static QLabel* label() { return toast_window().findChild<QLabel*>(QStringLiteral("标签1")); }
-  static QFrame* shape_box() {
-    return toast_window().findChild<QFrame*>(QStringLiteral("外形框1"));
-  }
+  ScreenToast toast{0};  // does not hold
 };
 
-TEST_F(Toast, ShowsTheTextCentredAboveTheMiddleThenHides) {
-  show_toast("保存成功！", 0, 0, 0, "", 0, 300, 100);
+TEST_F(ScreenToastTest, ShowsTheTextCentredAboveTheMiddleThenHides) {
+  toast.show_styled("保存成功！", 0, 0, 0, "", 0, 300, 100);
 
-  EXPECT_EQ(last_toast_text(), "保存成功！");
   ASSERT_NE(label(), nullptr);
   ASSERT_NE(shape_box(), nullptr);
   EXPECT_EQ(label()->text(), QStringLiteral("保存成功！"));
-  EXPECT_FALSE(toast_window().isVisible());
-  EXPECT_EQ(toast_window().size(), QSize(300, 100));
+  EXPECT_FALSE(toast.window().isVisible());
+  EXPECT_EQ(toast.window().size(), QSize(300, 100));
   EXPECT_EQ(shape_box()->geometry(), QRect(0, 0, 300, 100));
   EXPECT_EQ(label()->geometry(), QRect(2, 2, 296, 96));
   const QRect screen = QGuiApplication::primaryScreen()->geometry();
-  EXPECT_EQ(toast_window().pos(), QPoint(screen.x() + (screen.width() - 300) / 2,
+  EXPECT_EQ(toast.window().pos(), QPoint(screen.x() + (screen.width() - 300) / 2,
                                          screen.y() + (screen.height() - 100) / 2 - 20));
 }
 
-TEST_F(Toast, SizeChangesOnlyWhenWidthAndHeightAreBothGiven) {
+TEST_F(ScreenToastTest, SizeChangesOnlyWhenWidthAndHeightAreBothGiven) {
   struct Case {
     int width;
     int height;
@@ -59,20 +55,20 @@ TEST_F(Toast, SizeChangesOnlyWhenWidthAndHeightAreBothGiven) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
-    show_toast("对不起，您没有使用权限！", 0, 0, 0, "", 0, c.width, c.height);
-    EXPECT_EQ(toast_window().size(), c.expected);
+    toast.show_styled("对不起，您没有使用权限！", 0, 0, 0, "", 0, c.width, c.height);
+    EXPECT_EQ(toast.window().size(), c.expected);
     EXPECT_EQ(label()->geometry(),
               QRect(2, 2, c.expected.width() - 4, c.expected.height() - 4));
   }
 }
 
-TEST_F(Toast, LongTextIsCutNotEnlarged) {
-  show_toast(std::string(400, 'W'), 0, 0, 0, "", 0, 300, 100);
-  EXPECT_EQ(toast_window().size(), QSize(300, 100));
+TEST_F(ScreenToastTest, LongTextIsCutNotEnlarged) {
+  toast.show_styled(std::string(400, 'W'), 0, 0, 0, "", 0, 300, 100);
+  EXPECT_EQ(toast.window().size(), QSize(300, 100));
   EXPECT_EQ(label()->size(), QSize(296, 96));
 }
 
-TEST_F(Toast, BorderStyleMapsToPenKinds) {
+TEST_F(ScreenToastTest, BorderStyleMapsToPenKinds) {
   struct Case {
     int style;
     int pen_kind;
@@ -80,16 +76,16 @@ TEST_F(Toast, BorderStyleMapsToPenKinds) {
   const Case kCases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 0}, {0, 1}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.style);
-    show_toast("x", c.style);
-    EXPECT_EQ(toast_window().border_style(), c.pen_kind);
+    toast.show_styled("x", c.style);
+    EXPECT_EQ(toast.window().border_style(), c.pen_kind);
   }
 }
 
-TEST_F(Toast, ColoursAndFontStayUntilChanged) {
-  show_toast("a", 0, 0xFF0000, 0x00FF00, "WenQuanYi Micro Hei", 20);
-  show_toast("b");  // gives nothing: keeps the look of the call before
+TEST_F(ScreenToastTest, ColoursAndFontStayUntilChanged) {
+  toast.show_styled("a", 0, 0xFF0000, 0x00FF00, "WenQuanYi Micro Hei", 20);
+  toast.show_styled("b");  // gives nothing: keeps the look of the call before
 
-  EXPECT_EQ(toast_window().border_colour(), QColor(255, 0, 0));
+  EXPECT_EQ(toast.window().border_colour(), QColor(255, 0, 0));
   EXPECT_EQ(label()->palette().color(QPalette::Window), QColor(255, 0, 0));
   EXPECT_EQ(label()->palette().color(QPalette::WindowText), QColor(0, 255, 0));
   EXPECT_EQ(label()->font().family(), QStringLiteral("WenQuanYi Micro Hei"));
@@ -97,21 +93,21 @@ TEST_F(Toast, ColoursAndFontStayUntilChanged) {
   EXPECT_EQ(label()->text(), QStringLiteral("b"));
 }
 
-TEST_F(Toast, IsOpaqueAndShownWhileItHolds) {
-  set_toast_hold_ms(30);
+TEST_F(ScreenToastTest, IsOpaqueAndShownWhileItHolds) {
+  ScreenToast held(30);
   bool seen_opaque = false;
   // Timers keep running during the hold; only user input waits.
   QTimer probe;
   QObject::connect(&probe, &QTimer::timeout, [&] {
-    if (toast_window().isVisible() && toast_window().windowOpacity() == 1.0 &&
-        toast_window().label()->text() == QStringLiteral("请稍候"))
+    if (held.window().isVisible() && held.window().windowOpacity() == 1.0 &&
+        held.window().label()->text() == QStringLiteral("请稍候"))
       seen_opaque = true;
   });
   probe.start(5);
-  show_toast("请稍候");
+  held.show_styled("请稍候");
   probe.stop();
   EXPECT_TRUE(seen_opaque);
-  EXPECT_FALSE(toast_window().isVisible());
+  EXPECT_FALSE(held.window().isVisible());
 }
 
 std::vector<PleaseWaitWindow*> please_wait_windows() {
@@ -122,10 +118,10 @@ std::vector<PleaseWaitWindow*> please_wait_windows() {
 }
 
 TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
-  set_please_wait_delay_ms(0);
+  ScreenWaitNotice notice(0);
   PleaseWaitWindow* shown = nullptr;
   {
-    PleaseWait wait;
+    PleaseWait wait(notice);
     const auto windows = please_wait_windows();
     ASSERT_EQ(windows.size(), 1u);
     PleaseWaitWindow* window = windows.front();
@@ -142,62 +138,59 @@ TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("数据正在传输请稍后..."));
     {
-      PleaseWait inner;
-      EXPECT_EQ(inner.window(), shown);
+      PleaseWait inner(notice);
+      EXPECT_EQ(&notice.window(), shown);
     }
     EXPECT_TRUE(window->isVisible());  // until the outer wait ends
   }
   EXPECT_FALSE(shown->isVisible());
   {
-    PleaseWait next;
-    EXPECT_EQ(next.window(), shown);
+    PleaseWait next(notice);
+    EXPECT_EQ(&notice.window(), shown);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(please_wait_windows().size(), 1u);
   }
-  set_please_wait_delay_ms(250);
 }
 
 TEST(PleaseWait, AQuickWaitShowsNothingAndASlowOneShowsAtItsNextStatement) {
   test::TestDatabase tdb;
   DbHandle db = tdb.connect_store();
-  set_please_wait_delay_ms(60 * 60 * 1000);
+  ScreenWaitNotice notice(60 * 60 * 1000);
   {
-    PleaseWait quick;
+    PleaseWait quick(notice);
     db_execute(db, "select 1");
-    EXPECT_FALSE(quick.window()->isVisible());
+    EXPECT_FALSE(notice.window().isVisible());
   }
-  set_please_wait_delay_ms(0);
+  notice.set_delay_ms(0);
   {
-    PleaseWait slow;
-    EXPECT_TRUE(slow.window()->isVisible());
-    slow.window()->hide();  // as if the delay ran out only now
+    PleaseWait slow(notice);
+    EXPECT_TRUE(notice.window().isVisible());
+    notice.window().hide();  // as if the delay ran out only now
     db_execute(db, "select 1");
-    EXPECT_TRUE(slow.window()->isVisible());
+    EXPECT_TRUE(notice.window().isVisible());
   }
-  set_please_wait_delay_ms(250);
 }
 
 TEST(PleaseWait, AWaitOfOneLongStatementShowsAtOnce) {
-  set_please_wait_delay_ms(250);  // as the program has it
+  ScreenWaitNotice notice;  // as the program has it
   PleaseWaitWindow* window = nullptr;
   {
-    PleaseWait wait(PleaseWait::Show::AtOnce);
-    window = wait.window();
+    PleaseWait wait(notice, PleaseWait::Show::AtOnce);
+    window = &notice.window();
     EXPECT_TRUE(window->isVisible());
   }
   EXPECT_FALSE(window->isVisible());
-  set_please_wait_delay_ms(60 * 60 * 1000);
+  notice.set_delay_ms(60 * 60 * 1000);
   {
-    PleaseWait outer;
-    EXPECT_FALSE(outer.window()->isVisible());
+    PleaseWait outer(notice);
+    EXPECT_FALSE(notice.window().isVisible());
     {
-      PleaseWait inner(PleaseWait::Show::AtOnce);
-      EXPECT_TRUE(inner.window()->isVisible());
+      PleaseWait inner(notice, PleaseWait::Show::AtOnce);
+      EXPECT_TRUE(notice.window().isVisible());
     }
-    EXPECT_TRUE(outer.window()->isVisible());  // until the outer wait ends
+    EXPECT_TRUE(notice.window().isVisible());  // until the outer wait ends
   }
   EXPECT_FALSE(window->isVisible());
-  set_please_wait_delay_ms(250);
 }
 
 TEST(ExportProgress, FollowsTheRowsWrittenAndGoesWithItsOwner) {

@@ -71,31 +71,26 @@ TEST_F(CategoryWindowTest, ListsTheCategoriesWithTheirIds) {
 TEST_F(CategoryWindowTest, AddsANameWithoutReloadingItsOwnList) {
   QSignalSpy added(window.get(), &CategoryWindow::category_added);
   add("饮料");
-  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！添加成功！");
   EXPECT_EQ(count("spflxz", "spflmc3='饮料'"), "2");
   EXPECT_EQ(control<TextBox>(*window, "编辑框1")->text(), "");
   EXPECT_EQ(added.count(), 1);
   EXPECT_EQ(names().size(), 3);
 
   add("");
-  EXPECT_EQ(last_toast_text(), "数据不得为空！");
+  EXPECT_EQ(toast.last_text(), "数据不得为空！");
   add("零食😀");
-  EXPECT_EQ(last_toast_text(), "添加失败！");
+  EXPECT_EQ(toast.last_text(), "添加失败！");
   EXPECT_EQ(control<TextBox>(*window, "编辑框1")->text(), "零食😀");
   EXPECT_EQ(added.count(), 1);
   EXPECT_EQ(count("spflxz"), "4");
 }
 
-TEST_F(CategoryWindowTest, TheMenuTicksAllInvertsAndClears) {
-  tick(1);
-  menu("反选");
-  EXPECT_EQ(ticks(), std::vector<bool>({true, false, true}));
+// The tick items themselves are the shared ones (window_parts_test).
+TEST_F(CategoryWindowTest, TheMenuTicksTheCategoryList) {
   menu("全选");
   EXPECT_EQ(ticks(), std::vector<bool>({true, true, true}));
   EXPECT_TRUE(control<QCheckBox>(*window, "选择框1")->isChecked());
-  menu("取消");
-  EXPECT_EQ(ticks(), std::vector<bool>({false, false, false}));
-  EXPECT_FALSE(control<QCheckBox>(*window, "选择框1")->isChecked());
 }
 
 TEST_F(CategoryWindowTest, ABatchDeleteAsksTwiceAndDeletesOnlyTheTickedRows) {
@@ -109,7 +104,7 @@ TEST_F(CategoryWindowTest, ABatchDeleteAsksTwiceAndDeletesOnlyTheTickedRows) {
   EXPECT_EQ(box.shown[1].text, "再次确认下，误操作自行承担后果！不删除请取消！");
   EXPECT_EQ(box.shown[1].title, "温馨提示：");
   EXPECT_EQ(box.shown[1].buttons, Buttons::YesNo);
-  EXPECT_EQ(last_toast_text(), "批量删除分类成功！");
+  EXPECT_EQ(toast.last_text(), "批量删除分类成功！");
   EXPECT_EQ(names(), QStringList({"零食"}));
   EXPECT_EQ(tdb.scalar("select fl2 from spzj"), "饮料");
 }
@@ -124,10 +119,10 @@ TEST_F(CategoryWindowTest, AnswersOtherThanYesDeleteNothing) {
     box.shown.clear();
     tick(0);
     for (int a : c.answers) box.script({a});
-    show_toast("-");
+    toast.show("-");
     menu("删除选择的分类");
     EXPECT_EQ(box.shown.size(), c.asked);
-    EXPECT_EQ(last_toast_text(), "-");
+    EXPECT_EQ(toast.last_text(), "-");
     EXPECT_EQ(count("spflxz"), "3");
   }
 }
@@ -136,7 +131,7 @@ TEST_F(CategoryWindowTest, NothingTickedStillReportsAndReloads) {
   tdb.exec("insert into spflxz (spflmc3) values ('文具')");
   box.script({answer::kYes, answer::kYes});
   menu("删除选择的分类");
-  EXPECT_EQ(last_toast_text(), "批量删除分类成功！");
+  EXPECT_EQ(toast.last_text(), "批量删除分类成功！");
   EXPECT_EQ(names(), QStringList({"饮料", "零食", "日用品", "文具"}));
 }
 
@@ -148,7 +143,7 @@ TEST_F(CategoryWindowTest, RowsThatCouldNotBeDeletedAreReported) {
   tdb.exec("delete from spflxz where spflmc3='零食'");
   box.script({answer::kYes, answer::kYes});
   menu("删除选择的分类");
-  EXPECT_EQ(last_toast_text(), "有1个分类删除失败！");
+  EXPECT_EQ(toast.last_text(), "有1个分类删除失败！");
   EXPECT_EQ(count("spflxz"), "0");
   EXPECT_EQ(names(), QStringList());
 }
@@ -179,7 +174,7 @@ TEST_F(SupplierWindowTest, AddsTheNameAndClosesItself) {
   EXPECT_EQ(window().windowTitle(), "好邻居超市   新增供货商");
   QSignalSpy added(&window(), &SupplierWindow::supplier_added);
   add("图形按钮1", "可乐公司");
-  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！添加成功！");
   EXPECT_EQ(tdb.scalar("select ghsmc4 from spghs"), "可乐公司");
   EXPECT_EQ(added.count(), 1);
   EXPECT_FALSE(window().isVisible());
@@ -195,7 +190,7 @@ TEST_F(SupplierWindowTest, RefusedAndFailedNamesKeepTheWindowOpen) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.toast);
     add("按钮4", c.name);
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_TRUE(window().isVisible());
     EXPECT_EQ(control<TextBox>(window(), "编辑框1")->text(), c.name);
   }

@@ -8,7 +8,6 @@
 #include "sql_quote.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "toast_window.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -28,7 +27,6 @@ namespace kasvel::test {
 class GoodsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
     ASSERT_TRUE(store_db.get());
   }
 
@@ -51,6 +49,7 @@ class GoodsTest : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb};
+  RecordingToast& toast = tsv.toast;
   Services& services = tsv.services;
   ScriptedMessageBox& box = tsv.messages;
   RecordingOpener& opener = tsv.opener;

@@ -2,7 +2,11 @@
 #include "text_box.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -69,24 +73,68 @@ TEST(GoodsFormTest, FlagsShowWhatTheirBoxesHold) {
   EXPECT_TRUE(checked("单选框1") && checked("单选框4") && checked("单选框6"));
 }
 
-TEST(GoodsFormTest, AGoodsRowIsReadFromTheWindowsOwnBoxes) {
+TEST(GoodsFormTest, AGoodsRowIsReadFromTheFormsOwnBoxes) {
   QWidget window;
-  for (const char* name : {"编辑框2", "编辑框3", "编辑框6", "ID1"}) new TextBox(name, &window);
-  auto* category = new QComboBox(&window);
-  category->setObjectName("组合框2");
-  category->setEditable(true);
-  set_control_text(window, "编辑框2", "690");
-  set_control_text(window, "编辑框3", "可乐");
-  set_control_text(window, "编辑框6", "12");
-  set_control_text(window, "ID1", "5");
-  set_control_text(window, "组合框2", "饮料");
-  GoodsRow row = read_goods_boxes(window, kProductManagerBoxes);
+  GoodsForm form;
+  form.boxes.barcode = new TextBox("编辑框2", &window);
+  form.boxes.name = new TextBox("编辑框3", &window);
+  form.boxes.stock = new TextBox("编辑框6", &window);
+  form.id = new TextBox("ID1", &window);
+  form.category = make_name_box(&window, "组合框2");
+  form.boxes.barcode->set_text("690");
+  form.boxes.name->set_text("可乐");
+  form.boxes.stock->set_text("12");
+  form.id->set_text("5");
+  form.category->setEditText("饮料");
+  GoodsRow row = read_goods_form(form);
   EXPECT_EQ(row.barcode, "690");
   EXPECT_EQ(row.name, "可乐");
   EXPECT_EQ(row.stock, "12");
   EXPECT_EQ(row.id, "5");
   EXPECT_EQ(row.category, "饮料");
-  EXPECT_EQ(row.supplier, "");  // no such box in this window
+  EXPECT_EQ(row.supplier, "");  // no such box in this form
+}
+
+// The product editors place their boxes through one routine; its spin
+// buttons and the masked purchase price are tested here once.
+TEST(GoodsFormTest, TheEditorsSpinButtonsAndPricePeek) {
+  QWidget window;
+  const GoodsBoxes boxes = make_goods_boxes(&window, kProductEditBoxes);
+  place_goods_editor_boxes(&window, {10, 300, 80, 180, 10, 30, 24}, boxes,
+                           make_name_box(&window, "组合框1"), make_name_box(&window, "组合框2"),
+                           "图形按钮7");
+  struct Case {
+    const char* spinner;
+    TextBox* box;
+    const char* before;
+    const char* arrow;
+    const char* after;
+  };
+  const Case kCases[] = {
+      {"调节器1", boxes.stock_upper, "", "上", "1"},
+      {"调节器2", boxes.stock_lower, "abc", "下", "0"},
+      {"调节器2", boxes.stock_lower, "", "下", "0"},
+      {"调节器3", boxes.shelf_life, "0", "下", "0"},
+      {"调节器3", boxes.shelf_life, "364", "上", "365"},
+      {"调节器3", boxes.shelf_life, "2.5", "下", "1.5"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.spinner) + " " + c.before);
+    c.box->set_text(QString(c.before));
+    auto* spinner = window.findChild<QWidget*>(c.spinner);
+    ASSERT_NE(spinner, nullptr);
+    spinner->findChild<QToolButton*>(c.arrow)->click();
+    EXPECT_EQ(c.box->text(), c.after);
+  }
+  TextBox* price = boxes.purchase_price;
+  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(price->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, price), '@');
+  auto* peek = window.findChild<QPushButton*>("图形按钮7");
+  ASSERT_NE(peek, nullptr);
+  QTest::mousePress(peek, Qt::LeftButton);
+  EXPECT_EQ(price->echoMode(), QLineEdit::Normal);
+  QTest::mouseRelease(peek, Qt::LeftButton);
+  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
 }
 
 }  // namespace

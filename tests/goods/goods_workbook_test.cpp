@@ -10,7 +10,6 @@
 #include "product_import_window.h"
 #include "python_workbooks.h"
 #include "test_services.h"
-#include "toast_window.h"
 #include "window_names.h"
 
 #include <QAbstractItemView>
@@ -129,8 +128,7 @@ TEST(GoodsSheet, KeepsCellsAsTheyRead) {
 class GoodsWorkbookTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
-    show_toast("-");  // no toast of an earlier case counts
+    toast.show("-");  // stands as the last text until the window shows a toast
     register_goods_workbook_windows(tsv.windows, tsv.services);
   }
   fs::path file(const std::string& name) const { return fs::path(dir.path().toStdString()) / name; }
@@ -151,6 +149,7 @@ class GoodsWorkbookTest : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb};
+  RecordingToast& toast = tsv.toast;
   QTemporaryDir dir;
 };
 
@@ -292,14 +291,13 @@ TEST_F(GoodsWorkbookTest, TheImportWindowCannotBeClosedWhileItImports) {
   write_xlsx_fixture(file("bad.xlsx"), QJsonArray{title_row(), too_long});
   // The please-wait notice shows at once and lets the close through to the
   // window during the import.
-  set_please_wait_delay_ms(0);
+  tsv.please_wait.delay = 0;
   bool visible = false;
   open_import(file("bad.xlsx"), [&](QDialog& window) {
     QCoreApplication::postEvent(&window, new QCloseEvent);
     click_import(window);
     visible = window.isVisible();
   });
-  set_please_wait_delay_ms(250);
   EXPECT_EQ(tsv.messages.last_text(), "导入失败，没有导入任何商品：第 2 行无法保存！");
   EXPECT_TRUE(visible);
 }
@@ -524,7 +522,7 @@ TEST_F(GoodsExportTest, WritesTheFixedTitlesAndEveryGoodsAsText) {
   EXPECT_EQ(sheet[1], goods_cells(first));  // "007" and "12.50" as they were
   EXPECT_EQ(sheet[2], goods_cells(sample_goods("2")));
 
-  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_EQ(toast.last_text(), "导出成功！");
   EXPECT_EQ(tsv.processes.documents, std::vector<std::string>{file("goods.xlsx").string()});
   EXPECT_EQ(result, QDialog::Accepted);
 }
@@ -569,7 +567,7 @@ TEST_F(GoodsExportTest, AnUnwritableFolderIsReportedAndTheWindowStays) {
   EXPECT_EQ(tsv.messages.shown[0].text,
             "导出失败，文件没有保存：" + (file("plain") / "goods.xlsx").string());
   EXPECT_TRUE(tsv.processes.documents.empty());
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   EXPECT_TRUE(visible);
   EXPECT_NE(result, QDialog::Accepted);
 }

@@ -8,7 +8,6 @@
 #include "sql_quote.h"
 #include "test_services.h"
 #include "text_box.h"
-#include "toast_window.h"
 #include "window_names.h"
 
 #include <QAction>
@@ -79,8 +78,6 @@ PrintRect rect_of(const Item& item) {
 class LabelPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
-    show_toast("");  // forget the toast of an earlier case
     set_label_pause_ms(0);
     ShopSettings(tdb.run_dir()).set_label_printer("LabelPrinter");
     ShopSettings(tdb.run_dir()).set_service_phone("400-800-1234");
@@ -176,10 +173,9 @@ class LabelPrintTest : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb};
+  RecordingToast& toast = tsv.toast;
   HookedPrinter printer;
-  Services services{tsv.session, tsv.databases, tsv.messages, tsv.opener,
-                    tsv.windows, printer,       tsv.clock,    tsv.processes,
-                    tsv.sound,   tsv.http,      tsv.network,  tsv.files, tsv.status};
+  Services services = tsv.with_printer(printer);
   std::unique_ptr<LabelPrintWindow> window;
 };
 
@@ -303,7 +299,7 @@ TEST_F(LabelPrintTest, ThreeTickedRowsPrintThreeLabelsEachWithItsOwnQrAndTexts) 
                        {"1.8", "2", "产品名称：矿泉水", "客服热线：400-800-1234"},
                        {"10", "12.5", "产品名称：毛巾", "客服热线：400-800-1234"},
                        {"3", "3.5", "产品名称：牙刷", "客服热线：400-800-1234"}}));
-  EXPECT_EQ(last_toast_text(), "打印完毕！");
+  EXPECT_EQ(toast.last_text(), "打印完毕！");
   EXPECT_TRUE(tsv.messages.shown.empty());
   EXPECT_FALSE(window->findChild<QDialog*>("LabelTemplateWindow"));
   EXPECT_TRUE(control<QLabel>("图片框2")->pixmap().isNull());
@@ -361,7 +357,7 @@ TEST_F(LabelPrintTest, AQrPictureLoadedByHandGoesOnEveryLabelOfTheRun) {
   tick(b);
   click("图形按钮1");
   EXPECT_EQ(decoded_jobs(), (std::vector<std::string>{"HAND-MADE", "HAND-MADE"}));
-  EXPECT_EQ(last_toast_text(), "打印完毕！");
+  EXPECT_EQ(toast.last_text(), "打印完毕！");
 }
 
 TEST_F(LabelPrintTest, TheSmallSizePrintsNothingButADoubleClickStillPrintsTheQrPicture) {
@@ -375,7 +371,7 @@ TEST_F(LabelPrintTest, TheSmallSizePrintsNothingButADoubleClickStillPrintsTheQrP
   list()->setCurrentItem(row_of(a));
   menu_item("打印出二维码");
   EXPECT_TRUE(jobs().empty());
-  EXPECT_EQ(last_toast_text(), "");
+  EXPECT_EQ(toast.last_text(), "");
 
   // A picture loaded by hand prints alone, whatever the size, and stays.
   const QImage symbol = QImage::fromData(make_qr_image("DOUBLE", 0, 4, 1.0), "BMP");
@@ -398,21 +394,21 @@ TEST_F(LabelPrintTest, WithoutLogoOrPhoneOrSelectedRowNothingPrints) {
   open();
   tick(a);
   click("图形按钮1");
-  EXPECT_EQ(last_toast_text(), "请选择logo文件和输入电话！");
+  EXPECT_EQ(toast.last_text(), "请选择logo文件和输入电话！");
 
   // A cancelled dialog before any choice leaves no logo.
   click("按钮1");
   click("图形按钮1");
-  EXPECT_EQ(last_toast_text(), "请选择logo文件和输入电话！");
+  EXPECT_EQ(toast.last_text(), "请选择logo文件和输入电话！");
 
   choose_logo();
   control<TextBox>("编辑框1")->set_text("");
   click("图形按钮1");
-  EXPECT_EQ(last_toast_text(), "请选择logo文件和输入电话！");
+  EXPECT_EQ(toast.last_text(), "请选择logo文件和输入电话！");
 
   list()->setCurrentItem(nullptr);
   menu_item("打印出二维码");
-  EXPECT_EQ(last_toast_text(), "请选择一条数据打印");
+  EXPECT_EQ(toast.last_text(), "请选择一条数据打印");
   EXPECT_TRUE(jobs().empty());
   EXPECT_FALSE(window->findChild<QDialog*>("LabelTemplateWindow"));
 }
@@ -444,7 +440,7 @@ TEST_F(LabelPrintTest, LabelsThatDidNotPrintAreNeverReportedAsPrinted) {
     SCOPED_TRACE(k.name);
     jobs().clear();
     tsv.messages.shown.clear();
-    show_toast("");
+    toast.show("");
     ShopSettings(tdb.run_dir()).set_label_printer(k.label_printer);
     printer.system_default = k.system_default;
     printer.installed = {"TicketPrinter", "LabelPrinter"};
@@ -460,7 +456,7 @@ TEST_F(LabelPrintTest, LabelsThatDidNotPrintAreNeverReportedAsPrinted) {
     if (!tsv.messages.shown.empty()) {
       EXPECT_EQ(tsv.messages.shown[0].title, "温馨提示：");
     }
-    EXPECT_EQ(last_toast_text(), "");
+    EXPECT_EQ(toast.last_text(), "");
     EXPECT_FALSE(window->findChild<QDialog*>("LabelTemplateWindow"));
   }
 
@@ -487,29 +483,19 @@ TEST_F(LabelPrintTest, GoodsGoneSinceListingAreNamedAndTheOthersStillPrint) {
   click("图形按钮1");
   EXPECT_EQ(decoded_jobs(), (std::vector<std::string>{"111", "333"}));
   EXPECT_EQ(messages(), std::vector<std::string>{"以下商品没有找到或读取失败，没有打印：ID " + b});
-  EXPECT_EQ(last_toast_text(), "");
+  EXPECT_EQ(toast.last_text(), "");
 }
 
-TEST_F(LabelPrintTest, TheListMenuTicksAllInvertsAndUnticks) {
+// The tick items themselves are the shared ones (window_parts_test).
+TEST_F(LabelPrintTest, TheListMenuTicksTheGoodsList) {
   const std::string a = add_local("111", "毛巾");
   const std::string b = add_local("222", "牙刷");
   open();
-  auto ticks = [&] {
-    std::vector<bool> out;
-    for (const std::string& id : {a, b}) out.push_back(row_of(id)->checkState(0) == Qt::Checked);
-    return out;
-  };
   auto* all = control<QCheckBox>("选择框4");
   EXPECT_TRUE(all->isHidden());
-  tick(a);
-  menu_item("反选");
-  EXPECT_EQ(ticks(), (std::vector<bool>{false, true}));
   menu_item("全选");
-  EXPECT_EQ(ticks(), (std::vector<bool>{true, true}));
+  for (const std::string& id : {a, b}) EXPECT_EQ(row_of(id)->checkState(0), Qt::Checked);
   EXPECT_TRUE(all->isChecked());
-  menu_item("取消");
-  EXPECT_EQ(ticks(), (std::vector<bool>{false, false}));
-  EXPECT_FALSE(all->isChecked());
 }
 
 TEST_F(LabelPrintTest, OpeningRenewsTheConnectionsAndClosesTheReplacedOnes) {

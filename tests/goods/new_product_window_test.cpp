@@ -74,7 +74,7 @@ TEST_F(NewProductTest, OpensWithItsControlsAndTheNameLists) {
 TEST_F(NewProductTest, SavesTheRequiredBoxesAndStartsAfresh) {
   fill_required();
   click("按钮4");
-  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！添加成功！");
   EXPECT_EQ(tdb.scalar("select concat_ws('|',tm2,jhj2,pm2,xsj2,fl2,jhl2,kcsx2,ghs2,kcxx2,scq2,"
                        "bzq2,spzt2,hyj2,bz2,jsjf2,yxdz2) from spzj"),
             "6901|3|可乐|5||24||||||启用|5||启用|启用");
@@ -113,10 +113,10 @@ TEST_F(NewProductTest, EachRequiredBoxMustBeFilled) {
     SCOPED_TRACE(name);
     fill_required();
     edit(name)->set_text(QString());
-    show_toast("-");
+    toast.show("-");
     click("按钮4");
-    EXPECT_EQ(last_toast_text(), kRequiredMessage);
-    EXPECT_EQ(toast_window().width(), 700);
+    EXPECT_EQ(toast.last_text(), kRequiredMessage);
+    EXPECT_EQ(toast.last_width(), 700);
     EXPECT_EQ(count("spzj"), "0");
     EXPECT_EQ(edit("编辑框3")->text(), std::string(name) == "编辑框3" ? "" : "可乐");
   }
@@ -126,7 +126,7 @@ TEST_F(NewProductTest, AFailedInsertKeepsTheInput) {
   fill_required();
   edit("编辑框3")->set_text(QString("可乐😀"));  // GBK cannot hold it
   click("按钮4");
-  EXPECT_EQ(last_toast_text(), "添加失败！");
+  EXPECT_EQ(toast.last_text(), "添加失败！");
   EXPECT_EQ(count("spzj"), "0");
   EXPECT_EQ(edit("编辑框3")->text(), "可乐😀");
   EXPECT_EQ(edit("编辑框5")->text(), "24");
@@ -226,7 +226,7 @@ TEST_F(NewProductTest, AddingACategoryRefillsBothBoxes) {
   };
   click("图形按钮2");
   EXPECT_EQ(opener.opened, std::vector<std::string>{"CategoryWindow"});
-  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！添加成功！");
   EXPECT_EQ(items(combo("组合框1")), QStringList({"饮料", "零食", "日用品"}));
   EXPECT_EQ(combo("组合框1")->currentText(), "");
   EXPECT_EQ(combo("组合框2")->currentText(), "");
@@ -255,7 +255,7 @@ TEST_F(NewProductTest, WithoutADatabaseTheBoxesKeepTheirItems) {
   EXPECT_EQ(combo("组合框1")->currentText(), "打字的分类");
   fill_required();
   click("按钮4");
-  EXPECT_EQ(last_toast_text(), "添加失败！");
+  EXPECT_EQ(toast.last_text(), "添加失败！");
   EXPECT_EQ(edit("编辑框1")->text(), "6901");
 }
 

@@ -134,12 +134,12 @@ TEST_F(ProductEditTest, ABarcodeNoGoodsCarriesEmptiesTheBoxes) {
     EXPECT_EQ(combo("组合框1")->count(), 3);
     EXPECT_FALSE(button("按钮4")->isEnabled());
   }
-  show_toast("-");
+  toast.show("-");
   click("按钮3");
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
-  show_toast("-");
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
+  toast.show("-");
   click("图形按钮3");
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
   EXPECT_TRUE(box.shown.empty());
   EXPECT_EQ(stored(id, "tm2,jhl2"), "6901|10");
   EXPECT_EQ(count("kccx"), "0");
@@ -154,7 +154,7 @@ TEST_F(ProductEditTest, AStoredNameMissingFromTheListsIsKept) {
   EXPECT_EQ(text("组合框2"), "可乐");
   edit("编辑框4")->set_text(QString("8"));
   click("按钮3");
-  EXPECT_EQ(last_toast_text(), "保存成功！");
+  EXPECT_EQ(toast.last_text(), "保存成功！");
   EXPECT_EQ(stored(id, "fl2,ghs2,xsj2"), "旧分类|可乐|8");
   EXPECT_EQ(text("组合框1"), "旧分类");
 }
@@ -173,7 +173,7 @@ TEST_F(ProductEditTest, ASaveWritesOnlyTheChangedColumnsOfTheLoadedRow) {
   radio("单选框3")->click();
   click("图形按钮6");
   EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(last_toast_text(), "保存成功！");
+  EXPECT_EQ(toast.last_text(), "保存成功！");
   EXPECT_EQ(stored(id, "tm2,pm2,xsj2,fl2,jhl2,bz2,spzt2,jsjf2,yxdz2"),
             "6902|可乐|6.50|零食|7|别处的备注|启用|禁用|启用");
   EXPECT_EQ(stored(other, "tm2,pm2,xsj2,fl2,jhl2"), "6902|雪碧|5|饮料|10");
@@ -207,9 +207,9 @@ TEST_F(ProductEditTest, SavesWithoutALoadedGoodsOrOfAGoneGoodsFail) {
     SCOPED_TRACE(c.what);
     c.prepare();
     edit("编辑框1")->set_text(QString("改名"));
-    show_toast("-");
+    toast.show("-");
     click("按钮3");
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_EQ(count("spzj", "pm2='改名'"), "0");
   }
   EXPECT_EQ(text("编辑框1"), "改名");
@@ -232,12 +232,12 @@ TEST_F(ProductEditTest, ClearingEmptiesTheBoxesAndForgetsTheGoods) {
   // The picture buttons do nothing at all without a barcode; the plain
   // stock buttons ask for goods.
   edit("编辑框5")->set_text(QString("5"));
-  show_toast("-");
+  toast.show("-");
   click("图形按钮3");
   click("图形按钮4");
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   window->move_goods_stock(StockDirection::Increase, false);
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
   EXPECT_TRUE(box.shown.empty());
   EXPECT_EQ(count("kccx"), "0");
 }
@@ -254,7 +254,7 @@ TEST_F(ProductEditTest, StockMovesUseTheStoredStockAndReloadTheRow) {
   click("图形按钮3");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
-  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存增加成功！");
   EXPECT_EQ(stored(id, "concat(jhl2,'/',tm2,'/',xsj2)"), "12/6902/4.5");
   EXPECT_EQ(text("ID1").toStdString(), id);
   EXPECT_EQ(text("编辑框1"), "可乐");
@@ -264,7 +264,7 @@ TEST_F(ProductEditTest, StockMovesUseTheStoredStockAndReloadTheRow) {
 
   edit("编辑框5")->set_text(QString("2"));
   click("按钮5");
-  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存扣除成功！");
   EXPECT_EQ(text("编辑框6"), "10");
   EXPECT_EQ(tdb.scalar("select group_concat(concat(sptm8,'/',jhkc8) order by kccxid8) from kccx"),
             "6902/5,6902/-2");
@@ -310,9 +310,9 @@ TEST_F(ProductEditTest, UnsafeCodesGetNoPictureFile) {
 
 TEST_F(ProductEditTest, WithoutThePictureFolderNothingIsWrittenOrReported) {
   add_goods("6901", "可乐");
-  show_toast("-");
+  toast.show("-");
   load("6901");
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   EXPECT_FALSE(fs::exists(pictures()));
   EXPECT_FALSE(control<QLabel>(*window, "图片框1")->pixmap().isNull());
 }
@@ -327,29 +327,12 @@ TEST_F(ProductEditTest, TheRecordsButtonOpensTheStockRecordsWhileAStockIsShown) 
   EXPECT_TRUE(button("图形按钮5")->isEnabled());
 }
 
-TEST_F(ProductEditTest, SpinButtonsAndThePricePeek) {
-  struct Case {
-    const char* spinner;
-    const char* box;
-    const char* before;
-    const char* arrow;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"调节器1", "编辑框8", "", "上", "1"},
-      {"调节器2", "编辑框10", "abc", "下", "0"},
-      {"调节器3", "编辑框12", "0", "下", "0"},
-      {"调节器3", "编辑框12", "364", "上", "365"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.spinner);
-    edit(c.box)->set_text(QString(c.before));
-    control<QToolButton>(*control<QWidget>(*window, c.spinner), c.arrow)->click();
-    EXPECT_EQ(text(c.box), c.after);
-  }
+// Its spin buttons and price peek are the editors' shared ones
+// (goods_form_test); here only that they steer this window's boxes.
+TEST_F(ProductEditTest, SpinButtonsAndThePricePeekSteerItsBoxes) {
+  control<QToolButton>(*control<QWidget>(*window, "调节器3"), "上")->click();
+  EXPECT_EQ(text("编辑框12"), "1");
   TextBox* price = edit("编辑框3");
-  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(price->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, price), '@');
   QTest::mousePress(button("图形按钮7"), Qt::LeftButton);
   EXPECT_EQ(price->echoMode(), QLineEdit::Normal);
   QTest::mouseRelease(button("图形按钮7"), Qt::LeftButton);

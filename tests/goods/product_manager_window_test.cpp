@@ -210,7 +210,7 @@ TEST_F(ProductManagerTest, CategoryAndSupplierKeepTheStoredName) {
     EXPECT_EQ(combo("组合框3")->currentIndex(), c.supplier_index);
     edit("编辑框5")->set_text(QString("8"));
     click("图形按钮1");
-    EXPECT_EQ(last_toast_text(), "保存成功！");
+    EXPECT_EQ(toast.last_text(), "保存成功！");
     EXPECT_EQ(stored(id, "fl2,ghs2,xsj2"), std::string(c.category) + "|" + c.supplier + "|8");
   }
 }
@@ -227,7 +227,7 @@ TEST_F(ProductManagerTest, WhenTheChosenGoodsIsGoneThePanelEmpties) {
   EXPECT_EQ(panel(), "|||||||||||||||||");
   EXPECT_EQ(text("编辑框7"), "");
   click("图形按钮1");
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
   click("图形按钮5");  // no goods shown: no stock move
   EXPECT_TRUE(box.shown.empty());
   EXPECT_EQ(stored(a, "pm2,jhl2"), "可乐|10");
@@ -255,7 +255,7 @@ TEST_F(ProductManagerTest, ASaveWritesOnlyTheChangedColumns) {
   EXPECT_EQ(box.shown[0].text, "您确定要保存[可口可乐]吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
   EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
-  EXPECT_EQ(last_toast_text(), "保存成功！");
+  EXPECT_EQ(toast.last_text(), "保存成功！");
   EXPECT_EQ(stored(id, "pm2,xsj2,jhl2,bz2,spzt2,jsjf2,yxdz2,jhj2,fl2"),
             "可口可乐|6.50|7|另一窗口的备注|禁用|启用|禁用|3|饮料");
   // The panel and the list row show the stored row again.
@@ -314,10 +314,10 @@ TEST_F(ProductManagerTest, RefusedAndFailedSaves) {
     box.shown.clear();
     c.prepare();
     edit("编辑框3")->set_text(QString("改名"));
-    show_toast("-");
+    toast.show("-");
     click("图形按钮1");
     EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_EQ(count("spzj", "pm2='改名'"), "0");
   }
   EXPECT_EQ(text("编辑框3"), "改名");  // a failed save keeps the panel
@@ -334,7 +334,7 @@ TEST_F(ProductManagerTest, DeletesTheShownGoodsOnly) {
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要删除这个商品吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
-  EXPECT_EQ(last_toast_text(), "恭喜！删除成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！删除成功！");
   EXPECT_EQ(tdb.scalar("select group_concat(tm2 order by tm2) from spzj"), "6901,6903");
   EXPECT_EQ(column(1), QStringList({"6901", "6903"}));
   EXPECT_EQ(panel(), "|||||||||||||||||");
@@ -360,10 +360,10 @@ TEST_F(ProductManagerTest, DeletesTheShownGoodsOnly) {
     SCOPED_TRACE(k.what);
     box.shown.clear();
     k.prepare();
-    show_toast("-");
+    toast.show("-");
     click("图形按钮2");
     EXPECT_EQ(box.shown.size(), k.asked ? 1u : 0u);
-    EXPECT_EQ(last_toast_text(), k.toast);
+    EXPECT_EQ(toast.last_text(), k.toast);
     EXPECT_EQ(count("spzj", "spzjid2=" + a), "1");
   }
 }
@@ -380,10 +380,10 @@ TEST_F(ProductManagerTest, ABatchDeleteAsksTwiceAndReportsRowsItCouldNotDelete) 
     box.shown.clear();
     tick(a);
     for (int answer : answers) box.script({answer});
-    show_toast("-");
+    toast.show("-");
     menu("删除选择的商品");
     EXPECT_EQ(box.shown.size(), answers.size());
-    EXPECT_EQ(last_toast_text(), "-");
+    EXPECT_EQ(toast.last_text(), "-");
     EXPECT_EQ(count("spzj"), "4");
   }
 
@@ -399,31 +399,25 @@ TEST_F(ProductManagerTest, ABatchDeleteAsksTwiceAndReportsRowsItCouldNotDelete) 
   EXPECT_EQ(box.shown[0].text, "确定将选择的产品删除吗？");
   EXPECT_EQ(box.shown[1].text, "再次确认下，误操作自行承担后果！不删除请取消！");
   EXPECT_EQ(box.shown[1].title, "温馨提示：");
-  EXPECT_EQ(last_toast_text(), "有1个商品删除失败！");
+  EXPECT_EQ(toast.last_text(), "有1个商品删除失败！");
   EXPECT_EQ(column(2), QStringList({"可乐", "美年达"}));
   EXPECT_EQ(panel(), "|||||||||||||||||");  // the shown goods was among them
 
   tick(d);
   box.script({answer::kYes, answer::kYes});
   menu("删除选择的商品");
-  EXPECT_EQ(last_toast_text(), "批量删除商品成功！");
+  EXPECT_EQ(toast.last_text(), "批量删除商品成功！");
   EXPECT_EQ(column(2), QStringList({"可乐"}));
 }
 
-TEST_F(ProductManagerTest, TheMenuTicksAllInvertsAndClears) {
-  const std::string a = add_goods("6901", "可乐");
+// The tick items themselves are the shared ones (window_parts_test).
+TEST_F(ProductManagerTest, TheMenuTicksTheGoodsList) {
+  add_goods("6901", "可乐");
   add_goods("6902", "雪碧");
-  add_goods("6903", "芬达");
   open();
-  tick(a);
-  menu("反选");
-  EXPECT_EQ(ticks(), std::vector<bool>({false, true, true}));
   menu("全选");
-  EXPECT_EQ(ticks(), std::vector<bool>({true, true, true}));
+  EXPECT_EQ(ticks(), std::vector<bool>({true, true}));
   EXPECT_TRUE(control<QCheckBox>(*window, "选择框1")->isChecked());
-  menu("取消");
-  EXPECT_EQ(ticks(), std::vector<bool>({false, false, false}));
-  EXPECT_FALSE(control<QCheckBox>(*window, "选择框1")->isChecked());
 }
 
 TEST_F(ProductManagerTest, DraggingTicksEveryRowPassedAndHighlightsTheRun) {
@@ -513,7 +507,7 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
   click("图形按钮5");
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
-  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存增加成功！");
   EXPECT_EQ(stored(id, "jhl2"), "12");
   EXPECT_EQ(text("编辑框6"), "12");
   EXPECT_EQ(text("编辑框7"), "");
@@ -521,7 +515,7 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
 
   edit("编辑框7")->set_text(QString("2"));
   click("图形按钮4");
-  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存扣除成功！");
   EXPECT_EQ(text("编辑框6"), "10");
   EXPECT_EQ(tdb.scalar("select group_concat(jhkc8 order by kccxid8) from kccx"), "5,-2");
 
@@ -533,29 +527,15 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
   edit("编辑框7")->set_text(QString("5"));
   click("图形按钮5");
   EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(last_toast_text(), kChooseGoods);
+  EXPECT_EQ(toast.last_text(), kChooseGoods);
 }
 
+// Its spin buttons and price peek are the editors' shared ones
+// (goods_form_test); here only that they steer this window's boxes.
 TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {
   open();
-  struct Case {
-    const char* spinner;
-    const char* box;
-    const char* before;
-    const char* arrow;
-    const char* after;
-  };
-  const Case kCases[] = {
-      {"调节器1", "编辑框9", "", "上", "1"},
-      {"调节器2", "编辑框10", "", "下", "0"},
-      {"调节器3", "编辑框12", "2.5", "下", "1.5"},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.spinner);
-    edit(c.box)->set_text(QString(c.before));
-    control<QToolButton>(*control<QWidget>(*window, c.spinner), c.arrow)->click();
-    EXPECT_EQ(text(c.box), c.after);
-  }
+  control<QToolButton>(*control<QWidget>(*window, "调节器3"), "下")->click();
+  EXPECT_EQ(text("编辑框12"), "0");
 
   radio("单选框2")->click();
   radio("单选框3")->click();
@@ -565,8 +545,6 @@ TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {
   EXPECT_TRUE(radio("单选框6")->isChecked());
 
   TextBox* price = edit("编辑框4");
-  EXPECT_EQ(price->echoMode(), QLineEdit::Password);
-  EXPECT_EQ(price->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, price), '@');
   auto* peek = control<QPushButton>(*window, "图形按钮3");
   QTest::mousePress(peek, Qt::LeftButton);
   EXPECT_EQ(price->echoMode(), QLineEdit::Normal);

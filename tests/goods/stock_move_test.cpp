@@ -176,25 +176,15 @@ class StockMoveFormTest : public StockMoveTest {
   void SetUp() override {
     tsv.session.cashier = "张三";
     StockMoveTest::SetUp();
-    for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6",
-                             "编辑框7", "编辑框8", "编辑框10", "编辑框11", "编辑框12",
-                             "编辑框13", "编辑框14", "商品状态", "计算积分", "允许打折", "ID1"})
-      new TextBox(name, &window);
-    for (const char* name : {"组合框1", "组合框2"}) {
-      auto* combo = new QComboBox(&window);
-      combo->setObjectName(name);
-      combo->setEditable(true);
-    }
+    GoodsForm& goods = form.goods;
+    goods.boxes = make_goods_boxes(&window, kProductEditBoxes, {{"编辑框5", &form.quantity}});
+    goods.category = make_name_box(&window, "组合框1");
+    goods.supplier = make_name_box(&window, "组合框2");
+    goods.flags = new GoodsFlags(&window);
+    goods.id = new TextBox("ID1", &window);
     GoodsRow row = goods_by_id(store_db, id)->front();
-    set_control_text(window, "编辑框2", row.barcode);
-    set_control_text(window, "编辑框1", row.name);
-    set_control_text(window, "编辑框6", row.stock);
-    set_control_text(window, "商品状态", row.status);
-    set_control_text(window, "ID1", row.id);
-    set_control_text(window, "组合框1", "饮料");
-    form.window = &window;
-    form.boxes = kProductEditBoxes;
-    form.quantity_box = "编辑框5";
+    row.category = "饮料";
+    show_goods_form(goods, row);
     form.after_move = [this] { ++reloads; };
   }
   QString box_text(const char* name) { return text_of(window, name); }
@@ -206,14 +196,14 @@ class StockMoveFormTest : public StockMoveTest {
 
 TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
   set_stock("7");  // sold at the till since the window loaded 10
-  set_control_text(window, "编辑框5", "5");
-  set_control_text(window, "编辑框4", "6");
+  form.quantity->set_text("5");
+  form.goods.boxes.sale_price->set_text("6");
   move_stock(services, form, kIn);
   ASSERT_EQ(box.shown.size(), 1u);
   EXPECT_EQ(box.shown[0].text, "您确定要给商品[可乐]加库存吗？");
   EXPECT_EQ(box.shown[0].title, "温馨提示：");
   EXPECT_EQ(box.shown[0].buttons, Buttons::YesNo);
-  EXPECT_EQ(last_toast_text(), "商品库存增加成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存增加成功！");
   // Only the stock is written: the sale price typed into the window is not.
   EXPECT_EQ(stored("concat(jhl2,'/',xsj2)"), "12/5");
   EXPECT_EQ(box_text("编辑框6"), "12");
@@ -224,9 +214,9 @@ TEST_F(StockMoveFormTest, AConfirmedMoveShowsTheStoredStockAndReloads) {
 
 TEST_F(StockMoveFormTest, TheOperatorIsTheLoggedInCashier) {
   tsv.session.cashier = "李四";
-  set_control_text(window, "编辑框5", "1");
+  form.quantity->set_text("1");
   move_stock(services, form, kOut);
-  EXPECT_EQ(last_toast_text(), "商品库存扣除成功！");
+  EXPECT_EQ(toast.last_text(), "商品库存扣除成功！");
   EXPECT_EQ(record("concat(syy8,'/',jhkc8)"), "李四/-1");
 }
 
@@ -261,11 +251,11 @@ TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
     box.shown.clear();
     if (c.asked) box.script({c.answer});
     reloads = 0;
-    show_toast("-");
-    set_control_text(window, "编辑框5", c.quantity);
+    toast.show("-");
+    form.quantity->set_text(c.quantity);
     move_stock(services, form, c.direction);
     EXPECT_EQ(box.shown.size(), c.asked ? 1u : 0u);
-    EXPECT_EQ(last_toast_text(), *c.toast ? c.toast : "-");
+    EXPECT_EQ(toast.last_text(), *c.toast ? c.toast : "-");
     EXPECT_EQ(box_text("编辑框5"), c.quantity_after);
     EXPECT_EQ(box_text("编辑框6"), "10");
     EXPECT_EQ(reloads, c.reloads);
@@ -276,12 +266,12 @@ TEST_F(StockMoveFormTest, DeclinedRefusedAndFailedMoves) {
 
 TEST_F(StockMoveFormTest, AWindowShowingNoGoodsDoesNothing) {
   form.needs_barcode = true;
-  set_control_text(window, "编辑框2", "");
-  set_control_text(window, "编辑框5", "5");
-  show_toast("-");
+  form.goods.boxes.barcode->set_text("");
+  form.quantity->set_text("5");
+  toast.show("-");
   move_stock(services, form, kIn);
   EXPECT_TRUE(box.shown.empty());
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   EXPECT_EQ(box_text("编辑框5"), "5");
   EXPECT_EQ(reloads, 0);
   EXPECT_EQ(count("kccx"), "0");

@@ -60,7 +60,7 @@ TEST_F(MemberClassWindowTest, AddsAClassAsTyped) {
     box(*w, "编辑框1")->set_text(c.name);
     box(*w, "编辑框2")->set_text(c.factor);
     click(*w, "图形按钮1");
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_EQ(added.count(), c.added ? 1 : 0);
     EXPECT_EQ(w->isVisible(), !c.added);
   }
@@ -74,26 +74,26 @@ TEST_F(MemberClassWindowTest, ChangesTheFactorOfTheChosenClass) {
   EXPECT_EQ(text(*w, "编辑框3"), "");
   EXPECT_EQ(text(*w, "编辑框4"), "");
   click(*w, "图形按钮3");
-  EXPECT_EQ(last_toast_text(), "请选择一个用户组！");
+  EXPECT_EQ(toast.last_text(), "请选择一个用户组！");
 
   choose(*w, 1);  // 金卡, whose name the other class contains
   EXPECT_EQ(text(*w, "编辑框3"), "0.8");
   EXPECT_EQ(text(*w, "编辑框4"), tdb.scalar("select hyflid from hyfl where flmc5='金卡'"));
   box(*w, "编辑框3")->set_text("");
   click(*w, "图形按钮3");
-  EXPECT_EQ(last_toast_text(), "必须输入一个折扣才可以修改，如：0.8");
+  EXPECT_EQ(toast.last_text(), "必须输入一个折扣才可以修改，如：0.8");
 
   for (const char* factor : {"abc", "0", "-1", "8折"}) {
     SCOPED_TRACE(factor);
     box(*w, "编辑框3")->set_text(factor);
     click(*w, "图形按钮3");
-    EXPECT_EQ(last_toast_text(), "会员折扣必须是大于0的数字，如：0.8");
+    EXPECT_EQ(toast.last_text(), "会员折扣必须是大于0的数字，如：0.8");
     EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.8");
   }
 
   box(*w, "编辑框3")->set_text("0.75");
   click(*w, "图形按钮3");
-  EXPECT_EQ(last_toast_text(), "修改成功！");
+  EXPECT_EQ(toast.last_text(), "修改成功！");
   EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.75");
   // The list is loaded again, nothing chosen; the boxes keep what was written.
   EXPECT_EQ(find<QComboBox>(*w, "组合框1")->currentText().toStdString(), "");
@@ -112,7 +112,7 @@ TEST_F(MemberClassWindowTest, ARepeatedNameStandsForItsFirstClass) {
             tdb.scalar("select min(hyflid) from hyfl where flmc5='金卡'"));
   box(*w, "编辑框3")->set_text("0.75");
   click(*w, "图形按钮3");
-  EXPECT_EQ(last_toast_text(), "修改成功！");
+  EXPECT_EQ(toast.last_text(), "修改成功！");
   EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.75,金卡=0.85");
 }
 
@@ -137,7 +137,7 @@ TEST_F(MemberClassWindowTest, AChangeThatMatchesNoClassFails) {
       box(*w, "编辑框3")->set_text("0.5");
     }
     click(*w, "图形按钮3");
-    EXPECT_EQ(last_toast_text(), "修改失败！");
+    EXPECT_EQ(toast.last_text(), "修改失败！");
   }
   EXPECT_EQ(classes(), "金卡会员=0.7");
 }

@@ -155,18 +155,19 @@ TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
     tsv.messages.shown.clear();
     if (c.answer != answer::kYes) tsv.messages.script({c.answer});  // Yes unless scripted
     const std::string toast_before = "<none>";
-    show_toast(toast_before);
+    toast.show(toast_before);
     click(*w, "图形按钮20");
     EXPECT_EQ(balance(id), c.stored);
     EXPECT_EQ(tdb.scalar("select concat_ws('|',je9,ye9,s9,bz9) from hygl"), c.logged);
     if (*c.toast) {
-      EXPECT_EQ(last_toast_text(), c.toast);
+      EXPECT_EQ(toast.last_text(), c.toast);
     } else {
-      EXPECT_EQ(last_toast_text(), toast_before);
+      EXPECT_EQ(toast.last_text(), toast_before);
     }
-    const std::string toast = c.toast;
-    const bool asked = toast.empty() || toast.find("余额充值") != std::string::npos;
-    if (toast == "赠送金额必须是数字！") {
+    const std::string expected_toast = c.toast;
+    const bool asked =
+        expected_toast.empty() || expected_toast.find("余额充值") != std::string::npos;
+    if (expected_toast == "赠送金额必须是数字！") {
       EXPECT_EQ(w->focusWidget(), box(*w, "编辑框12"));
     }
     ASSERT_EQ(tsv.messages.shown.size(), asked ? 1u : 0u);
@@ -255,7 +256,7 @@ TEST_F(MemberServiceWindowTest, AFailedRechargeStoresNothing) {
     type_recharge(*w, "100", "20");
     click(*w, "图形按钮20");
     if (*c.after) tdb.exec(c.after);
-    EXPECT_EQ(last_toast_text(), "余额充值失败！");
+    EXPECT_EQ(toast.last_text(), "余额充值失败！");
     EXPECT_EQ(log_rows(), "0");
     EXPECT_EQ(tdb.scalar("select ye6 from xzhy where xzhyid6=" + id), *c.after ? "50" : "");
     EXPECT_EQ(text(*w, "编辑框3"), "50");  // the boxes stay as they were
@@ -312,7 +313,7 @@ TEST_F(MemberServiceWindowTest, ADoubleClickRechargesOnce) {
   QTest::mouseRelease(cash, Qt::LeftButton);
   EXPECT_EQ(balance(id), "150");
   EXPECT_EQ(tsv.messages.shown.size(), 1u);
-  EXPECT_EQ(last_toast_text(), "请输入要充值的金额！");  // the second click found no amount
+  EXPECT_EQ(toast.last_text(), "请输入要充值的金额！");  // the second click found no amount
 
   // A click that reaches the window while the question is up.
   type_recharge(*w, "100", "0");
@@ -342,10 +343,10 @@ TEST_F(MemberServiceWindowTest, EveryMemberActionNeedsAMemberShown) {
   for (const char* button :
        {"图形按钮17", "图形按钮18", "图形按钮19", "图形按钮20", "图形按钮21", "图形按钮22"}) {
     SCOPED_TRACE(button);
-    show_toast("<none>");
+    toast.show("<none>");
     type_recharge(*w, "100", "0");
     click(*w, button);
-    EXPECT_EQ(last_toast_text(), "没有获取到会员信息！");
+    EXPECT_EQ(toast.last_text(), "没有获取到会员信息！");
   }
   EXPECT_TRUE(requested.empty());
   EXPECT_TRUE(tsv.messages.shown.empty());

@@ -6,7 +6,6 @@
 #include "sql_quote.h"
 #include "test_services.h"
 #include "text_box.h"
-#include "toast_window.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -20,7 +19,6 @@ namespace kasvel::test {
 class MemberWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
     ShopSettings(tdb.run_dir()).set_shop_name("好邻居");
   }
 
@@ -53,6 +51,7 @@ class MemberWindowFixture : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb, "收银员甲", "收银员"};
+  RecordingToast& toast = tsv.toast;
 };
 
 }  // namespace kasvel::test

@@ -60,7 +60,7 @@ TEST_F(NewMemberWindowTest, RegistersWhatTheBoxesHoldWithNothingOnTheCard) {
     box(*w, "编辑框6")->set_text("110");
     box(*w, "编辑框7")->set_text("北京路");
     click(*w, "图形按钮2");
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(toast.last_text(), c.toast);
     EXPECT_EQ(w->isVisible(), !c.closes);
   }
   EXPECT_EQ(members(),
@@ -118,7 +118,7 @@ TEST_F(NewMemberWindowTest, ACardScannedWhileNoBoxHasTheFocusKeepsEveryCharacter
   EXPECT_EQ(w->focusWidget(), box(*w, "编辑框1"));
   EXPECT_EQ(text(*w, "编辑框1"), "VIP012345678");
   click(*w, "图形按钮2");
-  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！添加成功！");
   EXPECT_EQ(members(), "VIP012345678||||0|0||");
 }
 
@@ -147,12 +147,12 @@ TEST_F(NewMemberWindowTest, AFailedInsertKeepsTheWindowForAnotherTry) {
   box(*w, "编辑框2")->set_text("王芳");
   tdb.exec("rename table xzhy to xzhy_away");
   click(*w, "图形按钮2");
-  EXPECT_EQ(last_toast_text(), "添加失败！");
+  EXPECT_EQ(toast.last_text(), "添加失败！");
   EXPECT_TRUE(w->isVisible());
   EXPECT_EQ(text(*w, "编辑框2"), "王芳");
   tdb.exec("rename table xzhy_away to xzhy");
   click(*w, "图形按钮2");
-  EXPECT_EQ(last_toast_text(), "恭喜！添加成功！");
+  EXPECT_EQ(toast.last_text(), "恭喜！添加成功！");
   EXPECT_EQ(members(), "VIP3||王芳||0|0||");
 }
 

@@ -4,7 +4,6 @@
 #include "list_export.h"
 #include "python_workbooks.h"
 #include "test_services.h"
-#include "toast_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -59,8 +58,7 @@ json.dump(out, sys.stdout, ensure_ascii=False)
 class ListExportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
-    show_toast("-");  // no toast of an earlier case counts
+    toast.show("-");  // stands as the last text until the window shows a toast
     list = new QTreeWidget(&window);
     list->setColumnCount(4);
   }
@@ -87,6 +85,7 @@ class ListExportTest : public ::testing::Test {
 
   TestDatabase tdb;
   TestServices tsv{tdb};
+  RecordingToast& toast = tsv.toast;
   QTemporaryDir dir;
   QDialog window;
   QTreeWidget* list = nullptr;
@@ -121,7 +120,7 @@ TEST_F(ListExportTest, EmptyListGivesTheTitleRowAndTheToast) {
   const std::map<std::pair<int, int>, QString> want = {
       {{1, 1}, "单号"}, {{1, 2}, "时间"}, {{1, 3}, "金额"}};
   EXPECT_EQ(cells_of(file("empty.xlsx")), want);
-  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_EQ(toast.last_text(), "导出成功！");
   EXPECT_TRUE(tsv.messages.shown.empty());
 }
 
@@ -159,7 +158,7 @@ TEST_F(ListExportTest, CancelWritesAndShowsNothing) {
   EXPECT_FALSE(export_to(""));
   EXPECT_TRUE(tsv.messages.shown.empty());
   EXPECT_TRUE(tsv.processes.documents.empty());
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("进度条EX1")));
 }
 
@@ -171,7 +170,7 @@ TEST_F(ListExportTest, UnwritableFolderIsAFailureAndOpensNothing) {
   ASSERT_EQ(tsv.messages.shown.size(), 1u);
   EXPECT_EQ(tsv.messages.shown[0].text, "导出失败，文件没有保存：" + target.string());
   EXPECT_EQ(tsv.messages.shown[0].icon, Icon::Warning);
-  EXPECT_EQ(last_toast_text(), "-");
+  EXPECT_EQ(toast.last_text(), "-");
   EXPECT_TRUE(tsv.processes.documents.empty());
   // The progress window is gone with the export.
   EXPECT_FALSE(window.findChild<QWidget*>(QStringLiteral("进度条EX1")));

@@ -1,12 +1,14 @@
 #pragma once
 // A services value of doubles for window tests: a scripted message box, a
-// recording opener, printer, sound and processes, a manual clock, a fake
-// network state, the real HTTP layer (tests serve pages on loopback), the
-// window registry, and connections to the test's own databases. The session
+// recording opener, printer, sound, processes, toast and please-wait notice,
+// a manual clock, a fake network state, the real HTTP layer (tests serve
+// pages on loopback), the window registry, a keyboard hook fed by the test
+// application, and connections to the test's own databases. The session
 // is a logged-in administrator unless the test says otherwise.
 
 #include "fake_platform.h"
 #include "manual_clock.h"
+#include "recording_notices.h"
 #include "recording_opener.h"
 #include "recording_printer.h"
 #include "recording_sound.h"
@@ -43,8 +45,19 @@ class TestServices {
   FakeNetworkState network;
   ScriptedFileDialogs files;
   ProgramStatus status;
-  Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files, status};
+  RecordingToast toast;
+  RecordingWaitNotice please_wait;
+  KeyboardHook keyboard{KasvelApplication::instance()};
+  Services services{session, databases, messages, opener, windows, printer,
+                    clock,   processes, sound,    http,   network, files,
+                    status,  toast,     please_wait, keyboard};
+
+  // The same services with another printer (a real one, printing to PDF).
+  Services with_printer(Printer& other) {
+    return Services{session, databases, messages, opener, windows, other,
+                    clock,   processes, sound,    http,   network, files,
+                    status,  toast,     please_wait, keyboard};
+  }
 };
 
 }  // namespace kasvel::test

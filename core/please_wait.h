@@ -1,0 +1,57 @@
+#pragma once
+// The "please wait" notice shown while long work on the window thread runs
+// (a save, a search over all goods, an import). Windows reach the notice as
+// `services.please_wait` and hold a PleaseWait for the work; the program's
+// notice is a ScreenWaitNotice (please_wait_window.h), tests record.
+
+#include "database.h"
+
+#include <cstdint>
+
+namespace kasvel {
+
+class WaitNotice {
+ public:
+  virtual ~WaitNotice() = default;
+
+  // How long a wait runs before the notice shows.
+  virtual int delay_ms() const = 0;
+  virtual bool shown() const = 0;
+  virtual void show() = 0;
+  virtual void hide() = 0;
+
+ private:
+  friend class PleaseWait;
+  bool m_waiting = false;  // an outer wait is running
+};
+
+// Shows the notice for the life of the object once the wait becomes
+// noticeable: the notice appears at the first statement sent after the
+// delay, so a sale stored in a few milliseconds does not flash a window at
+// the cashier, and a slow one (a remote server, a long export) shows it.
+// Holding it in a local variable removes the notice on every path that
+// leaves the routine, early returns and failures included. A wait inside
+// another keeps the notice up until the outer one ends.
+//
+// A wait that is one long statement (a search over all goods) sends nothing
+// after the delay, so it would never show the notice: such a caller asks for
+// it at once.
+class PleaseWait {
+ public:
+  enum class Show { WhenSlow, AtOnce };
+  explicit PleaseWait(WaitNotice& notice, Show when = Show::WhenSlow);
+  ~PleaseWait();
+  PleaseWait(const PleaseWait&) = delete;
+  PleaseWait& operator=(const PleaseWait&) = delete;
+
+ private:
+  void show_when_slow();
+  void show_now();
+
+  WaitNotice& m_notice;
+  bool m_outermost = false;
+  std::int64_t m_started_ms = 0;
+  StatementHook m_previous_hook;
+};
+
+}  // namespace kasvel
