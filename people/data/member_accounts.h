@@ -14,6 +14,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kasvel {
 
@@ -70,6 +71,18 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
 // another till runs it again; when the connection fails at the commit, the
 // log row is looked for on a new connection: found, the change was stored.
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change);
+
+// A row of the member account log as stored.
+struct MemberLogRow {
+  std::string id;       // hyglid
+  MemberLogEntry entry;
+  std::string balance;  // ye9
+  std::string points;   // jf9
+};
+
+// The whole log in the order it was written (by row id); nothing when the
+// query failed.
+std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db);
 
 // A short reason for the cashier ("会员已不存在" ...), "" for Done.
 std::string account_result_text(AccountResult result);

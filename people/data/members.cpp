@@ -40,6 +40,19 @@ std::optional<std::vector<Member>> members_with(const DbHandle& db, const char* 
   return out;
 }
 
+std::optional<std::vector<Member>> members_of(const DbHandle& db, const std::string& sql) {
+  DbRows rows = db_query(db, sql);
+  if (!rows) return std::nullopt;
+  std::vector<Member> out;
+  out.reserve(db_row_count(rows));
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    Member m;
+    if (!read_member(rows, m)) return std::nullopt;
+    out.push_back(std::move(m));
+  }
+  return out;
+}
+
 MemberLookup find_member_by(const DbHandle& db, const char* column, std::string_view value) {
   MemberLookup out;
   const auto found = members_with(db, column, value, 1);
@@ -94,6 +107,71 @@ CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
     out.result = CardHolder::Several;
   }
   return out;
+}
+
+std::optional<std::vector<Member>> all_members(const DbHandle& db) {
+  return members_of(db, "select * from xzhy order by xzhyid6");
+}
+
+std::optional<std::vector<Member>> members_card_contains(const DbHandle& db, std::string_view text) {
+  return members_of(db, "select * from xzhy where hykh6 like " + sql_like_contains(text) +
+                            " order by xzhyid6");
+}
+
+std::optional<std::vector<Member>> members_name_contains(const DbHandle& db, std::string_view text) {
+  return members_of(db, "select * from xzhy where hyxm6 like " + sql_like_contains(text) +
+                            " order by xzhyid6");
+}
+
+RowChange change_member_details(const DbHandle& db, const Member& loaded, const Member& edited) {
+  const auto id = sql_id(loaded.id);
+  if (!id) return RowChange::NoRow;
+  SqlColumns changed;
+  for (const auto& [column, field] : {std::pair{"hykh6", &Member::card},
+                                      std::pair{"hyfl6", &Member::member_class},
+                                      std::pair{"hyxm6", &Member::name},
+                                      std::pair{"hydh6", &Member::phone},
+                                      std::pair{"hysr6", &Member::id_number},
+                                      std::pair{"lxdz6", &Member::address}})
+    if (loaded.*field != edited.*field) changed.push_back({column, edited.*field});
+  // Nothing changed still asks whether the member is there: the row matched
+  // is the answer.
+  const std::string set = changed.empty() ? "xzhyid6=xzhyid6" : sql_assignments(changed);
+  const DbOutcome r =
+      db_run(db, "update xzhy set " + set + " where xzhyid6=" + std::to_string(*id));
+  if (!r.ok) return RowChange::Failed;
+  return r.affected == 0 ? RowChange::NoRow : RowChange::Done;
+}
+
+RowChange delete_member(const DbHandle& db, std::string_view member_id) {
+  const auto id = sql_id(member_id);
+  if (!id) return RowChange::NoRow;
+  const DbOutcome r = db_run(db, "delete from xzhy where xzhyid6=" + std::to_string(*id));
+  if (!r.ok) return RowChange::Failed;
+  return r.affected == 0 ? RowChange::NoRow : RowChange::Done;
+}
+
+std::size_t delete_members(const DbHandle& db, const std::vector<std::string>& member_ids) {
+  constexpr std::size_t kIdsPerStatement = 1000;
+  std::size_t deleted = 0;
+  std::string ids;
+  std::size_t listed = 0;
+  auto send = [&] {
+    if (listed == 0) return;
+    const std::string sql = "delete from xzhy where xzhyid6 in (" + ids + ")";
+    const DbOutcome r = db_run(db, sql);
+    if (r.ok) deleted += r.affected;
+    ids.clear();
+    listed = 0;
+  };
+  for (const std::string& text : member_ids) {
+    const auto id = sql_id(text);
+    if (!id) continue;
+    ids += (listed ? "," : "") + std::to_string(*id);
+    if (++listed == kIdsPerStatement) send();
+  }
+  send();
+  return deleted;
 }
 
 bool insert_member(const DbHandle& db, const NewMember& m) {

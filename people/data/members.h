@@ -58,6 +58,34 @@ struct CardHolderLookup {
 CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
                                   std::string_view known_id);
 
+// Every member, in id order; nothing when the query failed.
+std::optional<std::vector<Member>> all_members(const DbHandle& db);
+
+// The members whose card number, or name, contains `text` (a contains-search
+// in which % and _ match only themselves), in id order; "" finds every
+// member. Nothing when the query failed.
+std::optional<std::vector<Member>> members_card_contains(const DbHandle& db, std::string_view text);
+std::optional<std::vector<Member>> members_name_contains(const DbHandle& db, std::string_view text);
+
+enum class RowChange { Done, NoRow, Failed };
+
+// Writes what an administrator changed of a member: the columns among card,
+// class, name, phone, ID-card number and address in which `edited` differs
+// from `loaded`, for the member of row id `loaded.id`. Balance and points
+// are never written here: they change through member_accounts.h only, and a
+// value loaded earlier would undo a recharge or sale made since. NoRow when
+// no member has that id (an id text that is no id sends nothing).
+RowChange change_member_details(const DbHandle& db, const Member& loaded, const Member& edited);
+
+// Deletes the member of this row id; NoRow when the text is no id or no
+// member has it.
+RowChange delete_member(const DbHandle& db, std::string_view member_id);
+
+// Deletes the members of these row ids, many to a statement; how many were
+// deleted. Texts that are no ids, members gone meanwhile and statements that
+// failed delete nothing, so the caller counts the rest as failures.
+std::size_t delete_members(const DbHandle& db, const std::vector<std::string>& member_ids);
+
 // A member as registered: balance and points start at "0".
 struct NewMember {
   std::string card;
@@ -96,8 +124,6 @@ bool member_class_factor_valid(std::string_view factor);
 
 // Adds a class; names are not unique and the factor is stored as typed.
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor);
-
-enum class RowChange { Done, NoRow, Failed };
 
 // Writes the name and factor of the class with this row id. An id text that
 // is no id sends nothing and is NoRow, as is an id that matches no class.
