@@ -8,7 +8,8 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
+#include "window_parts.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
@@ -33,8 +34,8 @@ constexpr const char* kSearchByName = "姓名查找";
 constexpr const char* kLoading = "正在获取全部会员，请耐心等待......";
 constexpr const char* kNoMemberLoaded = "无数据，请双击左侧会员后再进行操作！";
 
-// The list: a running number, then the member's columns; the row id rides
-// on the first cell, unseen.
+// The list: a running number, then the member's columns. The running number
+// of a row leads to its member's row id (row_id).
 struct ListColumn {
   const char* title;
   int width;
@@ -52,7 +53,6 @@ const ListColumn kListColumns[] = {
     {"联系地址", 200, &Member::address},
 };
 constexpr int kListColumnCount = static_cast<int>(std::size(kListColumns));
-constexpr int kIdRole = Qt::UserRole;
 
 // The panel's boxes below the class row, and the column each shows.
 struct PanelBox {
@@ -76,7 +76,7 @@ constexpr const char* kLoadedButtons[] = {"图形按钮2", "图形按钮4", "图
 
 // The progress is shown every so many rows: often enough to be seen moving,
 // seldom enough to cost nothing beside the rows.
-constexpr std::size_t kProgressStep = 2000;
+constexpr qsizetype kProgressStep = 10000;
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -102,7 +102,7 @@ MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
   setStyleSheet(kStyle);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   会员管理"));
+  set_shop_title(*this, m_services.settings(), "会员管理");
   load_member_list();
   m_search->setFocus();
 }
@@ -203,28 +203,34 @@ void MemberManagerWindow::connect_controls() {
 
 // --- the list ---------------------------------------------------------------------
 
-void MemberManagerWindow::list_members(const std::vector<Member>& members) {
+void MemberManagerWindow::list_members(MemberRows members) {
+  // A failed query leaves the list as it was.
+  if (!members.ok()) return;
   // Rows are made with window messages let through: closing the window now
   // would take the list away under the filling.
   CloseBlocker blocker(*this);
   m_list->clear();
+  m_row_ids.clear();
+  const std::size_t total = members.size();
+  m_row_ids.reserve(total);
   QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(members.size()));
-  for (std::size_t i = 0; i < members.size(); ++i) {
-    const Member& m = members[i];
+  items.reserve(static_cast<qsizetype>(total));
+  for (Member m; members.next(m);) {
+    m_row_ids.push_back(m.id);
     auto* item = new QTreeWidgetItem;
-    item->setText(0, QString::number(i + 1));
-    item->setData(0, kIdRole, qs(m.id));
+    // The last column first: an item grows its columns to the one set, so
+    // setting them in order would regrow them once per column.
+    for (int k = kListColumnCount - 1; k > 0; --k) item->setText(k, qs(m.*kListColumns[k].field));
+    item->setText(0, QString::number(items.size() + 1));
     item->setCheckState(0, Qt::Unchecked);
-    for (int k = 1; k < kListColumnCount; ++k) item->setText(k, qs(m.*kListColumns[k].field));
     items.push_back(item);
-    if ((i + 1) % kProgressStep == 0) {
-      m_progress->setText(qs(progress_text(members.size(), i + 1)));
+    if (items.size() % kProgressStep == 0) {
+      m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
       pump_pending_input();
     }
   }
   m_list->addTopLevelItems(items);
-  m_progress->setText(qs(progress_text(members.size(), members.size())));
+  m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
 }
 
 void MemberManagerWindow::load_member_list() {
@@ -232,7 +238,7 @@ void MemberManagerWindow::load_member_list() {
     // One long statement: the notice shows at once.
     PleaseWait wait(PleaseWait::Show::AtOnce);
     m_progress->setText(kLoading);
-    if (const auto members = all_members(m_services.databases.store_db)) list_members(*members);
+    list_members(all_members(m_services.databases.store_db));
   }
   m_progress->setText("已经获取完成，执行成功！");
   for (const char* name : kLoadedButtons) findChild<QPushButton*>(name)->show();
@@ -242,38 +248,31 @@ void MemberManagerWindow::load_member_list() {
 void MemberManagerWindow::search_members() {
   const std::string text = m_search->text_utf8();
   const DbHandle db = m_services.databases.store_db;
-  const auto found = m_search_kind->currentText() == kSearchByCard
-                         ? members_card_contains(db, text)
-                         : members_name_contains(db, text);
   // A failed search changes nothing.
-  if (found) list_members(*found);
+  list_members(m_search_kind->currentText() == kSearchByCard ? members_card_contains(db, text)
+                                                             : members_name_contains(db, text));
 }
 
-void MemberManagerWindow::tick_all() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    m_list->topLevelItem(i)->setCheckState(0, Qt::Checked);
-}
+void MemberManagerWindow::tick_all() { set_all_ticks(*m_list, 0, true); }
 
-void MemberManagerWindow::untick_all() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    m_list->topLevelItem(i)->setCheckState(0, Qt::Unchecked);
-}
+void MemberManagerWindow::untick_all() { set_all_ticks(*m_list, 0, false); }
 
-void MemberManagerWindow::invert_ticks() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-  }
-}
+void MemberManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 
 // --- the panel ----------------------------------------------------------------------
 
 std::string MemberManagerWindow::loaded_member_id() const { return m_id->text_utf8(); }
 
+std::string MemberManagerWindow::row_id(const QTreeWidgetItem* row) const {
+  // The running number counts the rows of this filling from 1.
+  const std::size_t number = row->text(0).toULongLong();
+  return number >= 1 && number <= m_row_ids.size() ? m_row_ids[number - 1] : std::string();
+}
+
 void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {
   if (!row) return;
   const MemberLookup found =
-      find_member_by_id(m_services.databases.store_db, row->data(0, kIdRole).toString().toStdString());
+      find_member_by_id(m_services.databases.store_db, row_id(row));
   if (found.found == Found::Failed) return;  // no answer: the panel stays as it was
   if (found.found == Found::No) {
     // Deleted meanwhile: a panel left showing another member would save or
@@ -367,15 +366,15 @@ void MemberManagerWindow::delete_loaded_member() {
   if (m_list->selectedItems().isEmpty()) return;
   // The member loaded into the panel, whichever row is selected; without
   // one, nothing is sent.
-  const QString id = m_id->text();
+  const std::string id = m_id->text_utf8();
   RowChange deleted = RowChange::Failed;
   {
     PleaseWait wait;
-    deleted = delete_member(m_services.databases.store_db, id.toStdString());
+    deleted = delete_member(m_services.databases.store_db, id);
   }
   if (deleted == RowChange::Done) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
-      if (m_list->topLevelItem(i)->data(0, kIdRole).toString() == id) delete m_list->takeTopLevelItem(i);
+      if (row_id(m_list->topLevelItem(i)) == id) delete m_list->takeTopLevelItem(i);
     show_notice("恭喜！删除成功！");
     empty_panel();
     load_member_list();
@@ -391,7 +390,7 @@ void MemberManagerWindow::delete_ticked_members() {
   std::vector<std::string> ids;
   for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = m_list->topLevelItem(i);
-    if (item->checkState(0) == Qt::Checked) ids.push_back(item->data(0, kIdRole).toString().toStdString());
+    if (item->checkState(0) == Qt::Checked) ids.push_back(row_id(item));
   }
   if (ids.empty()) {
     show_notice("请先勾选要删除的会员！");

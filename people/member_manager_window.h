@@ -58,16 +58,19 @@ class MemberManagerWindow : public QDialog {
   void create_controls();
   void create_panel();
   void connect_controls();
-  void list_members(const std::vector<Member>& members);
+  void list_members(MemberRows members);
   void show_member_classes(const std::string& member_class);
   void empty_panel();
   Member panel_member() const;
+  std::string row_id(const QTreeWidgetItem* row) const;
   TextBox* box(const char* name) const;
 
   Services& m_services;
   bool m_busy = false;
   // The member as the panel was filled from it.
   Member m_loaded;
+  // The row id of each list row, by running number.
+  std::vector<std::string> m_row_ids;
 
   QTreeWidget* m_list = nullptr;
   QComboBox* m_search_kind = nullptr;

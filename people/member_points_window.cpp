@@ -6,11 +6,12 @@
 #include "on_click.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "till_widgets.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 namespace kasvel {
 namespace {
@@ -33,7 +34,7 @@ MemberPointsWindow::MemberPointsWindow(Services& services, MemberOnShow& shown, 
   setFixedSize(420, 170);
   setStyleSheet(kStyle);
   create_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   会员积分操作面板"));
+  set_shop_title(*this, m_services.settings(), "会员积分操作面板");
   m_value->setFocus();
 }
 
@@ -107,19 +108,19 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
 }
 
 void MemberPointsWindow::print_points_ticket(PointsKind kind) {
-  if (!setting_is_on("Small ticket printing")) return;
+  if (!m_services.settings().ticket_printing_on()) return;
   PointsTicketTexts texts;
   texts.kind = kind;
-  texts.shop_name = read_setting("Name");
+  texts.shop_name = m_services.settings().shop_name();
   texts.cashier = m_services.session.cashier;
   texts.document = m_shown.document_text();
   texts.time = long_date_time_text(m_services.clock.now());
   texts.member = m_shown.shown_member();
   texts.recharge = m_shown.recharge_text();
   texts.bonus = m_shown.bonus_text();
-  texts.hotline = read_setting("Joining hot line");
+  texts.hotline = m_services.settings().joining_hotline();
   PrintUnit& unit = m_shown.ticket_unit();
-  if (!start_small_ticket_job(unit)) return;
+  if (!start_small_ticket_job(unit, m_services.settings())) return;
   for (const std::string& line : points_ticket_lines(texts)) print_lines(unit, line);
   end_print_job(unit);
 }

@@ -3,7 +3,8 @@
 #include "member_accounts.h"
 #include "please_wait_window.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -55,7 +56,7 @@ RechargeRecordsWindow::RechargeRecordsWindow(Services& services, QWidget* parent
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(m_list);
 
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   会员充值记录"));
+  set_shop_title(*this, m_services.settings(), "会员充值记录");
   load_recharge_records();
 }
 

@@ -4,7 +4,6 @@
 #include "http.h"
 #include "processes.h"
 #include "qt_message_box.h"
-#include "run_directory.h"
 #include "updater_window.h"
 
 #include <QApplication>
@@ -20,14 +19,13 @@ int main(int argc, char** argv) {
   // directory, with its viru.ini and the files it replaces.
   const QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);
-  set_run_directory(dir.toStdString());
   // The shop's configured proxy, if any, as the desktop would use it.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
 
   QtMessageBox messages;
   SystemProcesses processes;
   QtHttp http;
-  UpdaterWindow window({messages, processes, http}, run_directory());
+  UpdaterWindow window({messages, processes, http}, dir.toStdString());
   window.show();
   // After the window is on the screen, so that its "fetching" caption is
   // seen while the pages load.

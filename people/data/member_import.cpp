@@ -6,7 +6,6 @@
 #include "sql_quote.h"
 
 #include <algorithm>
-#include <map>
 
 namespace kasvel {
 namespace {
@@ -30,17 +29,9 @@ std::string shown(const std::string& text) {
   return text.substr(0, end) + "…";
 }
 
-// The discount factor of each class name as the till prices with it: that of
-// the first class of the name.
-using ClassFactors = std::map<std::string, std::string, std::less<>>;
-
-std::string refusal(const Member& m, const ClassFactors& factors) {
+std::string refusal(const Member& m) {
   if (!m.balance.empty() && !text_is_number(m.balance)) return "余额不是数字：" + shown(m.balance);
   if (!m.points.empty() && !text_is_number(m.points)) return "积分不是数字：" + shown(m.points);
-  const auto factor = factors.find(m.member_class);
-  if (factor != factors.end() && !member_class_factor_valid(factor->second))
-    return "会员分类“" + shown(m.member_class) + "”的折扣“" + shown(factor->second) +
-           "”不是大于0的数字";
   for (const auto& [column, value] : member_columns(m))
     if (!utf8_to_gbk(value)) return "含有无法保存的字符";
   return {};
@@ -65,16 +56,9 @@ ImportResult result_after_unknown_commit(const DbHandle& lost, std::uint64_t fir
 MemberImportOutcome import_members(const DbHandle& db, const MemberSheetRows& sheet) {
   MemberImportOutcome out;
   out.skipped = sheet.skipped;
-  ClassFactors factors;
-  if (const auto classes = all_member_classes(db)) {
-    for (const MemberClass& c : *classes) factors.try_emplace(c.name, c.factor);
-  } else {
-    out.error = db_failure_text(db_last_error(db));
-    return out;
-  }
   std::vector<const Member*> to_store;
   for (const ImportedMember& row : sheet.members) {
-    std::string reason = refusal(row.member, factors);
+    std::string reason = refusal(row.member);
     if (reason.empty()) to_store.push_back(&row.member);
     else out.skipped.push_back({row.sheet_row, std::move(reason)});
   }

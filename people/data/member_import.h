@@ -6,9 +6,8 @@
 // gives a further member.
 //
 // Rows that would do harm are left out and named: a balance or points that
-// is no number (it would count as 0 on the card), a class whose discount
-// factor is no number above 0 (its members would buy for nothing), and a
-// character the database cannot hold (stored as "?" otherwise).
+// is no number (it would count as 0 on the card), and a character the
+// database cannot hold (stored as "?" otherwise).
 
 #include "database.h"
 #include "members.h"

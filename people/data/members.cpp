@@ -3,15 +3,35 @@
 #include "numbers.h"
 #include "sql_quote.h"
 
+#include <array>
+#include <utility>
+
 namespace kasvel {
 namespace {
 
+// The member columns and the fields they fill.
+constexpr std::pair<const char*, std::string Member::*> kMemberColumns[] = {
+    {"xzhyid6", &Member::id},       {"hykh6", &Member::card},  {"hyfl6", &Member::member_class},
+    {"hyxm6", &Member::name},       {"hydh6", &Member::phone}, {"ye6", &Member::balance},
+    {"jf6", &Member::points},       {"hysr6", &Member::id_number}, {"lxdz6", &Member::address}};
+
+// Where each member column sits in a result, looked up once for all rows.
+using MemberColumnIndexes = std::array<int, std::size(kMemberColumns)>;
+static_assert(std::tuple_size_v<MemberColumnIndexes> == 9, "MemberRows holds nine columns");
+MemberColumnIndexes member_column_indexes(const DbRows& rows) {
+  MemberColumnIndexes out{};
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = rows->column_index(kMemberColumns[k].first);
+  return out;
+}
+
+bool read_member(const DbRows& rows, const MemberColumnIndexes& at, Member& m) {
+  for (std::size_t k = 0; k < at.size(); ++k)
+    if (!db_read_field(rows, at[k], m.*kMemberColumns[k].second)) return false;
+  return true;
+}
+
 bool read_member(const DbRows& rows, Member& m) {
-  return db_read_field(rows, "xzhyid6", m.id) && db_read_field(rows, "hykh6", m.card) &&
-         db_read_field(rows, "hyfl6", m.member_class) && db_read_field(rows, "hyxm6", m.name) &&
-         db_read_field(rows, "hydh6", m.phone) && db_read_field(rows, "ye6", m.balance) &&
-         db_read_field(rows, "jf6", m.points) && db_read_field(rows, "hysr6", m.id_number) &&
-         db_read_field(rows, "lxdz6", m.address);
+  return read_member(rows, member_column_indexes(rows), m);
 }
 
 bool read_class(const DbRows& rows, MemberClass& c) {
@@ -32,19 +52,6 @@ std::optional<std::vector<Member>> members_with(const DbHandle& db, const char* 
   if (first) sql += "xzhyid6=" + std::to_string(*first) + " desc,";
   DbRows rows = db_query(db, sql + "xzhyid6 limit " + std::to_string(limit));
   if (!rows) return std::nullopt;
-  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    Member m;
-    if (!read_member(rows, m)) return std::nullopt;
-    out.push_back(std::move(m));
-  }
-  return out;
-}
-
-std::optional<std::vector<Member>> members_of(const DbHandle& db, const std::string& sql) {
-  DbRows rows = db_query(db, sql);
-  if (!rows) return std::nullopt;
-  std::vector<Member> out;
-  out.reserve(db_row_count(rows));
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     Member m;
     if (!read_member(rows, m)) return std::nullopt;
@@ -109,18 +116,29 @@ CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
   return out;
 }
 
-std::optional<std::vector<Member>> all_members(const DbHandle& db) {
-  return members_of(db, "select * from xzhy order by xzhyid6");
+MemberRows::MemberRows(DbRows rows) : m_rows(std::move(rows)) {
+  if (m_rows) m_columns = member_column_indexes(m_rows);
 }
 
-std::optional<std::vector<Member>> members_card_contains(const DbHandle& db, std::string_view text) {
-  return members_of(db, "select * from xzhy where hykh6 like " + sql_like_contains(text) +
-                            " order by xzhyid6");
+bool MemberRows::next(Member& member) {
+  if (m_read >= size() || !read_member(m_rows, m_columns, member)) return false;
+  db_next_row(m_rows);
+  ++m_read;
+  return true;
 }
 
-std::optional<std::vector<Member>> members_name_contains(const DbHandle& db, std::string_view text) {
-  return members_of(db, "select * from xzhy where hyxm6 like " + sql_like_contains(text) +
-                            " order by xzhyid6");
+MemberRows all_members(const DbHandle& db) {
+  return MemberRows(db_query(db, "select * from xzhy order by xzhyid6"));
+}
+
+MemberRows members_card_contains(const DbHandle& db, std::string_view text) {
+  return MemberRows(db_query(db, "select * from xzhy where hykh6 like " + sql_like_contains(text) +
+                                     " order by xzhyid6"));
+}
+
+MemberRows members_name_contains(const DbHandle& db, std::string_view text) {
+  return MemberRows(db_query(db, "select * from xzhy where hyxm6 like " + sql_like_contains(text) +
+                                     " order by xzhyid6"));
 }
 
 RowChange change_member_details(const DbHandle& db, const Member& loaded, const Member& edited) {

@@ -8,6 +8,7 @@
 
 #include "database.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,14 +59,31 @@ struct CardHolderLookup {
 CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
                                   std::string_view known_id);
 
-// Every member, in id order; nothing when the query failed.
-std::optional<std::vector<Member>> all_members(const DbHandle& db);
+// The members a query found, read one at a time: a list of a hundred
+// thousand members is held once, in the list that shows it.
+class MemberRows {
+ public:
+  explicit MemberRows(DbRows rows);
+  // False when the query failed.
+  bool ok() const { return m_rows != nullptr; }
+  std::size_t size() const { return static_cast<std::size_t>(db_row_count(m_rows)); }
+  // The next member; false after the last, or for a row that cannot be read.
+  bool next(Member& member);
+
+ private:
+  DbRows m_rows;
+  std::array<int, 9> m_columns{};
+  std::size_t m_read = 0;
+};
+
+// Every member, in id order.
+MemberRows all_members(const DbHandle& db);
 
 // The members whose card number, or name, contains `text` (a contains-search
 // in which % and _ match only themselves), in id order; "" finds every
-// member. Nothing when the query failed.
-std::optional<std::vector<Member>> members_card_contains(const DbHandle& db, std::string_view text);
-std::optional<std::vector<Member>> members_name_contains(const DbHandle& db, std::string_view text);
+// member.
+MemberRows members_card_contains(const DbHandle& db, std::string_view text);
+MemberRows members_name_contains(const DbHandle& db, std::string_view text);
 
 enum class RowChange { Done, NoRow, Failed };
 

@@ -91,21 +91,21 @@ TEST_F(MemberImportTest, ImportsTheMembersAboveTheFirstBlankRowWithTheirBalanceA
 }
 
 TEST_F(MemberImportTest, LeavesOutRowsThatWouldDoHarmAndNamesThem) {
-  tdb.exec("insert into hyfl set flmc5='坏卡', hyzk5='abc'");
   tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
   write_xlsx_fixture(file("m.xlsx"),
                      QJsonArray{kTitles,
                                 QJsonArray{"8001", "甲", "金卡", "", "abc"},
                                 QJsonArray{"8002", "乙", "金卡", "", "10", "三"},
-                                QJsonArray{"8003", "丙", "坏卡"},
+                                QJsonArray{"8003", "丙", "无此分类"},
                                 QJsonArray{"8004", "丁😀", "金卡"},
                                 QJsonArray{"8005", "戊", "金卡", "", "-5", "0"}});
   auto w = open(file("m.xlsx"));
   click(*w, "图形按钮1");
-  EXPECT_EQ(stored(), "8005|戊|金卡||-5|0||");
+  // A class that is not among the member classes is stored as read.
+  EXPECT_EQ(stored(), "8003|丙|无此分类|||||;8005|戊|金卡||-5|0||");
   EXPECT_EQ(tsv.messages.last_text(),
-            "成功导入 1 个会员，跳过 4 行：\n第 2 行：余额不是数字：abc\n第 3 行：积分不是数字：三\n"
-            "第 4 行：会员分类“坏卡”的折扣“abc”不是大于0的数字\n第 5 行：含有无法保存的字符");
+            "成功导入 2 个会员，跳过 3 行：\n第 2 行：余额不是数字：abc\n第 3 行：积分不是数字：三\n"
+            "第 5 行：含有无法保存的字符");
 }
 
 TEST_F(MemberImportTest, AnUnreadableFileShowsWhyAndStoresNothing) {
