@@ -77,9 +77,36 @@ int DbResult::column_index(std::string_view name) const {
   return -1;
 }
 
-const std::vector<std::optional<std::string>>* DbResult::current_row() const {
-  if (rows.empty()) return nullptr;
-  return &rows[std::min(cursor, rows.size() - 1)];
+DbResult::DbResult(MYSQL_RES* result) : m_result(result) {
+  const unsigned fields = mysql_num_fields(result);
+  const MYSQL_FIELD* info = mysql_fetch_fields(result);
+  for (unsigned i = 0; i < fields; ++i) columns.emplace_back(info[i].name, info[i].name_length);
+  row_count = mysql_num_rows(result);
+  if (row_count > 0) {
+    m_row = mysql_fetch_row(result);
+    m_lengths = mysql_fetch_lengths(result);
+  }
+}
+
+DbResult::~DbResult() { mysql_free_result(m_result); }
+
+bool DbResult::current_field(int column, bool& null, std::string_view& text) const {
+  if (!m_row || column < 0 || static_cast<std::size_t>(column) >= columns.size()) return false;
+  const auto i = static_cast<std::size_t>(column);
+  null = m_row[i] == nullptr;
+  text = null ? std::string_view() : std::string_view(m_row[i], m_lengths[i]);
+  return true;
+}
+
+bool DbResult::next() {
+  if (m_cursor >= row_count) return false;
+  ++m_cursor;
+  // Past the last row the last row stays readable.
+  if (m_cursor < row_count) {
+    m_row = mysql_fetch_row(m_result);
+    m_lengths = mysql_fetch_lengths(m_result);
+  }
+  return true;
 }
 
 namespace {
@@ -221,24 +248,9 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
   }
   MYSQL_RES* res = mysql_store_result(mysql);
   if (!res) return fail();
-  auto rows = std::make_unique<DbResult>();
-  unsigned fields = mysql_num_fields(res);
-  MYSQL_FIELD* info = mysql_fetch_fields(res);
-  for (unsigned i = 0; i < fields; ++i)
-    rows->columns.emplace_back(info[i].name, info[i].name_length);
-  rows->rows.reserve(mysql_num_rows(res));
-  while (MYSQL_ROW row = mysql_fetch_row(res)) {
-    unsigned long* lengths = mysql_fetch_lengths(res);
-    auto& out = rows->rows.emplace_back();
-    out.reserve(fields);
-    for (unsigned i = 0; i < fields; ++i) {
-      if (row[i]) out.emplace_back(std::string(row[i], lengths[i]));
-      else out.emplace_back(std::nullopt);
-    }
-  }
-  mysql_free_result(res);
+  auto rows = std::make_unique<DbResult>(res);
   outcome.ok = true;
-  outcome.affected = rows->rows.size();
+  outcome.affected = rows->row_count;
   db->m_pending.push_back(
       std::make_unique<DbConnection::Pending>(DbConnection::Pending{id, std::move(rows)}));
   return outcome;
@@ -293,26 +305,18 @@ DbRows db_query(const DbHandle& db, std::string_view sql) {
 }
 
 std::uint64_t db_row_count(const DbRows& rows) {
-  return rows ? rows->rows.size() : 0;
+  return rows ? rows->row_count : 0;
 }
 
 namespace {
 
-const std::optional<std::string>* field_at(const DbRows& rows, int index) {
-  if (!rows || index < 0) return nullptr;
-  auto* row = rows->current_row();
-  if (!row || static_cast<size_t>(index) >= row->size()) return nullptr;
-  return &(*row)[static_cast<size_t>(index)];
-}
-
-bool read_text(const std::optional<std::string>* field, std::string& out) {
-  if (!field) return false;
-  if (!*field) {
-    out.clear();
-    return true;
-  }
+bool read_text(const DbRows& rows, int column, std::string& out) {
+  bool null = false;
+  std::string_view text;
+  if (!rows || !rows->current_field(column, null, text)) return false;
   // Read by its length: a zero byte is part of the text, not its end.
-  out = gbk_to_utf8(**field);
+  if (null) out.clear();
+  else gbk_to_utf8(text, out);
   return true;
 }
 
@@ -320,19 +324,19 @@ bool read_text(const std::optional<std::string>* field, std::string& out) {
 
 bool db_read_field(const DbRows& rows, std::string_view column,
                    std::string& out) {
-  return read_text(rows ? field_at(rows, rows->column_index(column)) : nullptr,
-                   out);
+  return read_text(rows, rows ? rows->column_index(column) : -1, out);
 }
 
 bool db_read_field(const DbRows& rows, int column, std::string& out) {
-  return read_text(field_at(rows, column), out);
+  return read_text(rows, column, out);
 }
 
 bool db_read_field(const DbRows& rows, std::string_view column,
                    long long& out) {
-  auto* field = rows ? field_at(rows, rows->column_index(column)) : nullptr;
-  if (!field) return false;
-  out = *field ? leading_integer(**field) : 0;
+  bool null = false;
+  std::string_view text;
+  if (!rows || !rows->current_field(rows->column_index(column), null, text)) return false;
+  out = null ? 0 : leading_integer(text);
   return true;
 }
 
@@ -343,9 +347,7 @@ std::string db_field(const DbRows& rows, std::string_view column) {
 }
 
 bool db_next_row(const DbRows& rows) {
-  if (!rows || rows->cursor >= rows->rows.size()) return false;
-  ++rows->cursor;
-  return true;
+  return rows && rows->next();
 }
 
 void db_free_result(DbRows& rows) { rows.reset(); }

@@ -24,6 +24,7 @@
 #include <vector>
 
 typedef struct st_mysql MYSQL;
+typedef struct st_mysql_res MYSQL_RES;
 
 namespace kasvel {
 
@@ -308,15 +309,32 @@ class DbConnection {
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread
 };
 
+// A query's complete result, held as the client library stored it (no copy
+// of its rows is made: a result of a hundred thousand rows is read where it
+// lies). It needs no connection once stored.
 class DbResult {
  public:
+  explicit DbResult(MYSQL_RES* result);
+  ~DbResult();
+  DbResult(const DbResult&) = delete;
+  DbResult& operator=(const DbResult&) = delete;
+
   std::vector<std::string> columns;
-  // GBK bytes of every field; nullopt for SQL NULL.
-  std::vector<std::vector<std::optional<std::string>>> rows;
-  std::size_t cursor = 0;
+  std::size_t row_count = 0;
 
   int column_index(std::string_view name) const;
-  const std::vector<std::optional<std::string>>* current_row() const;
+  // The field `column` of the row at the cursor (the last row once past it):
+  // false without rows or for a column the result does not have; `null` for
+  // SQL NULL, else its GBK bytes in `text`.
+  bool current_field(int column, bool& null, std::string_view& text) const;
+  // Moves the cursor one row on; false when it stood past the last row.
+  bool next();
+
+ private:
+  MYSQL_RES* m_result;
+  char** m_row = nullptr;               // the row at the cursor (or the last one)
+  unsigned long* m_lengths = nullptr;
+  std::size_t m_cursor = 0;
 };
 
 }  // namespace kasvel

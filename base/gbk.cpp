@@ -4,7 +4,6 @@
 #include <unicode/ucnv_err.h>
 
 #include <memory>
-#include <vector>
 
 namespace kasvel {
 namespace {
@@ -49,28 +48,43 @@ UConverter* utf8_lenient_converter() {
 }
 
 // Converts `in` from one converter's charset to the other's through ICU's
-// pivot buffer. Returns false when a strict converter stopped on a character.
+// pivot buffer, straight into `out` (whose room is kept for the next text).
+// Returns false when a strict converter stopped on a character.
 bool convert(UConverter* to, UConverter* from, std::string_view in,
              std::string& out) {
   out.clear();
   if (in.empty()) return true;
   ucnv_reset(to);
   ucnv_reset(from);
-  std::vector<char> buffer(in.size() * 4 + 16);
+  out.resize(in.size() * 4 + 16);
   UErrorCode status = U_ZERO_ERROR;
-  char* target = buffer.data();
+  char* target = out.data();
   const char* source = in.data();
-  ucnv_convertEx(to, from, &target, buffer.data() + buffer.size(), &source,
+  ucnv_convertEx(to, from, &target, out.data() + out.size(), &source,
                  in.data() + in.size(), nullptr, nullptr, nullptr, nullptr,
                  true, true, &status);
-  if (U_FAILURE(status)) return false;
-  out.assign(buffer.data(), target);
+  if (U_FAILURE(status)) {
+    out.clear();
+    return false;
+  }
+  out.resize(static_cast<std::size_t>(target - out.data()));
+  return true;
+}
+
+// A text of ASCII characters only is the same bytes in GBK and in UTF-8
+// (a GBK character's second byte may be below 0x80, but never its first).
+// Most stored values are such texts (codes, phones, amounts, ids): they are
+// copied without the converters.
+bool ascii_only(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
   return true;
 }
 
 }  // namespace
 
 std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
+  if (ascii_only(utf8)) return std::string(utf8);
   std::string out;
   if (!convert(gbk_converter(), utf8_strict_converter(), utf8, out))
     return std::nullopt;
@@ -79,9 +93,16 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
 
 std::string gbk_to_utf8(std::string_view gbk) {
   std::string out;
-  if (!convert(utf8_lenient_converter(), gbk_lenient_converter(), gbk, out))
-    return {};
+  gbk_to_utf8(gbk, out);
   return out;
+}
+
+void gbk_to_utf8(std::string_view gbk, std::string& out) {
+  if (ascii_only(gbk)) {
+    out.assign(gbk);
+    return;
+  }
+  convert(utf8_lenient_converter(), gbk_lenient_converter(), gbk, out);
 }
 
 

@@ -15,5 +15,8 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8);
 
 // GBK -> UTF-8. Bytes that are not valid GBK become U+FFFD; this never fails.
 std::string gbk_to_utf8(std::string_view gbk);
+// The same into `out`, reusing its room: reading a hundred thousand rows
+// into the same texts allocates nothing per field.
+void gbk_to_utf8(std::string_view gbk, std::string& out);
 
 }  // namespace kasvel

@@ -32,6 +32,7 @@ inline constexpr std::string_view kMemberClassWindow = "MemberClassWindow";
 inline constexpr std::string_view kMemberManagerWindow = "MemberManagerWindow";
 inline constexpr std::string_view kRechargeRecordsWindow = "RechargeRecordsWindow";
 inline constexpr std::string_view kMemberPointsWindow = "MemberPointsWindow";
+inline constexpr std::string_view kMemberImportWindow = "MemberImportWindow";
 inline constexpr std::string_view kMemberPurchasesWindow = "MemberPurchasesWindow";
 inline constexpr std::string_view kReminderListWindow = "ReminderListWindow";
 inline constexpr std::string_view kReminderDateWindow = "ReminderDateWindow";
@@ -56,8 +57,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kSettingsWindow,        kMemberManagerWindow,  kRechargeRecordsWindow,
-    kMemberPointsWindow,    kMemberPurchasesWindow,
+    kSettingsWindow,        kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow,
     kSalesExportWindow,     kSalesOrderQueryWindow,

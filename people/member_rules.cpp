@@ -2,6 +2,7 @@
 
 #include "numbers.h"
 #include "texts.h"
+#include "ticket_layout.h"
 
 #include <map>
 
@@ -56,6 +57,46 @@ std::string recharge_event_text(RechargeKind kind) {
 
 std::string recharge_question(std::string_view card) {
   return "您确定要给会员[" + std::string(card) + "]充值吗？";
+}
+
+bool points_value_valid(std::string_view value) { return text_is_number(value); }
+
+double points_change(PointsKind kind, std::string_view value) {
+  const double n = text_to_number(value);
+  return kind == PointsKind::Add ? n : -n;
+}
+
+std::string points_question(PointsKind kind, std::string_view card) {
+  return "您确定要给会员[" + std::string(card) + "]" +
+         (kind == PointsKind::Add ? "增加积分吗？" : "扣除积分吗？");
+}
+
+std::string points_event_text(PointsKind kind, std::string_view value) {
+  return (kind == PointsKind::Add ? "操作事件：会员积分（增加） +" : "操作事件：会员积分（扣除） -") +
+         std::string(value);
+}
+
+std::string points_done_text(PointsKind kind) {
+  return kind == PointsKind::Add ? "积分增加成功！" : "积分扣除成功！";
+}
+
+std::string points_failed_text(PointsKind kind) {
+  return kind == PointsKind::Add ? "积分增加失败！" : "积分扣除失败！";
+}
+
+std::vector<std::string> points_ticket_lines(const PointsTicketTexts& t) {
+  return {" " + t.shop_name + (t.kind == PointsKind::Add ? "-会员积分(增加)" : "-会员积分(扣除)"),
+          "收银员：" + t.cashier,
+          "单据号：" + t.document,
+          "时间：" + t.time,
+          kTicketSeparator,
+          std::string(15, ' '),
+          "会员信息：尊贵的会员 " + t.member.name,
+          "卡号：" + t.member.card + " 等级：" + t.member.member_class,
+          "充值金额：" + t.recharge + "   送：" + t.bonus,
+          "卡内余额：" + t.member.balance,
+          "卡内积分：" + t.member.points,
+          "加盟热线：" + t.hotline};
 }
 
 std::vector<std::string> temporary_card_lines(const TemporaryCardTexts& t) {

@@ -57,6 +57,38 @@ std::string recharge_event_text(RechargeKind kind);
 // The question before a recharge of the member with this card.
 std::string recharge_question(std::string_view card);
 
+// A points adjustment adds points or deducts them; the two differ only in
+// the sign of the change and in their texts.
+enum class PointsKind { Add, Deduct };
+
+// What keeps a points value from being used: it must be wholly a number
+// ("abc" would change nothing and still be logged and printed).
+bool points_value_valid(std::string_view value);
+// The change of the stored points: +value or -value.
+double points_change(PointsKind kind, std::string_view value);
+// The question before the change for the member of this card.
+std::string points_question(PointsKind kind, std::string_view card);
+// The log's event text, the value as typed.
+std::string points_event_text(PointsKind kind, std::string_view value);
+// The toasts after the change.
+std::string points_done_text(PointsKind kind);
+std::string points_failed_text(PointsKind kind);
+
+struct PointsTicketTexts {
+  PointsKind kind = PointsKind::Add;
+  std::string shop_name;  // [shop] "Name"
+  std::string cashier;
+  std::string document;
+  std::string time;       // long date-time text
+  Member member;          // as shown after the change
+  std::string recharge;   // the recharge and bonus boxes
+  std::string bonus;
+  std::string hotline;    // [shop] "Joining hot line"
+};
+
+// The lines of the ticket printed after a points change.
+std::vector<std::string> points_ticket_lines(const PointsTicketTexts& texts);
+
 struct TemporaryCardTexts {
   std::string shop_name;      // [shop] "Name"
   std::string cashier;

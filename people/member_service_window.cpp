@@ -205,6 +205,8 @@ void MemberServiceWindow::look_up_member() {
   m_mode->setCurrentIndex(0);
 }
 
+// A look-up by card could find another member of that card: the row id
+// names the member shown.
 void MemberServiceWindow::refresh_shown_member() {
   const MemberLookup found = find_member_by_id(m_services.databases.store_db, m_id->text_utf8());
   if (found.found == Found::Yes) show_member(found.member);
@@ -243,6 +245,19 @@ std::string MemberServiceWindow::shown_member_id() const {
   // nobody.
   return shown_card().empty() ? std::string() : m_id->text_utf8();
 }
+
+Member MemberServiceWindow::shown_member() const {
+  Member member;
+  for (const MemberBox& m : kMemberBoxes) member.*(m.field) = box(m.box)->text_utf8();
+  member.id = shown_member_id();
+  return member;
+}
+
+std::string MemberServiceWindow::recharge_text() const { return m_amount->text_utf8(); }
+
+std::string MemberServiceWindow::bonus_text() const { return m_bonus->text_utf8(); }
+
+std::string MemberServiceWindow::document_text() const { return m_document->text().toStdString(); }
 
 void MemberServiceWindow::hand_member_to_cashier() {
   if (m_till) m_till->hand_over_member(shown_card(), shown_member_id());

@@ -10,6 +10,7 @@
 // may have typed into since.
 
 #include "member_accounts.h"
+#include "member_on_show.h"
 #include "member_rules.h"
 #include "print_jobs.h"
 
@@ -28,7 +29,7 @@ struct Services;
 class TextBox;
 class TillMember;
 
-class MemberServiceWindow : public QDialog {
+class MemberServiceWindow : public QDialog, public MemberOnShow {
   Q_OBJECT
 
  public:
@@ -59,6 +60,15 @@ class MemberServiceWindow : public QDialog {
   std::string shown_card() const;
   std::string shown_member_id() const;
 
+  // What the points panel works with (member_on_show.h).
+  Member shown_member() const override;
+  std::string recharge_text() const override;
+  std::string bonus_text() const override;
+  std::string document_text() const override;
+  void new_document_number() override;
+  void refresh_shown_member() override;
+  PrintUnit& ticket_unit() override { return m_print_unit; }
+
   // Handing the member over on every way of closing.
   void done(int result) override;
 
@@ -71,15 +81,11 @@ class MemberServiceWindow : public QDialog {
   void update_history_button();
   void select_search_text();
   void show_member(const Member& member);
-  // Reads the shown member again by row id, so the boxes show what is
-  // stored now (a look-up by card could find another member of that card).
-  void refresh_shown_member();
   // Shows the member of the till's sale: the member with this card and row
   // id, else whoever the card finds.
   void show_member_of_sale(const std::string& card, const std::string& member_id);
   // False, with the toast, when no member is shown.
   bool member_shown();
-  void new_document_number();
   TextBox* box(const char* name) const;
 
   Services& m_services;

@@ -6,9 +6,14 @@ namespace kasvel {
 struct Services;
 class WindowRegistry;
 
-// Adds NewMemberWindow, MemberClassWindow and MemberServiceWindow. The
-// service window hands its member to the window it was opened from when that
-// is the till (a TillMember), else to nobody.
+// Adds the member windows. The service window hands its member to the
+// window it was opened from when that is the till (a TillMember), else to
+// nobody; the points panel works on the member shown by the window it was
+// opened from (a MemberOnShow) and is made only from one. The import asks
+// for its workbook first, makes nothing when the dialog is cancelled, and
+// has the member manager it was opened from reload its list after storing.
+// No maker checks rights: the entries that open the administrators' windows
+// check them.
 void register_member_windows(WindowRegistry& windows, Services& services);
 
 }  // namespace kasvel

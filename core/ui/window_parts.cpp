@@ -12,14 +12,10 @@ void set_shop_title(QWidget& window, const ShopSettings& settings, std::string_v
   window.setWindowTitle(QString::fromStdString(settings.shop_name() + "   " + std::string(caption)));
 }
 
-namespace {
-
 void set_all_ticks(QTreeWidget& list, int column, bool ticked) {
   for (int i = 0; i < list.topLevelItemCount(); ++i)
     list.topLevelItem(i)->setCheckState(column, ticked ? Qt::Checked : Qt::Unchecked);
 }
-
-}  // namespace
 
 void tick_all(QTreeWidget& list, QAbstractButton& all_box, int column) {
   all_box.setChecked(true);

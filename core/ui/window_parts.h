@@ -21,6 +21,8 @@ void set_shop_title(QWidget& window, const ShopSettings& settings, std::string_v
 void tick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
 void untick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
 void invert_ticks(QTreeWidget& list, int column);
+// Ticks or unticks every line of a list that has no "all" box.
+void set_all_ticks(QTreeWidget& list, int column, bool ticked);
 
 // Adds "全选", "反选" and "取消" to a list's menu, in that order after what
 // the menu already holds: tick all, invert the ticks, untick all.

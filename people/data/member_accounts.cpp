@@ -117,6 +117,26 @@ AccountOutcome change_member_account(const DbHandle& db, const AccountChange& ch
   return out;
 }
 
+std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db) {
+  DbRows rows = db_query(db, "select * from hygl order by hyglid");
+  if (!rows) return std::nullopt;
+  std::vector<MemberLogRow> out;
+  out.reserve(db_row_count(rows));
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    MemberLogRow r;
+    MemberLogEntry& e = r.entry;
+    if (!db_read_field(rows, "hyglid", r.id) || !db_read_field(rows, "syy9", e.cashier) ||
+        !db_read_field(rows, "djh9", e.document) || !db_read_field(rows, "sj9", e.time) ||
+        !db_read_field(rows, "hyxm9", e.member_name) || !db_read_field(rows, "kh9", e.card) ||
+        !db_read_field(rows, "dj9", e.member_class) || !db_read_field(rows, "je9", e.amount) ||
+        !db_read_field(rows, "ye9", r.balance) || !db_read_field(rows, "s9", e.bonus) ||
+        !db_read_field(rows, "jf9", r.points) || !db_read_field(rows, "bz9", e.event))
+      return std::nullopt;
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
 std::string account_result_text(AccountResult result) {
   switch (result) {
     case AccountResult::Done:

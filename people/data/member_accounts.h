@@ -90,6 +90,18 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
 // log row is looked for on a new connection: found, the change was stored.
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change);
 
+// A row of the member account log as stored.
+struct MemberLogRow {
+  std::string id;       // hyglid
+  MemberLogEntry entry;
+  std::string balance;  // ye9
+  std::string points;   // jf9
+};
+
+// The whole log in the order it was written (by row id); nothing when the
+// query failed.
+std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db);
+
 // A short reason for the cashier ("会员已不存在" ...), "" for a stored change.
 std::string account_result_text(AccountResult result);
 

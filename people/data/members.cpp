@@ -3,15 +3,35 @@
 #include "numbers.h"
 #include "sql_quote.h"
 
+#include <array>
+#include <utility>
+
 namespace kasvel {
 namespace {
 
+// The member columns and the fields they fill.
+constexpr std::pair<const char*, std::string Member::*> kMemberColumns[] = {
+    {"xzhyid6", &Member::id},       {"hykh6", &Member::card},  {"hyfl6", &Member::member_class},
+    {"hyxm6", &Member::name},       {"hydh6", &Member::phone}, {"ye6", &Member::balance},
+    {"jf6", &Member::points},       {"hysr6", &Member::id_number}, {"lxdz6", &Member::address}};
+
+// Where each member column sits in a result, looked up once for all rows.
+using MemberColumnIndexes = std::array<int, std::size(kMemberColumns)>;
+static_assert(std::tuple_size_v<MemberColumnIndexes> == 9, "MemberRows holds nine columns");
+MemberColumnIndexes member_column_indexes(const DbRows& rows) {
+  MemberColumnIndexes out{};
+  for (std::size_t k = 0; k < out.size(); ++k) out[k] = rows->column_index(kMemberColumns[k].first);
+  return out;
+}
+
+bool read_member(const DbRows& rows, const MemberColumnIndexes& at, Member& m) {
+  for (std::size_t k = 0; k < at.size(); ++k)
+    if (!db_read_field(rows, at[k], m.*kMemberColumns[k].second)) return false;
+  return true;
+}
+
 bool read_member(const DbRows& rows, Member& m) {
-  return db_read_field(rows, "xzhyid6", m.id) && db_read_field(rows, "hykh6", m.card) &&
-         db_read_field(rows, "hyfl6", m.member_class) && db_read_field(rows, "hyxm6", m.name) &&
-         db_read_field(rows, "hydh6", m.phone) && db_read_field(rows, "ye6", m.balance) &&
-         db_read_field(rows, "jf6", m.points) && db_read_field(rows, "hysr6", m.id_number) &&
-         db_read_field(rows, "lxdz6", m.address);
+  return read_member(rows, member_column_indexes(rows), m);
 }
 
 bool read_class(const DbRows& rows, MemberClass& c) {
@@ -94,6 +114,82 @@ CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
     out.result = CardHolder::Several;
   }
   return out;
+}
+
+MemberRows::MemberRows(DbRows rows) : m_rows(std::move(rows)) {
+  if (m_rows) m_columns = member_column_indexes(m_rows);
+}
+
+bool MemberRows::next(Member& member) {
+  if (m_read >= size() || !read_member(m_rows, m_columns, member)) return false;
+  db_next_row(m_rows);
+  ++m_read;
+  return true;
+}
+
+MemberRows all_members(const DbHandle& db) {
+  return MemberRows(db_query(db, "select * from xzhy order by xzhyid6"));
+}
+
+MemberRows members_card_contains(const DbHandle& db, std::string_view text) {
+  return MemberRows(db_query(db, "select * from xzhy where hykh6 like " + sql_like_contains(text) +
+                                     " order by xzhyid6"));
+}
+
+MemberRows members_name_contains(const DbHandle& db, std::string_view text) {
+  return MemberRows(db_query(db, "select * from xzhy where hyxm6 like " + sql_like_contains(text) +
+                                     " order by xzhyid6"));
+}
+
+RowChange change_member_details(const DbHandle& db, const Member& loaded, const Member& edited) {
+  const auto id = sql_id(loaded.id);
+  if (!id) return RowChange::NoRow;
+  SqlColumns changed;
+  for (const auto& [column, field] : {std::pair{"hykh6", &Member::card},
+                                      std::pair{"hyfl6", &Member::member_class},
+                                      std::pair{"hyxm6", &Member::name},
+                                      std::pair{"hydh6", &Member::phone},
+                                      std::pair{"hysr6", &Member::id_number},
+                                      std::pair{"lxdz6", &Member::address}})
+    if (loaded.*field != edited.*field) changed.push_back({column, edited.*field});
+  // Nothing changed still asks whether the member is there: the row matched
+  // is the answer.
+  const std::string set = changed.empty() ? "xzhyid6=xzhyid6" : sql_assignments(changed);
+  const DbOutcome r =
+      db_run(db, "update xzhy set " + set + " where xzhyid6=" + std::to_string(*id));
+  if (!r.ok) return RowChange::Failed;
+  return r.affected == 0 ? RowChange::NoRow : RowChange::Done;
+}
+
+RowChange delete_member(const DbHandle& db, std::string_view member_id) {
+  const auto id = sql_id(member_id);
+  if (!id) return RowChange::NoRow;
+  const DbOutcome r = db_run(db, "delete from xzhy where xzhyid6=" + std::to_string(*id));
+  if (!r.ok) return RowChange::Failed;
+  return r.affected == 0 ? RowChange::NoRow : RowChange::Done;
+}
+
+std::size_t delete_members(const DbHandle& db, const std::vector<std::string>& member_ids) {
+  constexpr std::size_t kIdsPerStatement = 1000;
+  std::size_t deleted = 0;
+  std::string ids;
+  std::size_t listed = 0;
+  auto send = [&] {
+    if (listed == 0) return;
+    const std::string sql = "delete from xzhy where xzhyid6 in (" + ids + ")";
+    const DbOutcome r = db_run(db, sql);
+    if (r.ok) deleted += r.affected;
+    ids.clear();
+    listed = 0;
+  };
+  for (const std::string& text : member_ids) {
+    const auto id = sql_id(text);
+    if (!id) continue;
+    ids += (listed ? "," : "") + std::to_string(*id);
+    if (++listed == kIdsPerStatement) send();
+  }
+  send();
+  return deleted;
 }
 
 bool insert_member(const DbHandle& db, const NewMember& m) {

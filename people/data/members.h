@@ -8,6 +8,7 @@
 
 #include "database.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,51 @@ struct CardHolderLookup {
 CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
                                   std::string_view known_id);
 
+// The members a query found, read one at a time: a list of a hundred
+// thousand members is held once, in the list that shows it.
+class MemberRows {
+ public:
+  explicit MemberRows(DbRows rows);
+  // False when the query failed.
+  bool ok() const { return m_rows != nullptr; }
+  std::size_t size() const { return static_cast<std::size_t>(db_row_count(m_rows)); }
+  // The next member; false after the last, or for a row that cannot be read.
+  bool next(Member& member);
+
+ private:
+  DbRows m_rows;
+  std::array<int, 9> m_columns{};
+  std::size_t m_read = 0;
+};
+
+// Every member, in id order.
+MemberRows all_members(const DbHandle& db);
+
+// The members whose card number, or name, contains `text` (a contains-search
+// in which % and _ match only themselves), in id order; "" finds every
+// member.
+MemberRows members_card_contains(const DbHandle& db, std::string_view text);
+MemberRows members_name_contains(const DbHandle& db, std::string_view text);
+
+enum class RowChange { Done, NoRow, Failed };
+
+// Writes what an administrator changed of a member: the columns among card,
+// class, name, phone, ID-card number and address in which `edited` differs
+// from `loaded`, for the member of row id `loaded.id`. Balance and points
+// are never written here: they change through member_accounts.h only, and a
+// value loaded earlier would undo a recharge or sale made since. NoRow when
+// no member has that id (an id text that is no id sends nothing).
+RowChange change_member_details(const DbHandle& db, const Member& loaded, const Member& edited);
+
+// Deletes the member of this row id; NoRow when the text is no id or no
+// member has it.
+RowChange delete_member(const DbHandle& db, std::string_view member_id);
+
+// Deletes the members of these row ids, many to a statement; how many were
+// deleted. Texts that are no ids, members gone meanwhile and statements that
+// failed delete nothing, so the caller counts the rest as failures.
+std::size_t delete_members(const DbHandle& db, const std::vector<std::string>& member_ids);
+
 // A member as registered: balance and points start at "0".
 struct NewMember {
   std::string card;
@@ -96,8 +142,6 @@ bool member_class_factor_valid(std::string_view factor);
 
 // Adds a class; names are not unique and the factor is stored as typed.
 bool add_member_class(const DbHandle& db, std::string_view name, std::string_view factor);
-
-enum class RowChange { Done, NoRow, Failed };
 
 // Writes the name and factor of the class with this row id. An id text that
 // is no id sends nothing and is NoRow, as is an id that matches no class.

@@ -1,0 +1,438 @@
+#include "member_manager_window.h"
+
+#include "close_blocker.h"
+#include "event_pump.h"
+#include "list_export.h"
+#include "member_rules.h"
+#include "on_click.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "services.h"
+#include "shop_settings.h"
+#include "window_parts.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+#include "window_names.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kAskTitle = "温馨提示：";
+constexpr const char* kSearchByCard = "卡号查找";
+constexpr const char* kSearchByName = "姓名查找";
+constexpr const char* kLoading = "正在获取全部会员，请耐心等待......";
+constexpr const char* kNoMemberLoaded = "无数据，请双击左侧会员后再进行操作！";
+
+// The list: a running number, then the member's columns. The running number
+// of a row leads to its member's row id (row_id).
+struct ListColumn {
+  const char* title;
+  int width;
+  std::string Member::*field;  // none for the running number
+};
+const ListColumn kListColumns[] = {
+    {"序列", 60, nullptr},
+    {"卡号", 150, &Member::card},
+    {"姓名", 80, &Member::name},
+    {"会员分类", 100, &Member::member_class},
+    {"会员电话", 130, &Member::phone},
+    {"余额", 80, &Member::balance},
+    {"积分", 80, &Member::points},
+    {"身份证", 200, &Member::id_number},
+    {"联系地址", 200, &Member::address},
+};
+constexpr int kListColumnCount = static_cast<int>(std::size(kListColumns));
+
+// The panel's boxes below the class row, and the column each shows.
+struct PanelBox {
+  const char* box;
+  std::string Member::*field;
+  const char* caption;
+  bool editable;
+};
+const PanelBox kPanelBoxes[] = {
+    {"编辑框2", &Member::card, "会员卡号：", true},
+    {"编辑框3", &Member::name, "会员姓名：", true},
+    {"编辑框4", &Member::phone, "会员电话：", true},
+    {"编辑框5", &Member::balance, "余    额：", false},
+    {"编辑框6", &Member::points, "积    分：", false},
+    {"编辑框7", &Member::id_number, "身 份 证：", true},
+    {"编辑框9", &Member::address, "联系地址：", true},
+};
+
+// The buttons that may act only on a list that has been loaded.
+constexpr const char* kLoadedButtons[] = {"图形按钮2", "图形按钮4", "图形按钮6"};
+
+// The progress is shown every so many rows: often enough to be seen moving,
+// seldom enough to cost nothing beside the rows.
+constexpr qsizetype kProgressStep = 10000;
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLineEdit, QComboBox { font-size: 15px; }
+QLabel, QPushButton, QGroupBox { font-size: 14px; }
+#图形按钮2 { background: #2f7d32; color: white; font-weight: bold; }
+#图形按钮4 { background: #d9352b; color: white; font-weight: bold; }
+)";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string progress_text(std::size_t total, std::size_t done) {
+  return std::string(kLoading) + "共：" + std::to_string(total) + "条数据，已获取：" +
+         std::to_string(done) + "条数据";
+}
+
+}  // namespace
+
+MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("MemberManagerWindow");
+  setFixedSize(877, 539);
+  setStyleSheet(kStyle);
+  create_controls();
+  connect_controls();
+  set_shop_title(*this, m_services.settings(), "会员管理");
+  load_member_list();
+  m_search->setFocus();
+}
+
+TextBox* MemberManagerWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+void MemberManagerWindow::create_controls() {
+  m_search_kind = new QComboBox(this);
+  m_search_kind->setObjectName("组合框1");
+  m_search_kind->addItems({kSearchByCard, kSearchByName});
+  m_search_kind->setCurrentIndex(0);
+  m_search_kind->setGeometry(8, 8, 104, 34);
+  m_search = make_till_box("编辑框1", this, {118, 8, 300, 34});
+  make_till_button("图形按钮6", "查询", this, {424, 8, 104, 34});
+  m_progress = make_till_label("透明标签1", {}, this, {8, 46, 520, 22});
+
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("超级列表框1");
+  m_list->setGeometry(8, 72, 520, 459);
+  m_list->setRootIsDecorated(false);
+  m_list->setUniformRowHeights(true);
+  m_list->setColumnCount(kListColumnCount);
+  QStringList titles;
+  for (const ListColumn& c : kListColumns) titles << QString::fromUtf8(c.title);
+  m_list->setHeaderLabels(titles);
+  m_list->header()->setStretchLastSection(false);
+  for (int k = 0; k < kListColumnCount; ++k) m_list->header()->resizeSection(k, kListColumns[k].width);
+  m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+
+  m_menu = new QMenu(this);
+  m_menu->setObjectName("菜单");
+  for (const char* item : {"批量删除选中会员", "全选", "反选", "取消"})
+    m_menu->addAction(QString::fromUtf8(item))->setObjectName(QString::fromUtf8(item));
+
+  create_panel();
+  make_till_button("图形按钮1", "导出到Excel", this, {536, 490, 160, 40});
+  make_till_button("图形按钮3", "从Excel导入", this, {708, 490, 160, 40});
+  for (const char* name : kLoadedButtons) findChild<QPushButton*>(name)->hide();
+}
+
+void MemberManagerWindow::create_panel() {
+  auto* panel = new QGroupBox("会员信息", this);
+  panel->setObjectName("分组框1");
+  panel->setGeometry(536, 4, 332, 478);
+  constexpr int kLabelX = 12;
+  constexpr int kBoxX = 100;
+  constexpr int kBoxWidth = 220;
+  constexpr int kStep = 46;
+  int y = 28;
+  auto add_row = [&](const char* caption, const char* name) {
+    make_till_label({}, QString::fromUtf8(caption), panel, {kLabelX, y, kBoxX - kLabelX, 34});
+    TextBox* b = make_till_box(name, panel, {kBoxX, y, kBoxWidth, 34});
+    y += kStep;
+    return b;
+  };
+  auto add_box = [&](const PanelBox& p) {
+    TextBox* b = add_row(p.caption, p.box);
+    b->setEnabled(p.editable);
+  };
+  add_box(kPanelBoxes[0]);
+  make_till_label({}, "会员分类：", panel, {kLabelX, y, kBoxX - kLabelX, 34});
+  m_class = new QComboBox(panel);
+  m_class->setObjectName("组合框2");
+  m_class->setGeometry(kBoxX, y, 140, 34);
+  m_class->setEnabled(false);
+  m_factor = make_till_box("编辑框8", panel, {kBoxX + 146, y, kBoxWidth - 146, 34});
+  m_factor->setEnabled(false);
+  y += kStep;
+  for (std::size_t i = 1; i < std::size(kPanelBoxes); ++i) add_box(kPanelBoxes[i]);
+  for (const char* name : {"编辑框5", "编辑框6"}) box(name)->set_text("0");
+
+  make_till_button("图形按钮2", "保存修改", panel, {kLabelX, y + 8, 150, 44});
+  make_till_button("图形按钮4", "删除会员", panel, {kLabelX + 158, y + 8, 150, 44});
+  m_id = make_till_box("会员ID", this, {0, 0, 10, 10});
+  m_id->hide();
+}
+
+void MemberManagerWindow::connect_controls() {
+  on_click(this, "图形按钮6", [this] { search_members(); });
+  on_click(this, "图形按钮2", [this] { save_member_panel(); });
+  on_click(this, "图形按钮4", [this] { delete_loaded_member(); });
+  on_click(this, "图形按钮1", [this] { export_member_list(); });
+  on_click(this, "图形按钮3", [this] { import_members_from_workbook(); });
+  connect(m_search, &QLineEdit::returnPressed, this, [this] { search_members(); });
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this,
+          [this](QTreeWidgetItem* row) { load_member_for_edit(row); });
+  connect(m_list, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { m_menu->popup(m_list->viewport()->mapToGlobal(at)); });
+  connect(m_class, &QComboBox::currentIndexChanged, this, [this] { show_class_factor(); });
+  const QList<QAction*> actions = m_menu->actions();
+  connect(actions[0], &QAction::triggered, this, [this] { delete_ticked_members(); });
+  connect(actions[1], &QAction::triggered, this, [this] { tick_all(); });
+  connect(actions[2], &QAction::triggered, this, [this] { invert_ticks(); });
+  connect(actions[3], &QAction::triggered, this, [this] { untick_all(); });
+}
+
+// --- the list ---------------------------------------------------------------------
+
+void MemberManagerWindow::list_members(MemberRows members) {
+  // A failed query leaves the list as it was.
+  if (!members.ok()) return;
+  // Rows are made with window messages let through: closing the window now
+  // would take the list away under the filling.
+  CloseBlocker blocker(*this);
+  m_list->clear();
+  m_row_ids.clear();
+  const std::size_t total = members.size();
+  m_row_ids.reserve(total);
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(total));
+  for (Member m; members.next(m);) {
+    m_row_ids.push_back(m.id);
+    auto* item = new QTreeWidgetItem;
+    // The last column first: an item grows its columns to the one set, so
+    // setting them in order would regrow them once per column.
+    for (int k = kListColumnCount - 1; k > 0; --k) item->setText(k, qs(m.*kListColumns[k].field));
+    item->setText(0, QString::number(items.size() + 1));
+    item->setCheckState(0, Qt::Unchecked);
+    items.push_back(item);
+    if (items.size() % kProgressStep == 0) {
+      m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
+      pump_pending_input();
+    }
+  }
+  m_list->addTopLevelItems(items);
+  m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
+}
+
+void MemberManagerWindow::load_member_list() {
+  {
+    // One long statement: the notice shows at once.
+    PleaseWait wait(PleaseWait::Show::AtOnce);
+    m_progress->setText(kLoading);
+    list_members(all_members(m_services.databases.store_db));
+  }
+  m_progress->setText("已经获取完成，执行成功！");
+  for (const char* name : kLoadedButtons) findChild<QPushButton*>(name)->show();
+  m_class->setEnabled(true);
+}
+
+void MemberManagerWindow::search_members() {
+  const std::string text = m_search->text_utf8();
+  const DbHandle db = m_services.databases.store_db;
+  // A failed search changes nothing.
+  list_members(m_search_kind->currentText() == kSearchByCard ? members_card_contains(db, text)
+                                                             : members_name_contains(db, text));
+}
+
+void MemberManagerWindow::tick_all() { set_all_ticks(*m_list, 0, true); }
+
+void MemberManagerWindow::untick_all() { set_all_ticks(*m_list, 0, false); }
+
+void MemberManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
+
+// --- the panel ----------------------------------------------------------------------
+
+std::string MemberManagerWindow::loaded_member_id() const { return m_id->text_utf8(); }
+
+std::string MemberManagerWindow::row_id(const QTreeWidgetItem* row) const {
+  // The running number counts the rows of this filling from 1.
+  const std::size_t number = row->text(0).toULongLong();
+  return number >= 1 && number <= m_row_ids.size() ? m_row_ids[number - 1] : std::string();
+}
+
+void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {
+  if (!row) return;
+  const MemberLookup found =
+      find_member_by_id(m_services.databases.store_db, row_id(row));
+  if (found.found == Found::Failed) return;  // no answer: the panel stays as it was
+  if (found.found == Found::No) {
+    // Deleted meanwhile: a panel left showing another member would save or
+    // delete that one.
+    empty_panel();
+    show_notice("该会员已不存在！");
+    return;
+  }
+  m_loaded = found.member;
+  for (const PanelBox& p : kPanelBoxes) box(p.box)->set_text(m_loaded.*p.field);
+  m_id->set_text(m_loaded.id);
+  show_member_classes(m_loaded.member_class);
+}
+
+void MemberManagerWindow::show_member_classes(const std::string& member_class) {
+  const auto classes = all_member_classes(m_services.databases.store_db);
+  {
+    const QSignalBlocker quiet(m_class);
+    if (classes) {
+      m_class->clear();
+      // Each name keeps its class's factor, as the till prices with it.
+      for (const MemberClass& c : classes_as_named(*classes)) m_class->addItem(qs(c.name), qs(c.factor));
+    }
+    // The member's own class exactly: "金卡" is not "金卡会员". A class that
+    // has no row stays the member's, shown as it is stored, without a factor.
+    int index = m_class->findText(qs(member_class), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (index < 0 && !member_class.empty()) {
+      m_class->addItem(qs(member_class));
+      index = m_class->count() - 1;
+    }
+    m_class->setCurrentIndex(index);
+  }
+  show_class_factor();
+}
+
+void MemberManagerWindow::show_class_factor() {
+  const QVariant factor = m_class->currentData();
+  m_factor->set_text(factor.isValid() ? discount_text(factor.toString().toStdString()) : std::string());
+}
+
+void MemberManagerWindow::empty_panel() {
+  for (const PanelBox& p : kPanelBoxes) box(p.box)->set_text(QString());
+  {
+    const QSignalBlocker quiet(m_class);
+    m_class->clear();
+  }
+  m_factor->set_text(QString());
+  m_id->set_text(QString());
+  m_loaded = Member();
+}
+
+Member MemberManagerWindow::panel_member() const {
+  Member m = m_loaded;
+  for (const PanelBox& p : kPanelBoxes)
+    if (p.editable) m.*p.field = box(p.box)->text_utf8();
+  m.member_class = m_class->currentText().toStdString();
+  return m;
+}
+
+void MemberManagerWindow::save_member_panel() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  if (box("编辑框2")->text().isEmpty() || m_id->text().isEmpty()) {
+    show_notice(kNoMemberLoaded);
+    return;
+  }
+  if (m_services.messages.ask("是否修改会员信息？", kAskTitle, Buttons::YesNo, Icon::Question) !=
+      answer::kYes)
+    return;
+  RowChange saved = RowChange::Failed;
+  {
+    PleaseWait wait;
+    saved = change_member_details(m_services.databases.store_db, m_loaded, panel_member());
+  }
+  if (saved == RowChange::Done) {
+    show_notice("修改成功！");
+    empty_panel();
+    load_member_list();
+  } else {
+    show_notice(saved == RowChange::NoRow ? "修改失败！该会员已不存在！" : "修改失败！");
+  }
+  m_search->setFocus();
+}
+
+void MemberManagerWindow::delete_loaded_member() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  if (m_services.messages.ask_with_default("您确定要删除这条信息吗？", kAskTitle, Buttons::YesNo,
+                                           Icon::Question, answer::kNo) != answer::kYes)
+    return;
+  if (m_list->selectedItems().isEmpty()) return;
+  // The member loaded into the panel, whichever row is selected; without
+  // one, nothing is sent.
+  const std::string id = m_id->text_utf8();
+  RowChange deleted = RowChange::Failed;
+  {
+    PleaseWait wait;
+    deleted = delete_member(m_services.databases.store_db, id);
+  }
+  if (deleted == RowChange::Done) {
+    for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
+      if (row_id(m_list->topLevelItem(i)) == id) delete m_list->takeTopLevelItem(i);
+    show_notice("恭喜！删除成功！");
+    empty_panel();
+    load_member_list();
+  } else {
+    show_notice("抱歉！删除失败！");
+  }
+  m_search->setFocus();
+}
+
+void MemberManagerWindow::delete_ticked_members() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  std::vector<std::string> ids;
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* item = m_list->topLevelItem(i);
+    if (item->checkState(0) == Qt::Checked) ids.push_back(row_id(item));
+  }
+  if (ids.empty()) {
+    show_notice("请先勾选要删除的会员！");
+    return;
+  }
+  if (m_services.messages.ask_with_default("确定将选择的会员删除吗？", kAskTitle, Buttons::YesNo,
+                                           Icon::Question, answer::kNo) != answer::kYes)
+    return;
+  if (m_services.messages.ask_with_default("再次确认下，误操作自行承担后果！不删除请取消！",
+                                           kAskTitle, Buttons::YesNo, Icon::Warning,
+                                           answer::kNo) != answer::kYes)
+    return;
+  std::size_t deleted = 0;
+  {
+    PleaseWait wait(PleaseWait::Show::AtOnce);
+    deleted = delete_members(m_services.databases.store_db, ids);
+    // The panel's member may be among them.
+    const std::string loaded = loaded_member_id();
+    if (!loaded.empty() && std::find(ids.begin(), ids.end(), loaded) != ids.end() &&
+        find_member_by_id(m_services.databases.store_db, loaded).found == Found::No)
+      empty_panel();
+  }
+  const std::size_t failed = ids.size() - std::min(deleted, ids.size());
+  if (failed == 0)
+    show_notice("批量删除会员成功！");
+  else
+    show_notice("有" + std::to_string(failed) + "个会员删除失败！");
+  load_member_list();
+}
+
+// --- workbooks ------------------------------------------------------------------------
+
+void MemberManagerWindow::export_member_list() {
+  std::vector<std::string> titles;
+  for (const ListColumn& c : kListColumns) titles.emplace_back(c.title);
+  export_list_to_excel(m_services, *this, *m_list, titles, {}, ExportNotice::Toast);
+}
+
+void MemberManagerWindow::import_members_from_workbook() {
+  // The import window asks for the workbook, stores its members and has
+  // this list reloaded.
+  m_services.windows.open(window_names::kMemberImportWindow, this);
+}
+
+}  // namespace kasvel

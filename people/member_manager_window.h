@@ -1,0 +1,85 @@
+#pragma once
+// The administrator's view of all members: a ticked list of every member,
+// searched by a part of the card number or of the name; one member loaded
+// into an edit panel to save or delete; batch delete of the ticked members;
+// export of the list to a workbook and import of members from one.
+//
+// The panel addresses its member by row id, read with the list row that was
+// double-clicked: card numbers repeat, and a look-up by card could load,
+// save or delete another member than the one chosen. Balance and points are
+// shown but never written here: they change through recharges, points
+// adjustments and sales, which a save of values loaded earlier would undo.
+
+#include "members.h"
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kasvel {
+
+struct Services;
+class TextBox;
+
+class MemberManagerWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit MemberManagerWindow(Services& services, QWidget* parent = nullptr);
+
+  // Reloads the whole list (also after an import).
+  void load_member_list();
+  void search_members();
+  // Loads the member of this list row into the panel, by its row id.
+  void load_member_for_edit(QTreeWidgetItem* row);
+  // Shows the factor of the class chosen in the panel, "" for a class that
+  // has no row.
+  void show_class_factor();
+  void save_member_panel();
+  void delete_loaded_member();
+  void delete_ticked_members();
+  void tick_all();
+  void untick_all();
+  void invert_ticks();
+  void export_member_list();
+  void import_members_from_workbook();
+
+  // The row id of the member loaded into the panel, "" when none is.
+  std::string loaded_member_id() const;
+
+ private:
+  void create_controls();
+  void create_panel();
+  void connect_controls();
+  void list_members(MemberRows members);
+  void show_member_classes(const std::string& member_class);
+  void empty_panel();
+  Member panel_member() const;
+  std::string row_id(const QTreeWidgetItem* row) const;
+  TextBox* box(const char* name) const;
+
+  Services& m_services;
+  bool m_busy = false;
+  // The member as the panel was filled from it.
+  Member m_loaded;
+  // The row id of each list row, by running number.
+  std::vector<std::string> m_row_ids;
+
+  QTreeWidget* m_list = nullptr;
+  QComboBox* m_search_kind = nullptr;
+  TextBox* m_search = nullptr;
+  QLabel* m_progress = nullptr;
+  QComboBox* m_class = nullptr;
+  TextBox* m_factor = nullptr;
+  TextBox* m_id = nullptr;
+  QMenu* m_menu = nullptr;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,133 @@
+#include "member_points_window.h"
+
+#include "clock.h"
+#include "member_accounts.h"
+#include "member_on_show.h"
+#include "on_click.h"
+#include "reentry_guard.h"
+#include "services.h"
+#include "shop_settings.h"
+#include "text_box.h"
+#include "ticket_layout.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+#include "window_parts.h"
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kAskTitle = "温馨提示：";
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLineEdit { font-size: 20px; }
+QLabel, QPushButton { font-size: 17px; }
+#图形按钮1 { background: #2f7d32; color: white; font-weight: bold; }
+#图形按钮2 { background: #d9352b; color: white; font-weight: bold; }
+)";
+
+}  // namespace
+
+MemberPointsWindow::MemberPointsWindow(Services& services, MemberOnShow& shown, QWidget* parent)
+    : QDialog(parent), m_services(services), m_shown(shown) {
+  setObjectName("MemberPointsWindow");
+  setFixedSize(420, 170);
+  setStyleSheet(kStyle);
+  create_controls();
+  set_shop_title(*this, m_services.settings(), "会员积分操作面板");
+  m_value->setFocus();
+}
+
+void MemberPointsWindow::create_controls() {
+  make_till_label({}, "积分数值：", this, {20, 24, 100, 44});
+  m_value = make_till_box("编辑框1", this, {120, 24, 280, 44});
+  // The plain buttons lie beneath the picture buttons the cashier presses.
+  make_till_button("按钮2", "增加", this, {20, 96, 180, 52});
+  make_till_button("图形按钮1", "增加积分", this, {20, 96, 180, 52});
+  make_till_button("按钮1", "扣除", this, {220, 96, 180, 52});
+  make_till_button("图形按钮2", "扣除积分", this, {220, 96, 180, 52});
+  for (const char* name : {"按钮2", "图形按钮1"})
+    on_click(this, name, [this] { adjust_member_points(PointsKind::Add); });
+  for (const char* name : {"按钮1", "图形按钮2"})
+    on_click(this, name, [this] { adjust_member_points(PointsKind::Deduct); });
+}
+
+void MemberPointsWindow::adjust_member_points(PointsKind kind) {
+  bool stored = false;
+  {
+    // Held through the toast: a second press while it shows would store the
+    // change twice.
+    const ReentryGuard hold(m_busy);
+    if (!hold) return;
+    stored = store_points_change(kind);
+  }
+  if (stored) accept();
+}
+
+bool MemberPointsWindow::store_points_change(PointsKind kind) {
+  m_shown.new_document_number();
+  const std::string value = m_value->text_utf8();
+  if (!points_value_valid(value)) {
+    show_notice("请输入要操作的金额！");
+    m_value->setFocus();
+    return false;
+  }
+  const Member member = m_shown.shown_member();
+  if (m_services.messages.ask(points_question(kind, member.card), kAskTitle, Buttons::YesNo,
+                              Icon::Question) != answer::kYes)
+    return false;
+
+  AccountChange change;
+  change.member_id = member.id;
+  change.points_change = points_change(kind, value);
+  change.log = MemberLogEntry{m_services.session.cashier,
+                              m_shown.document_text(),
+                              long_date_time_text(m_services.clock.now()),
+                              member.name,
+                              member.card,
+                              member.member_class,
+                              m_shown.recharge_text(),
+                              m_shown.bonus_text(),
+                              points_event_text(kind, value)};
+  const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
+  if (outcome.result == AccountResult::Unknown) {
+    // The connection went while the change was committed: it may be stored,
+    // so the cashier must not simply press again.
+    m_services.messages.tell("无法确认积分是否已修改，请重新查询该会员的积分后再决定是否重新操作！",
+                             kAskTitle, Icon::Warning);
+    return false;
+  }
+  if (!outcome.ok()) {
+    show_notice(points_failed_text(kind));
+    return false;
+  }
+  show_notice(points_done_text(kind));
+  m_shown.refresh_shown_member();
+  print_points_ticket(kind);
+  return true;
+}
+
+void MemberPointsWindow::print_points_ticket(PointsKind kind) {
+  if (!m_services.settings().ticket_printing_on()) return;
+  PointsTicketTexts texts;
+  texts.kind = kind;
+  texts.shop_name = m_services.settings().shop_name();
+  texts.cashier = m_services.session.cashier;
+  texts.document = m_shown.document_text();
+  texts.time = long_date_time_text(m_services.clock.now());
+  texts.member = m_shown.shown_member();
+  texts.recharge = m_shown.recharge_text();
+  texts.bonus = m_shown.bonus_text();
+  texts.hotline = m_services.settings().joining_hotline();
+  PrintUnit& unit = m_shown.ticket_unit();
+  if (!start_small_ticket_job(unit, m_services.settings())) return;
+  for (const std::string& line : points_ticket_lines(texts)) print_lines(unit, line);
+  end_print_job(unit);
+}
+
+void MemberPointsWindow::done(int result) {
+  if (m_busy) return;
+  QDialog::done(result);
+}
+
+}  // namespace kasvel

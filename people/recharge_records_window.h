@@ -1,0 +1,29 @@
+#pragma once
+// The administrator's view of the member account log: every recharge and
+// every points change, one row each, in the order they were written. The
+// list is filled once, when the window opens.
+
+#include <QDialog>
+
+class QTreeWidget;
+
+namespace kasvel {
+
+struct Services;
+
+class RechargeRecordsWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit RechargeRecordsWindow(Services& services, QWidget* parent = nullptr);
+
+  // Empties the list and fills it from the log; a failed query leaves it
+  // empty.
+  void load_recharge_records();
+
+ private:
+  Services& m_services;
+  QTreeWidget* m_list = nullptr;
+};
+
+}  // namespace kasvel
