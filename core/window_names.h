@@ -33,8 +33,10 @@ inline constexpr std::string_view kMemberManagerWindow = "MemberManagerWindow";
 inline constexpr std::string_view kRechargeRecordsWindow = "RechargeRecordsWindow";
 inline constexpr std::string_view kMemberPointsWindow = "MemberPointsWindow";
 inline constexpr std::string_view kMemberPurchasesWindow = "MemberPurchasesWindow";
+inline constexpr std::string_view kMemberOrderDetailWindow = "MemberOrderDetailWindow";
 inline constexpr std::string_view kReminderListWindow = "ReminderListWindow";
 inline constexpr std::string_view kReminderDateWindow = "ReminderDateWindow";
+inline constexpr std::string_view kReminderDetailWindow = "ReminderDetailWindow";
 inline constexpr std::string_view kNewStaffWindow = "NewStaffWindow";
 inline constexpr std::string_view kStaffListWindow = "StaffListWindow";
 inline constexpr std::string_view kStaffPerformanceWindow = "StaffPerformanceWindow";
@@ -57,8 +59,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
     kSettingsWindow,        kMemberManagerWindow,  kRechargeRecordsWindow,
-    kMemberPointsWindow,    kMemberPurchasesWindow,
-    kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
+    kMemberPointsWindow,    kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,
     kDaySalesWindow,        kSalesTotalsWindow,    kDateRangeSalesWindow,
     kSalesExportWindow,     kProfitWindow,         kSalesOrderQueryWindow,

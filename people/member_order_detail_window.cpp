@@ -1,0 +1,67 @@
+#include "member_order_detail_window.h"
+
+#include "member_sales.h"
+#include "please_wait_window.h"
+#include "report_list.h"
+#include "services.h"
+#include "settings.h"
+#include "text_box.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr ReportColumn kColumns[] = {
+    {"序列", 50}, {"商品条码", 150}, {"商品名称", 150}, {"数量", 50},
+    {"单价", 80}, {"购买时间", 200}, {"销售单号", 150},
+};
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLabel, QLineEdit { font-size: 16px; }
+)";
+
+}  // namespace
+
+MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string order,
+                                                 QWidget* parent)
+    : QDialog(parent), m_services(services), m_order(std::move(order)) {
+  setObjectName("MemberOrderDetailWindow");
+  setFixedSize(882, 380);
+  setStyleSheet(kStyle);
+  m_list = make_report_list(this, "超级列表框1", kColumns, {0, 0, 882, 320});
+  auto* amount_label = new QLabel("消费金额：", this);
+  amount_label->setGeometry(16, 334, 90, 32);
+  m_amount = new TextBox("编辑框1", this);
+  m_amount->setGeometry(106, 334, 250, 32);
+  m_amount->setReadOnly(true);
+  auto* count_label = new QLabel("消费件数：", this);
+  count_label->setGeometry(400, 334, 90, 32);
+  m_count = new TextBox("编辑框2", this);
+  m_count->setGeometry(490, 334, 250, 32);
+  m_count->setReadOnly(true);
+  setWindowTitle(qs(read_setting("Name") + "   会员单号明细   明细单号：" + m_order));
+  load_order_lines();
+}
+
+void MemberOrderDetailWindow::load_order_lines() {
+  PleaseWait wait;
+  m_list->clear();
+  const SaleLines lines = order_lines(m_services.databases.store_db, m_order);
+  const std::vector<SaleLine> shown = lines.value_or(std::vector<SaleLine>{});
+  QList<QTreeWidgetItem*> items;
+  int number = 0;
+  for (const SaleLine& l : shown)
+    items << new QTreeWidgetItem(QStringList{QString::number(++number), qs(l.barcode), qs(l.name),
+                                             qs(l.quantity), qs(l.price), qs(l.time),
+                                             qs(l.order)});
+  m_list->addTopLevelItems(items);
+  m_amount->set_text(order_amount_text(shown));
+  m_count->set_text(order_item_count_text(shown));
+}
+
+}  // namespace kasvel

@@ -1,0 +1,113 @@
+#include "member_purchases_window.h"
+
+#include "report_list.h"
+#include "services.h"
+#include "settings.h"
+#include "text_box.h"
+#include "window_names.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr ReportColumn kOrderColumns[] = {
+    {"商品名称", 200}, {"购买数量", 80}, {"实收", 100}, {"购买时间", 200}, {"销售单号", 150},
+};
+// The columns of the form's second list, which nothing fills.
+constexpr ReportColumn kUnusedColumns[] = {
+    {"序列", 50}, {"商品条码", 150}, {"商品名称", 150}, {"数量", 50},
+    {"单价", 80}, {"购买时间", 200}, {"销售单号", 150},
+};
+
+constexpr const char* kSeeDetails = "双击查看详情";
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLabel, QLineEdit { font-size: 16px; }
+)";
+
+}  // namespace
+
+MemberPurchasesWindow::MemberPurchasesWindow(Services& services, std::string card,
+                                             QWidget* parent)
+    : QDialog(parent), m_services(services), m_card(std::move(card)) {
+  setObjectName("MemberPurchasesWindow");
+  setFixedSize(800, 461);
+  setStyleSheet(kStyle);
+  create_controls();
+  setWindowTitle(qs(read_setting("Name") + "   会员消费记录"));
+  load_member_consumption();
+}
+
+void MemberPurchasesWindow::create_controls() {
+  m_list = make_report_list(this, "超级列表框1", kOrderColumns, {0, 0, 800, 400});
+  make_report_list(this, "超级列表框2", kUnusedColumns, {0, 0, 800, 400})->hide();
+  on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_order(item); });
+
+  auto* total_label = new QLabel("总消费金额：", this);
+  total_label->setGeometry(16, 414, 100, 32);
+  m_total = new TextBox("编辑框1", this);
+  m_total->setGeometry(116, 414, 250, 32);
+  m_total->setReadOnly(true);
+  auto* count_label = new QLabel("总消费件数：", this);
+  count_label->setGeometry(400, 414, 100, 32);
+  m_count = new TextBox("编辑框2", this);
+  m_count->setGeometry(500, 414, 250, 32);
+  m_count->setReadOnly(true);
+  m_chosen = new TextBox("编辑框3", this);
+  m_chosen->setGeometry(16, 414, 80, 20);
+  m_chosen->hide();
+}
+
+void MemberPurchasesWindow::load_member_consumption() {
+  // The worker holds the connection and the card, never the window: a
+  // window closed meanwhile is only looked for, on the window thread, when
+  // the orders arrive.
+  const DbHandle db = m_services.databases.store_db;
+  QPointer<MemberPurchasesWindow> self(this);
+  // The global pool: the application waits for its workers before it ends.
+  QThreadPool::globalInstance()->start([db, card = m_card, self] {
+    SaleLines orders = member_orders(db, card);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, orders = std::move(orders)] {
+          // A failed query shows an empty list, with its total.
+          if (self) self->show_member_orders(orders.value_or(std::vector<SaleLine>{}));
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MemberPurchasesWindow::show_member_orders(const std::vector<SaleLine>& orders) {
+  m_orders = orders;
+  m_list->clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(orders.size()));
+  for (const SaleLine& o : orders)
+    items << new QTreeWidgetItem(
+        QStringList{qs(o.name), kSeeDetails, qs(o.order_amount), qs(o.time), qs(o.order)});
+  m_list->addTopLevelItems(items);
+  m_total->set_text(purchases_total_text(orders));
+  m_count->set_text(kSeeDetails);
+  emit consumption_shown();
+}
+
+std::string MemberPurchasesWindow::chosen_order() const { return m_chosen->text_utf8(); }
+
+void MemberPurchasesWindow::open_order(QTreeWidgetItem* item) {
+  const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
+  // A double click beside the rows chooses no order: there is nothing to
+  // show.
+  if (row < 0 || row >= static_cast<int>(m_orders.size())) return;
+  m_chosen->set_text(m_orders[static_cast<std::size_t>(row)].order);
+  m_services.windows.open(window_names::kMemberOrderDetailWindow, this);
+}
+
+}  // namespace kasvel
