@@ -74,27 +74,27 @@ void MemberPurchasesWindow::load_member_consumption() {
   QPointer<MemberPurchasesWindow> self(this);
   // The global pool: the application waits for its workers before it ends.
   QThreadPool::globalInstance()->start([db, card = m_card, self] {
-    SaleLines orders = member_orders(db, card);
+    OrderHeads orders = member_orders(db, card);
     QMetaObject::invokeMethod(
         qApp,
-        [self, orders = std::move(orders)] {
+        [self, orders = std::move(orders)]() mutable {
           // A failed query shows an empty list, with its total.
-          if (self) self->show_member_orders(orders.value_or(std::vector<SaleLine>{}));
+          if (self) self->show_member_orders(orders ? std::move(*orders) : std::vector<OrderHead>{});
         },
         Qt::QueuedConnection);
   });
 }
 
-void MemberPurchasesWindow::show_member_orders(const std::vector<SaleLine>& orders) {
-  m_orders = orders;
+void MemberPurchasesWindow::show_member_orders(std::vector<OrderHead> orders) {
+  m_orders = std::move(orders);
   m_list->clear();
   QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(orders.size()));
-  for (const SaleLine& o : orders)
+  items.reserve(static_cast<qsizetype>(m_orders.size()));
+  for (const OrderHead& o : m_orders)
     items << new QTreeWidgetItem(
-        QStringList{qs(o.name), kSeeDetails, qs(o.order_amount), qs(o.time), qs(o.order)});
+        QStringList{qs(o.name), kSeeDetails, qs(o.amount), qs(o.time), qs(o.order)});
   m_list->addTopLevelItems(items);
-  m_total->set_text(purchases_total_text(orders));
+  m_total->set_text(purchases_total_text(m_orders));
   m_count->set_text(kSeeDetails);
   emit consumption_shown();
 }

@@ -31,7 +31,7 @@ class MemberPurchasesWindow : public QDialog {
   // window thread, which shows them unless the window has gone meanwhile.
   void load_member_consumption();
   // Shows the orders read, and the total (window thread).
-  void show_member_orders(const std::vector<SaleLine>& orders);
+  void show_member_orders(std::vector<OrderHead> orders);
   // The order of the row double-clicked ("编辑框3").
   std::string chosen_order() const;
   // The double click on a row: opens the order's lines.
@@ -46,7 +46,7 @@ class MemberPurchasesWindow : public QDialog {
 
   Services& m_services;
   std::string m_card;
-  std::vector<SaleLine> m_orders;  // as shown, row by row
+  std::vector<OrderHead> m_orders;  // as shown, row by row
   QTreeWidget* m_list = nullptr;
   TextBox* m_total = nullptr;   // "编辑框1"
   TextBox* m_count = nullptr;   // "编辑框2"

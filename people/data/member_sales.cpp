@@ -35,11 +35,8 @@ constexpr std::array<SaleColumn, 18> kSaleColumns = {{
     {"fkfs7", &SaleLine::payment_kind},
 }};
 
-// The rows of a query on xsdh, in id order. With `first_of_order` only the
-// first row of each order number is read: a member of many years has
-// thousands of lines, and only one per order is shown.
-SaleLines sale_lines_where(const DbHandle& db, const std::string& condition,
-                           bool first_of_order) {
+// The rows of the order, in id order.
+SaleLines sale_lines_where(const DbHandle& db, const std::string& condition) {
   DbRows rows = db_query(db, "select * from xsdh where " + condition + " order by xsdhid7");
   if (!rows) return std::nullopt;
   std::array<int, kSaleColumns.size()> index{};
@@ -47,15 +44,8 @@ SaleLines sale_lines_where(const DbHandle& db, const std::string& condition,
     index[c] = rows->column_index(kSaleColumns[c].name);
     if (index[c] < 0) return std::nullopt;
   }
-  const int order_column = rows->column_index("xsdh7");
   std::vector<SaleLine> out;
-  std::unordered_set<std::string> orders;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    if (first_of_order) {
-      // Compared as stored (GBK bytes): the same text is the same bytes.
-      const auto& order = (*rows->current_row())[order_column];
-      if (!orders.insert(order.value_or(std::string())).second) continue;
-    }
     SaleLine line;
     for (std::size_t c = 0; c < kSaleColumns.size(); ++c)
       db_read_field(rows, index[c], line.*(kSaleColumns[c].field));
@@ -70,19 +60,37 @@ std::string sum_text(double sum, bool any, const char* unit) {
 
 }  // namespace
 
-SaleLines member_orders(const DbHandle& db, std::string_view card) {
-  if (card.empty()) return std::vector<SaleLine>{};
-  return sale_lines_where(db, "hykh7 like " + sql_like_equal(card), true);
+OrderHeads member_orders(const DbHandle& db, std::string_view card) {
+  if (card.empty()) return std::vector<OrderHead>{};
+  DbRows rows = db_query(db,
+                         "select xsdh7,spmc7,ssk7,xssj7 from xsdh where hykh7 like " +
+                             sql_like_equal(card) + " order by xsdhid7");
+  if (!rows) return std::nullopt;
+  std::vector<OrderHead> out;
+  std::unordered_set<std::string> seen;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    // The first line of each order stays; orders compare as stored (the
+    // same text is the same bytes).
+    const auto& order = (*rows->current_row())[0];
+    if (!seen.insert(order.value_or(std::string())).second) continue;
+    OrderHead head;
+    db_read_field(rows, 0, head.order);
+    db_read_field(rows, 1, head.name);
+    db_read_field(rows, 2, head.amount);
+    db_read_field(rows, 3, head.time);
+    out.push_back(std::move(head));
+  }
+  return out;
 }
 
 SaleLines order_lines(const DbHandle& db, std::string_view order) {
   if (order.empty()) return std::vector<SaleLine>{};
-  return sale_lines_where(db, "xsdh7 like " + sql_like_equal(order), false);
+  return sale_lines_where(db, "xsdh7 like " + sql_like_equal(order));
 }
 
-std::string purchases_total_text(const std::vector<SaleLine>& orders) {
+std::string purchases_total_text(const std::vector<OrderHead>& orders) {
   double sum = 0;
-  for (const SaleLine& o : orders) sum += text_to_number(o.order_amount);
+  for (const OrderHead& o : orders) sum += text_to_number(o.amount);
   return sum_text(sum, !orders.empty(), " 元");
 }
 

@@ -39,10 +39,20 @@ struct SaleLine {
 // no connection, or the table lacks a column the windows read.
 using SaleLines = std::optional<std::vector<SaleLine>>;
 
-// The orders of the member with this card, each as its first line (the
-// lowest id), in the order they were made. An empty card is nobody's:
-// sales without a member card are never listed.
-SaleLines member_orders(const DbHandle& db, std::string_view card);
+// An order as the purchase history lists it: what its first line holds.
+struct OrderHead {
+  std::string order;   // xsdh7
+  std::string name;    // spmc7 of the first line
+  std::string amount;  // ssk7
+  std::string time;    // xssj7
+};
+using OrderHeads = std::optional<std::vector<OrderHead>>;
+
+// The orders of the member with this card, each by its first line (the
+// lowest id), in the order they were made. An empty card is nobody's: sales
+// without a member card are never listed. A member of many years has
+// thousands of lines: only the columns shown are read.
+OrderHeads member_orders(const DbHandle& db, std::string_view card);
 
 // The lines of the order with this number; none for an empty number.
 SaleLines order_lines(const DbHandle& db, std::string_view order);
@@ -50,7 +60,7 @@ SaleLines order_lines(const DbHandle& db, std::string_view order);
 // "编辑框1" of the purchase history: the orders' amounts summed by their
 // leading numbers (a cross-border row's "128.5 元" counts 128.5), followed
 // by " 元"; only " 元" when there is no order.
-std::string purchases_total_text(const std::vector<SaleLine>& orders);
+std::string purchases_total_text(const std::vector<OrderHead>& orders);
 // The detail's amount: the sum of unit price times quantity over the lines
 // (it can differ from what was paid when the payment took a discount),
 // followed by " 元"; and its item count, the sum of the quantities,
