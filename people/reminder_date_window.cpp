@@ -52,16 +52,16 @@ ReminderDateWindow::ReminderDateWindow(Services& services, std::string order_num
 }
 
 void ReminderDateWindow::create_controls() {
-  make_label(this, "开始日期：", {16, 16, 84, 32});
-  m_start = make_box(this, "编辑框1", {100, 16, 160, 32});
-  make_label(this, "提醒日期：", {284, 16, 84, 32});
-  m_due = make_box(this, "编辑框2", {368, 16, 166, 32});
-  make_label(this, "剩余天数：", {16, 62, 84, 32});
-  m_days = make_box(this, "编辑框3", {100, 62, 130, 32});
+  make_label(this, "开始日期：", {16, 16, 80, 32});
+  m_start = make_box(this, "编辑框1", {96, 16, 154, 32});
+  make_label(this, "提醒日期：", {266, 16, 80, 32});
+  m_due = make_box(this, "编辑框2", {346, 16, 188, 32});
+  make_label(this, "剩余天数：", {16, 62, 80, 32});
+  m_days = make_box(this, "编辑框3", {96, 62, 124, 32});
   m_days->setReadOnly(true);
-  make_label(this, "天", {236, 62, 24, 32});
-  make_label(this, "绑定单号：", {284, 62, 84, 32});
-  m_order = make_box(this, "编辑框4", {368, 62, 166, 32});
+  make_label(this, "天", {226, 62, 24, 32});
+  make_label(this, "绑定单号：", {266, 62, 80, 32});
+  m_order = make_box(this, "编辑框4", {346, 62, 188, 32});
   m_order->setReadOnly(true);
 
   auto* set = new QPushButton("设定", this);
