@@ -11,12 +11,12 @@
 #include "bench_common.h"
 #include "bench_services.h"
 #include "member_purchases_window.h"
+#include "paint_watcher.h"
 #include "run_directory.h"
 #include "settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
-#include <QPaintEvent>
 #include <QTreeWidget>
 
 #include <benchmark/benchmark.h>
@@ -37,29 +37,6 @@ constexpr int kLinesPerOrder = 3;
 constexpr int kOrders = (kMemberRows + kLinesPerOrder - 1) / kLinesPerOrder;
 DbHandle g_db;
 BenchServices* g_services = nullptr;
-
-// Collects what a list's viewport has painted since it was last reset.
-class PaintWatcher : public QObject {
- public:
-  explicit PaintWatcher(QAbstractItemView* view) : m_view(view) {
-    view->viewport()->installEventFilter(this);
-  }
-  void reset() { m_painted = QRegion(); }
-  bool drawn(QTreeWidgetItem* item) const {
-    const QRect row = static_cast<QTreeWidget*>(m_view)->visualItemRect(item);
-    return !row.isEmpty() && m_painted.intersects(row);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) m_painted += static_cast<QPaintEvent*>(event)->region();
-    return false;
-  }
-
- private:
-  QAbstractItemView* m_view;
-  QRegion m_painted;
-};
 
 bool insert_rows(int count, const std::function<std::string(int)>& values) {
   const std::string head =
@@ -94,6 +71,20 @@ bool prepare(const char* host, const char* schema) {
          });
 }
 
+// Waits, without spinning (the worker needs the processor meanwhile), until
+// the window's orders are in the list and its first row is drawn; then,
+// off the clock, checks the orders and closes the window.
+void until_drawn_then_close(benchmark::State& state, QWidget* window, QTreeWidget* list,
+                            const PaintWatcher& watcher, const bool& orders_in) {
+  while (!orders_in || !watcher.drawn(list->topLevelItem(0)))
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  state.PauseTiming();
+  if (list->topLevelItemCount() != kOrders) state.SkipWithError("wrong number of orders");
+  delete window;
+  QCoreApplication::processEvents();
+  state.ResumeTiming();
+}
+
 void BM_MemberHistory(benchmark::State& state) {
   for (auto _ : state) {
     auto* window = new MemberPurchasesWindow(g_services->services, "M1");
@@ -107,14 +98,7 @@ void BM_MemberHistory(benchmark::State& state) {
       watcher.reset();
     });
     window->show();
-    // Waits without spinning: the worker needs the processor meanwhile.
-    while (!shown || !watcher.drawn(list->topLevelItem(0)))
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    state.PauseTiming();
-    if (list->topLevelItemCount() != kOrders) state.SkipWithError("wrong number of orders");
-    delete window;
-    QCoreApplication::processEvents();
-    state.ResumeTiming();
+    until_drawn_then_close(state, window, list, watcher, shown);
   }
 }
 BENCHMARK(BM_MemberHistory)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);
@@ -156,13 +140,7 @@ void BM_Yardstick(benchmark::State& state) {
     mysql_free_result(res);
     list->addTopLevelItems(items);
     watcher.reset();
-    while (!watcher.drawn(list->topLevelItem(0)))
-      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    state.PauseTiming();
-    if (list->topLevelItemCount() != kOrders) state.SkipWithError("wrong number of orders");
-    delete window;
-    QCoreApplication::processEvents();
-    state.ResumeTiming();
+    until_drawn_then_close(state, window, list, watcher, true);
   }
 }
 BENCHMARK(BM_Yardstick)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3);

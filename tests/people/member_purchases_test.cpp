@@ -4,6 +4,7 @@
 #include "member_purchases_window.h"
 #include "member_service_window.h"
 #include "member_window_fixture.h"
+#include "list_rows.h"
 #include "member_windows.h"
 #include "window_names.h"
 
@@ -55,23 +56,6 @@ class MemberPurchasesTest : public MemberWindowFixture {
     QThreadPool::globalInstance()->waitForDone();
     QCoreApplication::sendPostedEvents();
   }
-  static std::vector<std::vector<std::string>> rows(const QWidget& w) {
-    std::vector<std::vector<std::string>> out;
-    auto* list = find<QTreeWidget>(w, "超级列表框1");
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      std::vector<std::string> row;
-      for (int c = 0; c < list->columnCount(); ++c)
-        row.push_back(list->topLevelItem(i)->text(c).toStdString());
-      out.push_back(row);
-    }
-    return out;
-  }
-  static void double_click_row(QWidget& w, int row) {
-    auto* list = find<QTreeWidget>(w, "超级列表框1");
-    QRect place = list->visualItemRect(list->topLevelItem(row));
-    list->setCurrentItem(list->topLevelItem(row));
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, place.center());
-  }
 };
 
 TEST_F(MemberPurchasesTest, ListsEachOrderOnceWithItsFirstLineAndCountsItsAmountOnce) {
@@ -88,7 +72,7 @@ TEST_F(MemberPurchasesTest, ListsEachOrderOnceWithItsFirstLineAndCountsItsAmount
 
   auto w = history_of("8001");
   EXPECT_EQ(w->windowTitle().toStdString(), "好邻居   会员消费记录");
-  EXPECT_EQ(rows(*w), (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(list_rows(*w), (ListRows{
                           {"可乐", "双击查看详情", "25", "2016-08-11 09:00:00", "A100"},
                           {"进口奶粉", "双击查看详情", "128.5 元", "2016-08-12 10:00:00", "X900"},
                       }));
@@ -113,7 +97,7 @@ TEST_F(MemberPurchasesTest, NoOrdersShowsTheUnitAlone) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     auto w = history_of(c.card);
-    EXPECT_TRUE(rows(*w).empty());
+    EXPECT_TRUE(list_rows(*w).empty());
     EXPECT_EQ(text(*w, "编辑框1"), " 元");
     EXPECT_EQ(text(*w, "编辑框2"), "双击查看详情");
   }
@@ -137,11 +121,10 @@ TEST_F(MemberPurchasesTest, ADoubleClickOpensTheLinesOfThatOrder) {
       double_click_row(d, 0);
       EXPECT_EQ(text(d, "编辑框3"), "A100");
       // Beside the rows: no order is chosen, nothing opens.
-      auto* list = find<QTreeWidget>(d, "超级列表框1");
-      QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, {400, 300});
+      double_click_row(d, -1);
     } else {
       caption = d.windowTitle().toStdString();
-      detail = rows(d);
+      detail = list_rows(d);
       amount = text(d, "编辑框1");
       count = text(d, "编辑框2");
     }
@@ -151,7 +134,7 @@ TEST_F(MemberPurchasesTest, ADoubleClickOpensTheLinesOfThatOrder) {
   EXPECT_EQ(tsv.opener.opened,
             (std::vector<std::string>{"MemberPurchasesWindow", "MemberOrderDetailWindow"}));
   EXPECT_EQ(caption, "好邻居   会员单号明细   明细单号：A100");
-  EXPECT_EQ(detail, (std::vector<std::vector<std::string>>{
+  EXPECT_EQ(detail, (ListRows{
                         {"1", "690", "可乐", "2", "3.5", "2016-08-11 06:20:30", "A100"},
                         {"2", "690", "雪碧", "1", "4", "2016-08-11 06:20:30", "A100"},
                         {"3", "690", "芬达", "3", "5", "2016-08-11 06:20:30", "A100"},
@@ -170,13 +153,13 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
     // The connection is busy: the worker waits for it, the window does not.
     std::unique_lock busy(db->mutex());
     auto open = std::make_unique<MemberPurchasesWindow>(tsv.services, "8001");
-    EXPECT_TRUE(rows(*open).empty());
+    EXPECT_TRUE(list_rows(*open).empty());
     EXPECT_EQ(text(*open, "编辑框1"), "");
     auto closed = std::make_unique<MemberPurchasesWindow>(tsv.services, "8001");
     closed.reset();
     busy.unlock();
     finish_workers();
-    EXPECT_EQ(rows(*open).size(), 1u);
+    EXPECT_EQ(list_rows(*open).size(), 1u);
     EXPECT_EQ(text(*open, "编辑框1"), "3 元");
   }
   // Both workers ran their query; the closed window's orders went nowhere.

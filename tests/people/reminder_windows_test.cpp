@@ -4,6 +4,7 @@
 
 #include "cashier_window.h"
 #include "member_window_fixture.h"
+#include "list_rows.h"
 #include "member_windows.h"
 #include "payment_window.h"
 #include "reminder_list_window.h"
@@ -21,8 +22,6 @@ namespace kasvel {
 namespace {
 
 using namespace test;
-
-using Rows = std::vector<std::vector<std::string>>;
 
 class ReminderWindowsTest : public MemberWindowFixture {
  protected:
@@ -51,23 +50,6 @@ class ReminderWindowsTest : public MemberWindowFixture {
     return tdb.scalar("select concat_ws('|',tixokssj,tixojssj,tixodh,tixotxgl) from tixo "
                       "where tixoid=" + id);
   }
-  static Rows rows(const QWidget& w) {
-    Rows out;
-    auto* list = find<QTreeWidget>(w, "超级列表框1");
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      std::vector<std::string> row;
-      for (int c = 0; c < list->columnCount(); ++c)
-        row.push_back(list->topLevelItem(i)->text(c).toStdString());
-      out.push_back(row);
-    }
-    return out;
-  }
-  static void double_click(QWidget& w, int row) {
-    auto* list = find<QTreeWidget>(w, "超级列表框1");
-    const QPoint at = row < 0 ? QPoint(400, 500)
-                              : list->visualItemRect(list->topLevelItem(row)).center();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  }
   static std::string goods_text(const QWidget& w) {
     return find<QPlainTextEdit>(w, "编辑框5")->toPlainText().toStdString();
   }
@@ -88,14 +70,14 @@ TEST_F(ReminderWindowsTest, TheListShowsEveryOrderOnceWithItsFirstRow) {
   remind("2016年8月1日", "2016年8月11日", "A100", "已联系");
   const std::string b = remind("2016年8月2日'", "2016年9月1日", "B200");  // a quote, as typed
   remind("2016年8月1日", "2016年8月11日", "A100");
-  Rows shown;
+  ListRows shown;
   std::string caption;
   open_list([&](QDialog& list) {
-    shown = rows(list);
+    shown = list_rows(list);
     caption = list.windowTitle().toStdString();
   });
   EXPECT_EQ(caption, "好邻居   定时查看窗口");
-  EXPECT_EQ(shown, (Rows{{a, "2016年8月1日", "2016年8月11日", "A100", "未联系"},
+  EXPECT_EQ(shown, (ListRows{{a, "2016年8月1日", "2016年8月11日", "A100", "未联系"},
                          {b, "2016年8月2日'", "2016年9月1日", "B200", "未联系"}}));
 }
 
@@ -125,7 +107,7 @@ TEST_F(ReminderWindowsTest, TheSheetShowsTheOrderAndHowToReachTheMember) {
     bool locked = false;
     tsv.opener.on_open = [&](QDialog& d) {
       if (d.objectName() == "ReminderListWindow") {
-        double_click(d, static_cast<int>(rows(d).size()) - 1);
+        double_click_row(d, static_cast<int>(list_rows(d).size()) - 1);
         return;
       }
       caption = d.windowTitle().toStdString();
@@ -172,12 +154,12 @@ TEST_F(ReminderWindowsTest, SavingLocksOrUnlocksTheRowShownAndReloadsTheList) {
     const std::string other = remind("2016年8月1日'", "2016年8月11日", "A100", c.stored);
     tsv.messages.shown.clear();
     for (int a : c.answers) tsv.messages.script({a});
-    Rows after;
+    ListRows after;
     bool box_after = false;
     tsv.opener.on_open = [&](QDialog& d) {
       if (d.objectName() == "ReminderListWindow") {
-        double_click(d, 0);
-        after = rows(d);
+        double_click_row(d, 0);
+        after = list_rows(d);
         return;
       }
       lock_box(d)->setChecked(c.checked);
@@ -199,7 +181,7 @@ TEST_F(ReminderWindowsTest, SavingLocksOrUnlocksTheRowShownAndReloadsTheList) {
     EXPECT_EQ(tsv.messages.shown.back().icon, Icon::Information);
     EXPECT_EQ(box_after, c.state == "已联系");
     // The list behind the sheet was read again.
-    EXPECT_EQ(after, (Rows{{id, "2016年8月1日'", "2016年8月11日", "A100", c.state}}));
+    EXPECT_EQ(after, (ListRows{{id, "2016年8月1日'", "2016年8月11日", "A100", c.state}}));
   }
 }
 
@@ -215,11 +197,11 @@ TEST_F(ReminderWindowsTest, AReminderDeletedMeanwhileIsNotReportedAsSaved) {
     const std::string id = remind("2016年8月1日", "2016年8月11日", "A100");
     tsv.messages.shown.clear();
     tsv.messages.script({answer::kYes});
-    Rows after;
+    ListRows after;
     tsv.opener.on_open = [&](QDialog& d) {
       if (d.objectName() == "ReminderListWindow") {
-        double_click(d, 0);
-        after = rows(d);
+        double_click_row(d, 0);
+        after = list_rows(d);
         return;
       }
       tdb.exec("delete from tixo where tixoid=" + id);
@@ -238,7 +220,7 @@ TEST_F(ReminderWindowsTest, AReminderDeletedMeanwhileIsNotReportedAsSaved) {
 
 TEST_F(ReminderWindowsTest, ADoubleClickBesideTheRowsOpensNothing) {
   remind("2016年8月1日", "2016年8月11日", "A100");
-  open_list([&](QDialog& list) { double_click(list, -1); });
+  open_list([&](QDialog& list) { double_click_row(list, -1); });
   EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"ReminderListWindow"});
 }
 

@@ -3,6 +3,7 @@
 // connection that fails said on the window.
 
 #include "due_reminders_window.h"
+#include "list_rows.h"
 #include "manual_clock.h"
 #include "recording_opener.h"
 #include "scripted_message_box.h"
@@ -29,7 +30,9 @@ namespace kasvel {
 namespace {
 
 namespace fs = std::filesystem;
-using Rows = std::vector<std::vector<std::string>>;
+using test::ListRows;
+using test::double_click_row;
+using test::list_rows;
 
 class DueRemindersTest : public ::testing::Test {
  protected:
@@ -65,23 +68,6 @@ class DueRemindersTest : public ::testing::Test {
     return tdb.scalar("select max(tixoid) from tixo");
   }
 
-  static Rows rows(const QWidget& w) {
-    Rows out;
-    auto* list = w.findChild<QTreeWidget*>("超级列表框1");
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-      std::vector<std::string> row;
-      for (int c = 0; c < list->columnCount(); ++c)
-        row.push_back(list->topLevelItem(i)->text(c).toStdString());
-      out.push_back(row);
-    }
-    return out;
-  }
-  static void double_click(QWidget& w, int row) {
-    auto* list = w.findChild<QTreeWidget*>("超级列表框1");
-    const QPoint at = row < 0 ? QPoint(300, 400)
-                              : list->visualItemRect(list->topLevelItem(row)).center();
-    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, at);
-  }
   static std::string text(const QWidget& w, const char* name) {
     return w.findChild<TextBox*>(QString::fromUtf8(name))->text_utf8();
   }
@@ -111,7 +97,7 @@ TEST_F(DueRemindersTest, ListsTodaysRemindersOncePerOrderWithItsFirstRow) {
   EXPECT_TRUE(w->connected());
   EXPECT_EQ(w->windowTitle().toStdString(), "定时查看窗口");
   EXPECT_EQ(text(*w, "编辑框1"), "2016年8月11日");
-  EXPECT_EQ(rows(*w), (Rows{{a, "2016年8月1日", "2016年8月11日", "A100", "未联系"},
+  EXPECT_EQ(list_rows(*w), (ListRows{{a, "2016年8月1日", "2016年8月11日", "A100", "未联系"},
                             {d, "2016年8月'1日", "2016年8月11日", "D400", "已联系"}}));
   EXPECT_EQ(trouble(*w), "");
 }
@@ -143,7 +129,7 @@ TEST_F(DueRemindersTest, AConnectionThatFailsIsSaidNotTakenForAnEmptyDay) {
       fs::remove(tdb.run_dir() / "tixo.ini");
     auto w = open();
     EXPECT_FALSE(w->connected());
-    EXPECT_TRUE(rows(*w).empty());
+    EXPECT_TRUE(list_rows(*w).empty());
     EXPECT_NE(trouble(*w).find(c.said), std::string::npos) << trouble(*w);
   }
 }
@@ -151,10 +137,10 @@ TEST_F(DueRemindersTest, AConnectionThatFailsIsSaidNotTakenForAnEmptyDay) {
 TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
   const std::string a = remind("2016年8月1日", "2016年8月11日", "A100");
   auto w = open();
-  ASSERT_EQ(rows(*w).size(), 1u);
+  ASSERT_EQ(list_rows(*w).size(), 1u);
   tdb.exec("rename table tixo to tixo_gone");
   w->load_due_reminders();
-  EXPECT_EQ(rows(*w).size(), 1u);
+  EXPECT_EQ(list_rows(*w).size(), 1u);
   EXPECT_NE(trouble(*w).find("读取今天的提醒失败"), std::string::npos);
   tdb.exec("rename table tixo_gone to tixo");
   w->load_due_reminders();
@@ -164,7 +150,7 @@ TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
 TEST_F(DueRemindersTest, ADoubleClickBesideTheRowsWarnsAndOpensNothing) {
   remind("2016年8月1日", "2016年8月11日", "A100");
   auto w = open();
-  double_click(*w, -1);
+  double_click_row(*w, -1);
   EXPECT_TRUE(opener.opened.empty());
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "对不起，您没有选择有效数据，请选择有效数据！");
@@ -192,7 +178,7 @@ TEST_F(DueRemindersTest, TheSheetShowsTheOrderAndALockReloadsTodaysList) {
     messages.shown.clear();
     messages.script({answer::kYes});
     std::map<std::string, std::string> sheet;
-    Rows behind;
+    ListRows behind;
     opener.on_open = [&](QDialog& d) {
       sheet["object"] = d.objectName().toStdString();
       sheet["caption"] = d.windowTitle().toStdString();
@@ -201,9 +187,9 @@ TEST_F(DueRemindersTest, TheSheetShowsTheOrderAndALockReloadsTodaysList) {
       if (c.deleted) tdb.exec("delete from tixo where tixoid=" + id);
       d.findChild<QCheckBox*>("选择框1")->setChecked(true);
       d.findChild<QPushButton*>("图形按钮1")->click();
-      behind = rows(*w);
+      behind = list_rows(*w);
     };
-    double_click(*w, 0);
+    double_click_row(*w, 0);
     EXPECT_EQ(sheet["object"], "DueReminderDetailWindow");
     EXPECT_EQ(sheet["caption"], "提醒单详情");
     EXPECT_EQ(sheet["编辑框4"], id);
