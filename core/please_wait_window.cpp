@@ -133,16 +133,21 @@ void PleaseWait::show_when_slow() {
 
 void PleaseWait::show_now() {
   if (!m_window || m_window->isVisible()) return;
+  m_keep = std::make_unique<KeepActiveWindow>();
   m_window->show();
   // The work goes on without serving messages: paint the notice now.
   pump_pending_input();
 }
 
 PleaseWait::~PleaseWait() {
-  if (!m_outermost) return;
+  if (!m_outermost) {
+    m_keep.reset();
+    return;
+  }
   set_statement_hook(std::move(m_previous_hook));
   g_waiting = false;
   if (m_window) m_window->hide();
+  m_keep.reset();
 }
 
 }  // namespace kasvel

@@ -3,9 +3,12 @@
 // on the window thread.
 
 #include "database.h"
+#include "window_opener.h"
 
 #include <QPointer>
 #include <QWidget>
+
+#include <memory>
 
 namespace kasvel {
 
@@ -47,6 +50,8 @@ class PleaseWait {
   bool m_outermost = false;
   qint64 m_started_ms = 0;
   StatementHook m_previous_hook;
+  // Held by the wait that showed the notice.
+  std::unique_ptr<KeepActiveWindow> m_keep;
 };
 
 // How long a wait runs before the notice shows, 250 ms unless changed; tests

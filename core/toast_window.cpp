@@ -1,5 +1,7 @@
 #include "toast_window.h"
 
+#include "window_opener.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFrame>
@@ -141,6 +143,7 @@ ToastWindow& toast_window() {
 void show_toast(std::string_view text, int border_style, int colour, int text_colour,
                 std::string_view font_name, int font_size, int width, int height) {
   QPointer<ToastWindow> window = &toast_window();
+  KeepActiveWindow keep;
   QLabel* label = window->label();
 
   // Shown while fully transparent, so the changes below are not seen

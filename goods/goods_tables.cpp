@@ -95,6 +95,36 @@ DbOutcome insert_goods(const DbHandle& db, const GoodsRow& row) {
   return db_run(db, "insert into spzj set " + goods_assignments(row));
 }
 
+std::string goods_values(const GoodsRow& row) {
+  SqlColumns values;
+  for (const GoodsColumn& c : kGoodsColumns) values.push_back({c.column, row.*c.member});
+  return sql_values(values);
+}
+
+DbOutcome insert_goods_values(const DbHandle& db, std::string_view values_list) {
+  static const std::string head = [] {
+    SqlColumns columns;
+    for (const GoodsColumn& c : kGoodsColumns) columns.push_back({c.column, {}});
+    return "insert into spzj " + sql_column_list(columns) + " values ";
+  }();
+  return db_run(db, head + std::string(values_list));
+}
+
+std::optional<std::vector<std::string>> stored_barcodes(const DbHandle& db,
+                                                        const std::vector<std::string>& barcodes) {
+  std::vector<std::string> out;
+  if (barcodes.empty()) return out;
+  std::string list;
+  for (const std::string& code : barcodes) list += (list.empty() ? "" : ",") + sql_text(code);
+  DbRows rows = db_query(db, "select distinct tm2 from spzj where tm2 in (" + list + ")");
+  if (!rows) return std::nullopt;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    std::string code;
+    if (db_read_field(rows, 0, code)) out.push_back(std::move(code));
+  }
+  return out;
+}
+
 DbOutcome update_goods(const DbHandle& db, const GoodsRow& row, StockColumn stock) {
   auto id = sql_id(row.id);
   if (!id) return {};

@@ -82,6 +82,17 @@ bool read_goods_row(const DbRows& rows, GoodsRow& row);
 
 DbOutcome insert_goods(const DbHandle& db, const GoodsRow& row);
 
+// Many goods rows in one statement: the values of each row as
+// goods_values() writes them ("('6901','3.2',…)"), joined by commas.
+std::string goods_values(const GoodsRow& row);
+DbOutcome insert_goods_values(const DbHandle& db, std::string_view values_list);
+
+// Which of `barcodes` some stored goods carry, as the database compares
+// barcodes (letter case and trailing blanks aside): the stored barcodes
+// that matched; nothing when the look-up failed.
+std::optional<std::vector<std::string>> stored_barcodes(const DbHandle& db,
+                                                        const std::vector<std::string>& barcodes);
+
 // Whether a full-row update also writes the stock column. Saves that do not
 // move stock keep the stored stock: a sale may have lowered it since the
 // window read it.

@@ -11,7 +11,8 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QAbstractTableModel>
+#include <QTreeView>
 
 #include <filesystem>
 
@@ -29,17 +30,59 @@ constexpr const char* kTitle = "温馨提示：";
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
+// Texts longer than this are cut in the preview: laying out a cell of
+// thirty thousand characters for every row shown would stall the window.
+constexpr qsizetype kPreviewCharacters = 256;
+
 std::string reading_failed_text(SheetError error) {
   switch (error) {
     case SheetError::CannotOpen: return "无法打开该文件，没有提取到数据";
     case SheetError::NotAWorkbook: return "该文件不是 Excel 工作簿，没有提取到数据";
     case SheetError::Damaged: return "该工作簿已损坏或无法读取，没有提取到数据";
+    case SheetError::TooLarge:
+      return "该工作表太大（超过 " + std::to_string(goods_sheet_limits().rows) + " 行或 " +
+             std::to_string(goods_sheet_limits().text_bytes >> 20) +
+             " MB 文字），没有提取到数据，请分成几个文件导入";
     case SheetError::None: break;
   }
   return kRead;
 }
 
 }  // namespace
+
+// The preview shows the sheet's goods as the sheet holds them; rows are
+// taken from it as the view draws them, so a sheet of a hundred thousand
+// goods costs the preview no copy.
+class ProductImportWindow::PreviewModel : public QAbstractTableModel {
+ public:
+  PreviewModel(const GoodsSheet& goods, QObject* parent) : QAbstractTableModel(parent), m_goods(goods) {}
+
+  void reload() {
+    beginResetModel();
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : static_cast<int>(m_goods.size());
+  }
+  int columnCount(const QModelIndex& parent = {}) const override {
+    return parent.isValid() ? 0 : kGoodsSheetColumns;
+  }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (role != Qt::DisplayRole || !index.isValid()) return {};
+    QString text = qs(m_goods.cell(static_cast<std::size_t>(index.row()), index.column()));
+    if (text.size() > kPreviewCharacters) text = text.left(kPreviewCharacters) + QStringLiteral("…");
+    return text;
+  }
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kGoodsSheetColumns)
+      return {};
+    return QString::fromUtf8(kGoodsImportTitles[section]);
+  }
+
+ private:
+  const GoodsSheet& m_goods;
+};
 
 ProductImportWindow::ProductImportWindow(Services& services, std::string file, QWidget* parent)
     : QDialog(parent), m_services(services), m_file(std::move(file)) {
@@ -53,16 +96,16 @@ ProductImportWindow::ProductImportWindow(Services& services, std::string file, Q
 void ProductImportWindow::create_controls() {
   setFixedSize(kWidth, kHeight);
 
-  m_preview = new QTreeWidget(this);
+  m_model = new PreviewModel(m_goods, this);
+  m_preview = new QTreeView(this);
   m_preview->setObjectName(QStringLiteral("超级列表框_导入预览"));
   m_preview->setGeometry(0, 0, 816, 264);
   m_preview->setRootIsDecorated(false);
   m_preview->setUniformRowHeights(true);
-  m_preview->setColumnCount(kGoodsSheetColumns);
-  QStringList titles;
-  for (const char* title : kGoodsImportTitles) titles << QString::fromUtf8(title);
-  m_preview->setHeaderLabels(titles);
+  m_preview->setModel(m_model);
   m_preview->header()->setStretchLastSection(false);
+  // Column widths follow the rows in view, not every row of the sheet.
+  m_preview->header()->setResizeContentsPrecision(50);
   for (int k = 0; k < kGoodsSheetColumns; ++k) m_preview->header()->resizeSection(k, kColumnWidth);
 
   m_status = new QStatusBar(this);
@@ -109,16 +152,13 @@ void ProductImportWindow::load_import_preview() {
   const std::filesystem::path full = std::filesystem::absolute(m_file, ec);
   setWindowTitle(qs("数据导入（" + (ec ? m_file : full.string()) + "）"));
 
-  m_preview->clear();
-  const SheetReading reading = read_first_sheet(m_file);
-  m_goods = reading.error == SheetError::None ? goods_from_sheet(reading.sheet)
-                                              : std::vector<SheetGoods>();
-  for (const SheetGoods& row : m_goods) {
-    auto* item = new QTreeWidgetItem(m_preview);
-    const std::vector<std::string> cells = goods_cells(row.goods);
-    for (int k = 0; k < kGoodsSheetColumns; ++k) item->setText(k, qs(cells[static_cast<std::size_t>(k)]));
-    pump_pending_input();
-  }
+  m_goods = GoodsSheet();
+  m_model->reload();
+  pump_pending_input();
+  SheetReading reading = read_first_sheet(m_file, goods_sheet_limits());
+  if (reading.error == SheetError::None) m_goods = GoodsSheet(std::move(reading.sheet));
+  m_model->reload();
+  pump_pending_input();
   // Columns start 80 px wide and grow to their titles and texts: a barcode
   // or price cut short in the preview cannot be checked before importing.
   m_preview->header()->resizeSections(QHeaderView::ResizeToContents);
@@ -147,11 +187,12 @@ void ProductImportWindow::import_goods_rows() {
     show_status(kImporting);
     outcome = import_goods(m_services.databases.store_db, m_goods);
   }
-  const Icon icon = outcome.ok && outcome.unstorable_rows.empty() ? Icon::Information : Icon::Warning;
+  const Icon icon = outcome.ok && outcome.refused.empty() ? Icon::Information : Icon::Warning;
   m_services.messages.ask(import_report_text(outcome), kTitle, Buttons::Ok, icon);
   if (outcome.ok || outcome.unknown) {
     // Whatever happens to the window now, these goods are not stored twice.
-    m_goods.clear();
+    m_goods = GoodsSheet();
+    m_model->reload();
     accept();
     return;
   }

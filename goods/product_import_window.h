@@ -8,12 +8,11 @@
 #include <QDialog>
 
 #include <string>
-#include <vector>
 
 class QPushButton;
 class QStatusBar;
 class QToolButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace kasvel {
 
@@ -39,9 +38,11 @@ class ProductImportWindow : public QDialog {
 
   Services& m_services;
   std::string m_file;
-  std::vector<SheetGoods> m_goods;
+  GoodsSheet m_goods;
+  class PreviewModel;
+  PreviewModel* m_model = nullptr;
 
-  QTreeWidget* m_preview = nullptr;
+  QTreeView* m_preview = nullptr;
   QStatusBar* m_status = nullptr;
   QPushButton* m_import_button = nullptr;
   QPushButton* m_import_super_button = nullptr;

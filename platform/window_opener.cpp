@@ -1,21 +1,27 @@
 #include "window_opener.h"
 
 #include <QApplication>
-#include <QPointer>
 
 namespace kasvel {
 
 int ExecOpener::open_modal(QDialog& window) { return exec_and_return_focus(window); }
 
 int exec_and_return_focus(QDialog& window) {
-  QPointer<QWidget> opener = QApplication::activeWindow();
-  const int result = window.exec();
-  // A window manager gives the keyboard back to the window below; a till
-  // run without one (a kiosk) would be left with no active window, and its
-  // hot keys, which act only on the active till, would stop.
-  if (opener && opener->isVisible() && QApplication::activeWindow() != opener)
-    opener->activateWindow();
-  return result;
+  KeepActiveWindow keep(window.parentWidget() ? window.parentWidget()->window() : nullptr);
+  return window.exec();
+}
+
+KeepActiveWindow::KeepActiveWindow(QWidget* fallback) : m_window(QApplication::activeWindow()) {
+  if (!m_window) m_window = fallback;
+}
+
+KeepActiveWindow::~KeepActiveWindow() {
+  if (!m_window || !m_window->isVisible() || QApplication::activeWindow() == m_window) return;
+  // A modal window that is still open keeps the keyboard: the window below
+  // it gets it back when that one closes.
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != m_window) return;
+  m_window->activateWindow();
 }
 
 }  // namespace kasvel

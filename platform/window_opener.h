@@ -4,6 +4,7 @@
 // step drive it instead of blocking.
 
 #include <QDialog>
+#include <QPointer>
 
 namespace kasvel {
 
@@ -22,8 +23,25 @@ class ExecOpener : public WindowOpener {
 };
 
 // Runs `window` with exec and then makes the window that was active before
-// it active again, as a window manager would (the program's opener and its
-// message boxes go through here).
+// it active again, as a window manager would (the program's opener, its
+// message boxes and its file dialogs go through here).
 int exec_and_return_focus(QDialog& window);
+
+// Gives the keyboard back, when it goes out of scope, to the window that was
+// active when it was made (or to `fallback` when none was): a window manager
+// would, but a till run without one (a kiosk) would be left with no active
+// window, and its hot keys, which act only on the active till, would stop.
+// Notices and progress windows that show and hide meanwhile take the
+// keyboard on some desktops although they ask not to.
+class KeepActiveWindow {
+ public:
+  explicit KeepActiveWindow(QWidget* fallback = nullptr);
+  ~KeepActiveWindow();
+  KeepActiveWindow(const KeepActiveWindow&) = delete;
+  KeepActiveWindow& operator=(const KeepActiveWindow&) = delete;
+
+ private:
+  QPointer<QWidget> m_window;
+};
 
 }  // namespace kasvel

@@ -34,6 +34,9 @@ QDialog* WindowRegistry::make(std::string_view name, QWidget* from) {
 }
 
 bool WindowRegistry::open(std::string_view name, QWidget* from) {
+  // The maker may ask something first (the import asks for its file): the
+  // window asked from gets the keyboard back after all of it.
+  KeepActiveWindow keep(from ? from->window() : nullptr);
   std::unique_ptr<QDialog> window(make(name, from));
   if (!window) return false;
   m_opener.open_modal(*window);

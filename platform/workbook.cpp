@@ -1,6 +1,7 @@
 #include "workbook.h"
 
 #include <QDate>
+#include <QIODevice>
 #include <QString>
 #include <QXmlStreamReader>
 
@@ -8,10 +9,16 @@
 #include <unzip.h>
 #include <xlsxwriter.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <random>
 #include <system_error>
@@ -27,10 +34,17 @@ constexpr std::size_t kMaxCellCharacters = 32767;
 constexpr int kMaxRows = 1048576;
 constexpr int kMaxColumns = 16384;
 
-// A part of an .xlsx package larger than this is refused rather than
-// unpacked into memory: no real goods sheet comes near it, a crafted
-// archive could claim gigabytes.
+// A part of an .xlsx package is read as it is unpacked, never whole; past
+// this size it is refused (no real goods sheet comes near it, a crafted
+// archive could claim gigabytes, and it would take minutes to read).
 constexpr unsigned long long kMaxPartBytes = 256ull * 1024 * 1024;
+// The longest stretch of a part between two tags. A cell's text is at most
+// 32767 characters (under 200 KB of XML even with every character escaped);
+// the XML reader holds a whole stretch at once, so a longer one is refused.
+constexpr unsigned long long kMaxStretchBytes = 1ull << 20;
+// Relationships, number formats and cell styles a workbook may name: real
+// ones have a handful to a few thousand.
+constexpr std::size_t kMaxListed = 65536;
 
 // --- numbers and dates -----------------------------------------------------------
 
@@ -102,6 +116,26 @@ std::optional<double> parse_number(std::string_view text) {
   return value;
 }
 
+bool is_hex_digit(char32_t c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+// Whether an escape _xHHHH_ starts at `i`: an underscore, "x", exactly four
+// hex digits and an underscore.
+char32_t unit(QChar c) { return c.unicode(); }
+char32_t unit(char c) { return static_cast<unsigned char>(c); }
+
+template <typename Text>
+bool escape_at(const Text& text, std::size_t i) {
+  const auto at = [&](std::size_t k) { return unit(text[static_cast<decltype(text.size())>(k)]); };
+  if (i + 6 >= static_cast<std::size_t>(text.size()) || at(i) != '_' || at(i + 1) != 'x' ||
+      at(i + 6) != '_')
+    return false;
+  for (std::size_t k = i + 2; k < i + 6; ++k)
+    if (!is_hex_digit(at(k))) return false;
+  return true;
+}
+
 // Texts in a package escape characters that XML cannot carry as _xHHHH_
 // (a tab written as _x0009_, a literal "_x0009_" as _x005F_x0009_).
 std::string unescape_ooxml(const QString& text) {
@@ -109,18 +143,28 @@ std::string unescape_ooxml(const QString& text) {
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
-    if (text[i] == '_' && i + 6 < text.size() && text[i + 1] == 'x' && text[i + 6] == '_') {
-      bool ok = false;
-      const uint code = text.mid(i + 2, 4).toUInt(&ok, 16);
-      if (ok) {
-        out += QChar(static_cast<char16_t>(code));
-        i += 6;
-        continue;
-      }
+    if (escape_at(text, static_cast<std::size_t>(i))) {
+      out += QChar(static_cast<char16_t>(text.mid(i + 2, 4).toUInt(nullptr, 16)));
+      i += 6;
+      continue;
     }
     out += text[i];
   }
   return out.toStdString();
+}
+
+// The writer's side: a text that holds an escape itself gets its underscore
+// written as _x005F_, so that it reads back as written. (Characters XML
+// cannot carry are escaped by the library.)
+std::string escape_ooxml(std::string_view text) {
+  if (text.find("_x") == std::string_view::npos) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + 12);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (escape_at(text, i)) out += "_x005F";
+    out += text[i];
+  }
+  return out;
 }
 
 // "AB12" -> column 27 (0-based), row 11 (0-based); false for a reference
@@ -146,6 +190,58 @@ bool parse_cell_reference(QStringView ref, int& row, int& column) {
 
 // --- the .xlsx package -------------------------------------------------------------
 
+class Package;
+
+// One part of the package, unpacked as the XML reader asks for it. Reading
+// fails (-1) past kMaxPartBytes, at a stretch between tags longer than
+// kMaxStretchBytes, and on a part whose checksum does not match.
+class PartDevice : public QIODevice {
+ public:
+  explicit PartDevice(unzFile zip) : m_zip(zip) { open(QIODevice::ReadOnly); }
+  ~PartDevice() override {
+    if (!m_closed) unzCloseCurrentFile(m_zip);
+  }
+  bool isSequential() const override { return true; }
+  bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+  // Whether the part was read whole and sound.
+  bool sound() const { return !m_failed && m_ended; }
+
+ protected:
+  qint64 readData(char* data, qint64 max) override {
+    if (m_failed) return -1;
+    if (m_ended || max <= 0) return 0;
+    const int n = unzReadCurrentFile(m_zip, data, static_cast<unsigned>(std::min<qint64>(max, 1 << 16)));
+    if (n < 0) return fail();
+    if (n == 0) {
+      // Closing checks the part's checksum once it was read to the end.
+      m_closed = true;
+      m_ended = true;
+      if (unzCloseCurrentFile(m_zip) != UNZ_OK) return fail();
+      return 0;
+    }
+    m_total += static_cast<unsigned long long>(n);
+    if (m_total > kMaxPartBytes) return fail();
+    for (int i = 0; i < n; ++i) {
+      if (data[i] == '<') m_stretch = 0;
+      else if (++m_stretch > kMaxStretchBytes) return fail();
+    }
+    return n;
+  }
+  qint64 writeData(const char*, qint64) override { return -1; }
+
+ private:
+  qint64 fail() {
+    m_failed = true;
+    return -1;
+  }
+  unzFile m_zip;
+  unsigned long long m_total = 0;
+  unsigned long long m_stretch = 0;
+  bool m_ended = false;
+  bool m_failed = false;
+  bool m_closed = false;
+};
+
 class Package {
  public:
   explicit Package(const fs::path& file) : m_zip(unzOpen64(file.c_str())) {}
@@ -157,31 +253,13 @@ class Package {
 
   bool ok() const { return m_zip != nullptr; }
 
-  // The bytes of one part; nothing when the package has no such part or it
-  // cannot be unpacked.
-  std::optional<QByteArray> part(const std::string& name) {
+  // Opens one part for reading; nothing when the package has no such part.
+  // One part at a time.
+  std::unique_ptr<PartDevice> part(const std::string& name) {
     // Part names compare without letter case (the package format says so).
-    if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) return std::nullopt;
-    unz_file_info64 info{};
-    if (unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-      return std::nullopt;
-    if (info.uncompressed_size > kMaxPartBytes) return std::nullopt;
-    if (unzOpenCurrentFile(m_zip) != UNZ_OK) return std::nullopt;
-    QByteArray bytes;
-    bytes.reserve(static_cast<qsizetype>(info.uncompressed_size));
-    char buffer[65536];
-    int n = 0;
-    while ((n = unzReadCurrentFile(m_zip, buffer, sizeof buffer)) > 0) {
-      bytes.append(buffer, n);
-      if (static_cast<unsigned long long>(bytes.size()) > kMaxPartBytes) {
-        n = -1;
-        break;
-      }
-    }
-    // Closing checks the part's checksum once it was read to the end.
-    const int closed = unzCloseCurrentFile(m_zip);
-    if (n < 0 || closed != UNZ_OK) return std::nullopt;
-    return bytes;
+    if (unzLocateFile(m_zip, name.c_str(), 2) != UNZ_OK) return nullptr;
+    if (unzOpenCurrentFile(m_zip) != UNZ_OK) return nullptr;
+    return std::make_unique<PartDevice>(m_zip);
   }
 
  private:
@@ -223,20 +301,24 @@ struct Relationship {
   std::string target;
 };
 
-std::map<std::string, Relationship> read_relationships(const QByteArray& xml,
-                                                       const std::string& folder) {
-  std::map<std::string, Relationship> out;
-  QXmlStreamReader reader(xml);
+using Relationships = std::map<std::string, Relationship>;
+
+// Nothing when the part cannot be read.
+std::optional<Relationships> read_relationships(PartDevice& part, const std::string& folder) {
+  Relationships out;
+  QXmlStreamReader reader(&part);
   while (!reader.atEnd()) {
     reader.readNext();
     if (!reader.isStartElement() || reader.name() != QLatin1String("Relationship")) continue;
     const auto attrs = reader.attributes();
     if (attrs.value(QLatin1String("TargetMode")) == QLatin1String("External")) continue;
+    if (out.size() >= kMaxListed) return std::nullopt;
     const QString type = attrs.value(QLatin1String("Type")).toString();
     out[attrs.value(QLatin1String("Id")).toString().toStdString()] = {
         type.section('/', -1).toStdString(),
         resolve_target(folder, attrs.value(QLatin1String("Target")).toString().toStdString())};
   }
+  if (reader.hasError() || !part.sound()) return std::nullopt;
   return out;
 }
 
@@ -257,6 +339,11 @@ QString string_item_text(QXmlStreamReader& reader) {
     if (reader.isStartElement() && reader.name() == QLatin1String("t") && phonetic_depth == 0) {
       // Reads up to and including the end of the text element.
       text += reader.readElementText();
+      // Runs joined past a cell's length are no text of a real workbook.
+      if (static_cast<std::size_t>(text.size()) > kMaxCellCharacters * 2) {
+        reader.raiseError(QStringLiteral("text too long"));
+        return {};
+      }
     } else if (reader.isStartElement()) {
       ++depth;
       if (reader.name() == QLatin1String("rPh")) ++phonetic_depth;
@@ -268,19 +355,9 @@ QString string_item_text(QXmlStreamReader& reader) {
   return text;
 }
 
-bool read_shared_strings(const QByteArray& xml, std::vector<std::string>& out) {
-  QXmlStreamReader reader(xml);
-  while (!reader.atEnd()) {
-    reader.readNext();
-    if (reader.isStartElement() && reader.name() == QLatin1String("si"))
-      out.push_back(unescape_ooxml(string_item_text(reader)));
-  }
-  return !reader.hasError();
-}
-
 // For each cell style (cellXfs, by index), whether it shows a date or time.
-bool read_date_styles(const QByteArray& xml, std::vector<bool>& out) {
-  QXmlStreamReader reader(xml);
+bool read_date_styles(PartDevice& part, std::vector<bool>& out) {
+  QXmlStreamReader reader(&part);
   std::map<int, std::string> codes;
   bool in_cell_xfs = false;
   while (!reader.atEnd()) {
@@ -288,12 +365,14 @@ bool read_date_styles(const QByteArray& xml, std::vector<bool>& out) {
     if (reader.isStartElement()) {
       const auto name = reader.name();
       if (name == QLatin1String("numFmt")) {
+        if (codes.size() >= kMaxListed) return false;
         const auto attrs = reader.attributes();
         codes[attrs.value(QLatin1String("numFmtId")).toInt()] =
             attrs.value(QLatin1String("formatCode")).toString().toStdString();
       } else if (name == QLatin1String("cellXfs")) {
         in_cell_xfs = true;
       } else if (name == QLatin1String("xf") && in_cell_xfs) {
+        if (out.size() >= kMaxListed) return false;
         const int id = reader.attributes().value(QLatin1String("numFmtId")).toInt();
         const auto code = codes.find(id);
         out.push_back(is_date_format(id, code == codes.end() ? std::string() : code->second));
@@ -302,7 +381,7 @@ bool read_date_styles(const QByteArray& xml, std::vector<bool>& out) {
       in_cell_xfs = false;
     }
   }
-  return !reader.hasError();
+  return !reader.hasError() && part.sound();
 }
 
 struct SheetParts {
@@ -317,16 +396,18 @@ struct SheetParts {
 std::optional<SheetParts> locate_parts(Package& package) {
   std::string workbook = "xl/workbook.xml";
   if (auto root = package.part("_rels/.rels")) {
-    for (const auto& [id, rel] : read_relationships(*root, ""))
-      if (rel.type == "officeDocument") workbook = rel.target;
+    if (const auto rels = read_relationships(*root, ""))
+      for (const auto& [id, rel] : *rels)
+        if (rel.type == "officeDocument") workbook = rel.target;
   }
-  auto workbook_xml = package.part(workbook);
-  auto workbook_rels = package.part(rels_of(workbook));
-  if (!workbook_xml || !workbook_rels) return std::nullopt;
-  const auto rels = read_relationships(*workbook_rels, folder_of(workbook));
+  std::optional<Relationships> rels;
+  if (auto part = package.part(rels_of(workbook))) rels = read_relationships(*part, folder_of(workbook));
+  if (!rels) return std::nullopt;
 
   SheetParts parts;
-  QXmlStreamReader reader(*workbook_xml);
+  auto workbook_part = package.part(workbook);
+  if (!workbook_part) return std::nullopt;
+  QXmlStreamReader reader(workbook_part.get());
   while (!reader.atEnd()) {
     reader.readNext();
     if (!reader.isStartElement()) continue;
@@ -337,27 +418,123 @@ std::optional<SheetParts> locate_parts(Package& package) {
       for (const QXmlStreamAttribute& a : reader.attributes()) {
         if (a.name() != QLatin1String("id") || !a.namespaceUri().contains(QLatin1String("relationships")))
           continue;
-        auto rel = rels.find(a.value().toString().toStdString());
-        if (rel != rels.end()) parts.sheet = rel->second.target;
+        auto rel = rels->find(a.value().toString().toStdString());
+        if (rel != rels->end()) parts.sheet = rel->second.target;
       }
     }
   }
-  if (reader.hasError() || parts.sheet.empty()) return std::nullopt;
-  for (const auto& [id, rel] : rels) {
+  if (reader.hasError() || !workbook_part->sound() || parts.sheet.empty()) return std::nullopt;
+  for (const auto& [id, rel] : *rels) {
     if (rel.type == "sharedStrings") parts.shared_strings = rel.target;
     else if (rel.type == "styles") parts.styles = rel.target;
   }
   return parts;
 }
 
+}  // namespace
+
+// Fills a Sheet as a reader goes, within the reading's limits: texts are
+// added to the sheet's one store as they come, cells refer to them by
+// number, and the cells are put in order once at the end.
+class SheetBuilder {
+ public:
+  SheetBuilder(Sheet& sheet, const SheetLimits& limits) : m_sheet(sheet), m_limits(limits) {}
+
+  bool keeps_column(int column) const { return column >= 0 && column < m_limits.columns; }
+
+  // A text of the store; nothing when the store would pass its limit. Each
+  // text costs its bytes and its entry in the list of ends.
+  std::optional<std::uint32_t> add_text(std::string_view text) {
+    m_text_cost += text.size() + sizeof(std::uint32_t);
+    if (m_text_cost > m_limits.text_bytes) {
+      m_too_large = true;
+      return std::nullopt;
+    }
+    return m_sheet.add_text(text);
+  }
+
+  // A cell showing text `number`; false when the sheet would pass its limits.
+  bool add_cell(int row, int column, std::uint32_t number, bool error_value) {
+    if (number == 0 && !error_value) return true;  // an empty cell is no cell
+    if (row != m_last_row) {
+      if (++m_rows > static_cast<std::size_t>(m_limits.rows)) m_too_large = true;
+      m_last_row = row;
+    }
+    if (m_sheet.m_cells.size() >= m_limits.cells) m_too_large = true;
+    if (m_too_large) return false;
+    auto& cells = m_sheet.m_cells;
+    if (!cells.empty() && (cells.back().row > row || (cells.back().row == row && cells.back().column >= column)))
+      m_ordered = false;
+    cells.push_back({row, column, number | (error_value ? Sheet::kErrorValue : 0)});
+    return true;
+  }
+
+  bool add_cell(int row, int column, std::string_view text, bool error_value) {
+    if (text.empty() && !error_value) return true;
+    const auto number = add_text(text);
+    return number && add_cell(row, column, *number, error_value);
+  }
+
+  bool too_large() const { return m_too_large; }
+
+  // Puts the cells in order; of a cell given twice, the last one counts.
+  void finish() {
+    auto& cells = m_sheet.m_cells;
+    if (!m_ordered) {
+      std::stable_sort(cells.begin(), cells.end(), [](const Sheet::Cell& a, const Sheet::Cell& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+      });
+      std::vector<Sheet::Cell> unique;
+      for (const Sheet::Cell& c : cells) {
+        if (!unique.empty() && unique.back().row == c.row && unique.back().column == c.column)
+          unique.back() = c;
+        else
+          unique.push_back(c);
+      }
+      cells = std::move(unique);
+    }
+    cells.shrink_to_fit();
+    m_sheet.m_texts.shrink_to_fit();
+    m_sheet.m_ends.shrink_to_fit();
+  }
+
+ private:
+  Sheet& m_sheet;
+  const SheetLimits& m_limits;
+  std::size_t m_text_cost = 0;
+  std::size_t m_rows = 0;
+  int m_last_row = -1;
+  bool m_ordered = true;
+  bool m_too_large = false;
+};
+
+namespace {
+
+enum class ReadResult { Ok, Damaged, TooLarge };
+
+// The shared strings, added to the sheet's texts as numbers 1, 2, ... in
+// their order, so a cell of shared string n shows text n + 1.
+ReadResult read_shared_strings(PartDevice& part, SheetBuilder& builder, std::uint32_t& count) {
+  QXmlStreamReader reader(&part);
+  while (!reader.atEnd()) {
+    reader.readNext();
+    if (!reader.isStartElement() || reader.name() != QLatin1String("si")) continue;
+    if (!builder.add_text(unescape_ooxml(string_item_text(reader)))) return ReadResult::TooLarge;
+    ++count;
+  }
+  return reader.hasError() || !part.sound() ? ReadResult::Damaged : ReadResult::Ok;
+}
+
 struct CellContext {
-  const std::vector<std::string>& shared;
+  std::uint32_t shared_count;
   const std::vector<bool>& date_styles;
   bool date1904;
 };
 
-// The text of one cell element <c>; the reader ends on its end element.
-std::string cell_text(QXmlStreamReader& reader, const CellContext& ctx, bool& ok) {
+// One cell element <c> read into the sheet; the reader ends on its end
+// element.
+ReadResult read_cell(QXmlStreamReader& reader, const CellContext& ctx, SheetBuilder& builder,
+                     int row, int column) {
   const auto attrs = reader.attributes();
   const QString type = attrs.value(QLatin1String("t")).toString();
   bool has_style = false;
@@ -378,33 +555,42 @@ std::string cell_text(QXmlStreamReader& reader, const CellContext& ctx, bool& ok
       reader.skipCurrentElement();  // formulas and extensions
     }
   }
-  if (type == QLatin1String("inlineStr")) return unescape_ooxml(has_inline ? inline_text : value);
+  if (reader.hasError()) return ReadResult::Damaged;
+  const auto add = [&](std::string_view text, bool error_value = false) {
+    return builder.add_cell(row, column, text, error_value) ? ReadResult::Ok : ReadResult::TooLarge;
+  };
+  if (type == QLatin1String("inlineStr")) return add(unescape_ooxml(has_inline ? inline_text : value));
   if (type == QLatin1String("s")) {
     bool number_ok = false;
     const long index = value.trimmed().toLong(&number_ok);
-    if (!number_ok || index < 0 || static_cast<std::size_t>(index) >= ctx.shared.size()) {
-      ok = false;
-      return {};
-    }
-    return ctx.shared[static_cast<std::size_t>(index)];
+    if (!number_ok || index < 0 || index >= static_cast<long>(ctx.shared_count))
+      return ReadResult::Damaged;
+    // The shared text itself, not a copy of it.
+    return builder.add_cell(row, column, static_cast<std::uint32_t>(index + 1), false)
+               ? ReadResult::Ok
+               : ReadResult::TooLarge;
   }
-  if (type == QLatin1String("str") || type == QLatin1String("e") || type == QLatin1String("d"))
-    return unescape_ooxml(value);
+  if (type == QLatin1String("e")) return add(unescape_ooxml(value), true);
+  if (type == QLatin1String("str") || type == QLatin1String("d")) return add(unescape_ooxml(value));
   if (type == QLatin1String("b")) {
-    if (value.isEmpty()) return {};
-    return value.trimmed() == QLatin1String("0") ? "FALSE" : "TRUE";
+    if (value.isEmpty()) return ReadResult::Ok;
+    return add(value.trimmed() == QLatin1String("0") ? "FALSE" : "TRUE");
   }
   // A number (type "n" or none).
-  if (value.isEmpty()) return {};
+  if (value.isEmpty()) return ReadResult::Ok;
   const auto number = parse_number(value.toStdString());
-  if (!number) return value.toStdString();
+  if (!number) return add(value.toStdString());
   if (has_style && style >= 0 && static_cast<std::size_t>(style) < ctx.date_styles.size() &&
       ctx.date_styles[static_cast<std::size_t>(style)])
-    return date_text(*number, ctx.date1904);
-  return workbook_number_text(*number);
+    return add(date_text(*number, ctx.date1904));
+  return add(workbook_number_text(*number));
 }
 
-SheetReading read_xlsx(const fs::path& file) {
+SheetError error_of(ReadResult result) {
+  return result == ReadResult::TooLarge ? SheetError::TooLarge : SheetError::Damaged;
+}
+
+SheetReading read_xlsx(const fs::path& file, const SheetLimits& limits) {
   SheetReading out;
   Package package(file);
   if (!package.ok()) {
@@ -416,30 +602,33 @@ SheetReading read_xlsx(const fs::path& file) {
     out.error = SheetError::Damaged;
     return out;
   }
-  std::vector<std::string> shared;
-  std::vector<bool> date_styles;
+  SheetBuilder builder(out.sheet, limits);
+  const auto fail = [&out](SheetError error) {
+    out.error = error;
+    out.sheet = Sheet();
+    return std::move(out);
+  };
+  std::uint32_t shared_count = 0;
   if (!parts->shared_strings.empty()) {
-    auto xml = package.part(parts->shared_strings);
-    if (!xml || !read_shared_strings(*xml, shared)) {
-      out.error = SheetError::Damaged;
-      return out;
-    }
+    auto part = package.part(parts->shared_strings);
+    if (!part) return fail(SheetError::Damaged);
+    const ReadResult read = read_shared_strings(*part, builder, shared_count);
+    if (read != ReadResult::Ok) return fail(error_of(read));
   }
+  std::vector<bool> date_styles;
   if (!parts->styles.empty()) {
     // Without styles every number reads as a number, which is still its value.
-    if (auto xml = package.part(parts->styles)) read_date_styles(*xml, date_styles);
+    if (auto part = package.part(parts->styles))
+      if (!read_date_styles(*part, date_styles)) date_styles.clear();
   }
-  auto sheet_xml = package.part(parts->sheet);
-  if (!sheet_xml) {
-    out.error = SheetError::Damaged;
-    return out;
-  }
-  const CellContext ctx{shared, date_styles, parts->date1904};
-  QXmlStreamReader reader(*sheet_xml);
+  auto sheet_part = package.part(parts->sheet);
+  if (!sheet_part) return fail(SheetError::Damaged);
+  const CellContext ctx{shared_count, date_styles, parts->date1904};
+  QXmlStreamReader reader(sheet_part.get());
   int row = -1;
   int column = -1;
-  bool ok = true;
-  while (ok && !reader.atEnd()) {
+  ReadResult result = ReadResult::Ok;
+  while (result == ReadResult::Ok && !reader.atEnd()) {
     reader.readNext();
     if (!reader.isStartElement()) continue;
     if (reader.name() == QLatin1String("row")) {
@@ -449,30 +638,34 @@ SheetReading read_xlsx(const fs::path& file) {
       const int r = reader.attributes().value(QLatin1String("r")).toInt(&has_number);
       row = has_number ? r - 1 : row + 1;
       column = -1;
-      if (row < 0 || row >= kMaxRows) ok = false;
+      if (row < 0 || row >= kMaxRows) result = ReadResult::Damaged;
     } else if (reader.name() == QLatin1String("c")) {
       const auto ref = reader.attributes().value(QLatin1String("r"));
       int r = row;
       int c = column + 1;
-      if (!ref.isEmpty() && !parse_cell_reference(ref, r, c)) ok = false;
-      if (r < 0 || c >= kMaxColumns) ok = false;
-      if (!ok) break;
+      if ((!ref.isEmpty() && !parse_cell_reference(ref, r, c)) || r < 0 || c >= kMaxColumns) {
+        result = ReadResult::Damaged;
+        break;
+      }
       row = r;
       column = c;
-      std::string text = cell_text(reader, ctx, ok);
-      if (!text.empty()) out.sheet.set_cell(row, column, std::move(text));
+      if (builder.keeps_column(column)) {
+        result = read_cell(reader, ctx, builder, row, column);
+      } else {
+        reader.skipCurrentElement();  // read past, never kept
+      }
     }
   }
-  if (!ok || reader.hasError()) {
-    out.error = SheetError::Damaged;
-    out.sheet = Sheet();
-  }
+  if (result == ReadResult::Ok && (reader.hasError() || !sheet_part->sound()))
+    result = ReadResult::Damaged;
+  if (result != ReadResult::Ok) return fail(error_of(result));
+  builder.finish();
   return out;
 }
 
 // --- the .xls file ------------------------------------------------------------------
 
-SheetReading read_xls(const fs::path& file) {
+SheetReading read_xls(const fs::path& file, const SheetLimits& limits) {
   SheetReading out;
   const void* handle = nullptr;
   const int opened = freexl_open(file.c_str(), &handle);
@@ -492,8 +685,11 @@ SheetReading read_xls(const fs::path& file) {
     out.error = SheetError::Damaged;
     return out;
   }
-  for (unsigned int r = 0; r < rows; ++r) {
-    for (unsigned short c = 0; c < columns; ++c) {
+  SheetBuilder builder(out.sheet, limits);
+  const unsigned short kept = static_cast<unsigned short>(
+      std::min<int>(columns, std::max(0, limits.columns)));
+  for (unsigned int r = 0; r < rows && !builder.too_large(); ++r) {
+    for (unsigned short c = 0; c < kept; ++c) {
       FreeXL_CellValue value{};
       if (freexl_get_cell_value(handle, r, c, &value) != FREEXL_OK) continue;
       std::string text;
@@ -509,9 +705,15 @@ SheetReading read_xls(const fs::path& file) {
           break;
         default: break;
       }
-      if (!text.empty()) out.sheet.set_cell(static_cast<int>(r), c, std::move(text));
+      if (!builder.add_cell(static_cast<int>(r), c, text, false)) break;
     }
   }
+  if (builder.too_large()) {
+    out.error = SheetError::TooLarge;
+    out.sheet = Sheet();
+    return out;
+  }
+  builder.finish();
   return out;
 }
 
@@ -520,25 +722,106 @@ std::string random_suffix() {
   return std::to_string(device()) + std::to_string(device());
 }
 
+std::string host_name() {
+  char name[256] = {};
+  if (gethostname(name, sizeof name - 1) != 0) return "host";
+  return name;
+}
+
+// The hidden file a writer saves into before moving it under its name:
+// ".NAME.HOST-PID-RANDOM.part" beside the target, so that the final move
+// stays within one file system, and so that a later writer can tell whose
+// it is.
+fs::path part_file_of(const fs::path& target, const std::string& host) {
+  return target.parent_path() / ("." + target.filename().string() + "." + host + "-" +
+                                  std::to_string(getpid()) + "-" + random_suffix() + ".part");
+}
+
+bool all_digits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// Removes from `folder` the hidden files of writers of this machine whose
+// process has ended: an export killed while it saved leaves one behind, and
+// nothing else would ever remove it. Files of running writers, of other
+// machines (a shared folder) and anything not named as a writer names its
+// files are left alone.
+void remove_dead_writers_files(const fs::path& folder, const std::string& host) {
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return;
+  const std::string tag = "." + host + "-";
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 7 || name[0] != '.' || !name.ends_with(".part")) continue;
+    const std::string_view core = std::string_view(name).substr(0, name.size() - 5);
+    const auto random_dash = core.rfind('-');
+    if (random_dash == std::string_view::npos || !all_digits(core.substr(random_dash + 1))) continue;
+    const auto pid_dash = core.rfind('-', random_dash - 1);
+    if (pid_dash == std::string_view::npos) continue;
+    const std::string_view pid_text = core.substr(pid_dash + 1, random_dash - pid_dash - 1);
+    if (!all_digits(pid_text) || pid_text.size() > 9) continue;
+    if (pid_dash + 1 < tag.size() || core.substr(pid_dash + 1 - tag.size(), tag.size()) != tag)
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(pid_text)));
+    if (pid <= 0 || pid == getpid() || kill(pid, 0) == 0 || errno != ESRCH) continue;
+    fs::remove(entry.path(), ec);
+  }
+}
+
 }  // namespace
 
 // --- Sheet ---------------------------------------------------------------------------
 
-const std::string& Sheet::cell(int row, int column) const {
-  static const std::string kEmpty;
-  const auto it = m_rows.find(row);
-  if (it == m_rows.end() || column < 0 || static_cast<std::size_t>(column) >= it->second.size())
-    return kEmpty;
-  return it->second[static_cast<std::size_t>(column)];
+std::string_view Sheet::text(std::uint32_t number) const {
+  number &= ~kErrorValue;
+  if (number == 0 || number >= m_ends.size()) return {};
+  return std::string_view(m_texts).substr(m_ends[number - 1], m_ends[number] - m_ends[number - 1]);
 }
 
-int Sheet::row_count() const { return m_rows.empty() ? 0 : m_rows.rbegin()->first + 1; }
+std::uint32_t Sheet::add_text(std::string_view text) {
+  m_texts.append(text);
+  m_ends.push_back(static_cast<std::uint32_t>(m_texts.size()));
+  return static_cast<std::uint32_t>(m_ends.size() - 1);
+}
 
-void Sheet::set_cell(int row, int column, std::string text) {
+std::size_t Sheet::position(int row, int column) const {
+  const auto before = [](const Cell& c, std::pair<int, int> at) {
+    return c.row != at.first ? c.row < at.first : c.column < at.second;
+  };
+  return static_cast<std::size_t>(
+      std::lower_bound(m_cells.begin(), m_cells.end(), std::pair{row, column}, before) -
+      m_cells.begin());
+}
+
+const Sheet::Cell* Sheet::find(int row, int column) const {
+  const std::size_t at = position(row, column);
+  if (at == m_cells.size() || m_cells[at].row != row || m_cells[at].column != column) return nullptr;
+  return &m_cells[at];
+}
+
+std::string Sheet::cell(int row, int column) const {
+  const Cell* c = find(row, column);
+  return c ? std::string(text(c->text)) : std::string();
+}
+
+bool Sheet::is_error(int row, int column) const {
+  const Cell* c = find(row, column);
+  return c && (c->text & kErrorValue) != 0;
+}
+
+int Sheet::row_count() const { return m_cells.empty() ? 0 : m_cells.back().row + 1; }
+
+void Sheet::set_cell(int row, int column, std::string_view text, bool error_value) {
   if (row < 0 || column < 0) return;
-  auto& cells = m_rows[row];
-  if (static_cast<std::size_t>(column) >= cells.size()) cells.resize(static_cast<std::size_t>(column) + 1);
-  cells[static_cast<std::size_t>(column)] = std::move(text);
+  const std::uint32_t number = (text.empty() ? 0 : add_text(text)) | (error_value ? kErrorValue : 0);
+  const auto it = m_cells.begin() + static_cast<std::ptrdiff_t>(position(row, column));
+  if (it != m_cells.end() && it->row == row && it->column == column) {
+    if (number == 0) m_cells.erase(it);
+    else it->text = number;
+  } else if (number != 0) {
+    m_cells.insert(it, {row, column, number});
+  }
 }
 
 // The program's "%.13g" rule for computed numbers would cut a fourteen-digit
@@ -552,7 +835,7 @@ std::string workbook_number_text(double value) {
   return std::string(buffer, end);
 }
 
-SheetReading read_first_sheet(const fs::path& file) {
+SheetReading read_first_sheet(const fs::path& file, const SheetLimits& limits) {
   SheetReading out;
   std::error_code ec;
   if (!fs::is_regular_file(file, ec)) {
@@ -572,9 +855,9 @@ SheetReading read_first_sheet(const fs::path& file) {
   in.close();
   static const unsigned char kZip[] = {'P', 'K', 0x03, 0x04};
   static const unsigned char kCompound[] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-  if (std::equal(kZip, kZip + 4, reinterpret_cast<unsigned char*>(magic))) return read_xlsx(file);
+  if (std::equal(kZip, kZip + 4, reinterpret_cast<unsigned char*>(magic))) return read_xlsx(file, limits);
   if (std::equal(kCompound, kCompound + 8, reinterpret_cast<unsigned char*>(magic)))
-    return read_xls(file);
+    return read_xls(file, limits);
   out.error = SheetError::NotAWorkbook;
   return out;
 }
@@ -589,8 +872,9 @@ struct TextWorkbookWriter::Book {
 
 TextWorkbookWriter::TextWorkbookWriter(fs::path file)
     : m_file(std::move(file)), m_book(std::make_unique<Book>()) {
-  // Beside the target, so that the final move stays within one file system.
-  m_part = m_file.parent_path() / ("." + m_file.filename().string() + "." + random_suffix() + ".part");
+  const std::string host = host_name();
+  remove_dead_writers_files(m_file.parent_path(), host);
+  m_part = part_file_of(m_file, host);
   m_book->workbook = workbook_new(m_part.c_str());
   if (!m_book->workbook) return;
   m_book->sheet = workbook_add_worksheet(m_book->workbook, nullptr);
@@ -619,7 +903,7 @@ bool TextWorkbookWriter::write_text(int row, int column, std::string_view text) 
     m_cell_failed = true;
     return false;
   }
-  const std::string value(text);
+  const std::string value = escape_ooxml(text);
   const lxw_error e = worksheet_write_string(m_book->sheet, static_cast<lxw_row_t>(row),
                                              static_cast<lxw_col_t>(column), value.c_str(),
                                              m_book->text);

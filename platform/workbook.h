@@ -8,8 +8,8 @@
 // bytes, not from its name (a workbook saved under the wrong extension still
 // reads).
 
+#include <cstdint>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,17 +19,46 @@ namespace kasvel {
 
 // --- reading --------------------------------------------------------------------
 
-// The cells of one sheet as texts, rows and columns counted from 0.
+// The cells of one sheet as texts, rows and columns counted from 0. The
+// texts are held once each, side by side: a text that many cells share (a
+// workbook's shared string) is held once however many cells show it.
 class Sheet {
  public:
   // The text of a cell; "" for a cell the sheet does not hold.
-  const std::string& cell(int row, int column) const;
+  std::string cell(int row, int column) const;
+  // Whether the cell holds the error value of a formula ("#N/A", "#DIV/0!")
+  // rather than a text or number; cell() gives its text.
+  bool is_error(int row, int column) const;
   // One past the last row that holds a cell.
   int row_count() const;
-  void set_cell(int row, int column, std::string text);
+  void set_cell(int row, int column, std::string_view text, bool error_value = false);
 
  private:
-  std::map<int, std::vector<std::string>> m_rows;
+  friend class SheetBuilder;
+  struct Cell {
+    int row;
+    int column;
+    std::uint32_t text;  // a text number, kErrorValue added for an error value
+  };
+  static constexpr std::uint32_t kErrorValue = 0x80000000u;
+  std::size_t position(int row, int column) const;  // of the cell, or where it would go
+  const Cell* find(int row, int column) const;
+  std::string_view text(std::uint32_t number) const;
+  std::uint32_t add_text(std::string_view text);
+
+  std::string m_texts;               // every text, one after another
+  std::vector<std::uint32_t> m_ends{0};  // text n ends at m_ends[n]; text 0 is ""
+  std::vector<Cell> m_cells;         // by row, then column
+};
+
+// What a reading keeps, and where it gives up. Memory grows with what is
+// kept, never with what the file claims: cells right of the kept columns are
+// skipped as they are read, and a sheet past the limits is refused.
+struct SheetLimits {
+  int columns = 64;                 // columns kept, from A
+  int rows = 200000;                // rows holding a kept cell, at most
+  std::size_t cells = 4000000;      // kept cells, at most
+  std::size_t text_bytes = 64u << 20;  // texts kept (shared strings included), at most
 };
 
 enum class SheetError {
@@ -37,6 +66,7 @@ enum class SheetError {
   CannotOpen,    // missing, unreadable, or not a file
   NotAWorkbook,  // neither an .xlsx nor an .xls file
   Damaged,       // a workbook whose parts cannot be read
+  TooLarge,      // past the limits of the reading
 };
 
 struct SheetReading {
@@ -52,9 +82,10 @@ struct SheetReading {
 //   reads back as the same number ("12.5", "0.1");
 // - a number formatted as a date or time: "2024-05-01", "2024-05-01
 //   08:30:00" or "08:30:00", as the .xls reader gives them;
-// - a truth value: "TRUE" or "FALSE"; an error value: its text ("#N/A");
+// - a truth value: "TRUE" or "FALSE"; an error value: its text ("#N/A"),
+//   marked as one (Sheet::is_error);
 // - a formula: its last computed value as above.
-SheetReading read_first_sheet(const std::filesystem::path& file);
+SheetReading read_first_sheet(const std::filesystem::path& file, const SheetLimits& limits = {});
 
 // The text a number stored in a workbook reads as (see read_first_sheet).
 std::string workbook_number_text(double value);
@@ -63,9 +94,11 @@ std::string workbook_number_text(double value);
 
 // A new workbook of one sheet whose cells are all text cells with the
 // number format "@". Nothing appears under the file name until close()
-// succeeds: the cells are written to a file beside it and moved into place
-// at the end, so a failed export never leaves half a workbook, nor destroys
-// an earlier file of that name.
+// succeeds: the cells are written to a hidden file beside it and moved into
+// place at the end, so a failed export never leaves half a workbook, nor
+// destroys an earlier file of that name. The hidden file carries this
+// machine's name and the writer's process id; a writer removes those of
+// writers that died in the same folder (an export killed while saving).
 class TextWorkbookWriter {
  public:
   explicit TextWorkbookWriter(std::filesystem::path file);
@@ -74,9 +107,11 @@ class TextWorkbookWriter {
   TextWorkbookWriter& operator=(const TextWorkbookWriter&) = delete;
 
   // Writes one cell, row and column counted from 0. An empty text leaves a
-  // blank cell that still carries the text format. False when the cell
-  // cannot be held (outside the sheet, a text over 32767 characters); the
-  // workbook is then not saved.
+  // blank cell that still carries the text format. Any text reads back as
+  // it was written, also one that holds the format's own escapes ("_x0041_"
+  // stays "_x0041_", not "A"). False when the cell cannot be held (outside
+  // the sheet, a text over 32767 characters); the workbook is then not
+  // saved.
   bool write_text(int row, int column, std::string_view text);
 
   // Saves the workbook under the file name. False, with nothing written

@@ -4,6 +4,7 @@
 #include "event_pump.h"
 #include "export_progress_window.h"
 #include "toast_window.h"
+#include "window_opener.h"
 #include "workbook.h"
 
 #include <QPointer>
@@ -85,6 +86,7 @@ bool export_list_to_excel(Services& services, QWidget& window, const QTreeWidget
   const auto rows = list_texts(list, titles.size());
   ListWorkbookOutcome outcome;
   {
+    KeepActiveWindow keep(&window);
     auto progress = std::make_unique<ExportProgressWindow>(&window);
     progress->set_maximum(static_cast<int>(rows.size()));
     progress->show();

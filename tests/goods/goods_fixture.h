@@ -65,6 +65,18 @@ T* control(const QWidget& window, const char* name) {
   return w;
 }
 
+// The texts of the first `columns` columns of every row of a view's model.
+inline std::vector<std::vector<std::string>> list_rows(const QAbstractItemView& view, int columns) {
+  const QAbstractItemModel* model = view.model();
+  std::vector<std::vector<std::string>> rows;
+  for (int i = 0; i < model->rowCount(); ++i) {
+    std::vector<std::string> row;
+    for (int k = 0; k < columns; ++k) row.push_back(model->index(i, k).data().toString().toStdString());
+    rows.push_back(row);
+  }
+  return rows;
+}
+
 // The texts of the first `columns` columns of every top-level row of a list.
 inline std::vector<std::vector<std::string>> list_rows(const QTreeWidget& list, int columns) {
   std::vector<std::vector<std::string>> rows;

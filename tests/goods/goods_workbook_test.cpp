@@ -13,6 +13,7 @@
 #include "toast_window.h"
 #include "window_names.h"
 
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QJsonArray>
@@ -26,6 +27,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,7 +86,7 @@ std::vector<std::vector<std::string>> stored_goods(const TestDatabase& tdb) {
   return out;
 }
 
-TEST(GoodsFromSheet, ReadsFromRowTwoUpToTheFirstBlankRow) {
+TEST(GoodsSheet, ReadsFromRowTwoUpToTheFirstBlankRow) {
   struct Case {
     const char* what;
     std::vector<std::vector<std::string>> rows;  // from row 1, columns A...
@@ -103,22 +107,23 @@ TEST(GoodsFromSheet, ReadsFromRowTwoUpToTheFirstBlankRow) {
     for (std::size_t r = 0; r < c.rows.size(); ++r)
       for (std::size_t k = 0; k < c.rows[r].size(); ++k)
         sheet.set_cell(static_cast<int>(r), static_cast<int>(k), c.rows[r][k]);
+    const GoodsSheet goods(sheet);
     std::vector<int> read;
-    for (const SheetGoods& g : goods_from_sheet(sheet)) read.push_back(g.sheet_row);
+    for (std::size_t i = 0; i < goods.size(); ++i) read.push_back(GoodsSheet::sheet_row(i));
     EXPECT_EQ(read, c.sheet_rows);
   }
 }
 
-TEST(GoodsFromSheet, KeepsCellsAsTheyRead) {
+TEST(GoodsSheet, KeepsCellsAsTheyRead) {
   Sheet sheet;
   const std::vector<std::string> cells = goods_cells(sample_goods("1"));
   for (int k = 0; k < kGoodsSheetColumns; ++k) sheet.set_cell(1, k, cells[static_cast<std::size_t>(k)]);
   sheet.set_cell(1, 2, " 带空格 ");
-  const auto goods = goods_from_sheet(sheet);
+  const GoodsSheet goods(sheet);
   ASSERT_EQ(goods.size(), 1u);
   GoodsRow want = sample_goods("1");
   want.name = " 带空格 ";
-  EXPECT_EQ(goods[0].goods, want);
+  EXPECT_EQ(goods.goods(0), want);
 }
 
 class GoodsWorkbookTest : public ::testing::Test {
@@ -152,7 +157,8 @@ class GoodsWorkbookTest : public ::testing::Test {
 TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
   // Row 2: a barcode and prices typed as numbers. Row 3: a quote and a
   // character whose second GBK byte is a backslash. Row 4: a character GBK
-  // cannot hold. Row 5: no barcode. Row 6 is spaces only: row 7 is not read.
+  // cannot hold. Row 5: no barcode (previewed, not stored). Row 6 is spaces
+  // only: row 7 is not read.
   QJsonArray r2 = json_row(goods_cells(sample_goods("2")));
   r2[0] = 6939219123456.0;
   r2[1] = 3.2;
@@ -175,8 +181,8 @@ TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
   QString caption;
   int result = -1;
   open_import(file("goods.xlsx"), [&](QDialog& window) {
-    const auto* list = control<QTreeWidget>(window, "超级列表框_导入预览");
-    preview = list_rows(*list, list->columnCount());
+    const auto* list = control<QAbstractItemView>(window, "超级列表框_导入预览");
+    preview = list_rows(*list, kGoodsSheetColumns);
     status = control<QStatusBar>(window, "状态条1")->currentMessage();
     caption = window.windowTitle();
     click_import(window);
@@ -198,10 +204,11 @@ TEST_F(GoodsWorkbookTest, ImportPreviewsAndStoresTheSheetInOneGo) {
   EXPECT_EQ(status, "数据提取完成");
   EXPECT_EQ(caption, QString::fromStdString("数据导入（" + file("goods.xlsx").string() + "）"));
 
-  EXPECT_EQ(stored_goods(tdb), (std::vector<std::vector<std::string>>{want2, want3, want5}));
+  EXPECT_EQ(stored_goods(tdb), (std::vector<std::vector<std::string>>{want2, want3}));
   ASSERT_EQ(tsv.messages.shown.size(), 1u);
   EXPECT_EQ(tsv.messages.shown[0].text,
-            "成功导入 3 条商品数据！\n以下行含有无法保存的字符，没有导入：第 4 行");
+            "成功导入 2 条商品数据！\n以下 2 行没有导入：\n第 4 行：含有无法保存的字符\n"
+            "第 5 行：条码为空");
   EXPECT_EQ(result, QDialog::Accepted);
 }
 
@@ -226,7 +233,7 @@ TEST_F(GoodsWorkbookTest, BlankSecondRowImportsNothingAndCloses) {
   int result = -1;
   int rows = -1;
   open_import(file("blank.xlsx"), [&](QDialog& window) {
-    rows = control<QTreeWidget>(window, "超级列表框_导入预览")->topLevelItemCount();
+    rows = control<QAbstractItemView>(window, "超级列表框_导入预览")->model()->rowCount();
     click_import(window);
     result = window.result();
   });
@@ -248,9 +255,14 @@ TEST_F(GoodsWorkbookTest, AThousandRowsFromAnXlsFile) {
     rows.append(row);
   }
   write_xls_fixture(file("many.xls"), rows);
+  const DbHandle db = tsv.databases.store_db;
+  const std::uint64_t before = db->statements_sent();
   open_import(file("many.xls"), [&](QDialog& window) { click_import(window); });
   EXPECT_EQ(stored_goods(tdb), want);
   EXPECT_EQ(tsv.messages.last_text(), "成功导入 1000 条商品数据！");
+  // Many rows to a statement, not one statement a row: a till on the remote
+  // server pays for every round trip.
+  EXPECT_LE(db->statements_sent() - before, 10u);
 }
 
 TEST_F(GoodsWorkbookTest, AFailedRowStoresNothingAndKeepsTheWindowOpen) {
@@ -298,7 +310,7 @@ TEST_F(GoodsWorkbookTest, AFileThatIsNoWorkbookSaysSoInTheStatusBar) {
   int rows = -1;
   open_import(file("note.xls"), [&](QDialog& window) {
     status = control<QStatusBar>(window, "状态条1")->currentMessage();
-    rows = control<QTreeWidget>(window, "超级列表框_导入预览")->topLevelItemCount();
+    rows = control<QAbstractItemView>(window, "超级列表框_导入预览")->model()->rowCount();
   });
   EXPECT_EQ(status, "该文件不是 Excel 工作簿，没有提取到数据");
   EXPECT_EQ(rows, 0);
@@ -312,6 +324,147 @@ TEST_F(GoodsWorkbookTest, ImportOffersBothKindsAndMakesNothingWhenCancelled) {
   EXPECT_NE(tsv.files.asked[0].filter.find("*.xlsx"), std::string::npos);
   EXPECT_NE(tsv.files.asked[0].filter.find("*.xls)"), std::string::npos);
   EXPECT_TRUE(tsv.opener.opened.empty());
+}
+
+TEST_F(GoodsWorkbookTest, UnusableRowsAreRefusedAndRepeatedBarcodesNamed) {
+  insert(sample_goods("2"));  // barcode 692 is stored already
+  auto row = [](const char* tag, int column = -1, QJsonValue value = {}) {
+    QJsonArray r = json_row(goods_cells(sample_goods(tag)));
+    if (column >= 0) r[column] = value;
+    return r;
+  };
+  // openpyxl writes "#N/A" and "#DIV/0!" as the error values of formulas; a
+  // literal "_x0000_" in a text is the escape of a NUL character.
+  const QJsonArray rows{
+      title_row(),
+      row("1"),                             // 2
+      row("3", 0, QJsonValue::Null),        // 3: no barcode
+      row("4", 3, "abc"),                   // 4
+      row("5", 1, "三元"),                  // 5
+      row("6", 0, "#N/A"),                  // 6
+      row("7", 2, "可乐_x0000_"),           // 7
+      row("8", 13, "#DIV/0!"),              // 8
+      row("1"),                             // 9: the barcode of row 2 again
+      row("2"),                             // 10: a barcode already stored
+      row("11", 3, QJsonValue::Null),       // 11: no sale price
+      row("12", 13, " "),                   // 12: a member price of a blank
+      row("13", 3, "12元"),                 // 13
+      row("14", 0, "69_x0001_14"),          // 14: a control character, escaped
+  };
+  write_xlsx_fixture(file("mixed.xlsx"), rows);
+  int previewed = -1;
+  open_import(file("mixed.xlsx"), [&](QDialog& window) {
+    previewed = control<QAbstractItemView>(window, "超级列表框_导入预览")->model()->rowCount();
+    click_import(window);
+  });
+  EXPECT_EQ(previewed, 13);
+  const std::vector<std::vector<std::string>> want{
+      goods_cells(sample_goods("2")), goods_cells(sample_goods("1")),
+      goods_cells(sample_goods("1")), goods_cells(sample_goods("2"))};
+  EXPECT_EQ(stored_goods(tdb), want);
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_EQ(tsv.messages.shown[0].text,
+            "成功导入 3 条商品数据！\n"
+            "以下 10 行没有导入：\n"
+            "第 3 行：条码为空\n"
+            "第 4 行：销售价不是数字：abc\n"
+            "第 5 行：进货价不是数字：三元\n"
+            "第 6 行：条码是公式的错误值：#N/A\n"
+            "第 7 行：品名含有控制字符\n"
+            "第 8 行：会员价是公式的错误值：#DIV/0!\n"
+            "第 11 行：销售价为空\n"
+            "第 12 行：会员价为空\n"
+            "第 13 行：销售价不是数字：12元\n"
+            "第 14 行：条码含有控制字符\n"
+            "以下条码重复，已照常导入：\n"
+            "691：表中第 2、9 行\n"
+            "692：已有商品使用此条码");
+  EXPECT_EQ(tsv.messages.shown[0].icon, Icon::Warning);
+}
+
+TEST_F(GoodsWorkbookTest, RefusedRowsAreCountedPastTheFirstTwenty) {
+  QJsonArray rows{title_row()};
+  for (int i = 0; i < 25; ++i) {
+    QJsonArray r = json_row(goods_cells(sample_goods(std::to_string(i))));
+    r[3] = "免费";
+    rows.append(r);
+  }
+  rows.append(json_row(goods_cells(sample_goods("ok"))));
+  write_xlsx_fixture(file("free.xlsx"), rows);
+  open_import(file("free.xlsx"), [&](QDialog& window) { click_import(window); });
+  EXPECT_EQ(stored_goods(tdb), std::vector<std::vector<std::string>>{goods_cells(sample_goods("ok"))});
+  std::string want = "成功导入 1 条商品数据！\n以下 25 行没有导入：\n";
+  for (int r = 2; r < 22; ++r) want += "第 " + std::to_string(r) + " 行：销售价不是数字：免费\n";
+  want += "……等，共 25 行";
+  EXPECT_EQ(tsv.messages.last_text(), want);
+}
+
+// Caps the heap of this process (RLIMIT_DATA) at what it holds now plus
+// `extra` bytes while the object lives, so that a reader whose memory grows
+// with a file's claims fails here with bad_alloc instead of taking the
+// machine's memory.
+class HeapCap {
+ public:
+  explicit HeapCap(rlim_t extra) {
+    getrlimit(RLIMIT_DATA, &m_old);
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    rlim_t data_kb = 0;
+    while (std::getline(status, line))
+      if (line.rfind("VmData:", 0) == 0) data_kb = std::stoull(line.substr(7));
+    rlimit cap = m_old;
+    cap.rlim_cur = std::min<rlim_t>(m_old.rlim_max, data_kb * 1024 + extra);
+    setrlimit(RLIMIT_DATA, &cap);
+  }
+  ~HeapCap() { setrlimit(RLIMIT_DATA, &m_old); }
+
+ private:
+  rlimit m_old{};
+};
+
+// What the preview of a crafted workbook showed.
+struct CraftedPreview {
+  int rows = -1;
+  QString status;
+};
+
+TEST_F(GoodsWorkbookTest, CraftedSheetsAreReadInBoundedMemory) {
+  struct Case {
+    const char* what;
+    int rows;
+    const char* column;
+    int length;  // of each shared string, in characters
+    bool numbered;
+    int distinct;  // shared strings
+    int previewed;
+    const char* status;
+  };
+  constexpr const char* kTooLarge =
+      "该工作表太大（超过 200000 行或 64 MB 文字），没有提取到数据，请分成几个文件导入";
+  const Case cases[] = {
+      // Held once, not copied into each of its 150,000 cells (4.9 GB).
+      {"one long shared text in many cells", 150000, "O", 32767, true, 1, 150000, "数据提取完成"},
+      // Columns past Q are not read: rows are not grown out to column XFD.
+      {"one cell in the last column of each row", 200000, "XFD", 1, false, 1, 0, "数据提取完成"},
+      {"more rows than the limit", 250000, "A", 32767, false, 1, 0, kTooLarge},
+      {"700 texts of 96 KB", 700, "C", 32767, false, 700, 0, kTooLarge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_crafted_xlsx(file("crafted.xlsx"), c.rows, c.column, "表", c.length, c.numbered,
+                       c.distinct);
+    CraftedPreview seen;
+    {
+      HeapCap cap(400ull << 20);
+      open_import(file("crafted.xlsx"), [&](QDialog& window) {
+        seen.rows = control<QAbstractItemView>(window, "超级列表框_导入预览")->model()->rowCount();
+        seen.status = control<QStatusBar>(window, "状态条1")->currentMessage();
+      });
+    }
+    EXPECT_EQ(seen.rows, c.previewed);
+    EXPECT_EQ(seen.status.toStdString(), c.status);
+  }
+  EXPECT_TRUE(stored_goods(tdb).empty());
 }
 
 class GoodsExportTest : public GoodsWorkbookTest {
@@ -377,14 +530,21 @@ TEST_F(GoodsExportTest, WritesTheFixedTitlesAndEveryGoodsAsText) {
 }
 
 TEST_F(GoodsExportTest, ExportThenImportGivesTheSameValues) {
+  // Texts that look like the workbook format's own escapes.
+  GoodsRow escapes = sample_goods("3");
+  escapes.name = "A_x0041_B";
+  escapes.remark = "_x005F_x0009_";
+  escapes.category = "制表\t符";
+  insert(escapes);
   export_to(file("round.xlsx"), "图形按钮1");
   const auto before = stored_goods(tdb);
-  ASSERT_EQ(before.size(), 2u);
+  ASSERT_EQ(before.size(), 3u);
   open_import(file("round.xlsx"), [&](QDialog& window) { click_import(window); });
   const auto after = stored_goods(tdb);
-  ASSERT_EQ(after.size(), 4u);
-  EXPECT_EQ(after[2], before[0]);
-  EXPECT_EQ(after[3], before[1]);
+  ASSERT_EQ(after.size(), 6u);
+  EXPECT_EQ(after[3], before[0]);
+  EXPECT_EQ(after[4], before[1]);
+  EXPECT_EQ(after[5], before[2]);
 }
 
 TEST_F(GoodsExportTest, TheWindowCannotBeClosedWhileItExports) {

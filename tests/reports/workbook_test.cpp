@@ -10,7 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 
@@ -185,6 +190,77 @@ TEST_F(WorkbookTest, AFailedWriteLeavesNothingAndKeepsAnEarlierFile) {
   int files = 0;
   for ([[maybe_unused]] const auto& entry : fs::directory_iterator(file(""))) ++files;
   EXPECT_EQ(files, 2);
+}
+
+TEST_F(WorkbookTest, TextsThatLookLikeEscapesComeBackExactly) {
+  // The format writes a character XML cannot carry as _xHHHH_, so a text
+  // that holds such a sequence itself must have its underscore escaped.
+  const std::string texts[] = {
+      "A_x0041_B",       "_x005F_",      "_x005f_x0041_", "a_x00e9_b",   "_x0000_",
+      "__x0041__",       "_x004_",       "_xGHIJ_",       "x0041_",      "制表\t换行\n回车\r",
+      "控制\x01字符\x1f", "结尾_x0041_",  "_X0041_",       "_x0041",      "",
+  };
+  {
+    TextWorkbookWriter writer(file("escapes.xlsx"));
+    for (std::size_t i = 0; i < std::size(texts); ++i)
+      EXPECT_TRUE(writer.write_text(static_cast<int>(i), 0, texts[i])) << i;
+    ASSERT_TRUE(writer.close()) << writer.error();
+  }
+  const SheetReading reading = read_first_sheet(file("escapes.xlsx"));
+  ASSERT_EQ(reading.error, SheetError::None);
+  std::map<int, std::string> by_openpyxl;
+  for (const QJsonValue& v : read_xlsx_cells(file("escapes.xlsx"))) {
+    const QJsonObject c = v.toObject();
+    by_openpyxl[c["row"].toInt() - 1] = c["value"].toString().toStdString();
+  }
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(texts[i]);
+    EXPECT_EQ(std::string(reading.sheet.cell(static_cast<int>(i), 0)), texts[i]);
+    // openpyxl 3.0 undoes only the escaped underscore (by dropping
+    // "x005F_"), and leaves other escapes as they stand.
+    const bool openpyxl_reads_it = texts[i].find("x005F_") == std::string::npos &&
+                                   std::none_of(texts[i].begin(), texts[i].end(),
+                                                [](char c) { return c > 0 && c < 0x20 && c != '\t' && c != '\n'; });
+    if (openpyxl_reads_it) {
+      EXPECT_EQ(by_openpyxl[static_cast<int>(i)], texts[i]);
+    }
+  }
+}
+
+// A dead export's hidden file, named as the writer names it: the target's
+// name, this machine, the writer's process id and a random part.
+fs::path hidden_part(const fs::path& target, const std::string& host, long pid) {
+  return target.parent_path() /
+         ("." + target.filename().string() + "." + host + "-" + std::to_string(pid) + "-1234.part");
+}
+
+TEST_F(WorkbookTest, AnExportRemovesTheHiddenFilesOfExportsThatDied) {
+  char host[256] = {};
+  ASSERT_EQ(gethostname(host, sizeof host - 1), 0);
+  const pid_t child = fork();
+  if (child == 0) _exit(0);
+  ASSERT_GT(child, 0);
+  ASSERT_EQ(waitpid(child, nullptr, 0), child);  // its id names no process now
+  struct Case {
+    const char* what;
+    fs::path part;
+    bool removed;
+  };
+  const Case cases[] = {
+      {"killed export of the same name", hidden_part(file("a.xlsx"), host, child), true},
+      {"killed export of another name", hidden_part(file("b.xlsx"), host, child), true},
+      {"export still running here", hidden_part(file("c.xlsx"), host, getpid()), false},
+      {"export of another machine", hidden_part(file("d.xlsx"), "elsewhere", child), false},
+      {"a file of the user's", file(".notes.part"), false},
+  };
+  for (const Case& c : cases) std::ofstream(c.part) << "half a workbook";
+  TextWorkbookWriter writer(file("a.xlsx"));
+  writer.write_text(0, 0, "x");
+  ASSERT_TRUE(writer.close());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(fs::exists(c.part), !c.removed);
+  }
 }
 
 TEST(WorkbookNumberText, ShortestDecimalAndPlainDigits) {

@@ -77,6 +77,49 @@ wb.save(sys.argv[1])
   run_python(kScript, QJsonDocument(rows).toJson(), {QString::fromStdString(file.string())});
 }
 
+// A workbook package written by hand, as a crafted file would be: row 1
+// holds a title, then `rows` rows each holding a shared string in the cell
+// of column `column` ("A", "XFD", ...), and the row's number as a number in
+// column A when `numbered`. The workbook has `distinct` shared strings, each
+// `shared` repeated `length` times and followed by its number; row r shows
+// string r modulo `distinct`.
+// The sheet's XML is written as it goes, so a million cells cost the fixture
+// little memory; zipped it is a few megabytes.
+inline void write_crafted_xlsx(const std::filesystem::path& file, int rows, const char* column,
+                               const QString& shared, int length, bool numbered = false,
+                               int distinct = 1) {
+  static const char* kScript = R"(
+import sys, zipfile
+path, rows, column, shared, length, numbered, distinct = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], int(sys.argv[5]), sys.argv[6] == '1', int(sys.argv[7])
+main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
+rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
+pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
+with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
+    z.writestr('[Content_Types].xml', '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
+    z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="r1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
+    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="r1"/></sheets></workbook>' % (main, rel))
+    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="r1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="r2" Type="%s/sharedStrings" Target="sharedStrings.xml"/></Relationships>' % (pkg, rel, rel))
+    with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as out:
+        out.write(('<sst xmlns="%s">' % main).encode())
+        for i in range(distinct):
+            out.write(('<si><t>%s%d</t></si>' % (shared * length, i)).encode())
+        out.write(b'</sst>')
+    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as out:
+        out.write(('<worksheet xmlns="%s"><sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>titles</t></is></c></row>' % main).encode())
+        chunk = []
+        for r in range(2, rows + 2):
+            number = '<c r="A%d"><v>%d</v></c>' % (r, r) if numbered else ''
+            chunk.append('<row r="%d">%s<c r="%s%d" t="s"><v>%d</v></c></row>' % (r, number, column, r, r % distinct))
+            if len(chunk) == 10000:
+                out.write(''.join(chunk).encode())
+                chunk = []
+        out.write((''.join(chunk) + '</sheetData></worksheet>').encode())
+)";
+  run_python(kScript, {},
+             {QString::fromStdString(file.string()), QString::number(rows), column, shared,
+              QString::number(length), numbered ? "1" : "0", QString::number(distinct)});
+}
+
 // Every cell of the first sheet of an .xlsx file as openpyxl reads it:
 // {"row": 1, "column": 1, "value": ..., "type": "s", "format": "@"}, blank
 // cells included.
