@@ -30,8 +30,9 @@ struct BenchServices {
   QtHttp http;
   test::FakeNetworkState network;
   test::ScriptedFileDialogs files;
+  ProgramStatus status;
   Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files};
+                    clock,   processes, sound,    http,    network, files, status};
 };
 
 }  // namespace kasvel::bench

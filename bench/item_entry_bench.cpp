@@ -16,7 +16,7 @@
 #include "paint_watcher.h"
 #include "database.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
@@ -97,13 +97,13 @@ void BM_ScanAtTheTill(benchmark::State& state) {
   PaintWatcher watcher(cart);
   std::vector<CartRow> start;
   for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
-  g_till->set_cart_rows(start);
+  g_till->sale().set_lines(start);
   g_till->recalculate_cart();
   int n = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    if (g_till->cart_line_count() != lines) {
-      g_till->set_cart_rows(start);
+    if (g_till->sale().line_count() != lines) {
+      g_till->sale().set_lines(start);
       g_till->recalculate_cart();
     }
     // What the last scan left to draw is drawn before the clock runs again.
@@ -117,7 +117,7 @@ void BM_ScanAtTheTill(benchmark::State& state) {
     watcher.reset();
     state.ResumeTiming();
     QTest::keyClick(box, Qt::Key_Return);
-    if (g_till->cart_line_count() != lines + 1) {
+    if (g_till->sale().line_count() != lines + 1) {
       state.SkipWithError("goods not added");
       break;
     }
@@ -192,9 +192,8 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_till_bench";
   std::filesystem::create_directories(run);
-  set_run_directory(run);
-  write_setting("Numerical 1", "1");
-  write_setting("Customer display", "假");
+  ShopSettings(run).set_points_ratio("1");
+  ShopSettings(run).set_customer_display("假");
   BenchServices bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);

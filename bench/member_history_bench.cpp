@@ -12,8 +12,7 @@
 #include "bench_services.h"
 #include "member_purchases_window.h"
 #include "paint_watcher.h"
-#include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
@@ -152,8 +151,7 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_history_bench";
   std::filesystem::create_directories(run);
-  set_run_directory(run);
-  write_setting("Name", "好邻居");
+  ShopSettings(run).set_shop_name("好邻居");
   BenchServices bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);

@@ -14,7 +14,7 @@
 #include "database.h"
 #include "payment_window.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
@@ -75,7 +75,7 @@ CartRow line(int i) {
 // A sale of `lines` lines for the member, who earns points.
 void fill_cart(int lines) {
   g_window->start_new_sale();
-  for (int i = 0; i < lines; ++i) g_window->add_cart_row(line(i));
+  for (int i = 0; i < lines; ++i) g_window->sale().add_line(line(i));
   g_window->recalculate_cart();
   g_window->hand_over_member("M1", "");
 }
@@ -110,7 +110,7 @@ double commit_through_the_till(int lines) {
   QCoreApplication::processEvents();
   const double ms = clock.nsecsElapsed() / 1e6;
   g_statements = g_db->statements_sent() - before;
-  if (g_window->cart_line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
+  if (g_window->sale().line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
   finish_sale(payment);
   return ms;
 }
@@ -166,10 +166,9 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_sale_bench";
   std::filesystem::create_directories(run);
-  set_run_directory(run);
-  write_setting("Numerical 1", "1");
-  write_setting("Small ticket printing", "假");
-  write_setting("Customer display", "假");
+  ShopSettings(run).set_points_ratio("1");
+  ShopSettings(run).set_ticket_printing("假");
+  ShopSettings(run).set_customer_display("假");
   BenchServices bench;
   g_services = &bench;
   bench.session.run_dir = run;

@@ -1,10 +1,11 @@
 #include "barcode_choice_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "item_entry.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -48,11 +49,11 @@ void set_up_choice_list(QTreeWidget* list, const char* const titles[], const int
   }
 }
 
-BarcodeChoiceWindow::BarcodeChoiceWindow(CashierWindow& cashier,
+BarcodeChoiceWindow::BarcodeChoiceWindow(TillSale& cashier,
                                          const std::vector<GoodsRow>& goods)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("BarcodeChoiceWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品一码多品选择窗口"));
+  set_shop_title(*this, m_cashier.services().settings(), "商品一码多品选择窗口");
   resize(892, 438);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");
@@ -83,7 +84,7 @@ void BarcodeChoiceWindow::price_barcode_choice() {
   price_choice_list(m_list);
   if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
   if (m_list->topLevelItemCount() == 1) {
-    m_cashier.add_cart_row(row_at(0));
+    m_cashier.sale().add_line(row_at(0));
     m_took_single = true;
     m_cashier.merge_cart_lines();
     m_cashier.recalculate_cart();
@@ -100,14 +101,14 @@ CartRow BarcodeChoiceWindow::row_at(int index) const {
 
 void BarcodeChoiceWindow::take_choice_line() {
   int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index >= 0) m_cashier.add_cart_row(row_at(index));
+  if (index >= 0) m_cashier.sale().add_line(row_at(index));
   done(QDialog::Accepted);
 }
 
 void BarcodeChoiceWindow::take_choice_line_and_stay() {
   int index = m_list->indexOfTopLevelItem(m_list->currentItem());
   if (index < 0) return;
-  m_cashier.add_cart_row(row_at(index));
+  m_cashier.sale().add_line(row_at(index));
   m_cashier.merge_cart_lines();
   m_cashier.recalculate_cart();
 }

@@ -12,7 +12,7 @@ class QTreeWidget;
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 
 class BarcodeChoiceWindow : public QDialog {
   Q_OBJECT
@@ -22,7 +22,7 @@ class BarcodeChoiceWindow : public QDialog {
   // read them. When only one goods remains on offer it goes straight into
   // the cart and the window is done before it is ever shown
   // (took_single_row).
-  BarcodeChoiceWindow(CashierWindow& cashier, const std::vector<GoodsRow>& goods);
+  BarcodeChoiceWindow(TillSale& cashier, const std::vector<GoodsRow>& goods);
 
   void fill_barcode_choice(const std::vector<GoodsRow>& goods);
   void price_barcode_choice();
@@ -37,7 +37,7 @@ class BarcodeChoiceWindow : public QDialog {
  private:
   CartRow row_at(int index) const;
 
-  CashierWindow& m_cashier;
+  TillSale& m_cashier;
   QTreeWidget* m_list;
   bool m_took_single = false;
   bool m_closed = false;

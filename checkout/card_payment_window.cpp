@@ -1,6 +1,7 @@
 #include "card_payment_window.h"
 
-#include "cashier_window.h"
+#include "sale_rules.h"
+#include "till_sale.h"
 #include "customer_display.h"
 #include "database.h"
 #include "members.h"
@@ -9,11 +10,12 @@
 #include "payment_window.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,8 +59,8 @@ QPushButton { font-size: 18px; }
 // ----- the entry from the payment window -----
 
 void PaymentWindow::open_card_payment() {
-  if (m_committing) return;
-  const MemberOfSale member = m_cashier.member_of_sale();
+  if (m_busy) return;
+  const MemberOfSale member = m_till.sale().member();
   const double balance = text_to_number(member.balance);
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
@@ -71,7 +73,7 @@ void PaymentWindow::open_card_payment() {
     return;
 
   // While the card window is open the sale is not committed from here.
-  ReentryGuard guard(m_committing);
+  ReentryGuard guard(m_busy);
 
   m_kind->setText("储值卡");
   m_received->set_text("会员卡扣款");
@@ -86,7 +88,7 @@ void PaymentWindow::open_card_payment() {
     show_on_display(m_change->text(), lamp::kChange);
     guard.release();
     accept();
-    m_cashier.reset_member_of_sale();
+    m_till.reset_member_of_sale();
     return;
   }
   // Closed without paying: back to cash, so that a commit from here cannot
@@ -100,7 +102,7 @@ void PaymentWindow::open_card_payment() {
 // ----- the card window -----
 
 CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
-    : QDialog(parent), m_payment(payment) {
+    : BusyDialog(parent), m_payment(payment) {
   setObjectName("CardPaymentWindow");
   resize(843, 587);
   setStyleSheet(kStyle);
@@ -109,7 +111,7 @@ CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
   prepare_card_payment_window();
 }
 
-CardPaymentWindow::~CardPaymentWindow() { m_payment.cashier().show_member_on_cashier(); }
+CardPaymentWindow::~CardPaymentWindow() { m_payment.till().show_member_on_cashier(); }
 
 TextBox* CardPaymentWindow::box(const char* name) const {
   return findChild<TextBox*>(QString::fromUtf8(name));
@@ -146,9 +148,8 @@ void CardPaymentWindow::create_controls() {
 
 void CardPaymentWindow::connect_controls() {
   connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
-  for (const char* name : {"按钮1", "图形按钮15"})
-    on_click(this, name, [this] { clear_card_member_boxes(); });
-  for (const char* name : {"按钮2", "图形按钮16"}) on_click(this, name, [this] { look_up_card_member(); });
+  on_click(this, {"按钮1", "图形按钮15"}, [this] { clear_card_member_boxes(); });
+  on_click(this, {"按钮2", "图形按钮16"}, [this] { look_up_card_member(); });
   on_click(this, "图形按钮11", [this] { pay_with_member_card(); });
   connect_keypad(this, m_card);
   // The member boxes show what the look-up found; the focus stays with the
@@ -159,8 +160,8 @@ void CardPaymentWindow::connect_controls() {
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
-  setWindowTitle(qs(read_setting("Name") + "   会员扣款"));
-  const std::string card = m_payment.cashier().member_of_sale().card;
+  set_shop_title(*this, m_payment.services().settings(), "会员扣款");
+  const std::string card = m_payment.till().sale().member().card;
   m_card->setFocus();
   if (card.empty()) {
     m_card->set_text(QString());
@@ -183,7 +184,7 @@ void CardPaymentWindow::look_up_card_member() {
   // when they are one of them; otherwise for none of them, since only the
   // member of the sale can be charged.
   const CardHolderLookup found = find_card_holder(db, m_card->text_utf8(),
-                                                  m_payment.cashier().member_of_sale().id);
+                                                  m_payment.till().sale().member().id);
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
   const Member m = found.result == CardHolder::One ? found.member : Member{};
@@ -207,7 +208,7 @@ void CardPaymentWindow::show_balance_after_deduction() {
 void CardPaymentWindow::pay_with_member_card() {
   // A second click while the charge is being stored does nothing.
   if (m_paid) return;
-  ReentryGuard guard(m_paying);
+  ReentryGuard guard(m_busy);
   if (!guard) return;
 
   show_balance_after_deduction();
@@ -227,10 +228,10 @@ void CardPaymentWindow::pay_with_member_card() {
   }
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
-  CashierWindow& cashier = m_payment.cashier();
+  TillSale& cashier = m_payment.till();
   Services& services = m_payment.services();
   const auto found = sql_id(box("ID")->text_utf8());
-  const auto of_sale = sql_id(cashier.member_of_sale().id);
+  const auto of_sale = sql_id(cashier.sale().member().id);
   if (!found || !of_sale || *found != *of_sale) {
     services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
                        "温馨提示：", Icon::Warning);
@@ -241,14 +242,15 @@ void CardPaymentWindow::pay_with_member_card() {
                             "温馨提示：", Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
-  SaleHeader sale = sale_header_of(cashier);
+  SaleHeader sale = sale_header(cashier.sale(), now_text(services.clock.now()),
+                                services.session.cashier, services.settings());
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
   sale.points_earned = m_payment.payment().points_earned;
-  sale.add_points = setting_is_on("HYKKKJJF");
+  sale.add_points = m_payment.services().settings().card_payment_earns_points();
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =
-      record_sale(services.databases.store_db.get(), sale, cashier.cart_rows(), &charge);
+      record_sale(services.databases.store_db.get(), sale, cashier.sale().lines(), &charge);
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
     // were, so the cashier can correct the amount or pay otherwise. A charge
@@ -274,18 +276,6 @@ bool CardPaymentWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void CardPaymentWindow::closeEvent(QCloseEvent* event) {
-  // A charge being stored finishes first.
-  if (m_paying) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
-void CardPaymentWindow::done(int result) {
-  if (m_paying) return;
-  QDialog::done(result);
-}
 
 }  // namespace kasvel

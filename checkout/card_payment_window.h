@@ -5,6 +5,8 @@
 // amount to deduct (the amount due unless changed) and deducts it. The
 // charge and the sale are stored together or not at all.
 
+#include "close_blocker.h"
+
 #include <QDialog>
 
 #include <string>
@@ -16,7 +18,7 @@ namespace kasvel {
 class PaymentWindow;
 class TextBox;
 
-class CardPaymentWindow : public QDialog {
+class CardPaymentWindow : public BusyDialog {
   Q_OBJECT
 
  public:
@@ -41,10 +43,8 @@ class CardPaymentWindow : public QDialog {
   bool paid() const { return m_paid; }
   TextBox* box(const char* name) const;
 
-  void done(int result) override;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -55,7 +55,6 @@ class CardPaymentWindow : public QDialog {
   PaymentWindow& m_payment;
   TextBox* m_card = nullptr;
   TextBox* m_amount = nullptr;
-  bool m_paying = false;
   bool m_paid = false;
 };
 

@@ -2,7 +2,7 @@
 
 #include "gbk.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "ticket_layout.h"
 
 #include <cmath>
@@ -25,17 +25,18 @@ std::string display_amount_bytes(std::string_view amount) {
   return std::string{kEsc, 'Q', 'A'} + (gbk ? *gbk : std::string(amount)) + kCr;
 }
 
-std::string customer_display_device(int port_number) {
+std::string customer_display_device(const ShopSettings& settings, int port_number) {
   if (port_number < 1) return {};
-  const std::string device = read_setting("Customer display device");
+  const std::string device = settings.customer_display_device();
   return device.empty() ? serial_device_for_port(port_number) : device;
 }
 
-void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int port_number,
-                              int baud_rate, std::string_view amount, int lamp) {
+void send_to_customer_display(SerialPort& port_unit, MessageBox& messages,
+                              const ShopSettings& settings, int port_number, int baud_rate,
+                              std::string_view amount, int lamp) {
   // The port stays open between messages (every scan sends one); it is
   // opened again only when the device or the speed changed or it failed.
-  const std::string device = customer_display_device(port_number);
+  const std::string device = customer_display_device(settings, port_number);
   const bool open = port_unit.is_open() && port_unit.device() == device &&
                     port_unit.baud_rate() == baud_rate;
   if (!open && !port_unit.open(device, baud_rate)) {
@@ -49,20 +50,20 @@ void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int p
 }
 
 void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
-                             std::string_view amount, int lamp) {
-  if (!setting_is_on("Customer display")) {
+                             const ShopSettings& settings, std::string_view amount, int lamp) {
+  if (!settings.customer_display_on()) {
     // Switched off: the port is given back.
     port_unit.close();
     return;
   }
-  const double number = std::trunc(text_to_number(read_setting("Customer display COM")));
+  const double number = std::trunc(text_to_number(settings.customer_display_port()));
   // A number beyond any port is no port either.
   const int port = std::fabs(number) < 1e6 ? static_cast<int>(number) : 0;
-  send_to_customer_display(port_unit, messages, port, kCustomerDisplayBaudRate, amount, lamp);
+  send_to_customer_display(port_unit, messages, settings, port, kCustomerDisplayBaudRate, amount, lamp);
 }
 
-void kick_cash_drawer(PrintUnit& print_unit) {
-  start_small_ticket_job(print_unit);
+void kick_cash_drawer(PrintUnit& print_unit, const ShopSettings& settings) {
+  start_small_ticket_job(print_unit, settings);
   end_print_job(print_unit);
 }
 

@@ -5,6 +5,7 @@
 
 #include "message_box.h"
 #include "print_jobs.h"
+#include "shop_settings.h"
 #include "serial_port.h"
 
 #include <string>
@@ -33,7 +34,7 @@ std::string display_amount_bytes(std::string_view amount);
 // "Customer display device" when it names one (USB adapters, test
 // terminals), else the serial port of that number (serial_device_for_port);
 // "" for a number below 1.
-std::string customer_display_device(int port_number);
+std::string customer_display_device(const ShopSettings& settings, int port_number);
 
 // Shows the amount with the lamp on the display: opens the port of the
 // number at the speed unless it is open on it already, and writes the two
@@ -41,20 +42,21 @@ std::string customer_display_device(int port_number);
 // opened (a number of 0 or less, an absent or busy device) is reported with
 // "启动端口发生错误，请确认端口号！" (title "错误") through `messages`, and
 // the call then returns without writing.
-void send_to_customer_display(SerialPort& port_unit, MessageBox& messages, int port_number,
-                              int baud_rate, std::string_view amount, int lamp);
+void send_to_customer_display(SerialPort& port_unit, MessageBox& messages,
+                              const ShopSettings& settings, int port_number, int baud_rate,
+                              std::string_view amount, int lamp);
 
 // What every sender does: only when [shop] "Customer display" is "真", sends
 // at 2400 baud to the port numbered by [shop] "Customer display COM" (read as
 // a number, truncated to an integer); otherwise closes the port. Both keys
 // are read at each call.
 void send_to_display_when_on(SerialPort& port_unit, MessageBox& messages,
-                             std::string_view amount, int lamp);
+                             const ShopSettings& settings, std::string_view amount, int lamp);
 
 // Opens the cash drawer: its printer driver opens it whenever a document
 // reaches the ticket printer, so an empty one-page ticket job goes to
 // [shop] "Small ticket printer1" (through `print_unit`). A missing printer
 // leaves the drawer shut without a word.
-void kick_cash_drawer(PrintUnit& print_unit);
+void kick_cash_drawer(PrintUnit& print_unit, const ShopSettings& settings);
 
 }  // namespace kasvel

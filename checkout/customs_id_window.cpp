@@ -1,6 +1,6 @@
 #include "customs_id_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "text_box.h"
 #include "toast_window.h"
 #include "window_names.h"
@@ -10,7 +10,7 @@
 
 namespace kasvel {
 
-CustomsIdWindow::CustomsIdWindow(Services& services, CashierWindow& cashier, QWidget* parent)
+CustomsIdWindow::CustomsIdWindow(Services& services, TillSale& cashier, QWidget* parent)
     : QDialog(parent), m_services(services), m_cashier(cashier) {
   setObjectName("CustomsIdWindow");
   setWindowTitle("跨境用户信息提交（海关报关不会泄漏客户信息）");
@@ -32,7 +32,7 @@ CustomsIdWindow::CustomsIdWindow(Services& services, CashierWindow& cashier, QWi
     label->setGeometry(r.label_x, r.y, 64, 20);
     auto* box = new TextBox(r.box, this);
     box->setGeometry(80, r.y, 352, 20);
-    box->set_text(m_cashier.customs().*r.value);
+    box->set_text(m_cashier.sale().customs().*r.value);
   }
   (new TextBox("编辑框5", this))->hide();
   auto* ok = new QPushButton("确定", this);
@@ -50,13 +50,13 @@ void CustomsIdWindow::confirm_customs_data() {
       return;
     }
   }
-  CustomsData& data = m_cashier.customs();
+  CustomsData& data = m_cashier.sale().customs();
   data.phone = text("编辑框2");
   data.name = text("编辑框1");
   data.id_number = text("编辑框4");
   data.address = text("编辑框3");
   accept();
-  m_services.windows.open(window_names::kPaymentWindow, &m_cashier);
+  m_services.windows.open(window_names::kPaymentWindow, &m_cashier.till_widget());
 }
 
 }  // namespace kasvel

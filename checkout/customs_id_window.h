@@ -6,21 +6,21 @@
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 struct Services;
 
 class CustomsIdWindow : public QDialog {
   Q_OBJECT
 
  public:
-  CustomsIdWindow(Services& services, CashierWindow& cashier, QWidget* parent = nullptr);
+  CustomsIdWindow(Services& services, TillSale& cashier, QWidget* parent = nullptr);
   // OK: all four boxes filled, the data kept, the window closed and the
   // payment window opened; otherwise a toast and the window stays.
   void confirm_customs_data();
 
  private:
   Services& m_services;
-  CashierWindow& m_cashier;
+  TillSale& m_cashier;
 };
 
 }  // namespace kasvel

@@ -1,9 +1,11 @@
 #include "delivery_slip.h"
 
-#include "cashier_window.h"
 #include "clock.h"
 #include "print_jobs.h"
-#include "settings.h"
+#include "sale_rules.h"
+#include "till_sale.h"
+#include "services.h"
+#include "shop_settings.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
 
@@ -37,31 +39,35 @@ std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
   return t;
 }
 
-void CashierWindow::print_delivery_slip(bool online_paid) {
-  if (m_services.messages.ask(delivery_slip_question(online_paid), "温馨提示：", Buttons::YesNo,
-                        Icon::Question) != answer::kYes)
+void print_delivery_slip(TillSale& till, bool online_paid) {
+  Services& services = till.services();
+  if (services.messages.ask(delivery_slip_question(online_paid), "温馨提示：", Buttons::YesNo,
+                            Icon::Question) != answer::kYes)
     return;
+  const Sale& sale = till.sale();
+  const ShopSettings settings = services.settings();
   DeliverySlip slip;
   slip.online_paid = online_paid;
-  slip.shop_name = read_setting("Name");
-  slip.cashier = m_services.session.cashier;
-  slip.order_number = order_number();
-  slip.time = long_date_time_text(m_services.clock.now());
+  slip.shop_name = settings.shop_name();
+  slip.cashier = services.session.cashier;
+  slip.order_number = sale.order_number();
+  slip.time = long_date_time_text(services.clock.now());
   // Unlike the receipt, a long name gets no empty line after it.
-  slip.lines = cart_rows();
-  slip.item_count_text = item_count_text();
-  slip.total_text = total_text();
-  slip.member = ticket_member(member_of_sale());
-  slip.shop_footer = shop_footer_lines();
+  slip.lines = sale.lines();
+  slip.item_count_text = sale.item_count_text();
+  slip.total_text = sale.total_text();
+  slip.member = ticket_member(sale.member());
+  slip.shop_footer = shop_footer_lines(settings);
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.
-  if (!start_small_ticket_job(m_printer)) {
+  PrintUnit& printer = till.print_unit();
+  if (!start_small_ticket_job(printer, settings)) {
     show_notice("小票打印机未就绪，送货单没有打印！");
     return;
   }
-  print_ticket_head(m_printer, m_shop_qr);
-  for (const std::string& text : delivery_slip_texts(slip)) print_lines(m_printer, text);
-  end_print_job(m_printer);
+  print_ticket_head(printer, till.shop_qr_picture());
+  for (const std::string& text : delivery_slip_texts(slip)) print_lines(printer, text);
+  end_print_job(printer);
 }
 
 }  // namespace kasvel

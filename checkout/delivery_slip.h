@@ -32,4 +32,9 @@ std::string delivery_slip_question(bool online_paid);
 // from the shop's name to the payment line.
 std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip);
 
+class TillSale;
+// The slip of the till's sale on its ticket printer, after a Yes/No question
+// (paid online, or cash on delivery).
+void print_delivery_slip(TillSale& till, bool online_paid);
+
 }  // namespace kasvel

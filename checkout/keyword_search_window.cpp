@@ -1,12 +1,13 @@
 #include "keyword_search_window.h"
 
 #include "barcode_choice_window.h"
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "database.h"
 #include "item_entry.h"
 #include "please_wait_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -23,10 +24,10 @@ const int kWidths[kListColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0};
 
 }  // namespace
 
-KeywordSearchWindow::KeywordSearchWindow(CashierWindow& cashier)
-    : QDialog(&cashier), m_cashier(cashier) {
+KeywordSearchWindow::KeywordSearchWindow(TillSale& cashier)
+    : QDialog(&cashier.till_widget()), m_cashier(cashier) {
   setObjectName("KeywordSearchWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品关键字查询选择"));
+  set_shop_title(*this, m_cashier.services().settings(), "商品关键字查询选择");
   resize(892, 443);
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");
@@ -80,7 +81,7 @@ void KeywordSearchWindow::take_keyword_line() {
   if (!item) return;
   CartRow row;
   for (int c = 0; c < kListColumns; ++c) row[c] = item->text(c).toStdString();
-  m_cashier.add_cart_row(row);
+  m_cashier.sale().add_line(row);
   m_cashier.merge_cart_lines();
   m_cashier.recalculate_cart();
 }

@@ -9,14 +9,14 @@ class QTreeWidget;
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 class TextBox;
 
 class KeywordSearchWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit KeywordSearchWindow(CashierWindow& cashier);
+  explicit KeywordSearchWindow(TillSale& cashier);
 
   void search_goods_by_keyword();
   void price_keyword_lines();
@@ -25,7 +25,7 @@ class KeywordSearchWindow : public QDialog {
   void done(int result) override;
 
  private:
-  CashierWindow& m_cashier;
+  TillSale& m_cashier;
   QTreeWidget* m_list;
   TextBox* m_keyword;
   bool m_closed = false;

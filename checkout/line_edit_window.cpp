@@ -1,13 +1,14 @@
 #include "line_edit_window.h"
 
 #include "cart.h"
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "line_edit.h"
 #include "numbers.h"
 #include "on_click.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
+#include "window_parts.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ constexpr const char* kStyle = R"(
 
 }  // namespace
 
-LineEditWindow::LineEditWindow(CashierWindow& cashier, int row)
+LineEditWindow::LineEditWindow(TillSale& cashier, int row)
     : QDialog(nullptr), m_cashier(cashier), m_row(row) {
   setObjectName("LineEditWindow");
   setFixedSize(462, 661);
@@ -51,9 +52,7 @@ LineEditWindow::LineEditWindow(CashierWindow& cashier, int row)
 LineEditWindow::~LineEditWindow() {
   // However the window closes. The points follow as well: a changed
   // quantity must not leave the member the points of the old one.
-  m_cashier.count_cart_items();
-  m_cashier.sum_cart_total();
-  m_cashier.sum_cart_points();
+  m_cashier.sale().sum();
 }
 
 void LineEditWindow::create_controls() {
@@ -151,11 +150,11 @@ bool LineEditWindow::discount_mode() const { return m_discount->isChecked(); }
 void LineEditWindow::load_line_edit() {
   // Each step reads the line afresh: the boxes' handlers run in between.
   auto cell = [this](int column) {
-    const std::vector<CartRow> rows = m_cashier.cart_rows();
+    const std::vector<CartRow> rows = m_cashier.sale().lines();
     return m_row >= 0 && m_row < static_cast<int>(rows.size()) ? rows[m_row][column]
                                                                : std::string();
   };
-  setWindowTitle(qs(read_setting("Name") + "   点单详情" + cell(kBarcodeColumn)));
+  set_shop_title(*this, m_cashier.services().settings(), "点单详情" + cell(kBarcodeColumn));
   m_goods_name = cell(kNameColumn);
   m_base_price->setText(qs(cell(kBasePriceColumn)));
   m_factor->set_text(cell(kFactorColumn));
@@ -208,7 +207,7 @@ void LineEditWindow::commit_line_edit() {
     recompute_line_edit();
     return;
   }
-  std::vector<CartRow> rows = m_cashier.cart_rows();
+  std::vector<CartRow> rows = m_cashier.sale().lines();
   if (m_row < 0 || m_row >= static_cast<int>(rows.size())) {
     reject();
     return;
@@ -225,8 +224,8 @@ void LineEditWindow::commit_line_edit() {
   // Points of 0 mark goods that earn none, as in the cart's own rule.
   if (!near_zero(text_to_number(row[kPointsColumn])))
     row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]),
-                                    text_to_number(read_setting("Numerical 1")));
-  m_cashier.set_cart_row(m_row, row);
+                                    m_cashier.services().settings().points_ratio());
+  m_cashier.sale().set_line(m_row, row);
   accept();
 }
 
@@ -246,13 +245,6 @@ bool LineEditWindow::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return QDialog::eventFilter(watched, event);
-}
-
-void CashierWindow::open_line_edit() {
-  const QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
-  if (selected.isEmpty() || selected.front()->text(kBarcodeColumn).isEmpty()) return;
-  LineEditWindow window(*this, m_cart->indexOfTopLevelItem(selected.front()));
-  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

@@ -15,7 +15,7 @@ class QRadioButton;
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 class TextBox;
 
 class LineEditWindow : public QDialog {
@@ -23,7 +23,7 @@ class LineEditWindow : public QDialog {
 
  public:
   // Works on cart line `row` of the cashier window.
-  LineEditWindow(CashierWindow& cashier, int row);
+  LineEditWindow(TillSale& cashier, int row);
   ~LineEditWindow() override;
 
   void load_line_edit();
@@ -47,7 +47,7 @@ class LineEditWindow : public QDialog {
   bool discount_mode() const;
   std::string text(const TextBox* box) const;
 
-  CashierWindow& m_cashier;
+  TillSale& m_cashier;
   int m_row;
   // The goods name of the line as it was when the window opened.
   std::string m_goods_name;

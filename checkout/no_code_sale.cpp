@@ -1,14 +1,14 @@
 #include "no_code_sale.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "clock.h"
 #include "database.h"
 #include "numbers.h"
-#include "payment_window.h"
+#include "sale_rules.h"
 #include "print_jobs.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "toast_window.h"
@@ -23,25 +23,23 @@ namespace {
 
 constexpr const char* kDefaultRemark = "无码收银";
 
-void print_no_code_ticket(CashierWindow& cashier, const std::string& order_number,
+void print_no_code_ticket(TillSale& till, const std::string& order_number,
                           const std::string& amount, const std::string& remark,
                           const DateTime& sold_at) {
-  PrintUnit& unit = cashier.print_unit();
-  start_small_ticket_job(unit);
-  print_ticket_head(unit, cashier.shop_qr_picture());
-  print_lines(unit, "   " + read_setting("Name"));
-  print_lines(unit, " \r\n   \r\n");
-  print_lines(unit, "收银员：" + cashier.services().session.cashier);
-  print_lines(unit, "单据号：" + order_number);
-  print_lines(unit, "时间：" + long_date_time_text(sold_at));
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, "销售数据为【无码收银】");
-  print_lines(unit, "备注：\r\n" + remark);
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, "实收：" + amount);
-  print_lines(unit, kTicketSeparator);
-  print_lines(unit, std::string(6, ' '));
-  for (const std::string& text : shop_footer_lines()) print_lines(unit, text);
+  Services& services = till.services();
+  const ShopSettings settings = services.settings();
+  NoCodeTicket ticket;
+  ticket.shop_name = settings.shop_name();
+  ticket.cashier = services.session.cashier;
+  ticket.order_number = order_number;
+  ticket.time = long_date_time_text(sold_at);
+  ticket.remark = remark;
+  ticket.amount = amount;
+  ticket.shop_footer = shop_footer_lines(settings);
+  PrintUnit& unit = till.print_unit();
+  start_small_ticket_job(unit, settings);
+  print_ticket_head(unit, till.shop_qr_picture());
+  for (const std::string& text : no_code_ticket_lines(ticket)) print_lines(unit, text);
   end_print_job(unit);
 }
 
@@ -52,7 +50,7 @@ bool g_recording = false;
 
 // ----- the remark window -----
 
-NoCodeRemarkWindow::NoCodeRemarkWindow(CashierWindow& cashier, QWidget* parent)
+NoCodeRemarkWindow::NoCodeRemarkWindow(TillSale& cashier, QWidget* parent)
     : QDialog(parent), m_cashier(cashier) {
   setObjectName("NoCodeRemarkWindow");
   setWindowTitle(QString());
@@ -71,9 +69,9 @@ NoCodeRemarkWindow::NoCodeRemarkWindow(CashierWindow& cashier, QWidget* parent)
 NoCodeRemarkWindow::~NoCodeRemarkWindow() { keep_no_code_remark(); }
 
 void NoCodeRemarkWindow::load_no_code_remark() {
-  TextBox& kept = m_cashier.no_code_remark_box();
-  if (kept.text().isEmpty()) kept.set_text(kDefaultRemark);
-  m_remark->set_text(kept.text());
+  Sale& sale = m_cashier.sale();
+  if (sale.no_code_remark().empty()) sale.set_no_code_remark(kDefaultRemark);
+  m_remark->set_text(sale.no_code_remark());
   m_remark->setFocus();
   m_remark->selectAll();
 }
@@ -84,14 +82,14 @@ void NoCodeRemarkWindow::confirm_no_code_remark() {
 }
 
 void NoCodeRemarkWindow::keep_no_code_remark() {
-  m_cashier.no_code_remark_box().set_text(m_remark->text());
+  m_cashier.sale().set_no_code_remark(m_remark->text_utf8());
 }
 
 // ----- the sale -----
 
-void start_no_code_sale(CashierWindow& cashier) {
+void start_no_code_sale(TillSale& cashier) {
   if (g_recording) return;
-  const std::string text = cashier.no_code_amount_box().text_utf8();
+  const std::string& text = cashier.sale().no_code_amount();
   if (text.empty() || near_zero(text_to_number(text))) {
     show_notice("收银不得为空或不得等于0");
     return;
@@ -105,25 +103,24 @@ void start_no_code_sale(CashierWindow& cashier) {
   record_no_code_sale(cashier);
 }
 
-void record_no_code_sale(CashierWindow& cashier) {
+void record_no_code_sale(TillSale& cashier) {
   ReentryGuard guard(g_recording);
   if (!guard) return;
 
   Services& services = cashier.services();
-  TextBox* amount = &cashier.no_code_amount_box();
-  TextBox* remark = &cashier.no_code_remark_box();
+  Sale& till_sale = cashier.sale();
   const DateTime sold_at = services.clock.now();
-  SaleHeader sale = sale_header_of(cashier);
-  sale.sold_at = now_text(sold_at);
-  sale.amount = amount->text_utf8();
+  SaleHeader sale =
+      sale_header(till_sale, now_text(sold_at), services.session.cashier, services.settings());
+  sale.amount = till_sale.no_code_amount();
   sale.payment_kind = "无码收银方式付款";
   const SaleOutcome outcome =
-      record_no_code_sale(services.databases.store_db.get(), sale, remark->text_utf8());
+      record_no_code_sale(services.databases.store_db.get(), sale, till_sale.no_code_remark());
   if (!outcome.ok && !outcome.unknown) {
     // Nothing was stored, so nothing is printed: a ticket for a sale the
     // books do not hold would not add up. Amount and remark stay for a retry.
     services.messages.tell("无码收银没有保存，请重试：" + outcome.error, "错误", Icon::Error);
-    amount->setFocus();
+    cashier.focus_no_code_amount();
     return;
   }
   if (outcome.unknown) {
@@ -131,12 +128,13 @@ void record_no_code_sale(CashierWindow& cashier) {
     // go as after a stored sale, so that pressing again cannot record it a
     // second time; no ticket, as the books may not hold it.
     services.messages.tell(outcome.error, "错误", Icon::Error);
-  } else if (setting_is_on("Small ticket printing")) {
-    print_no_code_ticket(cashier, sale.order_number, sale.amount, remark->text_utf8(), sold_at);
+  } else if (services.settings().ticket_printing_on()) {
+    print_no_code_ticket(cashier, sale.order_number, sale.amount, till_sale.no_code_remark(),
+                         sold_at);
   }
   cashier.start_new_sale();
-  amount->set_text(QString());
-  remark->set_text(QString());
+  till_sale.set_no_code_amount("");
+  till_sale.set_no_code_remark("");
   cashier.focus_barcode_box();
 }
 

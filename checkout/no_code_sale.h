@@ -8,7 +8,7 @@
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 class TextBox;
 
 // Asks for the remark of a no-code sale, kept in the till's hidden box
@@ -17,7 +17,7 @@ class NoCodeRemarkWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit NoCodeRemarkWindow(CashierWindow& cashier, QWidget* parent = nullptr);
+  explicit NoCodeRemarkWindow(TillSale& cashier, QWidget* parent = nullptr);
   ~NoCodeRemarkWindow() override;
 
   // The remark so far ("无码收银" when there is none) into the box.
@@ -28,19 +28,19 @@ class NoCodeRemarkWindow : public QDialog {
   void keep_no_code_remark();
 
  private:
-  CashierWindow& m_cashier;
+  TillSale& m_cashier;
   TextBox* m_remark = nullptr;
 };
 
 // The no-code button: refuses an empty or zero amount, else asks for the
 // remark and records the sale.
-void start_no_code_sale(CashierWindow& cashier);
+void start_no_code_sale(TillSale& cashier);
 
 // Stores the sales row first; only a stored sale prints its ticket (when
 // [shop] "Small ticket printing" is "真"), and it starts the new sale. A sale
 // that could not be stored is reported and keeps its amount and remark. A
 // sale that may have been stored is reported, prints nothing and starts the
 // new sale all the same, so that it cannot be recorded twice.
-void record_no_code_sale(CashierWindow& cashier);
+void record_no_code_sale(TillSale& cashier);
 
 }  // namespace kasvel

@@ -1,17 +1,19 @@
 #include "payment_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "customer_display.h"
 #include "numbers.h"
 #include "on_click.h"
 #include "receipt.h"
+#include "sale_rules.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "texts.h"
 #include "toast_window.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -63,8 +65,8 @@ QPushButton { font-size: 16px; }
 
 }  // namespace
 
-PaymentWindow::PaymentWindow(Services& services, CashierWindow& cashier, QWidget* parent)
-    : QDialog(parent), m_services(services), m_cashier(cashier), m_printer(services.printer) {
+PaymentWindow::PaymentWindow(Services& services, TillSale& till, QWidget* parent)
+    : BusyDialog(parent), m_services(services), m_till(till), m_printer(services.printer) {
   setObjectName("PaymentWindow");
   resize(845, 594);
   setStyleSheet(kStyle);
@@ -76,17 +78,17 @@ PaymentWindow::PaymentWindow(Services& services, CashierWindow& cashier, QWidget
 PaymentWindow::~PaymentWindow() {
   // A payment abandoned takes its buyer's customs data with it: the next
   // sale may be paid without the customs step (F12, closing the till).
-  if (result() != QDialog::Accepted) m_cashier.customs().clear();
+  if (result() != QDialog::Accepted) m_till.sale().customs().clear();
   // Paid or not, the till goes back to an ordinary customer.
   if (!m_reset_done) {
     m_reset_done = true;
-    m_cashier.reset_member_of_sale();
+    m_till.reset_member_of_sale();
   }
 }
 
 TextBox* PaymentWindow::box(const char* name) const { return findChild<TextBox*>(name); }
 
-SerialPort& PaymentWindow::display_port() { return m_cashier.display_port(); }
+SerialPort& PaymentWindow::display_port() { return m_till.display_port(); }
 
 PaymentValues PaymentWindow::payment() const {
   PaymentValues p;
@@ -100,6 +102,8 @@ PaymentValues PaymentWindow::payment() const {
   p.reminder_due = box("提醒日期2")->text_utf8();
   return p;
 }
+
+std::string PaymentWindow::order_number() const { return m_till.sale().order_number(); }
 
 void PaymentWindow::set_reminder_dates(const std::string& start, const std::string& due) {
   box("提醒日期1")->set_text(start);
@@ -122,7 +126,7 @@ void PaymentWindow::create_controls() {
   make_till_box("提醒日期1", this, {24, 128, 80, 20})->setReadOnly(true);
   make_till_box("提醒日期2", this, {112, 128, 80, 20})->setReadOnly(true);
   auto* drawer = make_till_label("超级链接框1", "<a href=\"#\">空弹钱箱</a>", this, {64, 160, 96, 32});
-  connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer); });
+  connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer, m_services.settings()); });
   auto* line = new QFrame(this);
   line->setObjectName("标签1");
   line->setGeometry(0, 198, 845, 1);
@@ -165,7 +169,7 @@ void PaymentWindow::connect_controls() {
   connect(m_received, &TextBox::changed, this, &PaymentWindow::show_change_after_received);
   // Typing a factor starts again from the cart's total.
   connect(m_factor, &TextBox::changed, this,
-          [this] { m_due->set_text(m_cashier.total_due()); });
+          [this] { m_due->set_text(m_till.sale().total_due()); });
   connect(box("编辑框6"), &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
   connect(box("支付宝回调地址"), &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
   for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
@@ -186,27 +190,27 @@ void PaymentWindow::connect_controls() {
     QString factor = d.factor;
     on_click(this, d.button, [this, factor] { apply_discount_factor(factor); });
   }
-  for (const char* name : {"按钮5", "图形按钮20"}) on_click(this, name, [this] { apply_custom_discount(); });
-  for (const char* name : {"按钮14", "图形按钮22"}) on_click(this, name, [this] { round_payment_total(); });
-  for (const char* name : {"按钮15", "图形按钮21"}) on_click(this, name, [this] { waive_payment_total(); });
+  on_click(this, {"按钮5", "图形按钮20"}, [this] { apply_custom_discount(); });
+  on_click(this, {"按钮14", "图形按钮22"}, [this] { round_payment_total(); });
+  on_click(this, {"按钮15", "图形按钮21"}, [this] { waive_payment_total(); });
   connect_keypad(this, m_received);
-  for (const char* name : {"图形按钮11", "按钮16"}) on_click(this, name, [this] { commit_sale(); });
+  on_click(this, {"图形按钮11", "按钮16"}, [this] { commit_sale(); });
   on_click(this, "图形按钮23", [this] { open_receipt_remark(); });
   on_click(this, "确定设定提醒日期", [this] { open_reminder_dates(); });
 }
 
 void PaymentWindow::prepare_payment_window() {
   m_received->setFocus();
-  setWindowTitle(qs(read_setting("Name") + "   收款界面"));
-  m_due->set_text(m_cashier.total_due());
+  set_shop_title(*this, m_services.settings(), "收款界面");
+  m_due->set_text(m_till.sale().total_due());
   m_received->set_text(m_due->text());
   m_received->selectAll();
-  findChild<QPushButton*>("按钮3")->setEnabled(!m_cashier.member_of_sale().card.empty());
-  box("编辑框5")->set_text(m_cashier.points_earned());
-  const std::pair<const char*, const char*> pictures[] = {
-      {"图片框1", "Alipay two-dimensional code"}, {"图片框2", "Micro channel two-dimensional code"}};
-  for (auto [name, key] : pictures) {
-    std::string file = read_setting(key);
+  findChild<QPushButton*>("按钮3")->setEnabled(!m_till.sale().member().card.empty());
+  box("编辑框5")->set_text(m_till.sale().points_earned());
+  const ShopSettings settings = m_services.settings();
+  const std::pair<const char*, std::string> pictures[] = {{"图片框1", settings.alipay_picture()},
+                                                          {"图片框2", settings.wechat_picture()}};
+  for (const auto& [name, file] : pictures) {
     QPixmap picture;
     if (!file.empty())
       if (auto bytes = read_file_bytes(m_services.session.run_dir / file))
@@ -216,8 +220,7 @@ void PaymentWindow::prepare_payment_window() {
 }
 
 void PaymentWindow::show_change_after_due() {
-  m_change->set_text(number_text(text_to_number(m_received->text_utf8()) -
-                                 text_to_number(m_due->text_utf8())));
+  m_change->set_text(change_of(m_received->text_utf8(), m_due->text_utf8()));
 }
 
 void PaymentWindow::show_change_after_received() {
@@ -226,34 +229,33 @@ void PaymentWindow::show_change_after_received() {
 }
 
 void PaymentWindow::show_on_display(const QString& text, int lamp) {
-  send_to_display_when_on(display_port(), m_services.messages, text.toStdString(), lamp);
+  send_to_display_when_on(display_port(), m_services.messages, m_services.settings(), text.toStdString(), lamp);
 }
 
 void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind); }
 
 void PaymentWindow::apply_discount_factor(const QString& factor) {
   m_factor->set_text(factor);
-  m_due->set_text(number_text(text_to_number(m_due->text_utf8()) * text_to_number(factor.toStdString())));
+  m_due->set_text(discounted(m_due->text_utf8(), factor.toStdString()));
   m_received->set_text(m_due->text());
 }
 
 void PaymentWindow::apply_custom_discount() {
-  const std::string text = m_factor->text_utf8();
-  const double factor = text_to_number(text);
-  if (text.empty() || clearly_more(factor, 1) || clearly_less(factor, 0.1)) {
+  const std::string factor = m_factor->text_utf8();
+  if (!discount_factor_acceptable(factor)) {
     show_notice("请输入正确的折扣 0.1到1");
     m_factor->setFocus();
     m_factor->selectAll();
     return;
   }
-  m_due->set_text(number_text(text_to_number(m_due->text_utf8()) * factor));
+  m_due->set_text(discounted(m_due->text_utf8(), factor));
   m_received->set_text(m_due->text());
   m_received->setFocus();
   m_received->selectAll();
 }
 
 void PaymentWindow::round_payment_total() {
-  m_due->set_text(number_text(round_half_away(text_to_number(m_due->text_utf8()), 0)));
+  m_due->set_text(rounded_to_whole(m_due->text_utf8()));
   m_received->set_text(m_due->text());
   m_received->setFocus();
 }
@@ -301,7 +303,7 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
       static_cast<QLineEdit*>(watched)->selectAll();
   } else if (event->type() == QEvent::FocusIn && watched == m_change) {
     m_received->setFocus();
-  } else if (event->type() == QEvent::FocusOut && watched == m_due && !m_committing &&
+  } else if (event->type() == QEvent::FocusOut && watched == m_due && !m_busy &&
              result() != QDialog::Accepted) {
     // The commit shows the change first; the box loses its focus after that
     // (the please-wait window, the closing of a paid sale's window), and the
@@ -311,18 +313,6 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void PaymentWindow::closeEvent(QCloseEvent* event) {
-  // A commit in progress finishes first.
-  if (m_committing) {
-    event->ignore();
-    return;
-  }
-  QDialog::closeEvent(event);
-}
 
-void PaymentWindow::done(int result) {
-  if (m_committing && result == QDialog::Rejected) return;
-  QDialog::done(result);
-}
 
 }  // namespace kasvel

@@ -4,7 +4,10 @@
 // and the reminder dates. The window ends with the commit of the sale, the
 // card payment, or the cashier closing it.
 
+#include "close_blocker.h"
 #include "print_jobs.h"
+#include "sale.h"
+#include "sale_reminder_dates.h"
 #include "serial_port.h"
 #include "services.h"
 
@@ -17,26 +20,14 @@ class QPushButton;
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 class TextBox;
 
-// What the payment window holds of the payment.
-struct PaymentValues {
-  std::string due;             // "编辑框1"
-  std::string received;        // "编辑框2"
-  std::string change;          // "编辑框3"
-  std::string kind;            // "透明标签2": "现金", "微信", …
-  std::string remark;          // the receipt remark
-  std::string points_earned;   // the sale's points ("编辑框5")
-  std::string reminder_start;  // "提醒日期1"
-  std::string reminder_due;    // "提醒日期2"
-};
-
-class PaymentWindow : public QDialog {
+class PaymentWindow : public BusyDialog, public SaleReminderDates {
   Q_OBJECT
 
  public:
-  PaymentWindow(Services& services, CashierWindow& cashier, QWidget* parent = nullptr);
+  PaymentWindow(Services& services, TillSale& till, QWidget* parent = nullptr);
   ~PaymentWindow() override;
 
   void prepare_payment_window();
@@ -61,11 +52,12 @@ class PaymentWindow : public QDialog {
   // The stored-value card payment ("按钮3" and its picture button).
   void open_card_payment();
 
-  CashierWindow& cashier() const { return m_cashier; }
+  TillSale& till() const { return m_till; }
   Services& services() const { return m_services; }
   PaymentValues payment() const;
-  // The reminder dates of the sale (both "" for none).
-  void set_reminder_dates(const std::string& start, const std::string& due);
+  // The sale's order number, and its reminder dates (both "" for none).
+  std::string order_number() const override;
+  void set_reminder_dates(const std::string& start, const std::string& due) override;
   // After a stored sale: the receipt (printed or not; its customs note only
   // when the sale stored the buyer's customs data), then the till's new
   // sale, which empties the buyer's customs data.
@@ -75,10 +67,8 @@ class PaymentWindow : public QDialog {
   SerialPort& display_port();
   TextBox* box(const char* name) const;
 
-  void done(int result) override;
 
  protected:
-  void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -87,23 +77,14 @@ class PaymentWindow : public QDialog {
   void show_on_display(const QString& text, int lamp);
 
   Services& m_services;
-  CashierWindow& m_cashier;
+  TillSale& m_till;
   TextBox* m_due = nullptr;
   TextBox* m_received = nullptr;
   TextBox* m_change = nullptr;
   TextBox* m_factor = nullptr;
   QLabel* m_kind = nullptr;
   PrintUnit m_printer;
-  bool m_committing = false;
   bool m_reset_done = false;
 };
-
-struct SaleHeader;
-// The parts of a sales row that come from the till: order number, member of
-// the sale, time, cashier, the customs data and their category.
-SaleHeader sale_header_of(CashierWindow& cashier);
-struct ReceiptData;
-// The receipt of the sale in the till paid as the payment window says.
-ReceiptData receipt_data_of(CashierWindow& cashier, const PaymentValues& payment);
 
 }  // namespace kasvel

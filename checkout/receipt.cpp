@@ -2,7 +2,7 @@
 
 #include "gbk.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "ticket_layout.h"
 
 #include <algorithm>
@@ -138,18 +138,18 @@ std::vector<std::string> receipt_remark_pieces(std::string_view remark) {
   return pieces;
 }
 
-bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
+bool print_receipt(PrintUnit& unit, const ShopSettings& settings, const ReceiptData& receipt, const QByteArray& shop_qr,
                    const QByteArray& order_qr) {
   // Each ticket starts on its own: when the receipt could not start, the
   // order ticket still gets its chance (and asks for a printer again).
-  const bool printed = start_small_ticket_job(unit);
+  const bool printed = start_small_ticket_job(unit, settings);
   if (printed) {
     print_ticket_head(unit, shop_qr);
     for (const std::string& text : receipt_lines(receipt)) print_lines(unit, text);
     end_print_job(unit);
   }
 
-  start_small_ticket_job(unit);
+  start_small_ticket_job(unit, settings);
   print_lines(unit, "销售单号快速扫描区—快速查单");
   print_picture(unit, order_qr, 96, 100, 300, 300);
   end_print_job(unit);

@@ -50,7 +50,7 @@ std::vector<std::string> receipt_lines(const ReceiptData& receipt);
 // printing" is on is the caller's to ask. False when the receipt could not
 // be started. Nothing is reported to the user: a printer that cannot be
 // chosen or started prints nothing and the sale still moves on.
-bool print_receipt(PrintUnit& unit, const ReceiptData& receipt, const QByteArray& shop_qr,
+bool print_receipt(PrintUnit& unit, const ShopSettings& settings, const ReceiptData& receipt, const QByteArray& shop_qr,
                    const QByteArray& order_qr);
 
 // The item-name wrap of the receipt: the name with CR LF appended when its

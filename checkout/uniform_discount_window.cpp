@@ -1,11 +1,12 @@
 #include "uniform_discount_window.h"
 
-#include "cashier_window.h"
+#include "till_sale.h"
 #include "line_edit.h"
 #include "numbers.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,10 +19,10 @@ bool uniform_factor_accepted(const std::string& text) {
   return !clearly_less(factor, 0.1) && !clearly_more(factor, 1);
 }
 
-UniformDiscountWindow::UniformDiscountWindow(CashierWindow& cashier)
+UniformDiscountWindow::UniformDiscountWindow(TillSale& cashier)
     : QDialog(nullptr), m_cashier(cashier) {
   setObjectName("UniformDiscountWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   统一折扣"));
+  set_shop_title(*this, m_cashier.services().settings(), "统一折扣");
   setFixedSize(394, 84);
   auto* caption = new QLabel("统一折扣：", this);
   caption->setObjectName("透明标签1");
@@ -48,19 +49,14 @@ void UniformDiscountWindow::apply_uniform_discount() {
     m_factor->selectAll();
     return;
   }
-  for (int i = 0; i < m_cashier.cart_line_count(); ++i) {
-    CartRow row = m_cashier.cart_rows()[i];
+  for (int i = 0; i < m_cashier.sale().line_count(); ++i) {
+    CartRow row = m_cashier.sale().lines()[i];
     if (is_gift_line(row)) continue;
     row[kFactorColumn] = factor;
-    m_cashier.set_cart_row(i, row);
+    m_cashier.sale().set_line(i, row);
     m_cashier.recalculate_cart();
   }
   accept();
-}
-
-void CashierWindow::open_uniform_discount() {
-  UniformDiscountWindow window(*this);
-  m_services.opener.open_modal(window);
 }
 
 }  // namespace kasvel

@@ -8,7 +8,7 @@
 
 namespace kasvel {
 
-class CashierWindow;
+class TillSale;
 class TextBox;
 
 // A typed factor is taken when it is not empty and reads as a number from
@@ -19,7 +19,7 @@ class UniformDiscountWindow : public QDialog {
   Q_OBJECT
 
  public:
-  explicit UniformDiscountWindow(CashierWindow& cashier);
+  explicit UniformDiscountWindow(TillSale& cashier);
   // Recalculates the cart once, however the window closes.
   ~UniformDiscountWindow() override;
 
@@ -29,7 +29,7 @@ class UniformDiscountWindow : public QDialog {
   void apply_uniform_discount();
 
  private:
-  CashierWindow& m_cashier;
+  TillSale& m_cashier;
   TextBox* m_factor;
 };
 

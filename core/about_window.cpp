@@ -4,8 +4,7 @@
 #include "qr_image.h"
 #include "run_directory.h"
 #include "services.h"
-#include "settings.h"
-#include "update_addresses.h"
+#include "shop_settings.h"
 #include "version.h"
 
 #include <QLabel>
@@ -98,24 +97,24 @@ void AboutWindow::fill_about_window() {
   findChild<QLabel*>("透明标签2")->setText(qs(std::string("程序版本：") + kProgramVersion));
 
   QPixmap qr;
-  qr.loadFromData(make_qr_image(phone_app_address(), 0, 4, 1.0));
+  qr.loadFromData(make_qr_image(m_services.settings().phone_app_page(), 0, 4, 1.0));
   if (!qr.isNull())
     findChild<QLabel*>("图片框2")->setPixmap(
         qr.scaled(80, 80, Qt::KeepAspectRatio, Qt::FastTransformation));
 
   // A missing or broken logo leaves the box empty.
   QPixmap logo;
-  if (auto bytes = read_file_bytes(run_file("pclogo.jpg")))
+  if (auto bytes = read_file_bytes(m_services.session.file("pclogo.jpg")))
     logo.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
                       static_cast<uint>(bytes->size()));
   if (!logo.isNull())
     findChild<QLabel*>("图片框3")->setPixmap(
         logo.scaled(160, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-  findChild<QLabel*>("透明标签3")->setText(qs("      [" + read_setting("Name") + kDescription));
+  findChild<QLabel*>("透明标签3")->setText(qs("      [" + m_services.settings().shop_name() + kDescription));
 
   const std::string account = m_services.session.role == "管理员"
-                                  ? read_setting("Name word")
+                                  ? m_services.settings().store_database()
                                   : std::string("请登管理帐号！");
   findChild<QLabel*>("透明标签6")->setText(qs("安卓版收银管理系统登录帐号为：" + account));
 }

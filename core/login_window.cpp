@@ -10,12 +10,11 @@
 #include "processes.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "single_instance.h"
 #include "staff_accounts.h"
 #include "texts.h"
 #include "toast_window.h"
-#include "update_addresses.h"
 #include "updater_program.h"
 
 #include <QApplication>
@@ -77,20 +76,22 @@ void write_default_logo(const std::filesystem::path& file) {
 
 constexpr quint16 kLocalPort = 3306;
 
-std::string local_host() { return read_whole_text(run_file("ipconfig.txt")); }
+std::string local_host(const std::filesystem::path& run_dir) {
+  return read_whole_text(run_dir / "ipconfig.txt");
+}
 
-bool local_port_answers(int timeout_ms) {
+bool local_port_answers(const std::filesystem::path& run_dir, int timeout_ms) {
   QTcpSocket socket;
-  socket.connectToHost(qs(local_host()), kLocalPort);
+  socket.connectToHost(qs(local_host(run_dir)), kLocalPort);
   return socket.waitForConnected(timeout_ms);
 }
 
 // Waits until something accepts connections on the local server's port.
-bool wait_for_local_server(int timeout_ms) {
+bool wait_for_local_server(const std::filesystem::path& run_dir, int timeout_ms) {
   QElapsedTimer timer;
   timer.start();
   while (timer.elapsed() < timeout_ms) {
-    if (local_port_answers(300)) return true;
+    if (local_port_answers(run_dir, 300)) return true;
     QThread::msleep(200);
   }
   return false;
@@ -105,8 +106,8 @@ std::filesystem::path comparable(const std::filesystem::path& path) {
   return ec ? path.lexically_normal() : out;
 }
 
-bool own_server_process_running(Processes& processes) {
-  const OwnServerPaths own = own_server_paths();
+bool own_server_process_running(Processes& processes, const std::filesystem::path& run_dir) {
+  const OwnServerPaths own = own_server_paths(run_dir);
   for (const ProcessInfo& p : processes.running_processes())
     if (is_own_server_process(p, own)) return true;
   return false;
@@ -130,9 +131,9 @@ class ClickableLabel : public QLabel {
 
 }  // namespace
 
-OwnServerPaths own_server_paths() {
-  return {comparable(run_file("mysql/bin")), comparable(run_file("mysql/data")),
-          comparable(run_file("mysql/bin/mysqld"))};
+OwnServerPaths own_server_paths(const std::filesystem::path& run_dir) {
+  return {comparable(run_dir / "mysql/bin"), comparable(run_dir / "mysql/data"),
+          comparable(run_dir / "mysql/bin/mysqld")};
 }
 
 bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own) {
@@ -152,23 +153,23 @@ bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own
   return false;
 }
 
-LocalServerState local_server_state(Processes& processes) {
-  if (own_server_process_running(processes)) return LocalServerState::Running;
-  if (!local_port_answers(1000)) return LocalServerState::Absent;
+LocalServerState local_server_state(Processes& processes, const std::filesystem::path& run_dir) {
+  if (own_server_process_running(processes, run_dir)) return LocalServerState::Running;
+  if (!local_port_answers(run_dir, 1000)) return LocalServerState::Absent;
   // Something answers where ours would: ours all the same (run by another
   // user, say) when our account opens our database there.
-  if (connect_database(false, DbTarget::Store)) return LocalServerState::Running;
+  if (connect_database(run_dir, false, DbTarget::Store)) return LocalServerState::Running;
   return LocalServerState::PortTaken;
 }
 
-std::string local_port_taken_text() {
-  return "本机地址 " + local_host() + " 的端口 " + std::to_string(kLocalPort) +
+std::string local_port_taken_text(const std::filesystem::path& run_dir) {
+  return "本机地址 " + local_host(run_dir) + " 的端口 " + std::to_string(kLocalPort) +
          " 已被其他数据库服务占用，本程序的数据库无法在此启动！";
 }
 
 void LoginWindow::start_local_server() {
-  m_services.processes.start_detached(run_file("mysql/bin/mysqld").string(), {});
-  wait_for_local_server(30000);
+  m_services.processes.start_detached(m_services.session.file("mysql/bin/mysqld").string(), {});
+  wait_for_local_server(m_services.session.run_dir, 30000);
 }
 
 void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
@@ -241,7 +242,7 @@ void LoginWindow::create_controls() {
   m_bottom_line->setGeometry(0, 370, 550, 24);
   m_bottom_line->setAlignment(Qt::AlignCenter);
   static_cast<ClickableLabel*>(m_bottom_line)->on_release = [this] {
-    m_services.processes.open_document(announcement_page_address());
+    m_services.processes.open_document(m_services.settings().announcement_page());
   };
   m_local_version = label("标签1", "", {10, 340, 120, 20});
   m_server_version = label("标签2", "", {420, 340, 120, 20});
@@ -301,20 +302,21 @@ void LoginWindow::init_login_window() {
   m_offline->hide();
   toast_window();  // loaded hidden, lives with this window
   m_local_version->setText(kProgramVersion);
-  if (!std::filesystem::exists(run_file("seething.txt")))
-    write_file_atomically(run_file("seething.txt"), "", 0600);
-  if (!std::filesystem::exists(run_file("pclogo.jpg")))
-    write_default_logo(run_file("pclogo.jpg"));
-  m_shop_name->setText(qs(read_setting("Name")));
-  m_bottom_line->setText(qs(read_setting("Name")) + "  版本：" + kProgramVersion);
+  if (!std::filesystem::exists(m_services.session.file("seething.txt")))
+    write_file_atomically(m_services.session.file("seething.txt"), "", 0600);
+  if (!std::filesystem::exists(m_services.session.file("pclogo.jpg")))
+    write_default_logo(m_services.session.file("pclogo.jpg"));
+  m_shop_name->setText(qs(m_services.settings().shop_name()));
+  m_bottom_line->setText(qs(m_services.settings().shop_name()) + "  版本：" + kProgramVersion);
   m_clock->start(1000);
-  set_remote_db_password(build_remote_db_password(read_whole_text(run_file("httpso.sxs"))));
-  setWindowTitle(qs(read_setting("Name")));
-  m_account->setText(qs(read_setting("Name text")));
+  set_remote_db_password(build_remote_db_password(
+      m_services.settings(), read_whole_text(m_services.session.file("httpso.sxs"))));
+  setWindowTitle(qs(m_services.settings().shop_name()));
+  m_account->setText(qs(m_services.settings().last_account()));
   remember_account_name();  // the set above counts as a change, also when equal
   if (!m_account->text().isEmpty()) m_password->setFocus();
   else m_account->setFocus();
-  m_switch->setChecked(!setting_is_on("Console"));
+  m_switch->setChecked(!m_services.settings().remote_mode());
   m_switch->setText(m_switch->isChecked() ? "本地" : "服务器");
   set_login_buttons_enabled(false);
   start_startup_thread();
@@ -322,7 +324,7 @@ void LoginWindow::init_login_window() {
 
 void LoginWindow::remember_account_name() {
   const std::string name = m_account->text().toStdString();
-  if (read_setting("Name text") != name) write_setting("Name text", name);
+  if (m_services.settings().last_account() != name) m_services.settings().set_last_account(name);
 }
 
 void LoginWindow::set_login_buttons_enabled(bool enabled) {
@@ -366,18 +368,18 @@ void LoginWindow::start_startup_thread() {
 void LoginWindow::prepare_startup() {
   on_window_thread([this] { set_login_buttons_enabled(false); });
 
-  bool remote = remote_mode();
+  bool remote = m_services.settings().remote_mode();
   Databases& databases = m_services.databases;
   // Said on the status line once the start-up is through, instead of a
   // bare "not connected" at the login.
   std::string port_taken;
   if (!remote) {
-    switch (local_server_state(m_services.processes)) {
+    switch (local_server_state(m_services.processes, m_services.session.run_dir)) {
       case LocalServerState::Absent:
         start_local_server();
         break;
       case LocalServerState::PortTaken:
-        port_taken = local_port_taken_text();
+        port_taken = local_port_taken_text(m_services.session.run_dir);
         break;
       case LocalServerState::Running:
         break;
@@ -386,17 +388,17 @@ void LoginWindow::prepare_startup() {
 
   // The status line says what happened: a till that could not write its
   // updater cannot be updated from the offer below.
-  const bool version_written = write_file_atomically(run_file("renewo.txt"), kProgramVersion);
+  const bool version_written = write_file_atomically(m_services.session.file("renewo.txt"), kProgramVersion);
   on_window_thread([this, version_written] {
     set_status(version_written ? "写出版本信息成功，请稍等..." : "写出版本信息失败，请稍等...");
   });
-  const bool updater_written = write_updater_program(run_file("renewo"));
+  const bool updater_written = write_updater_program(m_services.session.file("renewo"));
   on_window_thread([this, updater_written] {
     set_status(updater_written ? "写出更新器成功，请稍等..." : "写出更新器失败，请稍等...");
   });
 
   QByteArray body =
-      m_services.http.get(qs(announcement_page_address()));
+      m_services.http.get(qs(m_services.settings().announcement_page()));
   // The page is UTF-8; what GBK cannot hold becomes "?" as it would on the
   // shop's own code page.
   std::string page = QString::fromUtf8(body).toStdString();
@@ -405,16 +407,17 @@ void LoginWindow::prepare_startup() {
   std::string server_version = text_between(page, "当前服务器版本：", "-");
   on_window_thread([this, announcement, server_version] {
     m_marquee->setText(qs(announcement));
-    setWindowTitle(qs(read_setting("Name")) + "   登陆页面");
+    m_services.status.announcement = announcement;
+    setWindowTitle(qs(m_services.settings().shop_name()) + "   登陆页面");
     m_server_version->setText(qs(server_version));
   });
 
-  remote = remote_mode();
+  remote = m_services.settings().remote_mode();
   pump_pending_input();
-  renew_all_connections(databases);
+  renew_all_connections(databases, m_services.session.run_dir);
 
   if (DbHandle db = databases.store_db.get()) {
-    if (!db_query(db, "select * from hydl")) {
+    if (!staff_accounts_readable(db)) {
       on_window_thread(
           [this] {
             m_services.messages.ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning);
@@ -456,7 +459,7 @@ void LoginWindow::prepare_startup() {
           },
           true);
       if (answer == answer::kYes) {
-        m_services.processes.start_detached(run_file("renewo").string(), {});
+        m_services.processes.start_detached(m_services.session.file("renewo").string(), {});
         m_services.processes.exit_now();
         return;
       }
@@ -479,10 +482,10 @@ void LoginWindow::log_in() {
   if (!guard) return;
 
   remember_account_name();
-  bool remote = remote_mode();
+  bool remote = m_services.settings().remote_mode();
   pump_pending_input();
   DbSlot& store = m_services.databases.store_db;
-  store.replace(connect_database(remote, DbTarget::Store));
+  store.replace(connect_database(m_services.session.run_dir, remote, DbTarget::Store));
   DbHandle db = store.get();
 
   const std::string account = m_account->text().toStdString();
@@ -490,8 +493,8 @@ void LoginWindow::log_in() {
   if (login.result == StaffLogin::Result::Failed) {
     // A foreign server on our address and port is named as the cause: the
     // cashier cannot mend that by trying again.
-    if (!remote && local_server_state(m_services.processes) == LocalServerState::PortTaken)
-      set_status(qs("登录失败，" + local_port_taken_text()));
+    if (!remote && local_server_state(m_services.processes, m_services.session.run_dir) == LocalServerState::PortTaken)
+      set_status(qs("登录失败，" + local_port_taken_text(m_services.session.run_dir)));
     else
       set_status("登录失败，数据库未连接！");
     return;
@@ -513,12 +516,15 @@ void LoginWindow::log_in() {
     if (m_till) m_till->show();
   }
   m_connection->setText("连接状态：成功");
+  m_services.status.connection_text = "连接状态：成功";
 }
 
 void LoginWindow::update_clock_and_network() {
   pump_pending_input();
   bool online = m_services.network.is_online();
   m_connection->setText(online ? kOnlineText : kOfflineText);
+  m_services.status.connection_text = online ? kOnlineText : kOfflineText;
+  m_services.status.online = online;
   QPalette pal = m_connection->palette();
   pal.setColor(QPalette::WindowText, online ? QColor(0, 0xFF, 0) : QColor(0xFF, 0, 0));
   m_connection->setPalette(pal);
@@ -537,7 +543,7 @@ void LoginWindow::scroll_announcement() {
 void LoginWindow::keep_databases_alive() {
   pump_pending_input();
   if (!m_services.network.is_online()) return;
-  renew_all_connections(m_services.databases);
+  renew_all_connections(m_services.databases, m_services.session.run_dir);
 }
 
 void LoginWindow::switch_database_server() {
@@ -546,24 +552,24 @@ void LoginWindow::switch_database_server() {
       answer::kYes)
     return;
   if (m_switch->isChecked()) {
-    write_setting("Console", "假");
-    write_file_atomically(run_file("ipconfig.txt"), "127.0.0.1");
-    const LocalServerState state = local_server_state(m_services.processes);
+    m_services.settings().set_remote_mode("假");
+    write_file_atomically(m_services.session.file("ipconfig.txt"), "127.0.0.1");
+    const LocalServerState state = local_server_state(m_services.processes, m_services.session.run_dir);
     if (state == LocalServerState::Absent) {
       start_local_server();
       Databases& databases = m_services.databases;
-      databases.store_db.replace(connect_database(false, DbTarget::Store));
-      databases.lookup_db.replace(connect_database(false, DbTarget::Store));
-      databases.spare_db.replace(connect_database(false, DbTarget::Store));
+      databases.store_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
+      databases.lookup_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
+      databases.spare_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
     } else if (state == LocalServerState::PortTaken) {
-      m_services.messages.tell(local_port_taken_text(), "温馨提示：", Icon::Warning);
+      m_services.messages.tell(local_port_taken_text(m_services.session.run_dir), "温馨提示：", Icon::Warning);
     }
     m_services.messages.tell("已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
   } else {
-    write_setting("Console", "真");
+    m_services.settings().set_remote_mode("真");
     // The address of the shop's remote database server (a setting of ours).
-    std::string address = read_setting_or("Remote server address", "127.0.0.1");
-    write_file_atomically(run_file("ipconfig.txt"), utf8_to_gbk(address).value_or(address));
+    std::string address = m_services.settings().remote_server_address();
+    write_file_atomically(m_services.session.file("ipconfig.txt"), utf8_to_gbk(address).value_or(address));
     m_services.messages.tell("已切换到服务器，点击确定后请勿操作，程序将自动重启！");
   }
   restart_program(m_services.processes, 5);

@@ -118,7 +118,7 @@ struct OwnServerPaths {
   std::filesystem::path data;      // mysql/data
   std::filesystem::path launcher;  // mysql/bin/mysqld
 };
-OwnServerPaths own_server_paths();
+OwnServerPaths own_server_paths(const std::filesystem::path& run_dir);
 
 // True when `process` is the run directory's own server: its program file
 // lies in mysql/bin, or its command line names mysql/data as the data folder
@@ -134,8 +134,8 @@ enum class LocalServerState {
 // Looks at the processes, then at the address of ipconfig.txt and port
 // 3306; a server answering there counts as ours when our account opens our
 // store database on it.
-LocalServerState local_server_state(Processes& processes);
+LocalServerState local_server_state(Processes& processes, const std::filesystem::path& run_dir);
 // The plain words for PortTaken, naming the address and port.
-std::string local_port_taken_text();
+std::string local_port_taken_text(const std::filesystem::path& run_dir);
 
 }  // namespace kasvel

@@ -12,6 +12,7 @@
 #include "network_state.h"
 #include "printer.h"
 #include "processes.h"
+#include "program_status.h"
 #include "session.h"
 #include "sound.h"
 #include "window_opener.h"
@@ -32,6 +33,10 @@ struct Services {
   Http& http;
   NetworkState& network;
   FileDialogs& files;
+  ProgramStatus& status;
+
+  // The shop's settings, read afresh at every call.
+  ShopSettings settings() const { return session.settings(); }
 };
 
 }  // namespace kasvel

@@ -3,7 +3,6 @@
 #include "event_pump.h"
 #include "gbk.h"
 #include "services.h"
-#include "update_addresses.h"
 
 #include <QPlainTextEdit>
 
@@ -26,7 +25,7 @@ void UpdateNotesWindow::show_update_notes() {
   pump_pending_input();
   // The HTTP layer gives up after its time-out: an unreachable server
   // leaves the box empty instead of holding the till.
-  const QByteArray body = m_services.http.get(QString::fromStdString(update_notes_address()));
+  const QByteArray body = m_services.http.get(QString::fromStdString(m_services.settings().update_notes_page()));
   // The notes file is GBK, the shop computers' code page.
   findChild<QPlainTextEdit*>("编辑框1")->setPlainText(
       QString::fromStdString(gbk_to_utf8(std::string_view(body.constData(), body.size()))));

@@ -7,8 +7,9 @@
 #include "please_wait_window.h"
 #include "print_jobs.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -69,8 +70,7 @@ BarcodeExportWindow::BarcodeExportWindow(Services& services, QWidget* parent)
   setObjectName(QStringLiteral("BarcodeExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name")) +
-                 QStringLiteral("   批量导出条码图片"));
+  set_shop_title(*this, m_services.settings(), "批量导出条码图片");
   list_goods_barcodes();
 }
 

@@ -6,9 +6,10 @@
 #include "message_box.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -31,7 +32,7 @@ CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
   setObjectName("CategoryWindow");
   setFixedSize(626, 400);
   create_controls();
-  setWindowTitle(qs(read_setting("Name") + "   商品新增分类"));
+  set_shop_title(*this, m_services.settings(), "商品新增分类");
   reload_category_list();
 }
 
@@ -135,26 +136,8 @@ void CategoryWindow::delete_ticked_categories() {
   reload_category_list();
 }
 
-void CategoryWindow::set_all_ticks(bool ticked) {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    m_list->topLevelItem(i)->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-void CategoryWindow::tick_all() {
-  m_all->setChecked(true);
-  set_all_ticks(true);
-}
-
-void CategoryWindow::untick_all() {
-  m_all->setChecked(false);
-  set_all_ticks(false);
-}
-
-void CategoryWindow::invert_ticks() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
-  }
-}
+void CategoryWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, 0); }
+void CategoryWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, 0); }
+void CategoryWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 
 }  // namespace kasvel

@@ -36,7 +36,6 @@ class CategoryWindow : public QDialog {
   Services& m_services;
   void create_controls();
   void show_list_menu(const QPoint& at);
-  void set_all_ticks(bool ticked);
 
   TextBox* m_name = nullptr;
   QTreeWidget* m_list = nullptr;

@@ -7,10 +7,11 @@
 #include "please_wait_window.h"
 #include "qr_image.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -30,11 +31,10 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kTitle = "   热敏标签打印机专用 注：图片以黑白显示";
+constexpr const char* kTitle = "热敏标签打印机专用 注：图片以黑白显示";
 constexpr const char* kAskTitle = "温馨提示：";
 constexpr const char* kPhoneCaption = "客服热线：";
 constexpr const char* kPictureFilter = "*.jpg";
-constexpr const char* kLabelPrinterKey = "Label printer1";
 
 // List columns.
 constexpr int kIdColumn = 0;
@@ -200,12 +200,12 @@ bool LabelPrintWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LabelPrintWindow::load_label_print_window() {
-  setWindowTitle(qs(read_setting("Name") + kTitle));
-  m_phone->set_text(read_setting("Customer service phone"));
+  set_shop_title(*this, m_services.settings(), kTitle);
+  m_phone->set_text(m_services.settings().service_phone());
   m_qr_button->setVisible(!m_auto_qr->isChecked());
   // The connections are opened afresh for this window; the replaced ones
   // close as soon as nothing uses them any more.
-  renew_all_connections(m_services.databases);
+  renew_all_connections(m_services.databases, m_services.session.run_dir);
   fill_label_list();
 }
 
@@ -267,28 +267,9 @@ void LabelPrintWindow::source_toggled(QCheckBox* changed) {
 
 void LabelPrintWindow::auto_qr_toggled() { m_qr_button->setVisible(!m_auto_qr->isChecked()); }
 
-void LabelPrintWindow::set_all_ticks(bool ticked) {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    m_list->topLevelItem(i)->setCheckState(kIdColumn, ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-void LabelPrintWindow::tick_all() {
-  m_all->setChecked(true);
-  set_all_ticks(true);
-}
-
-void LabelPrintWindow::untick_all() {
-  m_all->setChecked(false);
-  set_all_ticks(false);
-}
-
-void LabelPrintWindow::invert_ticks() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    item->setCheckState(kIdColumn, item->checkState(kIdColumn) == Qt::Checked ? Qt::Unchecked
-                                                                             : Qt::Checked);
-  }
-}
+void LabelPrintWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
+void LabelPrintWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
+void LabelPrintWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- pictures ------------------------------------------------------------------------
 
@@ -328,7 +309,7 @@ void LabelPrintWindow::print_goods_labels() {
   // The 40 x 30 mm label has no layout to print.
   if (label_size() != LabelSize::Large70x50) return;
   const std::string problem =
-      choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
+      choose_label_printer(m_services.printer, m_services.settings().label_printer());
   if (!problem.empty()) {
     tell_problem(problem);
     return;
@@ -392,7 +373,7 @@ bool LabelPrintWindow::print_qr_job() {
 }
 
 void LabelPrintWindow::print_shown_qr() {
-  std::string problem = choose_label_printer(m_services.printer, read_setting(kLabelPrinterKey));
+  std::string problem = choose_label_printer(m_services.printer, m_services.settings().label_printer());
   if (problem.empty() && !print_qr_job())
     problem = label_run_problem({0, true, {}}, m_services.printer.default_printer());
   if (!problem.empty()) tell_problem(problem);

@@ -75,7 +75,6 @@ class LabelPrintWindow : public QDialog {
   void source_toggled(QCheckBox* ticked_box);
   void auto_qr_toggled();
   void list_label_goods(const LabelGoodsRows& rows);
-  void set_all_ticks(bool ticked);
 
   // Runs the labels of every ticked row on the template; tells the cashier
   // "打印完毕！" only when every label went to the printer.

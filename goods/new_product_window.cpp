@@ -7,12 +7,13 @@
 #include "pinyin.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
 #include "texts.h"
 #include "toast_window.h"
 #include "window_opener.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -45,7 +46,7 @@ NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
   setFixedSize(770, 589);
   create_controls();
   connect_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   商品增加"));
+  set_shop_title(*this, m_services.settings(), "商品增加");
   reload_goods_category_box();
 }
 

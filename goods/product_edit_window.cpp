@@ -7,11 +7,12 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "stock_records_window.h"
 #include "text_box.h"
 #include "toast_window.h"
 #include "window_opener.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -60,7 +61,7 @@ ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent)
   setFixedSize(812, 584);
   create_controls();
   connect_controls();
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   产品管理"));
+  set_shop_title(*this, m_services.settings(), "产品管理");
   enable_stock_buttons();
 }
 
@@ -105,10 +106,10 @@ void ProductEditWindow::create_controls() {
 }
 
 void ProductEditWindow::connect_controls() {
-  for (const char* name : {"按钮2", "图形按钮2"}) on_click(this, name, [this] { load_goods_by_barcode(); });
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { clear_goods_edit(); });
-  for (const char* name : {"按钮3", "图形按钮6"}) on_click(this, name, [this] { save_edited_goods(); });
-  for (const char* name : {"按钮6", "图形按钮5"}) on_click(this, name, [this] { open_stock_records(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { load_goods_by_barcode(); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { clear_goods_edit(); });
+  on_click(this, {"按钮3", "图形按钮6"}, [this] { save_edited_goods(); });
+  on_click(this, {"按钮6", "图形按钮5"}, [this] { open_stock_records(); });
   on_click(this, "按钮4", [this] { move_goods_stock(StockDirection::Increase, false); });
   on_click(this, "按钮5", [this] { move_goods_stock(StockDirection::Decrease, false); });
   on_click(this, "图形按钮3", [this] { move_goods_stock(StockDirection::Increase, true); });

@@ -5,7 +5,8 @@
 #include "list_export.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -30,7 +31,7 @@ ProductExportWindow::ProductExportWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName(QStringLiteral("ProductExportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
-  setWindowTitle(qs(read_setting("Name") + "   批量导出商品资料到excel"));
+  set_shop_title(*this, m_services.settings(), "批量导出商品资料到excel");
   create_controls();
   fill_goods_export_list();
 }

@@ -4,7 +4,8 @@
 #include "event_pump.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -89,7 +90,7 @@ ProductImportWindow::ProductImportWindow(Services& services, std::string file, Q
   setObjectName(QStringLiteral("ProductImportWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
-  setWindowTitle(qs(read_setting("Name") + "   数据导入"));
+  set_shop_title(*this, m_services.settings(), "数据导入");
   load_import_preview();
 }
 

@@ -6,9 +6,10 @@
 #include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,7 +68,7 @@ ProductManagerWindow::ProductManagerWindow(Services& services, QWidget* parent)
   setFixedSize(904, 540);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   管理商品"));
+  set_shop_title(*this, m_services.settings(), "管理商品");
   m_drag_start = -1;
   fill_goods_list();
   m_search->setFocus();
@@ -211,28 +212,9 @@ void ProductManagerWindow::search_goods() {
   empty_search_box();
 }
 
-void ProductManagerWindow::set_all_ticks(bool ticked) {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-    m_list->topLevelItem(i)->setCheckState(kIdColumn, ticked ? Qt::Checked : Qt::Unchecked);
-}
-
-void ProductManagerWindow::tick_all() {
-  m_all->setChecked(true);
-  set_all_ticks(true);
-}
-
-void ProductManagerWindow::untick_all() {
-  m_all->setChecked(false);
-  set_all_ticks(false);
-}
-
-void ProductManagerWindow::invert_ticks() {
-  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = m_list->topLevelItem(i);
-    item->setCheckState(kIdColumn, item->checkState(kIdColumn) == Qt::Checked ? Qt::Unchecked
-                                                                             : Qt::Checked);
-  }
-}
+void ProductManagerWindow::tick_all() { kasvel::tick_all(*m_list, *m_all, kIdColumn); }
+void ProductManagerWindow::untick_all() { kasvel::untick_all(*m_list, *m_all, kIdColumn); }
+void ProductManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, kIdColumn); }
 
 // --- drag-ticking ------------------------------------------------------------------
 

@@ -59,7 +59,6 @@ class ProductManagerWindow : public QDialog {
   void empty_panel();
   void empty_search_box();
   bool goods_shown() const;
-  void set_all_ticks(bool ticked);
 
   int row_at(const QPoint& position) const;
   void drag_over(int row);

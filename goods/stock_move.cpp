@@ -46,12 +46,15 @@ namespace {
 
 // The columns of the goods row that the record describes, as stored.
 bool read_record_goods(const DbHandle& db, long long id, StockRecord& record) {
-  DbRows row = db_query(db, "select tm2,pm2,jhj2,xsj2,spzt2 from spzj where spzjid2=" +
-                                std::to_string(id));
-  return row && db_row_count(row) > 0 && db_read_field(row, "tm2", record.barcode) &&
-         db_read_field(row, "pm2", record.name) &&
-         db_read_field(row, "jhj2", record.purchase_price) &&
-         db_read_field(row, "xsj2", record.sale_price) && db_read_field(row, "spzt2", record.status);
+  const GoodsRows rows = goods_by_id(db, std::to_string(id));
+  if (!rows || rows->empty()) return false;
+  const GoodsRow& goods = rows->front();
+  record.barcode = goods.barcode;
+  record.name = goods.name;
+  record.purchase_price = goods.purchase_price;
+  record.sale_price = goods.sale_price;
+  record.status = goods.status;
+  return true;
 }
 
 // After a commit whose answer was lost: the move is stored when its record
@@ -62,18 +65,15 @@ StockMoveResult settle_unknown_move(const DbHandle& lost, long long id, const St
   result.status = Status::Unknown;
   DbHandle db = db_reopen_after_unknown_commit(lost);
   if (!db) return result;
-  DbRows found = db_query(db, "select count(*) from kccx where dh8=" + sql_text(record.number) +
-                                  " and sj8=" + sql_text(record.time) +
-                                  " and syy8=" + sql_text(record.operator_name));
-  std::string count;
-  if (!found || !db_read_field(found, 0, count)) return result;
-  if (count == "0") {
+  const std::optional<bool> stored = stock_record_stored(db, record);
+  if (!stored) return result;
+  if (!*stored) {
     result.status = Status::Failed;
     return result;
   }
   result.status = Status::Moved;
-  DbRows stock = db_query(db, "select jhl2 from spzj where spzjid2=" + std::to_string(id));
-  if (stock) db_read_field(stock, "jhl2", result.new_stock);
+  if (const GoodsRows goods = goods_by_id(db, std::to_string(id)); goods && !goods->empty())
+    result.new_stock = goods->front().stock;
   result.operation_number = record.number;
   return result;
 }

@@ -3,9 +3,10 @@
 #include "database.h"
 #include "goods_form.h"
 #include "please_wait_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "stock_records.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -33,7 +34,7 @@ StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName("StockRecordsWindow");
   setFixedSize(929, 442);
-  setWindowTitle(qs(read_setting("Name") + "   单品进货记录"));
+  set_shop_title(*this, m_services.settings(), "单品进货记录");
 
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");

@@ -6,10 +6,11 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -44,7 +45,7 @@ MemberClassWindow::MemberClassWindow(Services& services, QWidget* parent)
   setStyleSheet(kStyle);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   会员分类新增、修改"));
+  set_shop_title(*this, m_services.settings(), "会员分类新增、修改");
   load_member_class_list();
 }
 
@@ -87,9 +88,9 @@ void MemberClassWindow::create_controls() {
 }
 
 void MemberClassWindow::connect_controls() {
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { add_member_class(); });
-  for (const char* name : {"按钮3", "图形按钮2"}) on_click(this, name, [this] { load_member_class_list(); });
-  for (const char* name : {"按钮2", "图形按钮3"}) on_click(this, name, [this] { change_member_class(); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { add_member_class(); });
+  on_click(this, {"按钮3", "图形按钮2"}, [this] { load_member_class_list(); });
+  on_click(this, {"按钮2", "图形按钮3"}, [this] { change_member_class(); });
   connect(m_classes, &QComboBox::activated, this, [this] { show_selected_member_class(); });
 }
 

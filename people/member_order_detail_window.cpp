@@ -4,10 +4,10 @@
 #include "please_wait_window.h"
 #include "report_list.h"
 #include "services.h"
-#include "settings.h"
 #include "text_box.h"
+#include "till_widgets.h"
+#include "window_parts.h"
 
-#include <QLabel>
 #include <QTreeWidget>
 
 namespace kasvel {
@@ -34,17 +34,13 @@ MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string
   setFixedSize(882, 380);
   setStyleSheet(kStyle);
   m_list = make_report_list(this, "超级列表框1", kColumns, {0, 0, 882, 320});
-  auto* amount_label = new QLabel("消费金额：", this);
-  amount_label->setGeometry(16, 334, 90, 32);
-  m_amount = new TextBox("编辑框1", this);
-  m_amount->setGeometry(106, 334, 250, 32);
+  make_till_label({}, "消费金额：", this, {16, 334, 90, 32});
+  m_amount = make_till_box("编辑框1", this, {106, 334, 250, 32});
   m_amount->setReadOnly(true);
-  auto* count_label = new QLabel("消费件数：", this);
-  count_label->setGeometry(400, 334, 90, 32);
-  m_count = new TextBox("编辑框2", this);
-  m_count->setGeometry(490, 334, 250, 32);
+  make_till_label({}, "消费件数：", this, {400, 334, 90, 32});
+  m_count = make_till_box("编辑框2", this, {490, 334, 250, 32});
   m_count->setReadOnly(true);
-  setWindowTitle(qs(read_setting("Name") + "   会员单号明细   明细单号：" + m_order));
+  set_shop_title(*this, services.settings(), "会员单号明细   明细单号：" + m_order);
   load_order_lines();
 }
 

@@ -2,12 +2,12 @@
 
 #include "report_list.h"
 #include "services.h"
-#include "settings.h"
 #include "text_box.h"
+#include "till_widgets.h"
+#include "window_parts.h"
 #include "window_names.h"
 
 #include <QApplication>
-#include <QLabel>
 #include <QPointer>
 #include <QThreadPool>
 #include <QTreeWidget>
@@ -42,7 +42,7 @@ MemberPurchasesWindow::MemberPurchasesWindow(Services& services, std::string car
   setFixedSize(800, 461);
   setStyleSheet(kStyle);
   create_controls();
-  setWindowTitle(qs(read_setting("Name") + "   会员消费记录"));
+  set_shop_title(*this, services.settings(), "会员消费记录");
   load_member_consumption();
 }
 
@@ -51,18 +51,13 @@ void MemberPurchasesWindow::create_controls() {
   make_report_list(this, "超级列表框2", kUnusedColumns, {0, 0, 800, 400})->hide();
   on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_order(item); });
 
-  auto* total_label = new QLabel("总消费金额：", this);
-  total_label->setGeometry(16, 414, 100, 32);
-  m_total = new TextBox("编辑框1", this);
-  m_total->setGeometry(116, 414, 250, 32);
+  make_till_label({}, "总消费金额：", this, {16, 414, 100, 32});
+  m_total = make_till_box("编辑框1", this, {116, 414, 250, 32});
   m_total->setReadOnly(true);
-  auto* count_label = new QLabel("总消费件数：", this);
-  count_label->setGeometry(400, 414, 100, 32);
-  m_count = new TextBox("编辑框2", this);
-  m_count->setGeometry(500, 414, 250, 32);
+  make_till_label({}, "总消费件数：", this, {400, 414, 100, 32});
+  m_count = make_till_box("编辑框2", this, {500, 414, 250, 32});
   m_count->setReadOnly(true);
-  m_chosen = new TextBox("编辑框3", this);
-  m_chosen->setGeometry(16, 414, 80, 20);
+  m_chosen = make_till_box("编辑框3", this, {16, 414, 80, 20});
   m_chosen->hide();
 }
 

@@ -6,13 +6,14 @@
 #include "qr_image.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "till_member.h"
 #include "till_widgets.h"
 #include "toast_window.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -68,7 +69,7 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   create_controls();
   connect_controls();
 
-  setWindowTitle(qs(read_setting("Name") + "   管理会员(单一操作)"));
+  set_shop_title(*this, m_services.settings(), "管理会员(单一操作)");
   m_search->setFocus();
   const std::string card = m_till ? m_till->member_card() : std::string();
   if (!card.empty()) {
@@ -145,15 +146,13 @@ void MemberServiceWindow::create_controls() {
 }
 
 void MemberServiceWindow::connect_controls() {
-  for (const char* name : {"按钮2", "图形按钮15"}) on_click(this, name, [this] { look_up_member(); });
-  for (const char* name : {"按钮1", "图形按钮16"}) on_click(this, name, [this] { clear_member_boxes(); });
-  for (const char* name : {"按钮3", "图形按钮17"}) on_click(this, name, [this] { open_purchase_history(); });
-  for (const char* name : {"按钮4", "图形按钮18"}) on_click(this, name, [this] { focus_recharge_amount(); });
-  for (const char* name : {"按钮5", "图形按钮19"}) on_click(this, name, [this] { open_points_panel(); });
-  for (const char* name : {"按钮7", "图形按钮20"})
-    on_click(this, name, [this] { recharge_member(RechargeKind::Cash); });
-  for (const char* name : {"按钮6", "图形按钮21"})
-    on_click(this, name, [this] { recharge_member(RechargeKind::UnionPay); });
+  on_click(this, {"按钮2", "图形按钮15"}, [this] { look_up_member(); });
+  on_click(this, {"按钮1", "图形按钮16"}, [this] { clear_member_boxes(); });
+  on_click(this, {"按钮3", "图形按钮17"}, [this] { open_purchase_history(); });
+  on_click(this, {"按钮4", "图形按钮18"}, [this] { focus_recharge_amount(); });
+  on_click(this, {"按钮5", "图形按钮19"}, [this] { open_points_panel(); });
+  on_click(this, {"按钮7", "图形按钮20"}, [this] { recharge_member(RechargeKind::Cash); });
+  on_click(this, {"按钮6", "图形按钮21"}, [this] { recharge_member(RechargeKind::UnionPay); });
   on_click(this, "图形按钮22", [this] { print_temporary_member_card(); });
   on_click(this, "图形按钮11", [this] { use_at_till(); });
   connect_keypad(this, m_amount);
@@ -341,22 +340,22 @@ void MemberServiceWindow::print_temporary_member_card() {
   if (m_services.messages.ask("是否打印临时会员卡？", kAskTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return;
-  if (!setting_is_on("Small ticket printing")) return;
+  if (!m_services.settings().ticket_printing_on()) return;
   const QByteArray picture = make_qr_image(shown_card(), 0, 4, 1.0);
   QPixmap pixmap;
   pixmap.loadFromData(picture);
   m_qr_picture->setPixmap(pixmap);
 
   TemporaryCardTexts texts;
-  texts.shop_name = read_setting("Name");
+  texts.shop_name = m_services.settings().shop_name();
   texts.cashier = m_services.session.cashier;
   texts.time = long_date_time_text(m_services.clock.now());
-  texts.custom[0] = read_setting("Custom content1");
-  texts.custom[1] = read_setting("Custom content2");
-  texts.custom[2] = read_setting("Custom content3");
-  texts.service_phone = read_setting("Customer service phone");
-  texts.hotline = read_setting("Joining hot line");
-  if (!start_small_ticket_job(m_print_unit)) return;
+  texts.custom[0] = m_services.settings().custom_content(1);
+  texts.custom[1] = m_services.settings().custom_content(2);
+  texts.custom[2] = m_services.settings().custom_content(3);
+  texts.service_phone = m_services.settings().service_phone();
+  texts.hotline = m_services.settings().joining_hotline();
+  if (!start_small_ticket_job(m_print_unit, m_services.settings())) return;
   print_picture(m_print_unit, picture, 95, 1, 238, 238);
   for (const std::string& line : temporary_card_lines(texts)) print_lines(m_print_unit, line);
   end_print_job(m_print_unit);

@@ -1,15 +1,14 @@
 #include "member_windows.h"
 
-#include "cashier_window.h"
 #include "member_class_window.h"
 #include "member_order_detail_window.h"
 #include "member_purchases_window.h"
 #include "member_service_window.h"
 #include "new_member_window.h"
-#include "payment_window.h"
 #include "reminder_date_window.h"
 #include "reminder_detail_window.h"
 #include "reminder_list_window.h"
+#include "sale_reminder_dates.h"
 #include "services.h"
 #include "till_member.h"
 #include "window_names.h"
@@ -42,16 +41,11 @@ void register_member_windows(WindowRegistry& windows, Services& services) {
 
 void register_reminder_windows(WindowRegistry& windows, Services& services) {
   // The dates belong to the sale being paid: the window opens only from the
-  // payment window, which the date window outlives never (it is modal).
+  // payment window, which outlives it (the date window is modal over it).
   windows.add(std::string(window_names::kReminderDateWindow),
               [&services](QWidget* from) -> QDialog* {
-                auto* payment = dynamic_cast<PaymentWindow*>(from);
-                if (!payment) return nullptr;
-                return new ReminderDateWindow(
-                    services, payment->cashier().order_number(),
-                    [payment](const std::string& start, const std::string& due) {
-                      payment->set_reminder_dates(start, due);
-                    });
+                auto* sale = dynamic_cast<SaleReminderDates*>(from);
+                return sale ? new ReminderDateWindow(services, *sale) : nullptr;
               });
   windows.add(std::string(window_names::kReminderListWindow),
               [&services](QWidget*) -> QDialog* { return new ReminderListWindow(services); });

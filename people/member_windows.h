@@ -13,8 +13,8 @@ class WindowRegistry;
 // windows (register_reminder_windows).
 void register_member_windows(WindowRegistry& windows, Services& services);
 
-// Adds ReminderDateWindow (from the payment window), ReminderListWindow and
-// ReminderDetailWindow (from the list).
+// Adds ReminderDateWindow (from the sale being paid, a SaleReminderDates),
+// ReminderListWindow and ReminderDetailWindow (from the list).
 void register_reminder_windows(WindowRegistry& windows, Services& services);
 
 }  // namespace kasvel

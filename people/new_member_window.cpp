@@ -7,10 +7,11 @@
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
+#include "window_parts.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,7 +45,7 @@ NewMemberWindow::NewMemberWindow(Services& services, QWidget* parent)
   setStyleSheet(kStyle);
   create_controls();
   connect_controls();
-  setWindowTitle(qs(read_setting("Name") + "   注册新会员"));
+  set_shop_title(*this, m_services.settings(), "注册新会员");
   load_registration_classes();
   m_card->setFocus();
 }
@@ -102,9 +103,9 @@ void NewMemberWindow::create_controls() {
 
 void NewMemberWindow::connect_controls() {
   on_click(this, "图形按钮6", [this] { generate_card_number(); });
-  for (const char* name : {"按钮2", "图形按钮3"}) on_click(this, name, [this] { open_member_classes(); });
-  for (const char* name : {"按钮4", "图形按钮2"}) on_click(this, name, [this] { register_member(); });
-  for (const char* name : {"按钮1", "图形按钮1"}) on_click(this, name, [this] { reject(); });
+  on_click(this, {"按钮2", "图形按钮3"}, [this] { open_member_classes(); });
+  on_click(this, {"按钮4", "图形按钮2"}, [this] { register_member(); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { reject(); });
   on_click(this, "按钮3", [this] { load_registration_classes(); });
   connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
   for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
@@ -154,7 +155,7 @@ void NewMemberWindow::show_registration_discount() {
 }
 
 void NewMemberWindow::generate_card_number() {
-  m_card->set_text(generated_card_number(read_setting("Vipname")));
+  m_card->set_text(generated_card_number(m_services.settings().card_number_prefix()));
 }
 
 void NewMemberWindow::register_member() {

@@ -6,11 +6,9 @@
 
 #include <QDialog>
 
-#include <functional>
-#include <string>
-
 namespace kasvel {
 
+class SaleReminderDates;
 struct Services;
 class TextBox;
 
@@ -18,13 +16,8 @@ class ReminderDateWindow : public QDialog {
   Q_OBJECT
 
  public:
-  // Where the dates go: the start and due date of the sale, both "" for no
-  // reminder.
-  using DatesOfSale = std::function<void(const std::string& start, const std::string& due)>;
-
-  // `order_number` is the sale's, shown for the question only.
-  ReminderDateWindow(Services& services, std::string order_number, DatesOfSale dates_of_sale,
-                     QWidget* parent = nullptr);
+  // `sale` is the sale being paid, which takes the dates.
+  ReminderDateWindow(Services& services, SaleReminderDates& sale, QWidget* parent = nullptr);
 
   // "编辑框3" = days from the start date to the due date.
   void show_days_left();
@@ -38,7 +31,7 @@ class ReminderDateWindow : public QDialog {
   void create_controls();
 
   Services& m_services;
-  DatesOfSale m_dates_of_sale;
+  SaleReminderDates& m_sale;
   TextBox* m_start = nullptr;  // "编辑框1"
   TextBox* m_due = nullptr;    // "编辑框2"
   TextBox* m_days = nullptr;   // "编辑框3"

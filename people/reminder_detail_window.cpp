@@ -1,7 +1,7 @@
 #include "reminder_detail_window.h"
 
 #include "services.h"
-#include "settings.h"
+#include "window_parts.h"
 
 namespace kasvel {
 
@@ -9,7 +9,7 @@ ReminderDetailWindow::ReminderDetailWindow(Services& services, const Reminder& r
                                            QWidget* parent)
     : ReminderSheet(services.databases.store_db, services.messages, reminder, parent) {
   setObjectName("ReminderDetailWindow");
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   " + kReminderSheetTitle));
+  set_shop_title(*this, services.settings(), kReminderSheetTitle);
 }
 
 }  // namespace kasvel

@@ -4,7 +4,7 @@
 #include "reminder_list.h"
 #include "report_list.h"
 #include "services.h"
-#include "settings.h"
+#include "window_parts.h"
 #include "window_names.h"
 
 #include <QTreeWidget>
@@ -17,7 +17,7 @@ ReminderListWindow::ReminderListWindow(Services& services, QWidget* parent)
   setFixedSize(770, 547);
   m_list = make_reminder_list(this, {0, 0, 770, 547});
   on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_reminder(item); });
-  setWindowTitle(QString::fromStdString(read_setting("Name") + "   定时查看窗口"));
+  set_shop_title(*this, services.settings(), "定时查看窗口");
   load_reminder_list();
 }
 

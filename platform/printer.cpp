@@ -49,9 +49,9 @@ bool is_pdf_name(const std::string& name) {
   return name.size() > kPdfPrinterPrefix.size() && name.starts_with(kPdfPrinterPrefix);
 }
 
-fs::path pdf_folder(const std::string& name) {
+fs::path pdf_folder(const std::string& name, const fs::path& run_dir) {
   fs::path folder = fs::path(name.substr(kPdfPrinterPrefix.size()));
-  return folder.is_absolute() ? folder : run_directory() / folder;
+  return folder.is_absolute() ? folder : run_dir / folder;
 }
 
 // A new file name in the folder: the time, then a counter, so that the files
@@ -223,7 +223,7 @@ std::unique_ptr<PrintDocument> CupsPrinter::start_document(const PrintRequest& r
   }
 
   if (is_pdf_name(request.printer)) {
-    const fs::path folder = pdf_folder(request.printer);
+    const fs::path folder = pdf_folder(request.printer, m_run_dir);
     std::error_code ec;
     fs::create_directories(folder, ec);
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);

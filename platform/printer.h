@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -108,8 +109,10 @@ class Printer {
 // Printing through CUPS with QPrinter, and PDF files for "pdf:" names.
 class CupsPrinter : public Printer {
  public:
-  // The print dialog runs through `opener`.
-  explicit CupsPrinter(WindowOpener& opener) : m_opener(opener) {}
+  // The print dialog runs through `opener`; "pdf:" folders that are not
+  // absolute lie in `run_dir`.
+  CupsPrinter(WindowOpener& opener, std::filesystem::path run_dir)
+      : m_opener(opener), m_run_dir(std::move(run_dir)) {}
 
   std::vector<std::string> printer_names() override;
   bool has_printer(const std::string& name) override;
@@ -118,6 +121,7 @@ class CupsPrinter : public Printer {
 
  private:
   WindowOpener& m_opener;
+  std::filesystem::path m_run_dir;
 };
 
 }  // namespace kasvel

@@ -1,7 +1,5 @@
 #include "program_directory.h"
 
-#include "run_directory.h"
-
 #include <QCoreApplication>
 #include <QDir>
 
@@ -10,8 +8,7 @@ namespace kasvel {
 std::filesystem::path enter_program_directory() {
   const QString dir = QCoreApplication::applicationDirPath();
   QDir::setCurrent(dir);
-  set_run_directory(dir.toStdString());
-  return run_directory();
+  return dir.toStdString();
 }
 
 }  // namespace kasvel

@@ -6,8 +6,8 @@
 
 namespace kasvel {
 
-// Makes the folder of the running program the current directory and the
-// run directory, and returns it. Needs the application object.
+// Makes the folder of the running program the current directory and
+// returns it: the run directory. Needs the application object.
 std::filesystem::path enter_program_directory();
 
 }  // namespace kasvel

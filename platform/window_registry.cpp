@@ -2,6 +2,10 @@
 
 #include "window_opener.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+
 #include <memory>
 
 namespace kasvel {
@@ -49,7 +53,16 @@ bool WindowRegistry::show(std::string_view name, QWidget* owner) {
   window->setParent(owner, window->windowFlags() | Qt::Dialog);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setModal(false);
+  // Shown beside its owner, it leaves the keyboard there: the cashier keeps
+  // selling, hot keys included, while it is open.
+  window->setAttribute(Qt::WA_ShowWithoutActivating);
   window->show();
+  // Some desktops activate every window shown, whatever it asks: give the
+  // keyboard back once the show has been handled.
+  if (owner)
+    QTimer::singleShot(0, owner, [owner = QPointer<QWidget>(owner)] {
+      if (owner && !QApplication::activeModalWidget()) owner->window()->activateWindow();
+    });
   return true;
 }
 

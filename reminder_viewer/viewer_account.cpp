@@ -3,6 +3,7 @@
 #include "ini_file.h"
 #include "private_profile.h"
 #include "run_directory.h"
+#include "shop_settings.h"
 
 namespace kasvel {
 
@@ -27,7 +28,7 @@ std::optional<ViewerAccount> read_viewer_account(const std::filesystem::path& fi
 DbAddress viewer_address(const std::filesystem::path& run_dir, const ViewerAccount& account) {
   DbAddress address;
   address.host = read_whole_text(run_dir / "ipconfig.txt");
-  address.database = read_profile(run_dir / "viru.ini", "shop", "Name word");
+  address.database = ShopSettings(run_dir).store_database();
   address.user = account.user;
   address.password = account.password;
   address.port = account.port;

@@ -195,6 +195,13 @@ DownloadResult download_with_resume(const QString& url, const std::filesystem::p
     const Ending ending = run_request(make_request(address, offset), headers, bytes, cancel);
     switch (ending) {
       case Ending::Finished:
+        if (total > 0 && count < total) {
+          // The network layer may report a connection that closed early as
+          // a finished answer: fewer bytes than announced is a broken one.
+          out.flush();
+          result.status = DownloadStatus::ReadError;
+          return result;
+        }
         result.status = out.flush() ? DownloadStatus::Done : DownloadStatus::WriteError;
         return result;
       case Ending::Cancelled:

@@ -4,7 +4,7 @@
 #include "numbers.h"
 #include "run_directory.h"
 #include "texts.h"
-#include "update_addresses.h"
+#include "shop_settings.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -137,12 +137,12 @@ void UpdaterWindow::load_update_info() {
   m_update->setText("正在拉取更新信息......");
   m_local_version->setText(qs(read_whole_text(m_run_dir / "renewo.txt")));
 
-  const QByteArray page = m_services.http.get(qs(announcement_page_address()));
+  const QByteArray page = m_services.http.get(qs(ShopSettings(m_run_dir).announcement_page()));
   const std::string text = QString::fromUtf8(page).toStdString();
   m_server_version->setText(qs(text_between(text, "当前服务器版本：", "-")));
 
   // The notes file is GBK, the shop computers' code page.
-  const QByteArray notes = m_services.http.get(qs(update_notes_address()));
+  const QByteArray notes = m_services.http.get(qs(ShopSettings(m_run_dir).update_notes_page()));
   m_notes->setPlainText(qs(gbk_to_utf8(std::string_view(notes.constData(), notes.size()))));
 
   m_update->setEnabled(true);
@@ -172,8 +172,8 @@ void UpdaterWindow::start_update() {
 
   UpdateJob job;
   job.run_dir = m_run_dir;
-  job.address_file_url = qs(update_address_file_address());
-  job.public_key_text = update_public_key_text();
+  job.address_file_url = qs(ShopSettings(m_run_dir).update_address_file());
+  job.public_key_text = ShopSettings(m_run_dir).update_public_key();
   job.end_grace_ms = m_end_grace_ms;
   m_stop = false;
   QPointer<UpdaterWindow> self(this);
@@ -245,7 +245,7 @@ void UpdaterWindow::restart_program() {
 }
 
 void UpdaterWindow::open_backup_page() {
-  m_services.processes.open_document(backup_download_page_address());
+  m_services.processes.open_document(ShopSettings(m_run_dir).backup_download_page());
 }
 
 void UpdaterWindow::stop_download() {

@@ -29,4 +29,8 @@ StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::strin
   return login;
 }
 
+bool staff_accounts_readable(const DbHandle& db) {
+  return static_cast<bool>(db_query(db, "select * from hydl"));
+}
+
 }  // namespace kasvel

@@ -20,4 +20,8 @@ struct StaffLogin {
 // The first account of this name (lowest id) whose password matches.
 StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::string_view password);
 
+// Whether the accounts table can be read at all: the start-up's check that
+// the connection reaches the shop's database.
+bool staff_accounts_readable(const DbHandle& db);
+
 }  // namespace kasvel

@@ -1,6 +1,6 @@
 #include "database.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 #include "test_database.h"
 
@@ -178,28 +178,28 @@ TEST(Database, ConnectReadsTheRunDirectoryFiles) {
   auto put = [&](const char* name, const std::string& text) {
     std::ofstream(tdb.run_dir() / name, std::ios::binary) << text;
   };
-  EXPECT_TRUE(connect_database(false, DbTarget::Store));
-  EXPECT_TRUE(connect_database(false, DbTarget::Shop));
+  EXPECT_TRUE(connect_database(tdb.run_dir(), false, DbTarget::Store));
+  EXPECT_TRUE(connect_database(tdb.run_dir(), false, DbTarget::Shop));
 
   // A line end after the address is part of the host name.
   put("ipconfig.txt", test::test_db_address() + "\r\n");
-  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  EXPECT_FALSE(connect_database(tdb.run_dir(), false, DbTarget::Store));
   std::filesystem::remove(tdb.run_dir() / "ipconfig.txt");
-  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  EXPECT_FALSE(connect_database(tdb.run_dir(), false, DbTarget::Store));
   put("ipconfig.txt", test::test_db_address());
 
   put("seething.txt", "wrong");
-  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  EXPECT_FALSE(connect_database(tdb.run_dir(), false, DbTarget::Store));
   put("seething.txt", "");
 
   // No database name: the connection opens without a default database, and
   // statements on the tables fail.
-  write_setting("Name word", "");
-  DbHandle no_db = connect_database(false, DbTarget::Store);
+  ShopSettings(tdb.run_dir()).set_store_database("");
+  DbHandle no_db = connect_database(tdb.run_dir(), false, DbTarget::Store);
   ASSERT_TRUE(no_db);
   EXPECT_FALSE(db_execute(no_db, "select * from spzj"));
-  write_setting("Name word", "no_such_database");
-  EXPECT_FALSE(connect_database(false, DbTarget::Store));
+  ShopSettings(tdb.run_dir()).set_store_database("no_such_database");
+  EXPECT_FALSE(connect_database(tdb.run_dir(), false, DbTarget::Store));
 }
 
 TEST(Database, RenewingConnectionsClosesTheReplacedOnes) {
@@ -221,14 +221,14 @@ TEST(Database, RenewingConnectionsClosesTheReplacedOnes) {
   };
   Databases databases;
   auto& [store_db, lookup_db, spare_db, shop_db] = databases;
-  renew_all_connections(databases);
+  renew_all_connections(databases, tdb.run_dir());
   ASSERT_TRUE(store_db.get());
   EXPECT_TRUE(settles_at(tdb.store_name(), "3"));
   EXPECT_TRUE(settles_at(tdb.shop_name(), "1"));
 
   // A thread still using the old connection keeps it until it lets go.
   DbHandle held = store_db.get();
-  for (int i = 0; i < 5; ++i) renew_all_connections(databases);
+  for (int i = 0; i < 5; ++i) renew_all_connections(databases, tdb.run_dir());
   EXPECT_TRUE(settles_at(tdb.store_name(), "4"));
   EXPECT_TRUE(db_query(held, "select 1"));
   held.reset();
@@ -279,13 +279,12 @@ TEST(Database, ThreadsSharingAConnectionEachGetTheirOwnRows) {
 
 TEST(Database, RemotePasswordIsCutFromHttpso) {
   TestDatabase tdb;
-  EXPECT_EQ(build_remote_db_password("xx<k1s>ab||cd</k2s>yy"), "abcd");
-  EXPECT_EQ(build_remote_db_password("<k1s>ab||"), "ab");
-  EXPECT_EQ(build_remote_db_password(""), "");
-  write_setting("Remote password marker A", "[[");
-  write_setting("Remote password marker B", "##");
-  write_setting("Remote password marker C", "]]");
-  EXPECT_EQ(build_remote_db_password("[[p1##p2]]"), "p1p2");
+  const ShopSettings settings(tdb.run_dir());
+  EXPECT_EQ(build_remote_db_password(settings, "xx<k1s>ab||cd</k2s>yy"), "abcd");
+  EXPECT_EQ(build_remote_db_password(settings, "<k1s>ab||"), "ab");
+  EXPECT_EQ(build_remote_db_password(settings, ""), "");
+  settings.set_remote_password_markers("[[", "##", "]]");
+  EXPECT_EQ(build_remote_db_password(settings, "[[p1##p2]]"), "p1p2");
 }
 
 }  // namespace

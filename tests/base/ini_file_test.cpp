@@ -1,7 +1,7 @@
 #include "gbk.h"
 #include "ini_file.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -124,22 +124,21 @@ TEST_F(IniFileTest, RefusesTextThatGbkCannotHold) {
 }
 
 TEST_F(IniFileTest, SettingsUseTheRunDirectory) {
-  set_run_directory(m_dir);
-  EXPECT_EQ(read_setting("Name"), "");
-  write_setting("Name", "縗'\"店");
-  EXPECT_EQ(read_setting("name"), "縗'\"店");
-  write_setting("Console", "真 ");
-  EXPECT_TRUE(setting_is_on("Console"));
+  const ShopSettings settings(m_dir);
+  EXPECT_EQ(settings.shop_name(), "");
+  settings.set_shop_name("縗'\"店");
+  EXPECT_EQ(read_profile(m_file, "shop", "name"), "縗'\"店");
+  settings.set_remote_mode("真 ");
+  EXPECT_TRUE(settings.remote_mode());
   for (const char* off : {"TRUE", "1", "", "假"}) {
-    write_setting("Console", off);
-    EXPECT_FALSE(setting_is_on("Console")) << off;
+    settings.set_remote_mode(off);
+    EXPECT_FALSE(settings.remote_mode()) << off;
   }
   // Deleted while running: reads are empty, the next write creates the file.
   std::filesystem::remove(m_file);
-  EXPECT_EQ(read_setting("Name"), "");
-  write_setting("Name text", "admin");
+  EXPECT_EQ(settings.shop_name(), "");
+  settings.set_last_account("admin");
   EXPECT_EQ(bytes(), "[shop]\r\nName text=admin\r\n");
-  set_run_directory({});
 }
 
 TEST_F(IniFileTest, ConcurrentReaderNeverSeesAHalfWrittenFile) {

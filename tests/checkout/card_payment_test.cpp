@@ -1,4 +1,5 @@
 #include "card_payment_window.h"
+#include "till_probe.h"
 #include "cashier_fixture.h"
 #include "payment_window.h"
 #include "recording_printer.h"
@@ -20,11 +21,11 @@ class CardPaymentTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("HYKKKJJF", "");
-    write_setting("sfzyzfl", "跨境");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_card_payment_earns_points("");
+    ShopSettings(tdb.run_dir()).set_customs_category("跨境");
     for (const char* code : {"A", "B"})
       tdb.exec(std::string("insert into spzj set tm2=") + sql_text(code) +
                ",pm2='可乐',xsj2='10',hyj2='10',jhj2='6',jhl2='50',fl2='饮料',spzt2='启用',"
@@ -45,7 +46,7 @@ class CardPaymentTest : public CashierFixture {
     window->start_new_sale();
     for (const char* code : {"A", "A", "B"}) {
       find<TextBox>("编辑框1")->set_text(code);
-      window->add_goods_to_cart();
+      TillProbe::add_goods_to_cart(*window);
     }
     find<TextBox>("编辑框3")->set_text("8001");
     window->show_member_on_cashier();
@@ -80,7 +81,7 @@ class CardPaymentTest : public CashierFixture {
       change_after = w.box("编辑框3")->text_utf8();
       member_after = window->findChild<QLabel*>("透明标签5")->text().toStdString();
     };
-    window->settle_sale();
+    TillProbe::settle_sale(*window);
   }
 
   static void pay(CardPaymentWindow& card, const std::string& amount) {
@@ -204,7 +205,7 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.amount);
     new_sale("100");
-    const std::string order = window->order_number();
+    const std::string order = window->sale().order_number();
     pay_by_card("30", [&](CardPaymentWindow& card) { pay(card, c.amount); });
     EXPECT_EQ(paid, c.paid);
     EXPECT_EQ(balance(), c.balance_after);
@@ -222,8 +223,8 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
       EXPECT_TRUE(printed("   测试小店-储值卡付款"));
       EXPECT_TRUE(printed("实收：会员卡扣款     找零：0"));
       EXPECT_TRUE(printed(std::string("卡内余额：") + c.balance_after));
-      EXPECT_EQ(window->cart_line_count(), 0);
-      EXPECT_NE(window->order_number(), order);
+      EXPECT_EQ(window->sale().line_count(), 0);
+      EXPECT_NE(window->sale().order_number(), order);
       EXPECT_EQ(find<QLabel>("透明标签5")->text(), "姓名");
       EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
     } else {
@@ -235,8 +236,8 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
       EXPECT_EQ(boxed ? boxes.last_text() : last_toast_text(), c.message);
       // The sale is still there to be paid otherwise.
       EXPECT_TRUE(payment_open);
-      EXPECT_EQ(window->cart_line_count(), 2);
-      EXPECT_EQ(window->order_number(), order);
+      EXPECT_EQ(window->sale().line_count(), 2);
+      EXPECT_EQ(window->sale().order_number(), order);
       EXPECT_EQ(member_after, "王芳");
       EXPECT_EQ(kind_after, "现金");
     }
@@ -244,7 +245,7 @@ TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {
 }
 
 TEST_F(CardPaymentTest, PointsAreAddedOnlyWhenTheShopSaysSo) {
-  write_setting("HYKKKJJF", "真");
+  ShopSettings(tdb.run_dir()).set_card_payment_earns_points("真");
   new_sale("100");
   pay_by_card("30", [](CardPaymentWindow& card) { pay(card, "30"); });
   ASSERT_TRUE(paid);
@@ -299,7 +300,7 @@ TEST_F(CardPaymentTest, TheMemberHandedOverIsChargedWhenAnotherSharesTheCard) {
   const std::string second = tdb.scalar("select xzhyid6 from xzhy where hyxm6='李娜'");
   new_sale("100");
   window->hand_over_member("8001", second);
-  ASSERT_EQ(window->member_of_sale().name, "李娜");
+  ASSERT_EQ(window->sale().member().name, "李娜");
   std::string shown_id;
   pay_by_card("30", [&](CardPaymentWindow& card) {
     shown_id = card.box("ID")->text_utf8();
@@ -330,14 +331,14 @@ TEST_F(CardPaymentTest, CustomsDataGoWithTheLinesOfTheCustomsCategory) {
   new_sale("100");
   pay_by_card("30", [this](CardPaymentWindow& card) {
     // As the customs window leaves them for the payment.
-    window->customs() = {"13800005678", "李四", "110101", "北京"};
+    window->sale().customs() = {"13800005678", "李四", "110101", "北京"};
     pay(card, "30");
   });
   ASSERT_TRUE(paid);
   EXPECT_EQ(tdb.scalar("select group_concat(concat_ws('|',sptm7,sfz_sjh,sfz_xm,sfz_sfzh,sfz_dz) "
                        "order by xsdhid7 separator ';') from xsdh"),
             "A||||;B|13800005678|李四|110101|北京");
-  EXPECT_EQ(window->customs().phone, "");
+  EXPECT_EQ(window->sale().customs().phone, "");
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "cart.h"
+#include "till_probe.h"
 #include "cashier_fixture.h"
 #include "display_line.h"
 
@@ -68,42 +69,42 @@ class CartTest : public CashierFixture {
 };
 
 TEST_F(CartTest, RecalculationFillsLinesLabelsAndSums) {
-  write_setting("Numerical 1", "1");
+  ShopSettings(tdb.run_dir()).set_points_ratio("1");
   CashierWindow& w = open();
   w.recalculate_cart();
   EXPECT_EQ(text("透明标签2"), "共计 0 件商品");
   EXPECT_EQ(text("透明标签3"), "￥0");
-  EXPECT_EQ(w.total_due(), "");
-  EXPECT_EQ(w.cart_item_count(), "");
+  EXPECT_EQ(w.sale().total_due(), "");
+  EXPECT_EQ(w.sale().item_count(), "");
   EXPECT_EQ(text("获得积分"), "");
 
-  w.add_cart_row(line("2.5", "0.8", "3", "1"));
-  w.add_cart_row(line("5", "1", "-1", "5"));
+  w.sale().add_line(line("2.5", "0.8", "3", "1"));
+  w.sale().add_line(line("5", "1", "-1", "5"));
   find<QPushButton>("按钮6")->click();
-  std::vector<CartRow> rows = w.cart_rows();
+  std::vector<CartRow> rows = w.sale().lines();
   EXPECT_EQ(rows[0][kSubtotalColumn], "6");
   EXPECT_EQ(rows[1][kSubtotalColumn], "-5");
   EXPECT_EQ(text("透明标签2"), "共计 2 件商品");
   EXPECT_EQ(text("透明标签3"), "￥1");
-  EXPECT_EQ(w.total_due(), "1");
-  EXPECT_EQ(w.cart_item_count(), "2");
+  EXPECT_EQ(w.sale().total_due(), "1");
+  EXPECT_EQ(w.sale().item_count(), "2");
   EXPECT_EQ(text("获得积分"), "1");
 }
 
 TEST_F(CartTest, DeletingALineRefreshesCountTotalAndPoints) {
-  write_setting("Numerical 1", "1");
+  ShopSettings(tdb.run_dir()).set_points_ratio("1");
   CashierWindow& w = open();
-  w.add_cart_row(line("2", "1", "1", "1"));
-  w.add_cart_row(line("3", "1", "2", "1"));
+  w.sale().add_line(line("2", "1", "1", "1"));
+  w.sale().add_line(line("3", "1", "2", "1"));
   w.recalculate_cart();
   EXPECT_EQ(text("获得积分"), "8");
   // Nothing selected: nothing goes.
   cart()->clearSelection();
   find<QPushButton>("图形按钮14")->click();
-  EXPECT_EQ(w.cart_line_count(), 2);
+  EXPECT_EQ(w.sale().line_count(), 2);
   cart()->topLevelItem(1)->setSelected(true);
   find<QPushButton>("图形按钮14")->click();
-  EXPECT_EQ(w.cart_line_count(), 1);
+  EXPECT_EQ(w.sale().line_count(), 1);
   EXPECT_EQ(text("透明标签2"), "共计 1 件商品");
   EXPECT_EQ(text("透明标签3"), "￥2");
   EXPECT_EQ(text("获得积分"), "2");
@@ -111,23 +112,23 @@ TEST_F(CartTest, DeletingALineRefreshesCountTotalAndPoints) {
 
 TEST_F(CartTest, NewSaleEmptiesTheCartButKeepsTheLastSums) {
   CashierWindow& w = open();
-  w.add_cart_row(line("2", "1", "1", "0"));
+  w.sale().add_line(line("2", "1", "1", "0"));
   w.recalculate_cart();
-  std::string first = w.order_number();
+  std::string first = w.sale().order_number();
   QByteArray first_qr = w.order_qr_picture();
   clock.set({2016, 12, 31, 23, 59, 59});
   find<QPushButton>("按钮4")->click();
-  EXPECT_EQ(w.cart_line_count(), 0);
+  EXPECT_EQ(w.sale().line_count(), 0);
   EXPECT_EQ(text("透明标签3"), "￥0");
   EXPECT_EQ(text("透明标签2"), "共计 0 件商品");
-  EXPECT_EQ(w.total_due(), "2");
-  EXPECT_EQ(w.order_number().size(), 19u);
-  EXPECT_EQ(w.order_number().substr(0, 14), "20161231235959");
+  EXPECT_EQ(w.sale().total_due(), "2");
+  EXPECT_EQ(w.sale().order_number().size(), 19u);
+  EXPECT_EQ(w.sale().order_number().substr(0, 14), "20161231235959");
   EXPECT_NE(w.order_qr_picture(), first_qr);
   clock.set({2016, 1, 1, 9, 5, 7});
   w.start_new_sale();
-  EXPECT_EQ(w.order_number().size(), 14u);
-  EXPECT_NE(w.order_number(), first);
+  EXPECT_EQ(w.sale().order_number().size(), 14u);
+  EXPECT_NE(w.sale().order_number(), first);
 }
 
 TEST_F(CartTest, ClosingWithAnUnpaidCart) {
@@ -146,7 +147,7 @@ TEST_F(CartTest, ClosingWithAnUnpaidCart) {
     boxes.shown.clear();
     made.clear();
     CashierWindow& w = open();
-    if (c.lines) w.add_cart_row(line("2", "1", "1", "0"));
+    if (c.lines) w.sale().add_line(line("2", "1", "1", "0"));
     if (c.asked) boxes.script({c.answer});
     find<QPushButton>("图形按钮15")->click();
     ASSERT_EQ(boxes.shown.size(), c.asked ? 1u : 0u);
@@ -156,7 +157,7 @@ TEST_F(CartTest, ClosingWithAnUnpaidCart) {
       EXPECT_EQ(boxes.shown[0].buttons, Buttons::YesNo);
     }
     EXPECT_EQ(made["PaymentWindow"], c.pays ? 1 : 0);
-    EXPECT_EQ(w.exiting(), !c.pays);
+    EXPECT_EQ(TillProbe::exiting(w), !c.pays);
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window.isNull(), !c.pays);
     delete window.data();
@@ -165,10 +166,10 @@ TEST_F(CartTest, ClosingWithAnUnpaidCart) {
 
 TEST_F(CartTest, ExitRunsOnceWhicheverWayItIsReached) {
   CashierWindow& w = open();
-  w.exit_program();
-  w.exit_program();
+  TillProbe::exit_program(w);
+  TillProbe::exit_program(w);
   w.close();
-  EXPECT_TRUE(w.exiting());
+  EXPECT_TRUE(TillProbe::exiting(w));
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
 }
@@ -176,11 +177,11 @@ TEST_F(CartTest, ExitRunsOnceWhicheverWayItIsReached) {
 TEST_F(CartTest, TheCustomerDisplayFollowsTheCart) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  write_setting("Customer display device", display.device());
-  write_setting("Customer display COM", "3");
-  write_setting("Customer display", "真");
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("3");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
   CashierWindow& w = open();
-  w.add_cart_row(line("2.5", "1", "2", "0"));
+  w.sale().add_line(line("2.5", "1", "2", "0"));
   w.recalculate_cart();
   // ESC "s1", then ESC "QA" + amount + CR.
   EXPECT_EQ(display.read(11), "\x1bs1\x1bQA0.00\r");

@@ -4,8 +4,9 @@
 // administrator.
 
 #include "cashier_window.h"
+#include "till_probe.h"
 #include "program_windows.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "test_database.h"
 #include "test_services.h"
 #include "toast_window.h"
@@ -34,7 +35,7 @@ class CashierFixture : public ::testing::Test {
   CashierWindow& open() {
     window = new CashierWindow(tsv.services);
     window->resize(1920, 1080);
-    window->layout_cashier_window();
+    TillProbe::layout_cashier_window(*window);
     return *window;
   }
 

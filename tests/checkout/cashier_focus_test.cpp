@@ -5,6 +5,7 @@
 // closed (a file dialog answered) as soon as it shows.
 
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "python_workbooks.h"
 #include "qt_message_box.h"
 #include "window_names.h"
@@ -74,7 +75,7 @@ class CashierFocusTest : public CashierFixture {
   WindowRegistry real_windows{exec_opener};
   Services program{tsv.session, tsv.databases, real_messages, exec_opener, real_windows,
                    tsv.printer, tsv.clock,     tsv.processes, tsv.sound,   tsv.http,
-                   tsv.network, real_files};
+                   tsv.network, real_files,    tsv.status};
 };
 
 TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {
@@ -90,7 +91,7 @@ TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {
 
   window = new CashierWindow(program);
   window->resize(1920, 1080);
-  window->layout_cashier_window();
+  TillProbe::layout_cashier_window(*window);
   window->show();
   window->activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(window));
@@ -106,8 +107,8 @@ TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {
     entry->trigger();
     QApplication::processEvents();
     // Something to pay (holding the sale empties the cart).
-    if (window->cart_line_count() == 0)
-      window->add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+    if (window->sale().line_count() == 0)
+      window->sale().add_line({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
     EXPECT_TRUE(window->isActiveWindow());
     QWidget* keys = QApplication::focusWidget();
     const int before = payments;

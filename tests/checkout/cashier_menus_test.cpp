@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "window_names.h"
 
 #include <QLabel>
@@ -55,7 +56,7 @@ TEST_F(CashierMenusTest, EveryMenuHoldsItsItemsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu);
-    QMenu* m = window->menu(c.menu);
+    QMenu* m = TillProbe::menu(*window, c.menu);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(texts(m).join(","), QString::fromUtf8(c.items));
   }
@@ -73,7 +74,7 @@ TEST_F(CashierMenusTest, LabelsPopUpTheirMenus) {
     auto* l = find<QLabel>(label);
     EXPECT_EQ(l->size(), QSize(96, 32));
     QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(10, 30));
-    QMenu* m = window->menu(menu);
+    QMenu* m = TillProbe::menu(*window, menu);
     EXPECT_TRUE(m->isVisible());
     m->hide();
   }
@@ -164,10 +165,10 @@ TEST_F(CashierMenusTest, GoodsImportIsForAdministratorsAndAsksForTheWorkbookFirs
 
 TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
   CashierWindow& w = open();
-  w.add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+  w.sale().add_line({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
   item(nullptr, "退出软件")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
-  EXPECT_TRUE(w.exiting());
+  EXPECT_TRUE(TillProbe::exiting(w));
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(window.isNull());
 }
@@ -209,7 +210,7 @@ TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
 
   open();
   // Something to pay and hold, so that the entries that need a cart act.
-  window->add_cart_row({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+  window->sale().add_line({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
   for (QMenu* menu : window->findChildren<QMenu*>())
     for (QAction* a : menu->actions())
       if (!a->menu() && !a->isSeparator() && a->objectName() != "退出软件") a->trigger();
@@ -219,7 +220,7 @@ TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
     b->click();
   }
   QTest::mouseClick(find("图片框7"), Qt::LeftButton);
-  for (int key : {113, 123}) window->dispatch_hotkey(0, key);  // F2, F12
+  for (int key : {113, 123}) TillProbe::dispatch_hotkey(*window, 0, key);  // F2, F12
 
   EXPECT_FALSE(asked.empty());
   for (const std::string& name : asked) {

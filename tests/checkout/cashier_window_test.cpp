@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "qr_image.h"
 #include "run_directory.h"
 
@@ -61,8 +62,8 @@ TEST_F(CashierWindowTest, PlacesTheAreasForAFullHdScreen) {
 TEST_F(CashierWindowTest, CreationFillsTheLabelsPicturesAndFirstSale) {
   // A real picture as the shop's QR code; no logo file: the logo stays empty.
   QByteArray qr = make_qr_image("shop", 0, 4, 1.0);
-  write_file_atomically(run_file("1.jpg"), qr.toStdString(), 0644);
-  write_setting("Name", "测试小店");
+  write_file_atomically(tdb.run_dir() / "1.jpg", qr.toStdString(), 0644);
+  ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
   CashierWindow& w = open();
   EXPECT_EQ(w.windowTitle(), "测试小店   主窗口");
   EXPECT_EQ(find<QLabel>("透明标签50")->text(), "程序版本:2.1.3.2");
@@ -74,7 +75,7 @@ TEST_F(CashierWindowTest, CreationFillsTheLabelsPicturesAndFirstSale) {
   EXPECT_FALSE(find<QLabel>("图片框6")->pixmap().isNull());
   EXPECT_TRUE(find<QLabel>("图片框7")->pixmap().isNull());
   // 2016-08-11 06:20:30 and five random digits.
-  std::string number = w.order_number();
+  std::string number = w.sale().order_number();
   EXPECT_EQ(number.substr(0, 12), "201681162030");
   EXPECT_EQ(number.size(), 17u);
   EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
@@ -91,7 +92,7 @@ TEST_F(CashierWindowTest, StartsTheSidePrograms) {
     bool tixo_file;
     std::vector<std::string> started;
   };
-  const std::string stalvio = run_file("stalvio"), tixo = run_file("tixo");
+  const std::string stalvio = (tdb.run_dir() / "stalvio").string(), tixo = (tdb.run_dir() / "tixo").string();
   const Case cases[] = {
       {"真", "真", true, {stalvio, tixo}},
       {"假", "真", true, {tixo}},
@@ -104,8 +105,8 @@ TEST_F(CashierWindowTest, StartsTheSidePrograms) {
     write_file_atomically(stalvio, "#!/bin/sh\n", 0755);
     std::filesystem::remove(tixo);
     if (c.tixo_file) write_file_atomically(tixo, "#!/bin/sh\n", 0755);
-    write_setting("Inventory alarm off", c.alarm);
-    write_setting("Notifications of orders", c.notices);
+    ShopSettings(tdb.run_dir()).set_stock_alarm(c.alarm);
+    ShopSettings(tdb.run_dir()).set_order_notices(c.notices);
     processes.started.clear();
     open();
     std::vector<std::string> started;
@@ -122,10 +123,10 @@ TEST_F(CashierWindowTest, StartsTheSidePrograms) {
 TEST_F(CashierWindowTest, ClockShowsTheLongDateTime) {
   CashierWindow& w = open();
   clock.set({2016, 8, 11, 6, 20, 30});
-  w.update_cashier_clock();
+  TillProbe::update_cashier_clock(w);
   EXPECT_EQ(find<QLabel>("透明标签15")->text(), "2016年8月11日6时20分30秒");
   clock.set({2016, 8, 12, 0, 0, 0});
-  w.update_cashier_clock();
+  TillProbe::update_cashier_clock(w);
   EXPECT_EQ(find<QLabel>("透明标签15")->text(), "2016年8月12日");
 }
 

@@ -5,7 +5,7 @@
 #include "recording_printer.h"
 #include "run_directory.h"
 #include "scripted_message_box.h"
-#include "settings.h"
+#include "shop_settings.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -48,14 +48,12 @@ class CustomerDisplay : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = test_directory("display");
-    set_run_directory(m_dir);
     m_line = std::make_unique<DisplayLine>(m_dir);
     ASSERT_TRUE(m_line->ready());
-    write_setting("Customer display device", m_line->device());
+    ShopSettings(m_dir).set_customer_display_device(m_line->device());
   }
   void TearDown() override {
     m_line.reset();
-    set_run_directory({});
     fs::remove_all(m_dir);
   }
 
@@ -80,7 +78,7 @@ TEST_F(CustomerDisplay, SendsTheLampThenTheAmountByteForByte) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.amount);
-    send_to_customer_display(m_port, m_box, 1, kCustomerDisplayBaudRate, c.amount, c.lamp);
+    send_to_customer_display(m_port, m_box, ShopSettings(m_dir), 1, kCustomerDisplayBaudRate, c.amount, c.lamp);
     const std::string expected = c.bytes;
     EXPECT_EQ(hex(m_line->read((expected.size() + 1) / 3)), expected);
     EXPECT_TRUE(m_port.is_open());  // kept open for the next message
@@ -100,10 +98,10 @@ TEST_F(CustomerDisplay, APortThatCannotBeOpenedIsReportedAtEveryMessage) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.port);
-    if (c.device) write_setting("Customer display device", c.device);
+    if (c.device) ShopSettings(m_dir).set_customer_display_device(c.device);
     m_box.shown.clear();
-    send_to_customer_display(m_port, m_box, c.port, kCustomerDisplayBaudRate, "9.9", lamp::kReceived);
-    send_to_customer_display(m_port, m_box, c.port, kCustomerDisplayBaudRate, "9.99", lamp::kReceived);
+    send_to_customer_display(m_port, m_box, ShopSettings(m_dir), c.port, kCustomerDisplayBaudRate, "9.9", lamp::kReceived);
+    send_to_customer_display(m_port, m_box, ShopSettings(m_dir), c.port, kCustomerDisplayBaudRate, "9.99", lamp::kReceived);
     ASSERT_EQ(m_box.shown.size(), 2u);
     EXPECT_EQ(m_box.shown[0].text, "启动端口发生错误，请确认端口号！");
     EXPECT_EQ(m_box.shown[0].title, "错误");
@@ -112,8 +110,8 @@ TEST_F(CustomerDisplay, APortThatCannotBeOpenedIsReportedAtEveryMessage) {
   }
   // Nothing of the failed messages reached the display: the next good one is
   // all that arrives.
-  write_setting("Customer display device", m_line->device());
-  send_to_customer_display(m_port, m_box, 2, kCustomerDisplayBaudRate, "1", lamp::kCart);
+  ShopSettings(m_dir).set_customer_display_device(m_line->device());
+  send_to_customer_display(m_port, m_box, ShopSettings(m_dir), 2, kCustomerDisplayBaudRate, "1", lamp::kCart);
   EXPECT_EQ(hex(m_line->read(8)), "1B 73 31 1B 51 41 31 0D");
 }
 
@@ -135,17 +133,17 @@ TEST_F(CustomerDisplay, SendersUseTheSettingsReadAtEachCall) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.on) + " port " + c.port);
-    write_setting("Customer display", c.on);
-    write_setting("Customer display COM", c.port);
+    ShopSettings(m_dir).set_customer_display(c.on);
+    ShopSettings(m_dir).set_customer_display_port(c.port);
     m_box.shown.clear();
-    send_to_display_when_on(m_port, m_box, "7", lamp::kDue);
+    send_to_display_when_on(m_port, m_box, ShopSettings(m_dir), "7", lamp::kDue);
     EXPECT_EQ(m_box.shown.size(), c.error ? 1u : 0u);
     // Switched off, the display gives its port back.
     if (std::string(c.on) != "真") {
       EXPECT_FALSE(m_port.is_open());
     }
     // A marker message shows whether the case's message went out before it.
-    send_to_customer_display(m_port, m_box, 1, kCustomerDisplayBaudRate, "M", lamp::kCart);
+    send_to_customer_display(m_port, m_box, ShopSettings(m_dir), 1, kCustomerDisplayBaudRate, "M", lamp::kCart);
     const std::string expected = std::string(c.sent ? "1B 73 32 1B 51 41 37 0D " : "") +
                                  "1B 73 31 1B 51 41 4D 0D";
     EXPECT_EQ(hex(m_line->read((expected.size() + 1) / 3)), expected);
@@ -154,7 +152,7 @@ TEST_F(CustomerDisplay, SendersUseTheSettingsReadAtEachCall) {
 
 TEST(CustomerDisplayDevice, NumberedPortsAreSerialDevicesUnlessADeviceIsNamed) {
   const fs::path dir = test_directory("device");
-  set_run_directory(dir);
+  const ShopSettings settings(dir);
   struct Case {
     const char* named;
     int port;
@@ -170,10 +168,9 @@ TEST(CustomerDisplayDevice, NumberedPortsAreSerialDevicesUnlessADeviceIsNamed) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.named) + " " + std::to_string(c.port));
-    write_setting("Customer display device", c.named);
-    EXPECT_EQ(customer_display_device(c.port), c.device);
+    settings.set_customer_display_device(c.named);
+    EXPECT_EQ(customer_display_device(settings, c.port), c.device);
   }
-  set_run_directory({});
   fs::remove_all(dir);
 }
 
@@ -184,10 +181,8 @@ class CashDrawer : public ::testing::Test {
  protected:
   void SetUp() override {
     m_dir = test_directory("drawer");
-    set_run_directory(m_dir);
   }
   void TearDown() override {
-    set_run_directory({});
     fs::remove_all(m_dir);
   }
   fs::path m_dir;
@@ -195,10 +190,10 @@ class CashDrawer : public ::testing::Test {
 
 TEST_F(CashDrawer, KickSendsOneEmptyTicketToTheTicketPrinter) {
   test::RecordingPrinter printer;
-  write_setting("Small ticket printer1", "TicketPrinter");
-  write_setting("Small ticket printing", "假");  // the kick itself does not ask
+  ShopSettings(m_dir).set_ticket_printer("TicketPrinter");
+  ShopSettings(m_dir).set_ticket_printing("假");  // the kick itself does not ask
   PrintUnit unit(printer);
-  kick_cash_drawer(unit);
+  kick_cash_drawer(unit, ShopSettings(m_dir));
 
   ASSERT_EQ(printer.jobs.size(), 1u);
   const auto& job = printer.jobs[0];
@@ -214,19 +209,19 @@ TEST_F(CashDrawer, KickSendsOneEmptyTicketToTheTicketPrinter) {
 
 TEST_F(CashDrawer, AMissingTicketPrinterLeavesTheJobOnTheDefaultPrinter) {
   test::RecordingPrinter printer;
-  write_setting("Small ticket printer1", "Unplugged");
+  ShopSettings(m_dir).set_ticket_printer("Unplugged");
   PrintUnit unit(printer);
-  kick_cash_drawer(unit);
+  kick_cash_drawer(unit, ShopSettings(m_dir));
   ASSERT_EQ(printer.jobs.size(), 1u);
   EXPECT_EQ(printer.jobs[0].printer, "LabelPrinter");
 }
 
 TEST_F(CashDrawer, KickThroughTheFilePrinterWritesOneBlankPage) {
-  write_setting("Small ticket printer1", "pdf:drawer");
+  ShopSettings(m_dir).set_ticket_printer("pdf:drawer");
   test::RecordingOpener opener;
-  CupsPrinter printer(opener);
+  CupsPrinter printer(opener, m_dir);
   PrintUnit unit(printer);
-  kick_cash_drawer(unit);
+  kick_cash_drawer(unit, ShopSettings(m_dir));
   const auto files = test::pdf_files(m_dir / "drawer");
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(test::pdf_page_count(files[0]), 1);

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "delivery_slip.h"
 #include "pdf_reading.h"
 #include "qr_image.h"
@@ -25,18 +26,18 @@ class DeliverySlipTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Name", "测试小店");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("Small ticket printing", "假");
-    write_setting("Custom content1", "谢谢惠顾");
-    write_setting("Custom content2", "欢迎再来");
-    write_setting("Custom content3", "");
-    write_setting("Customer service phone", "400-1");
-    write_setting("Joining hot line", "400-2");
-    write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString(), 0644);
+    ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("假");
+    ShopSettings(tdb.run_dir()).set_custom_content(1, "谢谢惠顾");
+    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
+    ShopSettings(tdb.run_dir()).set_custom_content(3, "");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-1");
+    ShopSettings(tdb.run_dir()).set_joining_hotline("400-2");
+    write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString(), 0644);
   }
   void choose(const char* item) {
-    window->menu("A4打印管理")->findChild<QAction*>(item)->trigger();
+    TillProbe::menu(*window, "A4打印管理")->findChild<QAction*>(item)->trigger();
   }
 
   // The texts a slip prints after the shop's QR picture.
@@ -50,7 +51,7 @@ class DeliverySlipTest : public CashierFixture {
     for (int i = 0; i < 4; ++i) t.push_back("   ");
     const std::string separator(27, '-');
     t.insert(t.end(),
-             {"   测试小店-送货单", "收银员：收银员甲", "单据号：" + window->order_number(),
+             {"   测试小店-送货单", "收银员：收银员甲", "单据号：" + window->sale().order_number(),
               "时间：2016年8月11日6时20分30秒", separator, "产品名        单价  数量  小计"});
     t.insert(t.end(), lines_part.begin(), lines_part.end());
     t.insert(t.end(), {separator, count, "现价：" + total, separator});
@@ -75,9 +76,9 @@ TEST_F(DeliverySlipTest, BothKindsPrintTheCartAfterTheQuestion) {
   window->show_member_on_cashier();
   // Six Chinese characters fill the name column: no empty line follows.
   for (const CartRow& r : {line("可口可乐汽水", "3", "2"), line("雪碧", "4.5", "1")})
-    window->add_cart_row(r);
+    window->sale().add_line(r);
   window->recalculate_cart();
-  const std::vector<CartRow> cart = window->cart_rows();
+  const std::vector<CartRow> cart = window->sale().lines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     printer.jobs.clear();
@@ -118,7 +119,7 @@ TEST_F(DeliverySlipTest, BothKindsPrintTheCartAfterTheQuestion) {
     EXPECT_EQ((at + 1)->y - at->y, printer.line_height + 2 * printer.pixel);
   }
   // The slip records nothing and leaves the cart as it was.
-  EXPECT_EQ(window->cart_rows(), cart);
+  EXPECT_EQ(window->sale().lines(), cart);
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "0");
 }
 
@@ -144,18 +145,18 @@ TEST_F(DeliverySlipTest, WithoutAPrinterTheCashierIsTold) {
 TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
   TestDatabase tdb;
   TestServices tsv(tdb, "收银员乙", "收银员");
-  CupsPrinter pdf_printer(tsv.opener);
+  CupsPrinter pdf_printer(tsv.opener, tdb.run_dir());
   Services services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
                     tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
-                    tsv.sound,   tsv.http,      tsv.network,   tsv.files};
+                    tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status};
   set_toast_hold_ms(0);
-  write_setting("Name", "测试小店");
-  write_setting("Small ticket printer1", "pdf:slips");
+  ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:slips");
   {
     CashierWindow window(services);
-    window.add_cart_row(line("可乐", "3", "2"));
+    window.sale().add_line(line("可乐", "3", "2"));
     window.recalculate_cart();
-    window.print_delivery_slip(false);
+    TillProbe::print_delivery_slip(window, false);
   }
   const auto files = pdf_files(tdb.run_dir() / "slips");
   ASSERT_EQ(files.size(), 1u);

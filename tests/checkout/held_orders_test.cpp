@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "held_orders.h"
 #include "sql_quote.h"
 #include "text_box.h"
@@ -51,12 +52,12 @@ class HeldOrdersTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
   }
   QString label(const char* name) { return find<QLabel>(name)->text(); }
   QTreeWidget* held_list() { return find<QTreeWidget>("超级列表框2"); }
   void fill(const std::vector<CartRow>& rows) {
-    for (const CartRow& r : rows) window->add_cart_row(r);
+    for (const CartRow& r : rows) window->sale().add_line(r);
     window->recalculate_cart();
   }
   void load_member() {
@@ -64,9 +65,9 @@ class HeldOrdersTest : public CashierFixture {
     tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',ye6='100',jf6='5'");
     find<TextBox>("编辑框3")->set_text("M1");
     window->show_member_on_cashier();
-    ASSERT_TRUE(window->member_loaded());
+    ASSERT_TRUE(window->sale().member_loaded());
   }
-  void hold_from_menu() { window->menu("会员管理")->findChild<QAction*>("商品挂单")->trigger(); }
+  void hold_from_menu() { TillProbe::menu(*window, "会员管理")->findChild<QAction*>("商品挂单")->trigger(); }
   std::string held_count() { return tdb.scalar("select count(*) from guadan"); }
   void show_panel(bool on) {
     auto* button = find<QPushButton>("图形按钮9");
@@ -83,11 +84,11 @@ class HeldOrdersTest : public CashierFixture {
 TEST_F(HeldOrdersTest, AnEmptyCartIsNotHeld) {
   open();
   load_member();
-  const std::string number = window->order_number();
+  const std::string number = window->sale().order_number();
   hold_from_menu();
   EXPECT_EQ(held_count(), "0");
-  EXPECT_EQ(window->order_number(), number);
-  EXPECT_TRUE(window->member_loaded());
+  EXPECT_EQ(window->sale().order_number(), number);
+  EXPECT_TRUE(window->sale().member_loaded());
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -99,17 +100,17 @@ TEST_F(HeldOrdersTest, HoldingWritesEveryLineAndStartsANewSale) {
                                       line("6902", "縗' \\ 100%_", "4", "0.8", "1"),
                                       line("6903", "[赠品]雪碧", "5", "0", "1")};
   fill(lines);
-  const std::vector<CartRow> held = window->cart_rows();
-  const std::string number = window->order_number();
+  const std::vector<CartRow> held = window->sale().lines();
+  const std::string number = window->sale().order_number();
   clock.set({2016, 9, 1, 8, 5, 0});
   hold_from_menu();
 
-  EXPECT_EQ(window->cart_line_count(), 0);
-  EXPECT_NE(window->order_number(), number);
+  EXPECT_EQ(window->sale().line_count(), 0);
+  EXPECT_NE(window->sale().order_number(), number);
   EXPECT_EQ(label("透明标签3"), "￥0");
   EXPECT_EQ(label("透明标签2"), "共计 0 件商品");
   EXPECT_EQ(label("透明标签7"), "普通客户");
-  EXPECT_EQ(window->member_of_sale().discount, "1");
+  EXPECT_EQ(window->sale().member().discount, "1");
   ASSERT_EQ(held_count(), "3");
   DbRows rows = db_query(store_db.get(), "select * from guadan order by gdid11");
   for (const CartRow& expected : held) {
@@ -131,7 +132,7 @@ TEST_F(HeldOrdersTest, AFailedHoldKeepsTheCartAndLeavesNoRows) {
       // The third line cannot be stored (the barcode column is 128 wide):
       // the two rows written before it go again.
       {"third insert fails",
-       [&] { window->add_cart_row(line(std::string(200, '9'), "长码", "1", "1", "1")); }},
+       [&] { window->sale().add_line(line(std::string(200, '9'), "长码", "1", "1", "1")); }},
       {"no connection", [&] { store_db.replace(nullptr); }},
   };
   for (const Case& c : cases) {
@@ -144,16 +145,16 @@ TEST_F(HeldOrdersTest, AFailedHoldKeepsTheCartAndLeavesNoRows) {
     tdb.exec("delete from xzhy");
     fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
     c.break_it();
-    const std::vector<CartRow> before = window->cart_rows();
-    const std::string number = window->order_number();
+    const std::vector<CartRow> before = window->sale().lines();
+    const std::string number = window->sale().order_number();
     hold_from_menu();
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_EQ(boxes.shown[0].title, "温馨提示：");
     EXPECT_NE(boxes.shown[0].text.find("购物车已保留"), std::string::npos);
     EXPECT_EQ(held_count(), "0");
-    EXPECT_EQ(window->cart_rows(), before);
-    EXPECT_EQ(window->order_number(), number);
-    EXPECT_TRUE(window->member_loaded());
+    EXPECT_EQ(window->sale().lines(), before);
+    EXPECT_EQ(window->sale().order_number(), number);
+    EXPECT_TRUE(window->sale().member_loaded());
     delete window.data();
   }
 }
@@ -161,14 +162,14 @@ TEST_F(HeldOrdersTest, AFailedHoldKeepsTheCartAndLeavesNoRows) {
 TEST_F(HeldOrdersTest, ThePanelListsEachHeldOrderOnce) {
   open();
   fill({line("1", "a", "1", "1", "1"), line("2", "b", "1", "1", "1")});
-  const std::string first = window->order_number();
+  const std::string first = window->sale().order_number();
   clock.set({2016, 9, 1, 8, 0, 0});
-  window->hold_cart();
+  TillProbe::hold_cart(*window);
   fill({line("3", "c", "1", "1", "1"), line("4", "d", "1", "1", "1"), line("5", "e", "1", "1", "1"),
         line("6", "f", "1", "1", "1")});
-  const std::string second = window->order_number();
+  const std::string second = window->sale().order_number();
   clock.set({2016, 9, 1, 9, 30, 0});
-  window->hold_cart();
+  TillProbe::hold_cart(*window);
   ASSERT_EQ(held_count(), "6");
 
   auto* panel = find<QGroupBox>("分组框3");
@@ -188,8 +189,8 @@ TEST_F(HeldOrdersTest, ThePanelListsEachHeldOrderOnce) {
 TEST_F(HeldOrdersTest, RestoringAppendsTheHeldLinesUnderTheHeldNumber) {
   open();
   fill({line("6901", "可乐", "10", "0.8", "2"), line("6902", "[赠品]雪碧", "5", "0", "1")});
-  const std::string held_number = window->order_number();
-  window->hold_cart();
+  const std::string held_number = window->sale().order_number();
+  TillProbe::hold_cart(*window);
   fill({line("6903", "果汁", "6", "1", "1")});
   const QByteArray qr_before = window->order_qr_picture();
   load_member();  // the restored order joins this member's sale
@@ -199,10 +200,10 @@ TEST_F(HeldOrdersTest, RestoringAppendsTheHeldLinesUnderTheHeldNumber) {
   EXPECT_FALSE(find<QGroupBox>("分组框3")->isVisibleTo(window));
   EXPECT_FALSE(find<QPushButton>("图形按钮9")->isChecked());
   EXPECT_EQ(find<TextBox>("编辑框4")->text().toStdString(), held_number);
-  EXPECT_EQ(window->order_number(), held_number);
+  EXPECT_EQ(window->sale().order_number(), held_number);
   EXPECT_NE(window->order_qr_picture(), qr_before);
   EXPECT_EQ(held_count(), "0");
-  const std::vector<CartRow> rows = window->cart_rows();
+  const std::vector<CartRow> rows = window->sale().lines();
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][kNameColumn], "果汁");
   // Priced for the member now loaded; the gift stays free; no points.
@@ -217,25 +218,25 @@ TEST_F(HeldOrdersTest, RestoringAppendsTheHeldLinesUnderTheHeldNumber) {
 TEST_F(HeldOrdersTest, AnOrdinaryCustomerGetsTheFullPriceBack) {
   open();
   fill({line("6901", "可乐", "10", "0.8", "1")});
-  window->hold_cart();
+  TillProbe::hold_cart(*window);
   show_panel(true);
   restore(0);
-  ASSERT_EQ(window->cart_line_count(), 1);
-  EXPECT_EQ(window->cart_rows()[0][kFactorColumn], "1");
-  EXPECT_EQ(window->cart_rows()[0][kPriceColumn], "10");
+  ASSERT_EQ(window->sale().line_count(), 1);
+  EXPECT_EQ(window->sale().lines()[0][kFactorColumn], "1");
+  EXPECT_EQ(window->sale().lines()[0][kPriceColumn], "10");
 }
 
 TEST_F(HeldOrdersTest, AnOrderTakenAtAnotherTillIsNotRestoredAgain) {
   open();
   fill({line("6901", "可乐", "3", "1", "1")});
-  window->hold_cart();
-  const std::string number = window->order_number();
+  TillProbe::hold_cart(*window);
+  const std::string number = window->sale().order_number();
   show_panel(true);
   // The other till takes the order while this panel still lists it.
   tdb.exec("delete from guadan");
   restore(0);
-  EXPECT_EQ(window->cart_line_count(), 0);
-  EXPECT_EQ(window->order_number(), number);
+  EXPECT_EQ(window->sale().line_count(), 0);
+  EXPECT_EQ(window->sale().order_number(), number);
   EXPECT_EQ(last_toast_text(), "该挂单已被取回！");
 }
 
@@ -267,12 +268,12 @@ TEST_F(HeldOrdersTest, OnlyRowsThisTillDeletedAreTaken) {
 TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
   open();
   fill({line("6901", "可乐", "3", "1", "1")});
-  window->hold_cart();
+  TillProbe::hold_cart(*window);
   show_panel(true);
   ASSERT_EQ(held_list()->topLevelItemCount(), 1);
   store_db.replace(nullptr);
   restore(0);
-  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(window->sale().line_count(), 0);
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.shown[0].text, "取回挂单失败，请检查数据库连接后重试！");
   show_panel(true);

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "keyboard_hook.h"
 #include "run_directory.h"
 #include "sql_quote.h"
@@ -26,7 +27,7 @@ class HotkeysTest : public CashierFixture {
     return *window;
   }
   void line(const char* name) {
-    window->add_cart_row({"1", name, "2", "1", "1", "2", "2", "7", "5", "1", "0", ""});
+    window->sale().add_line({"1", name, "2", "1", "1", "2", "2", "7", "5", "1", "0", ""});
   }
   QWidget* focused() { return QApplication::focusWidget(); }
   int mode() { return find<QComboBox>("组合框1")->currentIndex(); }
@@ -83,7 +84,7 @@ TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {
   line("雪碧");
   cart()->topLevelItem(0)->setSelected(true);
   QTest::keyClick(focused(), Qt::Key_Delete);
-  EXPECT_EQ(window->cart_line_count(), 1);
+  EXPECT_EQ(window->sale().line_count(), 1);
   // While a modal window is open (the payment window), Delete there leaves
   // the cart alone.
   opener.on_open = [&](QDialog& d) {
@@ -93,7 +94,7 @@ TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {
   };
   QTest::keyClick(focused(), Qt::Key_F12);
   EXPECT_EQ(made["PaymentWindow"], 1);
-  EXPECT_EQ(window->cart_line_count(), 1);
+  EXPECT_EQ(window->sale().line_count(), 1);
 }
 
 TEST_F(HotkeysTest, SaleKeysActAgainOnceAWindowOpenedFromTheTillCloses) {
@@ -119,7 +120,7 @@ TEST_F(HotkeysTest, F10SavesTheTillAsAPicture) {
     show_toast("-");
     QTest::keyClick(focused(), Qt::Key_F10);
     EXPECT_EQ(last_toast_text(), "快照成功，图像文件在安装目录下");
-    auto bytes = read_file_bytes(run_file("pmkz.jpg"));
+    auto bytes = read_file_bytes(tdb.run_dir() / "pmkz.jpg");
     ASSERT_TRUE(bytes);
     EXPECT_EQ(bytes->substr(0, 2), "BM");
   }
@@ -130,11 +131,11 @@ TEST_F(HotkeysTest, OneHookAtATimeAndNoneAfterTheEnd) {
   EXPECT_TRUE(keyboard_hook_installed());
   EXPECT_FALSE(install_keyboard_hook([](int, int) {}));
   line("可乐");
-  w.exit_program();
+  TillProbe::exit_program(w);
   EXPECT_FALSE(keyboard_hook_installed());
   cart()->topLevelItem(0)->setSelected(true);
   QTest::keyClick(cart(), Qt::Key_Delete);
-  EXPECT_EQ(w.cart_line_count(), 1);
+  EXPECT_EQ(w.sale().line_count(), 1);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "barcode_choice_window.h"
+#include "till_probe.h"
 #include "cashier_fixture.h"
 #include "item_entry.h"
 #include "keyword_search_window.h"
@@ -101,7 +102,7 @@ class ItemEntryTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
   }
   std::string add(const std::string& barcode, const std::string& name, const std::string& price,
                   const std::string& status = "启用", const std::string& pinyin = "",
@@ -120,13 +121,13 @@ class ItemEntryTest : public CashierFixture {
   }
   std::vector<std::string> column(int c) {
     std::vector<std::string> out;
-    for (auto& r : window->cart_rows()) out.push_back(r[c]);
+    for (auto& r : window->sale().lines()) out.push_back(r[c]);
     return out;
   }
   void set_mode(int index) {
     auto* mode = find<QComboBox>("组合框1");
     mode->setCurrentIndex(index);
-    window->choose_entry_mode();
+    TillProbe::choose_entry_mode(*window);
   }
 };
 
@@ -135,8 +136,8 @@ TEST_F(ItemEntryTest, ScansAddMergeAndRecalculate) {
   add("6902", "雪碧", "4");
   open();
   scan("6901");
-  ASSERT_EQ(window->cart_line_count(), 1);
-  CartRow first = window->cart_rows()[0];
+  ASSERT_EQ(window->sale().line_count(), 1);
+  CartRow first = window->sale().lines()[0];
   EXPECT_EQ(first, (CartRow{"6901", "可乐", "3.5", "1", "1", "3.5", "3.5", cola, "50", "1", "4", "饮料"}));
   scan("6901");
   scan("6902");
@@ -149,7 +150,7 @@ TEST_F(ItemEntryTest, ScansAddMergeAndRecalculate) {
   EXPECT_EQ(find<TextBox>("条码上一次扫码记录")->text(), "6901");
   // An unknown code adds nothing and loses nothing.
   scan("000");
-  EXPECT_EQ(window->cart_line_count(), 2);
+  EXPECT_EQ(window->sale().line_count(), 2);
 }
 
 TEST_F(ItemEntryTest, ReturnModeCountsDown) {
@@ -172,7 +173,7 @@ TEST_F(ItemEntryTest, GoodsNotOnSaleAreRefusedByTheScanner) {
   open();
   for (const char* status : {"禁用", "", "启用 "}) {
     scan(std::string("7") + status);
-    EXPECT_EQ(window->cart_line_count(), 0) << status;
+    EXPECT_EQ(window->sale().line_count(), 0) << status;
     EXPECT_EQ(find<TextBox>("编辑框1")->text(), "");
   }
 }
@@ -195,8 +196,8 @@ TEST_F(ItemEntryTest, ASharedBarcodeOffersAChoice) {
   scan("555");
   EXPECT_EQ(opener.opened, std::vector<std::string>{"BarcodeChoiceWindow"});
   EXPECT_EQ(offered, (QStringList{"红茶", "绿茶"}));
-  ASSERT_EQ(window->cart_line_count(), 1);
-  EXPECT_EQ(window->cart_rows()[0][kGoodsIdColumn], green);
+  ASSERT_EQ(window->sale().line_count(), 1);
+  EXPECT_EQ(window->sale().lines()[0][kGoodsIdColumn], green);
   EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥4");
   // One of two on offer: straight into the cart, no window.
   scan("556");
@@ -261,8 +262,8 @@ TEST_F(ItemEntryTest, KeywordSearchListsEveryStatusAndCarriesSalePrice) {
   set_mode(2);
   EXPECT_EQ(opener.opened, std::vector<std::string>{"KeywordSearchWindow"});
   EXPECT_EQ(listed, 2);
-  ASSERT_EQ(window->cart_line_count(), 1);
-  CartRow line = window->cart_rows()[0];
+  ASSERT_EQ(window->sale().line_count(), 1);
+  CartRow line = window->sale().lines()[0];
   EXPECT_EQ(line[kBasePriceColumn], "4");
   EXPECT_EQ(line[kFactorColumn], "1");
   EXPECT_EQ(line[kCategoryColumn], "");
@@ -321,7 +322,7 @@ TEST_F(ItemEntryTest, EnterInKeywordModeOnlyRecalculates) {
   open();
   find<QComboBox>("组合框1")->setCurrentIndex(2);
   scan("6901");
-  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(window->sale().line_count(), 0);
   EXPECT_EQ(find<TextBox>("编辑框1")->text(), "");
   EXPECT_TRUE(opener.opened.empty());
 }
@@ -351,7 +352,7 @@ TEST_F(ItemEntryTest, HostileCodesFindOnlyTheirOwnRow) {
   }
   window->start_new_sale();
   scan("' or '1'='1");
-  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(window->sale().line_count(), 0);
   EXPECT_EQ(tdb.scalar("select count(*) from spzj"), "9");
 }
 
@@ -382,17 +383,17 @@ TEST_F(MemberAtTillTest, AMemberPricesLaterScans) {
   EXPECT_EQ(label("透明标签8"), "88.5");
   EXPECT_EQ(label("透明标签10"), "12");
   EXPECT_EQ(find<TextBox>("会员ID")->text().toStdString(), tdb.scalar("select xzhyid6 from xzhy"));
-  EXPECT_EQ(window->member_of_sale().discount, "0.9");
-  EXPECT_TRUE(window->member_loaded());
+  EXPECT_EQ(window->sale().member().discount, "0.9");
+  EXPECT_TRUE(window->sale().member_loaded());
   scan("6902");
-  auto rows = window->cart_rows();
+  auto rows = window->sale().lines();
   EXPECT_EQ(rows[0][kBasePriceColumn], "3");  // not re-priced
   EXPECT_EQ(rows[1][kBasePriceColumn], "4");
   EXPECT_EQ(rows[1][kFactorColumn], "1");     // no discount on these goods
   window->start_new_sale();
   scan("6901");
-  EXPECT_EQ(window->cart_rows()[0][kPriceColumn], "2.25");
-  EXPECT_EQ(window->cart_rows()[0][kGoodsIdColumn], cola);
+  EXPECT_EQ(window->sale().lines()[0][kPriceColumn], "2.25");
+  EXPECT_EQ(window->sale().lines()[0][kGoodsIdColumn], cola);
 }
 
 TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
@@ -403,10 +404,10 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   load("M1");
   load("nobody");
   EXPECT_EQ(label("透明标签5"), "李四");  // the earlier member stays
-  EXPECT_EQ(window->member_of_sale().discount, "0.9");
+  EXPECT_EQ(window->sale().member().discount, "0.9");
   load("M2");
   EXPECT_EQ(label("透明标签5"), "王五");
-  EXPECT_EQ(window->member_of_sale().discount, "1");  // no class row: no discount
+  EXPECT_EQ(window->sale().member().discount, "1");  // no class row: no discount
   find<QPushButton>("图形按钮13")->click();
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
   EXPECT_EQ(label("透明标签7"), "普通客户");
@@ -414,8 +415,8 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   EXPECT_EQ(label("透明标签8"), "0");
   EXPECT_EQ(label("透明标签10"), "0");
   EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
-  EXPECT_EQ(window->member_of_sale().discount, "1");
-  EXPECT_FALSE(window->member_loaded());
+  EXPECT_EQ(window->sale().member().discount, "1");
+  EXPECT_FALSE(window->sale().member_loaded());
   // Pattern characters in a card number match only themselves.
   load("M%");
   EXPECT_EQ(label("透明标签7"), "普通客户");
@@ -429,12 +430,12 @@ TEST_F(MemberAtTillTest, TheMemberHandedOverStaysTheMemberOfTheSale) {
   open();
   window->hand_over_member("M1", second);
   EXPECT_EQ(label("透明标签5"), "乙");
-  EXPECT_EQ(window->member_of_sale().id, second);
-  EXPECT_EQ(window->member_of_sale().discount, "0.9");
+  EXPECT_EQ(window->sale().member().id, second);
+  EXPECT_EQ(window->sale().member().discount, "0.9");
   // F5 and the refresh after a card payment reload the same member.
   window->show_member_on_cashier();
   EXPECT_EQ(label("透明标签5"), "乙");
-  EXPECT_EQ(window->member_of_sale().id, second);
+  EXPECT_EQ(window->sale().member().id, second);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -451,12 +452,12 @@ TEST_F(MemberAtTillTest, ACardOfSeveralMembersPicksNoneOfThem) {
   EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
   EXPECT_EQ(label("透明标签7"), "普通客户");
   EXPECT_EQ(label("透明标签5"), "姓名");
-  EXPECT_FALSE(window->member_loaded());
+  EXPECT_FALSE(window->sale().member_loaded());
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(boxes.last_text(), "卡号[M1]属于多位会员，请按F2打开会员管理，用手机号或身份证号查找本单会员！");
   // Handed over with no row id, the card alone decides as well.
   window->hand_over_member("M1", "");
-  EXPECT_FALSE(window->member_loaded());
+  EXPECT_FALSE(window->sale().member_loaded());
   EXPECT_EQ(boxes.shown.size(), 2u);
 }
 

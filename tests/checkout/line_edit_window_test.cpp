@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "line_edit.h"
 #include "line_edit_window.h"
 #include "numbers.h"
@@ -72,8 +73,8 @@ class LineEditTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Name", "测试店");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_shop_name("测试店");
   }
   // Opens the line edit on cart row `row` through the cart's double click
   // and runs `step` while it is open.
@@ -88,10 +89,10 @@ class LineEditTest : public CashierFixture {
   static QString shown(QDialog& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
   static void ok(QDialog& d) { d.findChild<QPushButton*>("图形按钮11")->click(); }
   void fill(const std::vector<CartRow>& rows) {
-    for (const CartRow& r : rows) window->add_cart_row(r);
+    for (const CartRow& r : rows) window->sale().add_line(r);
     window->recalculate_cart();
   }
-  CartRow row(int i) { return window->cart_rows().at(i); }
+  CartRow row(int i) { return window->sale().lines().at(i); }
 };
 
 TEST_F(LineEditTest, OpensForTheSelectedLineWithABarcode) {
@@ -99,9 +100,9 @@ TEST_F(LineEditTest, OpensForTheSelectedLineWithABarcode) {
   fill({line("可乐", "10", "0.8", "3")});
   CartRow no_barcode = line("无码", "5", "1", "1");
   no_barcode[kBarcodeColumn].clear();
-  window->add_cart_row(no_barcode);
+  window->sale().add_line(no_barcode);
   // Nothing selected: nothing opens.
-  window->open_line_edit();
+  TillProbe::open_line_edit(*window);
   EXPECT_TRUE(opener.opened.empty());
   edit(1, {});
   EXPECT_TRUE(opener.opened.empty());
@@ -233,7 +234,7 @@ TEST_F(LineEditTest, AGiftStaysFreeWhenTheNextGoodsAreScanned) {
   // The gift line keeps its own quantity too: the scan of the same goods
   // starts a charged line.
   scan("6902");
-  ASSERT_EQ(window->cart_line_count(), 3);
+  ASSERT_EQ(window->sale().line_count(), 3);
   EXPECT_EQ(row(0)[kNameColumn], "[赠品]雪碧");
   EXPECT_EQ(row(0)[kSubtotalColumn], "0");
   EXPECT_EQ(row(2)[kSubtotalColumn], "4");
@@ -303,9 +304,9 @@ TEST_F(LineEditTest, SpinKeypadAndModeButtons) {
 
 TEST_F(LineEditTest, ClosingWithoutOkWritesNothingButRecounts) {
   open();
-  window->add_cart_row(line("可乐", "10", "1", "2"));
+  window->sale().add_line(line("可乐", "10", "1", "2"));
   window->recalculate_cart();
-  window->add_cart_row(line("雪碧", "4", "1", "1"));
+  window->sale().add_line(line("雪碧", "4", "1", "1"));
   CartRow before = row(0);
   edit(0, [](QDialog& d) {
     box(d, "编辑框4")->set_text("9");

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "no_code_sale.h"
 #include "qr_image.h"
 #include "recording_printer.h"
@@ -22,13 +23,13 @@ class NoCodeSaleTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("Custom content1", "感谢惠顾");
-    write_setting("Custom content2", "欢迎再来");
-    write_setting("Custom content3", "祝您愉快");
-    write_setting("Customer service phone", "400-100");
-    write_setting("Joining hot line", "800-200");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
+    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
+    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
+    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
     open();
   }
 
@@ -74,7 +75,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
     SCOPED_TRACE(c.amount);
     tdb.exec("delete from xsdh");
     printer.jobs.clear();
-    const std::string order = window->order_number();
+    const std::string order = window->sale().order_number();
     sell(c.amount);
     if (!c.recorded) {
       EXPECT_EQ(last_toast_text(), "收银不得为空或不得等于0");
@@ -82,7 +83,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
       EXPECT_EQ(rows(), "0");
       EXPECT_TRUE(printer.jobs.empty());
       EXPECT_EQ(amount()->text_utf8(), c.amount);
-      EXPECT_EQ(window->order_number(), order);
+      EXPECT_EQ(window->sale().order_number(), order);
       continue;
     }
     EXPECT_EQ(opener.opened, std::vector<std::string>{"NoCodeRemarkWindow"});
@@ -92,7 +93,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
                          "|姓名|普通客户|0|0|2016-08-11 07:00:00|收银员甲||无码收银方式付款||");
     EXPECT_EQ(printer.jobs.size(), 1u);
     // A new sale: new order number, empty boxes, focus on the barcode box.
-    EXPECT_NE(window->order_number(), order);
+    EXPECT_NE(window->sale().order_number(), order);
     EXPECT_EQ(amount()->text(), "");
     EXPECT_EQ(remark()->text(), "");
     EXPECT_EQ(window->focusWidget(), find<TextBox>("编辑框1"));
@@ -100,10 +101,10 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
 }
 
 TEST_F(NoCodeSaleTest, PrintsTheTicketOfTheStoredSale) {
-  write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
-  window->load_shop_picture();
+  write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
+  TillProbe::load_shop_picture(*window);
   clock.set({2016, 8, 11, 7, 0, 0});
-  const std::string order = window->order_number();
+  const std::string order = window->sale().order_number();
   sell("12.5", [](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("散装糖果");
     d.findChild<QPushButton*>("按钮1")->click();
@@ -165,7 +166,7 @@ TEST_F(NoCodeSaleTest, TheRemarkIsKeptHoweverTheWindowCloses) {
 }
 
 TEST_F(NoCodeSaleTest, WithPrintingOffTheSaleIsStoredAndNothingPrints) {
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   sell("8");
   EXPECT_EQ(rows(), "1");
   EXPECT_TRUE(printer.jobs.empty());
@@ -177,8 +178,8 @@ TEST_F(NoCodeSaleTest, AFailingInsertIsReportedAndPrintsNothing) {
            "if new.spmc7='坏' then signal sqlstate '45000' set message_text='x'; end if");
   tdb.exec("insert into spzj set tm2='A',pm2='可乐',xsj2='3',hyj2='3',jhl2='10',spzt2='启用'");
   find<TextBox>("编辑框1")->set_text("A");
-  window->add_goods_to_cart();
-  const std::string order = window->order_number();
+  TillProbe::add_goods_to_cart(*window);
+  const std::string order = window->sale().order_number();
   sell("9.9", [](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("坏");
     d.findChild<QPushButton*>("按钮1")->click();
@@ -192,8 +193,8 @@ TEST_F(NoCodeSaleTest, AFailingInsertIsReportedAndPrintsNothing) {
   // Nothing is lost: amount, remark, cart and order number stay.
   EXPECT_EQ(amount()->text(), "9.9");
   EXPECT_EQ(remark()->text(), "坏");
-  EXPECT_EQ(window->cart_line_count(), 1);
-  EXPECT_EQ(window->order_number(), order);
+  EXPECT_EQ(window->sale().line_count(), 1);
+  EXPECT_EQ(window->sale().order_number(), order);
 
   // Once the cause is gone the same sale goes through.
   tdb.exec("drop trigger refuse_bad");
@@ -216,7 +217,7 @@ TEST_F(NoCodeSaleTest, ASaleThatMayBeStoredIsToldAndNotLeftForASecondPress) {
   ASSERT_TRUE(till);
   store_db.replace(till);
   tdb.exec("drop user '" + account + "'@'%'");
-  const std::string order = window->order_number();
+  const std::string order = window->sale().order_number();
   set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   sell("9.9", [](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("散装");
@@ -230,7 +231,7 @@ TEST_F(NoCodeSaleTest, ASaleThatMayBeStoredIsToldAndNotLeftForASecondPress) {
                                    "的销售是否已经保存。请不要重新收款：连接恢复后先查询这张单据。");
   EXPECT_TRUE(printer.jobs.empty());
   // A new sale, as after a stored one: nothing is left to record again.
-  EXPECT_NE(window->order_number(), order);
+  EXPECT_NE(window->sale().order_number(), order);
   EXPECT_EQ(amount()->text(), "");
   EXPECT_EQ(remark()->text(), "");
   EXPECT_EQ(window->focusWidget(), find<TextBox>("编辑框1"));
@@ -242,11 +243,11 @@ TEST_F(NoCodeSaleTest, TheCartIsDiscardedUnsoldAndTheMemberStays) {
   find<TextBox>("编辑框3")->set_text("M1");
   window->show_member_on_cashier();
   find<TextBox>("编辑框1")->set_text("A");
-  window->add_goods_to_cart();
-  ASSERT_EQ(window->cart_line_count(), 1);
+  TillProbe::add_goods_to_cart(*window);
+  ASSERT_EQ(window->sale().line_count(), 1);
 
   sell("20");
-  EXPECT_EQ(window->cart_line_count(), 0);
+  EXPECT_EQ(window->sale().line_count(), 0);
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "10");
   EXPECT_EQ(tdb.scalar("select jf6 from xzhy"), "7");
   EXPECT_EQ(rows(), "1");

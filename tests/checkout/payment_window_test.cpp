@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "display_line.h"
 #include "payment_window.h"
 #include "recording_printer.h"
@@ -23,7 +24,7 @@ class PaymentWindowTest : public CashierFixture {
   // A cashier window whose cart totals `total`, and a payment window on it.
   PaymentWindow& pay(const std::string& total) {
     open();
-    if (!total.empty()) window->add_cart_row(line(total));
+    if (!total.empty()) window->sale().add_line(line(total));
     window->recalculate_cart();
     payment = std::make_unique<PaymentWindow>(services, *window);
     return *payment;
@@ -38,11 +39,11 @@ class PaymentWindowTest : public CashierFixture {
 };
 
 TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
-  write_setting("Name", "小店");
-  write_file_atomically(run_file("wx.png"), "not a picture", 0644);
-  write_setting("Micro channel two-dimensional code", "wx.png");
+  ShopSettings(tdb.run_dir()).set_shop_name("小店");
+  write_file_atomically(tdb.run_dir() / "wx.png", "not a picture", 0644);
+  ShopSettings(tdb.run_dir()).set_wechat_picture("wx.png");
   open();
-  window->add_cart_row(line("37.5"));
+  window->sale().add_line(line("37.5"));
   find<TextBox>("获得积分")->set_text("12");
   window->recalculate_cart();
   payment = std::make_unique<PaymentWindow>(services, *window);
@@ -188,29 +189,47 @@ TEST_F(PaymentWindowTest, TheRemarkIsKeptHoweverItsWindowCloses) {
   EXPECT_EQ(opener.opened, (std::vector<std::string>{"ReceiptRemarkWindow", "ReceiptRemarkWindow"}));
 }
 
+TEST_F(PaymentWindowTest, TheReminderDatesOfTheSaleComeFromTheDateWindow) {
+  PaymentWindow& p = pay("10");
+  std::string asked_order;
+  opener.on_open = [&](QDialog& d) {
+    EXPECT_EQ(d.objectName(), "ReminderDateWindow");
+    asked_order = d.findChild<TextBox*>("编辑框4")->text_utf8();
+    d.findChild<TextBox*>("编辑框2")->set_text("2016年9月1日");
+    boxes.script({answer::kYes});
+    d.findChild<QPushButton*>("图形按钮1")->click();
+  };
+  click("确定设定提醒日期");
+  EXPECT_EQ(asked_order, window->sale().order_number());
+  EXPECT_EQ(p.payment().reminder_start, "2016年8月11日");
+  EXPECT_EQ(p.payment().reminder_due, "2016年9月1日");
+}
+
 TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {
   pay("5");
-  window->findChild<QLabel*>("透明标签7")->setText("金卡");
-  find<TextBox>("编辑框3")->set_text("M1");
+  MemberOfSale member;
+  member.member_class = "金卡";
+  member.card = "M1";
+  window->sale().set_member(member);
   tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
-  window->load_member_discount();
-  ASSERT_EQ(window->member_of_sale().discount, "0.8");
+  TillProbe::load_member_discount(*window);
+  ASSERT_EQ(window->sale().member().discount, "0.8");
   payment.reset();
-  EXPECT_FALSE(window->member_loaded());
+  EXPECT_FALSE(window->sale().member_loaded());
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
-  EXPECT_EQ(window->member_of_sale().discount, "1");
-  EXPECT_EQ(window->cart_line_count(), 1);
+  EXPECT_EQ(window->sale().member().discount, "1");
+  EXPECT_EQ(window->sale().line_count(), 1);
 }
 
 TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  write_setting("Customer display device", display.device());
-  write_setting("Customer display COM", "1");
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
   open();
-  window->add_cart_row(line("37.5"));
+  window->sale().add_line(line("37.5"));
   window->recalculate_cart();
-  write_setting("Customer display", "真");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
   payment = std::make_unique<PaymentWindow>(services, *window);
   EXPECT_EQ(display.read(11), "\x1bs3\x1bQA37.5\r");
   auto* received = payment->box("编辑框2");
@@ -223,8 +242,8 @@ TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
 }
 
 TEST_F(PaymentWindowTest, TheDrawerLinkKicksWhateverThePrintingFlag) {
-  write_setting("Small ticket printer1", "TicketPrinter");
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   pay("5");
   emit payment->findChild<QLabel*>("超级链接框1")->linkActivated("#");
   ASSERT_EQ(printer.jobs.size(), 1u);
@@ -254,15 +273,15 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.categories.back() + "/" + c.customs_category + "/" + c.ask);
-    write_setting("sfzyzfl", c.customs_category);
-    write_setting("sfzyz", c.ask);
+    ShopSettings(tdb.run_dir()).set_customs_category(c.customs_category);
+    ShopSettings(tdb.run_dir()).set_customs_id(c.ask);
     opener.opened.clear();
     open();
-    window->customs() = {"13800005678", "张三", "110", "北京"};
-    for (const std::string& category : c.categories) window->add_cart_row(line("3", category));
+    window->sale().customs() = {"13800005678", "张三", "110", "北京"};
+    for (const std::string& category : c.categories) window->sale().add_line(line("3", category));
     QTest::mousePress(find("透明标签3"), Qt::LeftButton);
     EXPECT_EQ(opener.opened, std::vector<std::string>{c.opens});
-    EXPECT_EQ(window->customs().phone.empty(), c.customs_emptied);
+    EXPECT_EQ(window->sale().customs().phone.empty(), c.customs_emptied);
     delete window.data();
   }
   // An empty cart settles nothing, from the label or the area.
@@ -274,11 +293,11 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
 
 TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
   register_fake("PaymentWindow");
-  write_setting("sfzyzfl", "跨境");
-  write_setting("sfzyz", "真");
+  ShopSettings(tdb.run_dir()).set_customs_category("跨境");
+  ShopSettings(tdb.run_dir()).set_customs_id("真");
   open();
-  window->customs() = {"139", "旧名", "", ""};
-  window->add_cart_row(line("3", "跨境"));
+  window->sale().customs() = {"139", "旧名", "", ""};
+  window->sale().add_line(line("3", "跨境"));
   int attempt = 0;
   opener.on_open = [&](QDialog& d) {
     if (d.objectName() != "CustomsIdWindow") return;
@@ -297,14 +316,14 @@ TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
     d.findChild<TextBox*>("编辑框3")->set_text("上海");
     d.findChild<QPushButton*>("图形按钮1")->click();
   };
-  window->settle_sale();
-  EXPECT_EQ(window->customs().id_number, "");
+  TillProbe::settle_sale(*window);
+  EXPECT_EQ(window->sale().customs().id_number, "");
   EXPECT_EQ(made["PaymentWindow"], 0);
-  window->settle_sale();
+  TillProbe::settle_sale(*window);
   EXPECT_EQ(made["PaymentWindow"], 1);
-  EXPECT_EQ(window->customs().id_number, "110101");
-  EXPECT_EQ(window->customs().address, "上海");
-  EXPECT_EQ(window->customs().name, "旧名");
+  EXPECT_EQ(window->sale().customs().id_number, "110101");
+  EXPECT_EQ(window->sale().customs().address, "上海");
+  EXPECT_EQ(window->sale().customs().name, "旧名");
 }
 
 }  // namespace

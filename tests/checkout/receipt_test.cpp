@@ -28,13 +28,13 @@ class ReceiptTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("Custom content1", "感谢惠顾");
-    write_setting("Custom content2", "欢迎再来");
-    write_setting("Custom content3", "祝您愉快");
-    write_setting("Customer service phone", "400-100");
-    write_setting("Joining hot line", "800-200");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_custom_content(1, "感谢惠顾");
+    ShopSettings(tdb.run_dir()).set_custom_content(2, "欢迎再来");
+    ShopSettings(tdb.run_dir()).set_custom_content(3, "祝您愉快");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-100");
+    ShopSettings(tdb.run_dir()).set_joining_hotline("800-200");
   }
   void TearDown() override {
     // The payment window resets the cashier window's member as it goes.
@@ -45,7 +45,7 @@ class ReceiptTest : public CashierFixture {
   // A cashier window holding the cart and its payment window, 10 received.
   CashierWindow& sale(const std::vector<CartRow>& rows) {
     CashierWindow& w = open();
-    w.set_cart_rows(rows);
+    w.sale().set_lines(rows);
     w.recalculate_cart();
     payment = std::make_unique<PaymentWindow>(services, w);
     box("编辑框2")->set_text("10");
@@ -69,17 +69,19 @@ class ReceiptTest : public CashierFixture {
 };
 
 TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
-  write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
+  write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
-  w.findChild<QLabel*>("透明标签5")->setText("王芳");
-  w.findChild<QWidget*>("图片框4")->findChild<QLineEdit*>("编辑框3")->setText("8001");
-  w.findChild<QLabel*>("透明标签7")->setText("金卡");
-  w.findChild<QLabel*>("透明标签8")->setText("100");
-  w.findChild<QLabel*>("透明标签10")->setText("25");
+  MemberOfSale member;
+  member.name = "王芳";
+  member.card = "8001";
+  member.member_class = "金卡";
+  member.balance = "100";
+  member.points = "25";
+  w.sale().set_member(member);
   payment->set_payment_kind("微信");
   box("小票备注")->set_text("一二三四五六七八九十");  // 20 bytes
-  w.customs() = {"13912345678", "张三", "110101199001011234", "北京"};
-  const std::string order = w.order_number();
+  w.sale().customs() = {"13912345678", "张三", "110101199001011234", "北京"};
+  const std::string order = w.sale().order_number();
   const QByteArray order_qr = w.order_qr_picture();
   clock.set({2016, 8, 11, 7, 0, 0});
 
@@ -172,19 +174,19 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   EXPECT_EQ(order_picture[0].picture, QImage::fromData(order_qr));  // the paid order's
 
   // The printed receipt empties the customs data and moves on to a new sale.
-  EXPECT_EQ(w.customs().phone, "");
-  EXPECT_EQ(w.customs().name, "");
-  EXPECT_EQ(w.customs().id_number, "");
-  EXPECT_EQ(w.customs().address, "");
-  EXPECT_EQ(w.cart_line_count(), 0);
-  EXPECT_EQ(w.order_number().substr(0, 10), "2016811700");
+  EXPECT_EQ(w.sale().customs().phone, "");
+  EXPECT_EQ(w.sale().customs().name, "");
+  EXPECT_EQ(w.sale().customs().id_number, "");
+  EXPECT_EQ(w.sale().customs().address, "");
+  EXPECT_EQ(w.sale().line_count(), 0);
+  EXPECT_EQ(w.sale().order_number().substr(0, 10), "2016811700");
   EXPECT_NE(w.order_qr_picture(), order_qr);
   EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
   EXPECT_FALSE(payment->print_unit().has_job());
 }
 
 TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwoEmptyLines) {
-  sale({line("可乐", "3", "1")}).customs().phone = "13912345678";
+  sale({line("可乐", "3", "1")}).sale().customs().phone = "13912345678";
   print();
 
   const auto texts = receipt_texts();
@@ -203,9 +205,11 @@ TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwo
 }
 
 TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
-  for (const char* key : {"Name", "Custom content1", "Custom content2", "Custom content3",
-                          "Customer service phone", "Joining hot line"})
-    write_setting(key, "");
+  const ShopSettings settings(tdb.run_dir());
+  settings.set_shop_name("");
+  for (int n : {1, 2, 3}) settings.set_custom_content(n, "");
+  settings.set_service_phone("");
+  settings.set_joining_hotline("");
   sale({line("可乐", "3", "1")});
   print();
 
@@ -219,18 +223,18 @@ TEST_F(ReceiptTest, MissingSettingsPrintAsEmptyTextsAfterTheirCaptions) {
 TEST_F(ReceiptTest, WithPrintingOffNothingPrintsAndANewSaleStarts) {
   for (const char* flag : {"假", "", "是"}) {
     SCOPED_TRACE(flag);
-    write_setting("Small ticket printing", flag);
+    ShopSettings(tdb.run_dir()).set_ticket_printing(flag);
     CashierWindow& w = sale({line("可乐", "3", "2")});
-    w.customs() = {"13912345678", "张三", "110101199001011234", "北京"};
+    w.sale().customs() = {"13912345678", "张三", "110101199001011234", "北京"};
     clock.set({2017, 1, 2, 3, 4, 5});
 
     print();
 
     EXPECT_TRUE(printer.jobs.empty());
     // The sale is stored: its buyer's customs data do not carry over.
-    EXPECT_EQ(w.customs().phone, "");
-    EXPECT_EQ(w.cart_line_count(), 0);
-    EXPECT_EQ(w.order_number().substr(0, 9), "201712345");
+    EXPECT_EQ(w.sale().customs().phone, "");
+    EXPECT_EQ(w.sale().line_count(), 0);
+    EXPECT_EQ(w.sale().order_number().substr(0, 9), "201712345");
     EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
     payment.reset();
     delete window.data();
@@ -239,7 +243,7 @@ TEST_F(ReceiptTest, WithPrintingOffNothingPrintsAndANewSaleStarts) {
 }
 
 TEST_F(ReceiptTest, APrinterThatCannotBeChosenLeavesTheJobsOnTheDefaultOne) {
-  write_setting("Small ticket printer1", "没有这台打印机");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("没有这台打印机");
   sale({line("可乐", "3", "1")});
   print();
   ASSERT_EQ(printer.jobs.size(), 2u);
@@ -251,21 +255,21 @@ TEST_F(ReceiptTest, WithoutAnyPrinterNothingPrintsButTheSaleStillMovesOn) {
   printer.installed.clear();
   printer.system_default.clear();
   CashierWindow& w = sale({line("可乐", "3", "1")});
-  w.customs().phone = "13912345678";
+  w.sale().customs().phone = "13912345678";
   clock.set({2017, 1, 2, 3, 4, 5});
 
   print();
 
   EXPECT_TRUE(printer.jobs.empty());
   EXPECT_EQ(printer.dialogs_shown, 2);  // the print dialog was cancelled twice
-  EXPECT_EQ(w.customs().phone, "");
-  EXPECT_EQ(w.cart_line_count(), 0);
-  EXPECT_EQ(w.order_number().substr(0, 9), "201712345");
+  EXPECT_EQ(w.sale().customs().phone, "");
+  EXPECT_EQ(w.sale().line_count(), 0);
+  EXPECT_EQ(w.sale().order_number().substr(0, 9), "201712345");
   EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
 }
 
 TEST_F(ReceiptTest, ACustomsPhoneShorterThanFourCharactersPrintsWhole) {
-  sale({line("可乐", "3", "1")}).customs().phone = "567";
+  sale({line("可乐", "3", "1")}).sale().customs().phone = "567";
   print();
   EXPECT_EQ(receipt_texts().back(), "手机尾号：567报关已记录");
 }
@@ -285,8 +289,8 @@ TEST_F(ReceiptTest, OriginalTotalSumsBasePriceTimesQuantity) {
   CashierWindow& w = open();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.total);
-    w.set_cart_rows(c.rows);
-    EXPECT_EQ(w.original_total(), c.total);
+    w.sale().set_lines(c.rows);
+    EXPECT_EQ(w.sale().original_total(), c.total);
   }
 }
 
@@ -371,19 +375,19 @@ std::string without_blanks(std::string text) {
 }
 
 TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
-  write_setting("Small ticket printer1", "pdf:tickets");
-  write_file_atomically(run_file("1.jpg"), make_qr_image("shop", 0, 4, 1.0).toStdString());
+  ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:tickets");
+  write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   // The real printer layer, not the recording one.
-  CupsPrinter pdf_printer(opener);
+  CupsPrinter pdf_printer(opener, tdb.run_dir());
   Services pdf_services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
                         tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
-                        tsv.sound,   tsv.http,      tsv.network,   tsv.files};
+                        tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status};
   payment = std::make_unique<PaymentWindow>(pdf_services, w);
   box("编辑框2")->set_text("10");
-  w.customs().phone = "13912345678";
+  w.sale().customs().phone = "13912345678";
   box("小票备注")->set_text("一二三四五六七八九十");
-  const std::string order = w.order_number();
+  const std::string order = w.sale().order_number();
 
   print();
 
@@ -432,7 +436,7 @@ TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
   const std::filesystem::path rendered = files[1].parent_path() / "page1.pgm";
   EXPECT_EQ(run_program("zbarimg", {"-q", "--raw", "--nodbus", "-Sbinary", qpath(rendered)}),
             order);  // the paid order's number
-  EXPECT_EQ(w.cart_line_count(), 0);
+  EXPECT_EQ(w.sale().line_count(), 0);
 }
 
 }  // namespace

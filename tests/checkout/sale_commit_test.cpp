@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "customer_display.h"
 #include "display_line.h"
 #include "payment_window.h"
@@ -26,10 +27,10 @@ class SaleCommitTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Small ticket printing", "真");
-    write_setting("Small ticket printer1", "TicketPrinter");
-    write_setting("sfzyzfl", "跨境");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+    ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+    ShopSettings(tdb.run_dir()).set_customs_category("跨境");
   }
   std::string goods(const std::string& code, const std::string& name, const std::string& price,
                     const std::string& stock, const std::string& category = "饮料") {
@@ -41,7 +42,7 @@ class SaleCommitTest : public CashierFixture {
   void scan(const std::string& code, bool returned = false) {
     find<QPushButton>("图形按钮7")->setChecked(returned);
     find<TextBox>("编辑框1")->set_text(code);
-    window->add_goods_to_cart();
+    TillProbe::add_goods_to_cart(*window);
   }
   void member(const std::string& points) {
     tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',hydh6='138',ye6='200',jf6=" +
@@ -71,10 +72,10 @@ class SaleCommitTest : public CashierFixture {
       if (also) also(w);
       w.findChild<QPushButton*>("图形按钮11")->click();
       still_open = w.isVisible();
-      member_kept = window->member_loaded();
+      member_kept = window->sale().member_loaded();
       payment = nullptr;
     };
-    window->settle_sale();
+    TillProbe::settle_sale(*window);
   }
   std::vector<std::string> column(const std::string& sql) {
     std::vector<std::string> out;
@@ -103,14 +104,14 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   std::string a = goods("A", "可乐", "10", "50");
   std::string b = goods("B", "奶粉", "7.5", "30", "跨境");
   std::string c = goods("C", "退货品", "5", "10");
-  write_setting("sfzyz", "真");
+  ShopSettings(tdb.run_dir()).set_customs_id("真");
   open();
   member("100");
   scan("A");
   scan("A");
   scan("B");
   scan("C", true);
-  const std::string order = window->order_number();
+  const std::string order = window->sale().order_number();
   pay("30", [](PaymentWindow& w) {
     w.box("提醒日期1")->set_text("2016年8月11日");
     w.box("提醒日期2")->set_text("2016年9月1日");
@@ -134,24 +135,24 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   EXPECT_TRUE(receipt_printed());
   EXPECT_EQ(chime.played.size(), 1u);
   // A new sale: empty cart, new number, ordinary customer, customs data gone.
-  EXPECT_EQ(window->cart_line_count(), 0);
-  EXPECT_NE(window->order_number(), order);
-  EXPECT_FALSE(window->member_loaded());
-  EXPECT_EQ(window->customs().phone, "");
+  EXPECT_EQ(window->sale().line_count(), 0);
+  EXPECT_NE(window->sale().order_number(), order);
+  EXPECT_FALSE(window->sale().member_loaded());
+  EXPECT_EQ(window->sale().customs().phone, "");
 }
 
 TEST_F(SaleCommitTest, WithoutAMemberAndWithoutPrinting) {
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   goods("A", "可乐", "3", "5");
   open();
-  window->customs() = {"139", "王", "1", "x"};
+  window->sale().customs() = {"139", "王", "1", "x"};
   scan("A");
   pay("3");
   EXPECT_EQ(column("select concat_ws('|',hyxm7,hydj7,gsye7,gsjf7,hykh7,fkfs7) from xsdh"),
             std::vector<std::string>{"姓名|普通客户|0|0||现金付款"});
   EXPECT_TRUE(printer.jobs.empty());
   // Emptied after every completed sale, printed or not.
-  EXPECT_EQ(window->customs().phone, "");
+  EXPECT_EQ(window->sale().customs().phone, "");
 }
 
 TEST_F(SaleCommitTest, RefusalsRecordNothing) {
@@ -178,7 +179,7 @@ TEST_F(SaleCommitTest, RefusalsRecordNothing) {
     EXPECT_EQ(boxes.last_text(), c.message);
     EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "0");
     EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "5");
-    EXPECT_EQ(window->cart_line_count(), 1);
+    EXPECT_EQ(window->sale().line_count(), 1);
     EXPECT_TRUE(member_kept);
     EXPECT_FALSE(receipt_printed());
   }
@@ -193,7 +194,7 @@ TEST_F(SaleCommitTest, AFailingWriteLeavesEverythingAsItWas) {
   member("10");
   scan("A");
   scan("B");
-  const std::string order = window->order_number();
+  const std::string order = window->sale().order_number();
   pay("7");
   EXPECT_TRUE(still_open);
   EXPECT_EQ(boxes.shown.back().title, "错误");
@@ -201,8 +202,8 @@ TEST_F(SaleCommitTest, AFailingWriteLeavesEverythingAsItWas) {
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "0");
   EXPECT_EQ(column("select jhl2 from spzj order by spzjid2"), (std::vector<std::string>{"5", "9"}));
   EXPECT_EQ(tdb.scalar("select jf6 from xzhy"), "10");
-  EXPECT_EQ(window->cart_line_count(), 2);
-  EXPECT_EQ(window->order_number(), order);
+  EXPECT_EQ(window->sale().line_count(), 2);
+  EXPECT_EQ(window->sale().order_number(), order);
   EXPECT_FALSE(receipt_printed());
 }
 
@@ -218,7 +219,7 @@ TEST_F(SaleCommitTest, ALostConnectionLeavesEverythingAsItWas) {
   EXPECT_EQ(boxes.shown.back().title, "错误");
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "0");
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "5");
-  EXPECT_EQ(window->cart_line_count(), 1);
+  EXPECT_EQ(window->sale().line_count(), 1);
 }
 
 TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
@@ -256,7 +257,7 @@ TEST_F(SaleCommitTest, TwoTillsAtOnceKeepTheExactStock) {
 TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
   goods("B", "奶粉", "7.5", "30", "跨境");
   goods("A", "可乐", "3", "30");
-  write_setting("sfzyz", "真");
+  ShopSettings(tdb.run_dir()).set_customs_id("真");
   const CustomsData first_buyer{"13800005678", "李四", "110101", "北京"};
   struct Case {
     const char* what;
@@ -271,23 +272,23 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
              fill_customs_id(d);
              return;
            }
-           EXPECT_EQ(window->customs().name, "李四");
+           EXPECT_EQ(window->sale().customs().name, "李四");
            d.reject();
          };
-         window->settle_sale();
+         TillProbe::settle_sale(*window);
        },
        "B"},
-      {"a new sale", [&] { window->customs() = first_buyer; window->start_new_sale(); }, "B"},
+      {"a new sale", [&] { window->sale().customs() = first_buyer; window->start_new_sale(); }, "B"},
       {"the cart emptied",
        [&] {
-         window->customs() = first_buyer;
+         window->sale().customs() = first_buyer;
          cart()->topLevelItem(0)->setSelected(true);
-         window->delete_cart_line();
+         TillProbe::delete_cart_line(*window);
        },
        "B"},
       // Data left from elsewhere, and no customs goods in the sale: the
       // receipt has no customs note.
-      {"a sale without customs goods", [&] { window->customs() = first_buyer; }, "A"},
+      {"a sale without customs goods", [&] { window->sale().customs() = first_buyer; }, "A"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -296,14 +297,14 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
     open();
     scan(c.next_code);
     c.end_without_payment();
-    if (window->cart_line_count() == 0) scan(c.next_code);
+    if (window->sale().line_count() == 0) scan(c.next_code);
     // The next buyer pays through F12, which has no customs step.
     opener.on_open = [&](QDialog& d) {
       auto& w = static_cast<PaymentWindow&>(d);
       w.box("编辑框2")->set_text("100");
       w.findChild<QPushButton*>("图形按钮11")->click();
     };
-    window->settle_by_key();
+    TillProbe::settle_by_key(*window);
     EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");
     EXPECT_EQ(tdb.scalar("select concat(ifnull(sfz_xm,''),ifnull(sfz_sfzh,''),ifnull(sfz_sjh,'')) "
                          "from xsdh"),
@@ -319,10 +320,10 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
 TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  write_setting("Customer display device", display.device());
-  write_setting("Customer display COM", "1");
-  write_setting("Customer display", "真");
-  write_setting("Small ticket printing", "假");
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
   goods("A", "可乐", "3", "5");
   open();
   window->show();
@@ -337,7 +338,7 @@ TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
   ASSERT_FALSE(still_open);
   QApplication::processEvents();
   // A marker after everything the sale sent.
-  send_to_display_when_on(window->display_port(), boxes, "END", lamp::kCart);
+  send_to_display_when_on(window->display_port(), boxes, services.settings(), "END", lamp::kCart);
   const std::string marker = "\x1bs1\x1bQAEND\r";
   std::string sent;
   while (sent.size() < 4096 && !sent.ends_with(marker)) {
@@ -457,7 +458,7 @@ TEST_F(SaleCommitTest, AStoredSaleWhoseAnswerWasLostEndsAsAPaidSale) {
     goods("A", "可乐", "3", "5");
     open();
     scan("A");
-    const std::string order = window->order_number();
+    const std::string order = window->sale().order_number();
     boxes.shown.clear();
     printer.jobs.clear();
     set_next_commit_fault(c.fault);
@@ -468,12 +469,12 @@ TEST_F(SaleCommitTest, AStoredSaleWhoseAnswerWasLostEndsAsAPaidSale) {
     EXPECT_EQ(receipt_printed(), c.stored);
     if (c.stored) {
       // A new sale, nothing said: the cashier is never told to retry.
-      EXPECT_EQ(window->cart_line_count(), 0);
-      EXPECT_NE(window->order_number(), order);
+      EXPECT_EQ(window->sale().line_count(), 0);
+      EXPECT_NE(window->sale().order_number(), order);
       for (const auto& shown : boxes.shown) EXPECT_NE(shown.title, "错误") << shown.text;
     } else {
       EXPECT_EQ(boxes.last_text(), "本次销售没有保存，请重试：与数据库的连接中断");
-      EXPECT_EQ(window->cart_line_count(), 1);
+      EXPECT_EQ(window->sale().line_count(), 1);
       // The retry goes through once, on the renewed connection.
       pay("3");
       EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "till_probe.h"
 #include "text_box.h"
 #include "uniform_discount_window.h"
 
@@ -30,12 +31,12 @@ class UniformDiscountTest : public CashierFixture {
  protected:
   void SetUp() override {
     CashierFixture::SetUp();
-    write_setting("Numerical 1", "1");
-    write_setting("Name", "测试店");
+    ShopSettings(tdb.run_dir()).set_points_ratio("1");
+    ShopSettings(tdb.run_dir()).set_shop_name("测试店");
   }
   std::vector<std::string> column(int c) {
     std::vector<std::string> out;
-    for (const CartRow& r : window->cart_rows()) out.push_back(r[c]);
+    for (const CartRow& r : window->sale().lines()) out.push_back(r[c]);
     return out;
   }
 };
@@ -44,7 +45,7 @@ TEST_F(UniformDiscountTest, SetsTheFactorOnEveryLineButGifts) {
   open();
   for (const CartRow& r : {line("可乐", "10", "0.9", "1"), line("雪碧", "4", "1", "2"),
                            line("[赠品]果汁", "6", "0", "1")})
-    window->add_cart_row(r);
+    window->sale().add_line(r);
   window->recalculate_cart();
   for (const char* button : {"按钮1", "图形按钮1"}) {
     SCOPED_TRACE(button);
@@ -56,7 +57,7 @@ TEST_F(UniformDiscountTest, SetsTheFactorOnEveryLineButGifts) {
       d.findChild<QPushButton*>(button)->click();
       result = d.result();
     };
-    window->open_uniform_discount();
+    TillProbe::open_uniform_discount(*window);
     EXPECT_EQ(title, "测试店   统一折扣");
     EXPECT_EQ(result, QDialog::Accepted);
   }
@@ -69,12 +70,12 @@ TEST_F(UniformDiscountTest, SetsTheFactorOnEveryLineButGifts) {
 
 TEST_F(UniformDiscountTest, TheTypedTextGoesIntoTheLines) {
   open();
-  window->add_cart_row(line("可乐", "10", "1", "3"));
+  window->sale().add_line(line("可乐", "10", "1", "3"));
   opener.on_open = [&](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("0.85");
     d.findChild<QPushButton*>("按钮1")->click();
   };
-  window->open_uniform_discount();
+  TillProbe::open_uniform_discount(*window);
   EXPECT_EQ(column(kFactorColumn), std::vector<std::string>{"0.85"});
   EXPECT_EQ(column(kPriceColumn), std::vector<std::string>{"8.5"});
   EXPECT_EQ(column(kSubtotalColumn), std::vector<std::string>{"25.5"});
@@ -83,7 +84,7 @@ TEST_F(UniformDiscountTest, TheTypedTextGoesIntoTheLines) {
 
 TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {
   open();
-  window->add_cart_row(line("可乐", "10", "0.9", "1"));
+  window->sale().add_line(line("可乐", "10", "0.9", "1"));
   for (const char* factor : {"0.05", "1.5", ""}) {
     SCOPED_TRACE(factor);
     bool stayed = false;
@@ -93,7 +94,7 @@ TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {
       stayed = d.isVisible() && d.result() != QDialog::Accepted;
       d.reject();
     };
-    window->open_uniform_discount();
+    TillProbe::open_uniform_discount(*window);
     EXPECT_TRUE(stayed);
     EXPECT_EQ(last_toast_text(), "请输入正确的折扣 0.1到1");
     EXPECT_EQ(column(kFactorColumn), std::vector<std::string>{"0.9"});
@@ -107,8 +108,8 @@ TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {
     d.findChild<QPushButton*>("按钮1")->click();
     EXPECT_EQ(d.result(), QDialog::Accepted);
   };
-  window->open_uniform_discount();
-  EXPECT_EQ(window->cart_line_count(), 0);
+  TillProbe::open_uniform_discount(*window);
+  EXPECT_EQ(window->sale().line_count(), 0);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "info_windows.h"
 #include "loopback_http_server.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "test_services.h"
 #include "window_names.h"
 
@@ -62,7 +62,7 @@ TEST_F(InfoWindowsTest, AboutShowsTheAccountOnlyToAnAdministrator) {
       {"管理员", "安卓版收银管理系统登录帐号为：" + tdb.store_name()},
       {"收银员", "安卓版收银管理系统登录帐号为：请登管理帐号！"},
   };
-  write_setting("Phone app address", "http://127.0.0.1:8088/app.html");
+  ShopSettings(tdb.run_dir()).set_phone_app_page("http://127.0.0.1:8088/app.html");
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.role);
     tsv.session.role = c.role;
@@ -82,7 +82,7 @@ TEST_F(InfoWindowsTest, AboutShowsTheAccountOnlyToAnAdministrator) {
 
 TEST_F(InfoWindowsTest, AboutShowsTheLogoWhenThereIsOneAndTheAppsQrCode) {
   const std::string app = "http://127.0.0.1:8088/app.html";
-  write_setting("Phone app address", app);
+  ShopSettings(tdb.run_dir()).set_phone_app_page(app);
   QImage logo(300, 100, QImage::Format_RGB32);
   logo.fill(Qt::red);
   const auto logo_file = tdb.run_dir() / "pclogo.jpg";
@@ -110,7 +110,7 @@ TEST_F(InfoWindowsTest, AboutShowsTheLogoWhenThereIsOneAndTheAppsQrCode) {
 
 TEST_F(InfoWindowsTest, UpdateNotesAreFetchedAsGbkTextAndAFailureLeavesThemEmpty) {
   LoopbackHttpServer server;
-  write_setting("Update notes page", server.url("/gengxin.txt").toStdString());
+  ShopSettings(tdb.run_dir()).set_update_notes_page(server.url("/gengxin.txt").toStdString());
   struct Case {
     const char* name;
     QByteArray status;

@@ -1,11 +1,12 @@
 #include "clock.h"
 #include "database.h"
+#include "ini_file.h"
 #include "login_window.h"
 #include "loopback_http_server.h"
 #include "offline_notice_window.h"
 #include "password_hash.h"
 #include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "single_instance.h"
 #include "sql_quote.h"
 #include "test_database.h"
@@ -63,7 +64,7 @@ class LoginTest : public ::testing::Test {
     set_toast_hold_ms(0);
     processes.listed = {own_server()};
     serve_version("2.1.3.2");
-    write_setting("Announcement page", server.url().toStdString());
+    ShopSettings(tdb.run_dir()).set_announcement_page(server.url().toStdString());
     add_account("admin", hash_password("secret"), "管理员");
   }
   void TearDown() override {
@@ -125,7 +126,7 @@ class LoginTest : public ::testing::Test {
 };
 
 TEST_F(LoginTest, StartsUpAndLogsTheAdministratorIn) {
-  write_setting("Name", "好邻居超市");
+  ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
   LoginWindow& w = start();
   for (const char* name : {"编辑框1", "编辑框2", "透明标签5", "透明标签6", "透明标签4",
                            "透明标签3", "透明标签1", "透明标签20", "标签1", "标签2", "权限",
@@ -217,12 +218,12 @@ TEST_F(LoginTest, AccountNameIsKeptWhenTheBoxIsLeftOrAtLoginAndDecidesTheFocus) 
   auto* account = control<QLineEdit>("编辑框1");
   account->setFocus();
   QTest::keyClicks(account, "ab");
-  EXPECT_EQ(read_setting("Name text"), "");  // not at every keystroke
+  EXPECT_EQ(ShopSettings(tdb.run_dir()).last_account(), "");  // not at every keystroke
   QTest::keyClick(account, Qt::Key_Return);  // on to the password box
-  EXPECT_EQ(read_setting("Name text"), "ab");
+  EXPECT_EQ(ShopSettings(tdb.run_dir()).last_account(), "ab");
   QTest::keyClick(account, Qt::Key_Backspace);
   type_login("a", "wrong");
-  EXPECT_EQ(read_setting("Name text"), "a");
+  EXPECT_EQ(ShopSettings(tdb.run_dir()).last_account(), "a");
 
   window.reset();
   release_single_instance();
@@ -382,7 +383,7 @@ TEST_F(LoginTest, OnlyTheRunDirectorysOwnServerCountsAsTheLocalServer) {
     processes.started.clear();
     const std::string address = *c.address ? c.address : test_db_address();
     std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << address;
-    write_setting("Console", c.remote ? "真" : "假");
+    ShopSettings(tdb.run_dir()).set_remote_mode(c.remote ? "真" : "假");
     // The launcher's server comes up where the test server is.
     processes.on_start = [&](const RecordingProcesses::Start&) {
       std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << test_db_address();
@@ -445,7 +446,7 @@ TEST_F(LoginTest, TheOwnServerIsRecognisedByItsFolderNotByItsName) {
        {"-c", "sleep 600; :", "mariadbd", "--datadir=/var/lib/mysql"}, false},
   };
   SystemProcesses system;  // the system's processes, not the double
-  const OwnServerPaths own = own_server_paths();
+  const OwnServerPaths own = own_server_paths(tdb.run_dir());
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     QProcess process;
@@ -514,16 +515,16 @@ TEST_F(LoginTest, ServerSwitchWritesTheModeAndRestarts) {
 
   box.script({answer::kNo});
   QTest::mouseClick(toggle, Qt::LeftButton);
-  EXPECT_EQ(read_setting("Console"), "");
+  EXPECT_EQ(read_profile(ShopSettings(tdb.run_dir()).file(), "shop", "Console"), "");
   EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), test_db_address());
   EXPECT_EQ(processes.exits, 0);
 
   // The refused click left the button released; set it back to local.
   toggle->setChecked(true);
-  write_setting("Remote server address", "10.9.8.7");
+  ShopSettings(tdb.run_dir()).set_remote_server_address("10.9.8.7");
   box.script({answer::kYes, answer::kOk});
   QTest::mouseClick(toggle, Qt::LeftButton);  // released: to remote
-  EXPECT_EQ(read_setting("Console"), "真");
+  EXPECT_EQ(read_profile(ShopSettings(tdb.run_dir()).file(), "shop", "Console"), "真");
   EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), "10.9.8.7");
   EXPECT_EQ(box.shown.back().text, "已切换到服务器，点击确定后请勿操作，程序将自动重启！");
   EXPECT_EQ(box.shown.back().title, "信息：");
@@ -538,7 +539,7 @@ TEST_F(LoginTest, ServerSwitchWritesTheModeAndRestarts) {
   // Back to local while the server runs: no second server is started.
   box.script({answer::kYes, answer::kOk});
   QTest::mouseClick(toggle, Qt::LeftButton);
-  EXPECT_EQ(read_setting("Console"), "假");
+  EXPECT_EQ(read_profile(ShopSettings(tdb.run_dir()).file(), "shop", "Console"), "假");
   EXPECT_EQ(read_whole_text(tdb.run_dir() / "ipconfig.txt"), "127.0.0.1");
   EXPECT_EQ(box.shown.back().text, "已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
   EXPECT_EQ(processes.started.size(), 2u);  // only the restart

@@ -323,21 +323,19 @@ TEST_F(PrintJobs, AnOpenJobIsEndedByTheNextStartAndByTheUnitGoingAway) {
 class PdfJobs : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() /
-            ("kasvel_print_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    set_run_directory(m_dir);
     ASSERT_TRUE(m_printer.choose_default_printer("pdf:tickets"));
   }
   void TearDown() override {
-    set_run_directory({});
     fs::remove_all(m_dir);
   }
 
+  const fs::path m_dir = fs::temp_directory_path() /
+                         ("kasvel_print_" + std::to_string(::getpid()) + "_" +
+                          ::testing::UnitTest::GetInstance()->current_test_info()->name());
   test::RecordingOpener m_opener;
-  CupsPrinter m_printer{m_opener};
+  CupsPrinter m_printer{m_opener, m_dir};
 
   // The one file the test printed.
   fs::path printed() const {
@@ -346,7 +344,6 @@ class PdfJobs : public ::testing::Test {
     return files.empty() ? fs::path() : files.front();
   }
 
-  fs::path m_dir;
 };
 
 TEST_F(PdfJobs, ChineseLinesReadBackInOrderOnAnA4Page) {

@@ -25,10 +25,8 @@ class QrImage : public ::testing::Test {
              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(m_dir);
     fs::create_directories(m_dir);
-    set_run_directory(m_dir);
   }
   void TearDown() override {
-    set_run_directory({});
     fs::remove_all(m_dir);
   }
 

@@ -1,6 +1,6 @@
 #include "category_window.h"
 #include "goods_fixture.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
 
@@ -18,7 +18,7 @@ class CategoryWindowTest : public GoodsTest {
  protected:
   void SetUp() override {
     GoodsTest::SetUp();
-    write_setting("Name", "好邻居超市");
+    ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料'), ('零食'), ('日用品')");
     window = std::make_unique<CategoryWindow>(services);
     list = control<QTreeWidget>(*window, "超级列表框1");
@@ -157,7 +157,7 @@ class SupplierWindowTest : public GoodsTest {
  protected:
   void SetUp() override {
     GoodsTest::SetUp();
-    write_setting("Name", "好邻居超市");
+    ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
     owned = std::make_unique<SupplierWindow>(services);
     owned->show();
   }

@@ -4,7 +4,7 @@
 #include "label_layout.h"
 #include "label_template_window.h"
 #include "qr_image.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 #include "test_services.h"
 #include "text_box.h"
@@ -82,8 +82,8 @@ class LabelPrintTest : public ::testing::Test {
     set_toast_hold_ms(0);
     show_toast("");  // forget the toast of an earlier case
     set_label_pause_ms(0);
-    write_setting("Label printer1", "LabelPrinter");
-    write_setting("Customer service phone", "400-800-1234");
+    ShopSettings(tdb.run_dir()).set_label_printer("LabelPrinter");
+    ShopSettings(tdb.run_dir()).set_service_phone("400-800-1234");
     // Receipts chose the ticket printer last: labels must not follow it.
     printer.choose_default_printer("TicketPrinter");
   }
@@ -179,7 +179,7 @@ class LabelPrintTest : public ::testing::Test {
   HookedPrinter printer;
   Services services{tsv.session, tsv.databases, tsv.messages, tsv.opener,
                     tsv.windows, printer,       tsv.clock,    tsv.processes,
-                    tsv.sound,   tsv.http,      tsv.network,  tsv.files};
+                    tsv.sound,   tsv.http,      tsv.network,  tsv.files, tsv.status};
   std::unique_ptr<LabelPrintWindow> window;
 };
 
@@ -445,7 +445,7 @@ TEST_F(LabelPrintTest, LabelsThatDidNotPrintAreNeverReportedAsPrinted) {
     jobs().clear();
     tsv.messages.shown.clear();
     show_toast("");
-    write_setting("Label printer1", k.label_printer);
+    ShopSettings(tdb.run_dir()).set_label_printer(k.label_printer);
     printer.system_default = k.system_default;
     printer.installed = {"TicketPrinter", "LabelPrinter"};
     printer.choose_default_printer("TicketPrinter");
@@ -467,7 +467,7 @@ TEST_F(LabelPrintTest, LabelsThatDidNotPrintAreNeverReportedAsPrinted) {
   // The QR-only label says so too.
   jobs().clear();
   tsv.messages.shown.clear();
-  write_setting("Label printer1", "LabelPrinter");
+  ShopSettings(tdb.run_dir()).set_label_printer("LabelPrinter");
   printer.installed = {"TicketPrinter", "LabelPrinter"};
   printer.on_start = [] { return false; };
   list()->setCurrentItem(row_of(a));

@@ -2,7 +2,7 @@
 #include "goods_fixture.h"
 #include "new_product_window.h"
 #include "pinyin.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "supplier_window.h"
 #include "text_box.h"
 #include "texts.h"
@@ -23,7 +23,7 @@ class NewProductTest : public GoodsTest {
  protected:
   void SetUp() override {
     GoodsTest::SetUp();
-    write_setting("Name", "好邻居超市");
+    ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料'), ('零食')");
     tdb.exec("insert into spghs (ghsmc4) values ('可乐公司')");
     window = std::make_unique<NewProductWindow>(services);

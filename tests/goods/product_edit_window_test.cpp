@@ -1,6 +1,6 @@
 #include "goods_fixture.h"
 #include "product_edit_window.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "text_box.h"
 
 #include <QLabel>
@@ -33,7 +33,7 @@ class ProductEditTest : public GoodsTest {
  protected:
   void SetUp() override {
     GoodsTest::SetUp();
-    write_setting("Name", "好邻居超市");
+    ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料类'), ('饮料'), ('零食')");
     tdb.exec("insert into spghs (ghsmc4) values ('可乐公司分部'), ('可乐公司')");
     window = std::make_unique<ProductEditWindow>(services);

@@ -1,5 +1,5 @@
 #include "goods_fixture.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "stock_records.h"
 #include "stock_records_window.h"
 #include "text_box.h"
@@ -15,7 +15,7 @@ class StockRecordsWindowTest : public GoodsTest {
  protected:
   void SetUp() override {
     GoodsTest::SetUp();
-    write_setting("Name", "好邻居超市");
+    ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
     record("690", "可乐", "5", "2016-08-11 06:20:30", "2016811620301");
     record("690", "可乐", "-2", "2016-08-12 09:00:00", "2016812900002");
     record("6%0", "芬达", "3", "2016-08-12 10:00:00", "20168121000003");

@@ -298,8 +298,8 @@ TEST_F(MemberServiceWindowTest, EveryMemberActionNeedsAMemberShown) {
   add_member("8001", "王芳", "50", "7");
   std::vector<std::string> requested;
   tsv.windows.on_request = [&](const std::string& name) { requested.push_back(name); };
-  write_setting("Small ticket printing", "真");
-  write_setting("Small ticket printer1", "TicketPrinter");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("真");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
   till.card = "8001";
   auto w = open();
   click(*w, "图形按钮16");  // clear: no member is shown any more
@@ -394,16 +394,16 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
     ASSERT_EQ(text(*w, "编辑框6"), "王芳二");
     click(*w, "图形按钮11");
   }
-  EXPECT_EQ(cashier.member_of_sale().id, second);
-  EXPECT_EQ(cashier.member_of_sale().name, "王芳二");
-  EXPECT_EQ(cashier.member_of_sale().balance, "60");
+  EXPECT_EQ(cashier.sale().member().id, second);
+  EXPECT_EQ(cashier.sale().member().name, "王芳二");
+  EXPECT_EQ(cashier.sale().member().balance, "60");
   // Opened again from the till: the member of the sale, and still them after.
   auto w = open(&cashier);
   EXPECT_EQ(text(*w, "编辑框6"), "王芳二");
   EXPECT_EQ(text(*w, "ID"), second);
   w->close();
-  EXPECT_EQ(cashier.member_of_sale().id, second);
-  EXPECT_EQ(cashier.member_of_sale().name, "王芳二");
+  EXPECT_EQ(cashier.sale().member().id, second);
+  EXPECT_EQ(cashier.sale().member().name, "王芳二");
   EXPECT_TRUE(tsv.messages.shown.empty());
 }
 
@@ -448,12 +448,12 @@ std::string decode(const QImage& symbol) {
 
 TEST_F(MemberServiceWindowTest, PrintsTheTemporaryMemberCardOnTheTicketPrinter) {
   add_member("VIP8001", "王芳", "50", "7");
-  write_setting("Small ticket printer1", "TicketPrinter");
-  write_setting("Custom content1", "谢谢惠顾");
-  write_setting("Custom content2", "");
-  write_setting("Custom content3", "欢迎再来");
-  write_setting("Customer service phone", "400-800");
-  write_setting("Joining hot line", "010-123");
+  ShopSettings(tdb.run_dir()).set_ticket_printer("TicketPrinter");
+  ShopSettings(tdb.run_dir()).set_custom_content(1, "谢谢惠顾");
+  ShopSettings(tdb.run_dir()).set_custom_content(2, "");
+  ShopSettings(tdb.run_dir()).set_custom_content(3, "欢迎再来");
+  ShopSettings(tdb.run_dir()).set_service_phone("400-800");
+  ShopSettings(tdb.run_dir()).set_joining_hotline("010-123");
   till.card = "VIP8001";
   auto w = open();
 
@@ -469,7 +469,7 @@ TEST_F(MemberServiceWindowTest, PrintsTheTemporaryMemberCardOnTheTicketPrinter) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.printing) + std::to_string(c.answer));
-    write_setting("Small ticket printing", c.printing);
+    ShopSettings(tdb.run_dir()).set_ticket_printing(c.printing);
     tsv.messages.shown.clear();
     tsv.messages.script({c.answer});
     click(*w, "图形按钮22");

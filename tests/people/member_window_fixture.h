@@ -2,7 +2,7 @@
 // What the member window tests share: the test's own databases and services,
 // toasts that do not wait, and controls found by their names.
 
-#include "settings.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
 #include "test_services.h"
 #include "text_box.h"
@@ -21,7 +21,7 @@ class MemberWindowFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     set_toast_hold_ms(0);
-    write_setting("Name", "好邻居");
+    ShopSettings(tdb.run_dir()).set_shop_name("好邻居");
   }
 
   // Adds a member; its row id.

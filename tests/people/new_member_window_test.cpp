@@ -130,7 +130,7 @@ TEST_F(NewMemberWindowTest, GeneratesCardsFromTheShopsPrefix) {
   const Case cases[] = {{"VIP", "VIP[0-9]{9}"}, {"", "[0-9]{9}"}, {"会员-", "会员-[0-9]{9}"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.prefix);
-    write_setting("Vipname", c.prefix);
+    ShopSettings(tdb.run_dir()).set_card_number_prefix(c.prefix);
     auto w = open();
     box(*w, "编辑框1")->set_text("typed");
     click(*w, "图形按钮6");

@@ -2,12 +2,11 @@
 // all reminders (one row per order), and the sheet that shows an order and
 // locks or unlocks its reminder.
 
-#include "cashier_window.h"
 #include "member_window_fixture.h"
 #include "list_rows.h"
 #include "member_windows.h"
-#include "payment_window.h"
 #include "reminder_list_window.h"
+#include "sale_reminder_dates.h"
 #include "window_names.h"
 
 #include <QCheckBox>
@@ -22,6 +21,17 @@ namespace kasvel {
 namespace {
 
 using namespace test;
+
+// The sale being paid, as far as the date window sees it.
+class FakeSale : public QWidget, public SaleReminderDates {
+ public:
+  std::string order_number() const override { return "201681162030" "48213"; }
+  void set_reminder_dates(const std::string& s, const std::string& d) override {
+    start = s;
+    due = d;
+  }
+  std::string start = "old", due = "old";
+};
 
 class ReminderWindowsTest : public MemberWindowFixture {
  protected:
@@ -237,11 +247,10 @@ TEST_F(ReminderWindowsTest, TheDateWindowGivesThePaymentBothDatesOrNone) {
       {"set, No", "图形按钮1", {answer::kNo}, "", "", false},
       {"cancel", "图形按钮2", {}, "", "", true},
   };
-  CashierWindow till(tsv.services);
-  PaymentWindow payment(tsv.services, till);
+  FakeSale sale;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
-    payment.set_reminder_dates("old", "old");
+    sale.set_reminder_dates("old", "old");
     tsv.messages.shown.clear();
     for (int a : c.answers) tsv.messages.script({a});
     std::map<std::string, std::string> boxes;
@@ -255,23 +264,26 @@ TEST_F(ReminderWindowsTest, TheDateWindowGivesThePaymentBothDatesOrNone) {
       click(d, c.button);
       open_after = d.isVisible();
     };
-    click(payment, "确定设定提醒日期");
+    ASSERT_TRUE(tsv.windows.open(window_names::kReminderDateWindow, &sale));
     EXPECT_EQ(caption, "好邻居   设定提示日期");
     EXPECT_EQ(boxes["编辑框1"], "2016年8月11日");
     EXPECT_EQ(boxes["编辑框2"], "2016年8月11日");
     EXPECT_EQ(boxes["编辑框3"], "0");
-    EXPECT_EQ(boxes["编辑框4"], till.order_number());
+    EXPECT_EQ(boxes["编辑框4"], sale.order_number());
     EXPECT_EQ(boxes["days after"], "-1");
-    EXPECT_EQ(payment.payment().reminder_start, c.start);
-    EXPECT_EQ(payment.payment().reminder_due, c.due);
+    EXPECT_EQ(sale.start, c.start);
+    EXPECT_EQ(sale.due, c.due);
     EXPECT_EQ(open_after, !c.closed);
     if (!c.answers.empty())
       EXPECT_EQ(tsv.messages.shown.front().text,
-                "您确定此单号" + till.order_number() + "设定提醒功能吗？");
+                "您确定此单号" + sale.order_number() + "设定提醒功能吗？");
     if (c.start.empty()) continue;
     EXPECT_EQ(tsv.messages.shown.back().text, "恭喜您设定成功，请返回收款！");
     EXPECT_EQ(tsv.messages.shown.back().title, "信息：");
   }
+  // Without a sale being paid there are no dates to set.
+  QWidget elsewhere;
+  EXPECT_FALSE(tsv.windows.open(window_names::kReminderDateWindow, &elsewhere));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "test_database.h"
 
-#include "run_directory.h"
-#include "settings.h"
+#include "shop_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -80,14 +79,14 @@ TestDatabase::TestDatabase() {
   m_run_dir = std::filesystem::temp_directory_path() / ("kasvel_" + base);
   std::filesystem::remove_all(m_run_dir);
   std::filesystem::create_directories(m_run_dir);
-  set_run_directory(m_run_dir);
   {
     std::ofstream(m_run_dir / "ipconfig.txt", std::ios::binary) << test_db_address();
     std::ofstream(m_run_dir / "seething.txt", std::ios::binary);
   }
-  write_setting("Name", "测试小店");
-  write_setting("Name word", m_store);
-  write_setting("Is word", m_shop);
+  const ShopSettings settings(m_run_dir);
+  settings.set_shop_name("测试小店");
+  settings.set_store_database(m_store);
+  settings.set_shop_database(m_shop);
 
   m_admin = db_connect(test_db_address(), "root", "", "", 3306);
   if (!m_admin) {
@@ -110,17 +109,16 @@ TestDatabase::~TestDatabase() {
     db_execute(m_admin, "DROP DATABASE IF EXISTS " + m_store);
     db_execute(m_admin, "DROP DATABASE IF EXISTS " + m_shop);
   }
-  set_run_directory({});
   std::error_code ec;
   std::filesystem::remove_all(m_run_dir, ec);
 }
 
 DbHandle TestDatabase::connect_store() const {
-  return connect_database(false, DbTarget::Store);
+  return connect_database(m_run_dir, false, DbTarget::Store);
 }
 
 DbHandle TestDatabase::connect_shop() const {
-  return connect_database(false, DbTarget::Shop);
+  return connect_database(m_run_dir, false, DbTarget::Shop);
 }
 
 void TestDatabase::exec(std::string_view sql) const {

@@ -42,8 +42,9 @@ class TestServices {
   QtHttp http;
   FakeNetworkState network;
   ScriptedFileDialogs files;
+  ProgramStatus status;
   Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files};
+                    clock,   processes, sound,    http,    network, files, status};
 };
 
 }  // namespace kasvel::test

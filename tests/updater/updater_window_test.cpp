@@ -7,7 +7,7 @@
 #include "numbers.h"
 #include "run_directory.h"
 #include "scripted_message_box.h"
-#include "settings.h"
+#include "shop_settings.h"
 #include "signing_key.h"
 #include "updater_window.h"
 #include "zip_fixture.h"
@@ -49,15 +49,15 @@ class UpdaterWindowTest : public ::testing::Test {
     fs::remove_all(root);
     run = root / "run";
     fs::create_directories(run);
-    set_run_directory(run);
     write_bytes(run / "renewo.txt", "2.1.3.2");
     write_bytes(run / "kasvel", "the old till");
     ::chmod((run / "kasvel").c_str(), 0755);
-    write_setting("Announcement page", server.url("/gonggao.html").toStdString());
-    write_setting("Update notes page", server.url("/gengxin.txt").toStdString());
-    write_setting("Update address file", server.url("/xiazai.txt").toStdString());
-    write_setting("Backup download page", "http://127.0.0.1:9/xiazai.html");
-    write_setting("Update public key", key.public_base64());
+    const ShopSettings settings(run);
+    settings.set_announcement_page(server.url("/gonggao.html").toStdString());
+    settings.set_update_notes_page(server.url("/gengxin.txt").toStdString());
+    settings.set_update_address_file(server.url("/xiazai.txt").toStdString());
+    settings.set_backup_download_page("http://127.0.0.1:9/xiazai.html");
+    settings.set_update_public_key(key.public_base64());
 
     server.files["/gonggao.html"].body =
         QString("在线公告：【欢迎】-……当前服务器版本：2.1.4.0-2016-08-11").toUtf8();
@@ -73,7 +73,6 @@ class UpdaterWindowTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    set_run_directory({});
     fs::remove_all(root);
   }
 
@@ -234,7 +233,7 @@ TEST_F(UpdaterWindowTest, AFailedUpdateIsShownAndLeavesTheTillRunning) {
        [&] { server.files.remove("/release/kasvel.zip.sig"); },
        "无法获取更新包的签名，请稍后再试！", "更新失败，请重新更新！", true},
       {"no public key",
-       [&] { write_setting("Update public key", ""); },
+       [&] { ShopSettings(run).set_update_public_key(""); },
        "没有设置有效的更新公钥，无法校验更新包，请手动更新！", "更新失败，请重新更新！", false},
       {"signed, but leaves the run directory",
        [&] { release({{"kasvel", "new"}, {"../evil", "x"}}); },

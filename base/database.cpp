@@ -1,0 +1,464 @@
+#include "database.h"
+
+#include "gbk.h"
+#include "run_directory.h"
+#include "shop_settings.h"
+#include "texts.h"
+
+#include <errmsg.h>
+#include <mysql.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace kasvel {
+
+namespace {
+
+std::once_flag g_library_once;
+
+void init_library() {
+  std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+std::optional<std::string> text_or_null(std::string_view text) {
+  if (text.empty()) return std::nullopt;
+  return utf8_to_gbk(text);
+}
+
+std::mutex g_remote_mutex;
+std::string g_remote_password;
+
+std::atomic<DbCommitFault> g_commit_fault{DbCommitFault::None};
+
+// Cuts the connection under the client library, as a broken network would.
+void cut_connection(MYSQL* mysql) {
+  const auto socket = mysql_get_socket(mysql);
+  if (socket >= 0) ::shutdown(socket, SHUT_RDWR);
+}
+
+// Integer reading of a field: the leading decimal number, 0 when none.
+long long leading_integer(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+  bool negative = false;
+  if (i < s.size() && (s[i] == '-' || s[i] == '+')) negative = s[i++] == '-';
+  long long value = 0;
+  for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+    value = value * 10 + (s[i] - '0');
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+// This thread's stored result and counts of the last statement.
+struct DbConnection::Pending {
+  std::thread::id thread;
+  DbRows rows;
+};
+
+DbConnection::DbConnection(MYSQL* mysql, DbAddress address)
+    : m_mysql(mysql),
+      m_address(std::move(address)),
+      m_server_id(mysql ? mysql_thread_id(mysql) : 0) {}
+
+DbConnection::~DbConnection() {
+  if (m_mysql) mysql_close(m_mysql);
+}
+
+int DbResult::column_index(std::string_view name) const {
+  for (size_t i = 0; i < columns.size(); ++i)
+    if (columns[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+const std::vector<std::optional<std::string>>* DbResult::current_row() const {
+  if (rows.empty()) return nullptr;
+  return &rows[std::min(cursor, rows.size() - 1)];
+}
+
+namespace {
+
+// Every slot that exists, so that a connection found broken can be replaced
+// wherever it is shared.
+std::mutex g_slots_mutex;
+std::vector<DbSlot*> g_slots;
+
+}  // namespace
+
+DbSlot::DbSlot() {
+  std::lock_guard lock(g_slots_mutex);
+  g_slots.push_back(this);
+}
+
+DbSlot::~DbSlot() {
+  std::lock_guard lock(g_slots_mutex);
+  std::erase(g_slots, this);
+}
+
+DbHandle DbSlot::get() const {
+  std::lock_guard lock(m_mutex);
+  return m_handle;
+}
+
+bool DbSlot::replace_if(const DbHandle& expected, DbHandle handle) {
+  DbHandle old;
+  {
+    std::lock_guard lock(m_mutex);
+    if (m_handle != expected) return false;
+    old = std::move(m_handle);
+    m_handle = std::move(handle);
+  }
+  return true;
+}
+
+void DbSlot::replace(DbHandle handle) {
+  DbHandle old;
+  {
+    std::lock_guard lock(m_mutex);
+    old = std::move(m_handle);
+    m_handle = std::move(handle);
+  }
+  // `old` is released here, outside the slot's lock; the connection closes
+  // when the last thread using it lets go.
+}
+
+DbHandle db_connect(std::string_view host, std::string_view user,
+                    std::string_view password, std::string_view database,
+                    unsigned port) {
+  init_library();
+  auto gbk_host = text_or_null(host);
+  auto gbk_user = text_or_null(user);
+  auto gbk_password = text_or_null(password);
+  auto gbk_database = text_or_null(database);
+  MYSQL* mysql = mysql_init(nullptr);
+  if (!mysql) return nullptr;
+  // The charset is set through the client API, not only by a statement, so
+  // that escaping and the server agree on GBK from the first byte.
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
+  unsigned timeout = 10;
+  mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  const char* h = gbk_host ? gbk_host->c_str() : nullptr;
+  const char* u = gbk_user ? gbk_user->c_str() : nullptr;
+  const char* p = gbk_password ? gbk_password->c_str() : nullptr;
+  const char* d = gbk_database ? gbk_database->c_str() : nullptr;
+  // CLIENT_FOUND_ROWS: an update that matched a row with the same values
+  // still counts as done; one that matched nothing is a failure.
+  if (!mysql_real_connect(mysql, h, u, p, d, port, nullptr, CLIENT_FOUND_ROWS)) {
+    mysql_close(mysql);
+    return nullptr;
+  }
+  return std::make_shared<DbConnection>(
+      mysql, DbAddress{std::string(host), std::string(user), std::string(password),
+                       std::string(database), port});
+}
+
+namespace {
+thread_local StatementHook t_statement_hook;
+}  // namespace
+
+StatementHook set_statement_hook(StatementHook hook) {
+  std::swap(hook, t_statement_hook);
+  return hook;
+}
+
+DbOutcome db_run(const DbHandle& db, std::string_view sql) {
+  DbOutcome outcome;
+  if (!db) return outcome;
+  if (t_statement_hook) t_statement_hook();
+  auto gbk = utf8_to_gbk(sql);
+  std::lock_guard lock(db->m_mutex);
+  auto id = std::this_thread::get_id();
+  std::erase_if(db->m_pending,
+                [&](const auto& p) { return p->thread == id; });
+  db->m_last_error = 0;
+  if (!gbk) return outcome;
+  MYSQL* mysql = db->m_mysql;
+  auto fail = [&] {
+    outcome.error = mysql_errno(mysql);
+    db->m_last_error = outcome.error;
+    return outcome;
+  };
+  ++db->m_statements;
+  if (mysql_real_query(mysql, gbk->data(), gbk->size()) != 0) return fail();
+
+  if (mysql_field_count(mysql) == 0) {
+    outcome.ok = true;
+    outcome.affected = mysql_affected_rows(mysql);
+    outcome.insert_id = mysql_insert_id(mysql);
+    return outcome;
+  }
+  MYSQL_RES* res = mysql_store_result(mysql);
+  if (!res) return fail();
+  auto rows = std::make_unique<DbResult>();
+  unsigned fields = mysql_num_fields(res);
+  MYSQL_FIELD* info = mysql_fetch_fields(res);
+  for (unsigned i = 0; i < fields; ++i)
+    rows->columns.emplace_back(info[i].name, info[i].name_length);
+  rows->rows.reserve(mysql_num_rows(res));
+  while (MYSQL_ROW row = mysql_fetch_row(res)) {
+    unsigned long* lengths = mysql_fetch_lengths(res);
+    auto& out = rows->rows.emplace_back();
+    out.reserve(fields);
+    for (unsigned i = 0; i < fields; ++i) {
+      if (row[i]) out.emplace_back(std::string(row[i], lengths[i]));
+      else out.emplace_back(std::nullopt);
+    }
+  }
+  mysql_free_result(res);
+  outcome.ok = true;
+  outcome.affected = rows->rows.size();
+  db->m_pending.push_back(
+      std::make_unique<DbConnection::Pending>(DbConnection::Pending{id, std::move(rows)}));
+  return outcome;
+}
+
+bool db_execute(const DbHandle& db, std::string_view sql) {
+  return db_run(db, sql).ok;
+}
+
+DbOutcome db_write(const DbHandle& db, std::string_view sql) {
+  DbOutcome outcome = db_run(db, sql);
+  if (outcome.ok && outcome.affected == 0) outcome.ok = false;
+  return outcome;
+}
+
+unsigned db_last_error(const DbHandle& db) { return db ? db->m_last_error.load() : 0; }
+
+bool db_is_conflict(unsigned error) {
+  return error == 1213 || error == 1205 || error == 1317;
+}
+
+bool db_connection_broke(unsigned error) {
+  // 1927: the server killed the connection while the statement ran.
+  return (error >= CR_MIN_ERROR && error <= CR_MAX_ERROR) || error == 1927;
+}
+
+std::string db_failure_text(unsigned error) {
+  if (db_connection_broke(error)) return "数据库连接中断（错误" + std::to_string(error) + "）";
+  if (db_is_conflict(error))
+    return "其他收银台正在修改相同的数据，多次重试仍未成功（错误" + std::to_string(error) + "）";
+  if (error == 0) return "语句没有发出（没有连接，或含有无法保存的字符）";
+  return "数据库拒绝了写入（错误" + std::to_string(error) + "）";
+}
+
+DbRows db_store_result(const DbHandle& db) {
+  if (!db) return nullptr;
+  std::lock_guard lock(db->m_mutex);
+  auto id = std::this_thread::get_id();
+  auto it = std::find_if(db->m_pending.begin(), db->m_pending.end(),
+                         [&](const auto& p) { return p->thread == id; });
+  if (it == db->m_pending.end()) return nullptr;
+  DbRows rows = std::move((*it)->rows);
+  db->m_pending.erase(it);
+  return rows;
+}
+
+DbRows db_query(const DbHandle& db, std::string_view sql) {
+  if (!db) return nullptr;
+  std::lock_guard lock(db->mutex());
+  if (!db_execute(db, sql)) return nullptr;
+  return db_store_result(db);
+}
+
+std::uint64_t db_row_count(const DbRows& rows) {
+  return rows ? rows->rows.size() : 0;
+}
+
+namespace {
+
+const std::optional<std::string>* field_at(const DbRows& rows, int index) {
+  if (!rows || index < 0) return nullptr;
+  auto* row = rows->current_row();
+  if (!row || static_cast<size_t>(index) >= row->size()) return nullptr;
+  return &(*row)[static_cast<size_t>(index)];
+}
+
+bool read_text(const std::optional<std::string>* field, std::string& out) {
+  if (!field) return false;
+  if (!*field) {
+    out.clear();
+    return true;
+  }
+  // Read by its length: a zero byte is part of the text, not its end.
+  out = gbk_to_utf8(**field);
+  return true;
+}
+
+}  // namespace
+
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   std::string& out) {
+  return read_text(rows ? field_at(rows, rows->column_index(column)) : nullptr,
+                   out);
+}
+
+bool db_read_field(const DbRows& rows, int column, std::string& out) {
+  return read_text(field_at(rows, column), out);
+}
+
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   long long& out) {
+  auto* field = rows ? field_at(rows, rows->column_index(column)) : nullptr;
+  if (!field) return false;
+  out = *field ? leading_integer(**field) : 0;
+  return true;
+}
+
+std::string db_field(const DbRows& rows, std::string_view column) {
+  std::string out;
+  db_read_field(rows, column, out);
+  return out;
+}
+
+bool db_next_row(const DbRows& rows) {
+  if (!rows || rows->cursor >= rows->rows.size()) return false;
+  ++rows->cursor;
+  return true;
+}
+
+void db_free_result(DbRows& rows) { rows.reset(); }
+
+bool db_insert(const DbHandle& db, std::string_view table,
+               std::string_view assignments) {
+  std::string sql = "insert into ";
+  sql.append(table).append(" set ").append(assignments);
+  return db_execute(db, sql);
+}
+
+bool db_update(const DbHandle& db, std::string_view table,
+               std::string_view assignments, std::string_view condition) {
+  std::string sql = "update ";
+  sql.append(table).append(" set ").append(assignments);
+  if (!condition.empty()) sql.append(" where ").append(condition);
+  return db_execute(db, sql);
+}
+
+bool db_delete(const DbHandle& db, std::string_view table,
+               std::string_view condition) {
+  std::string sql = "delete from ";
+  sql.append(table);
+  if (!condition.empty()) sql.append(" where ").append(condition);
+  return db_execute(db, sql);
+}
+
+DbTransaction::DbTransaction(DbHandle db) : m_db(std::move(db)) {
+  if (!m_db) return;
+  m_lock = std::unique_lock(m_db->mutex());
+  m_began = db_execute(m_db, "start transaction");
+}
+
+DbTransaction::~DbTransaction() {
+  if (m_began && !m_done) db_execute(m_db, "rollback");
+}
+
+bool DbTransaction::commit() { return commit_outcome() == DbCommit::Committed; }
+
+DbCommit DbTransaction::commit_outcome() {
+  if (!m_began || m_done) return DbCommit::Failed;
+  m_done = true;
+  const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+  if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(m_db->raw());
+  const DbOutcome outcome = db_run(m_db, "commit");
+  if (outcome.ok && fault == DbCommitFault::LoseCommitAnswer) {
+    cut_connection(m_db->raw());
+    m_db->m_last_error = CR_SERVER_LOST;
+    return DbCommit::Unknown;
+  }
+  if (outcome.ok) return DbCommit::Committed;
+  return db_connection_broke(outcome.error) ? DbCommit::Unknown : DbCommit::Failed;
+}
+
+DbCommit db_run_transaction(const DbHandle& db,
+                            const std::function<bool(const DbHandle&)>& work, int tries) {
+  for (int attempt = 1;; ++attempt) {
+    DbCommit result = DbCommit::Failed;
+    unsigned error = 0;
+    {
+      DbTransaction transaction(db);
+      if (!transaction.ok()) return DbCommit::Failed;
+      if (work(transaction.db()))
+        result = transaction.commit_outcome();
+      // Read before the rollback of a failed try runs a statement of its own.
+      error = db_last_error(db);
+    }
+    if (result != DbCommit::Failed || !db_is_conflict(error) || attempt >= tries) {
+      // The rollback may have succeeded since: keep the cause for the caller.
+      if (result == DbCommit::Failed) db->m_last_error = error;
+      return result;
+    }
+  }
+}
+
+DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
+  if (!lost) return nullptr;
+  const DbAddress& a = lost->address();
+  DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port);
+  if (!fresh) return nullptr;
+  const unsigned long old = lost->server_id();
+  if (old != 0 && old != fresh->server_id()) {
+    // The server may still be running the lost connection's COMMIT, or its
+    // COMMIT may still be in the network: once the server has ended that
+    // connection, what it committed is visible and nothing more can come.
+    const std::string id = std::to_string(old);
+    db_execute(fresh, "kill connection " + id);  // 1094 when it already ended
+    bool ended = false;
+    for (int i = 0; i < 100 && !ended; ++i) {
+      DbRows rows = db_query(
+          fresh, "select count(*) from information_schema.processlist where id=" + id);
+      std::string count;
+      if (!rows || !db_read_field(rows, 0, count)) return nullptr;
+      ended = count == "0";
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (!ended) return nullptr;
+  }
+  {
+    std::lock_guard lock(g_slots_mutex);
+    for (DbSlot* slot : g_slots) slot->replace_if(lost, fresh);
+  }
+  return fresh;
+}
+
+void set_next_commit_fault(DbCommitFault fault) { g_commit_fault = fault; }
+
+DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target) {
+  const ShopSettings settings(run_dir);
+  std::string host = read_whole_text(run_dir / "ipconfig.txt");
+  std::string password =
+      remote ? remote_db_password() : read_whole_text(run_dir / "seething.txt");
+  std::string database =
+      target == DbTarget::Store ? settings.store_database() : settings.shop_database();
+  DbHandle db = db_connect(host, "root", password, database, remote ? 3336 : 3306);
+  if (db) db_execute(db, "SET NAMES GBK");
+  return db;
+}
+
+void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir) {
+  const bool remote = ShopSettings(run_dir).remote_mode();
+  databases.store_db.replace(connect_database(run_dir, remote, DbTarget::Store));
+  databases.lookup_db.replace(connect_database(run_dir, remote, DbTarget::Store));
+  databases.spare_db.replace(connect_database(run_dir, remote, DbTarget::Store));
+  databases.shop_db.replace(connect_database(run_dir, remote, DbTarget::Shop));
+}
+
+std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text) {
+  const std::string a = settings.remote_password_marker_a();
+  const std::string b = settings.remote_password_marker_b();
+  const std::string c = settings.remote_password_marker_c();
+  return text_between(httpso_text, a, b) + text_between(httpso_text, b, c);
+}
+
+void set_remote_db_password(std::string password) {
+  std::lock_guard lock(g_remote_mutex);
+  g_remote_password = std::move(password);
+}
+
+std::string remote_db_password() {
+  std::lock_guard lock(g_remote_mutex);
+  return g_remote_password;
+}
+
+}  // namespace kasvel

@@ -1,0 +1,295 @@
+#pragma once
+// Data access over MariaDB Connector/C: the shared connections of the
+// program and the small set of operations every window uses.
+//
+// Statements are built as UTF-8 text and converted to GBK as a whole when
+// they are sent; results come back as GBK and are read as UTF-8. Every value
+// enters a statement through sql_text() and its siblings (sql_quote.h).
+//
+// Each query's result is its own object, complete in memory, so a handler
+// that runs in between (message pumps inside row loops) cannot overwrite
+// rows being read. A connection is used by one thread at a time: from a
+// statement to the storing of its result, and for a whole transaction.
+
+#include <atomic>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct st_mysql MYSQL;
+
+namespace kasvel {
+
+class ShopSettings;
+
+class DbConnection;
+class DbResult;
+using DbHandle = std::shared_ptr<DbConnection>;
+using DbRows = std::unique_ptr<DbResult>;
+
+// One shared connection variable (store_db, lookup_db, spare_db, shop_db).
+// Replacing it never frees a connection under a thread that still uses it:
+// users hold their own reference, and the last one closes it.
+class DbSlot {
+ public:
+  DbSlot();
+  ~DbSlot();
+  DbSlot(const DbSlot&) = delete;
+  DbSlot& operator=(const DbSlot&) = delete;
+
+  DbHandle get() const;
+  void replace(DbHandle handle);
+  operator DbHandle() const { return get(); }
+  // Replaces the connection only while the slot still holds `expected`:
+  // another thread may have renewed it meanwhile.
+  bool replace_if(const DbHandle& expected, DbHandle handle);
+
+ private:
+  mutable std::mutex m_mutex;
+  DbHandle m_handle;
+};
+
+// The program's connections. A window reaches them through its services
+// value; several sets can live side by side (tests run two tills at once).
+struct Databases {
+  DbSlot store_db;   // the store database, for every statement
+  DbSlot lookup_db;  // the store database, for goods look-ups and exports
+  DbSlot spare_db;   // the store database, opened and renewed only
+  DbSlot shop_db;    // the web shop's database
+};
+
+
+// --- the operations ---------------------------------------------------------
+
+// Connects; an empty text is passed as no value (host: this machine's socket,
+// password: none, database: none). The connection speaks GBK from the start
+// and reports rows matched, not rows changed, for updates.
+DbHandle db_connect(std::string_view host, std::string_view user,
+                     std::string_view password, std::string_view database,
+                     unsigned port);
+
+struct DbOutcome {
+  bool ok = false;
+  std::uint64_t affected = 0;   // rows matched by an update or delete
+  std::uint64_t insert_id = 0;  // id given to the inserted row
+  unsigned error = 0;           // the error number of a failed statement
+};
+
+// Runs one statement; its rows, if any, wait for db_store_result on the same
+// thread. A statement that cannot be held in GBK is not sent.
+DbOutcome db_run(const DbHandle& db, std::string_view sql);
+bool db_execute(const DbHandle& db, std::string_view sql);
+
+// A routine this thread runs before each statement it sends (none by
+// default): a notice that long work goes on (the please-wait window shows
+// itself through it once a wait becomes noticeable). Returns the one it
+// replaces.
+using StatementHook = std::function<void()>;
+StatementHook set_statement_hook(StatementHook hook);
+
+// Runs an insert, update or delete that must change rows: one that matched
+// none (a row deleted meanwhile, an id that names nothing) is a failure, with
+// `ok` false and the error number 0.
+DbOutcome db_write(const DbHandle& db, std::string_view sql);
+
+// The complete result of this thread's last statement on the connection, or
+// none (no connection, no rows-returning statement, an error).
+DbRows db_store_result(const DbHandle& db);
+
+// Runs a query and stores its result in one step.
+DbRows db_query(const DbHandle& db, std::string_view sql);
+
+// The error number of the last statement sent on the connection: the
+// server's (1213 deadlock, ...) or the client library's (2000 and above: the
+// connection failed); 0 after a statement that succeeded, and for one that
+// was not sent (no connection, text GBK cannot hold).
+unsigned db_last_error(const DbHandle& db);
+
+// Errors after which the same transaction, run again from its start, may
+// well succeed: another transaction got in the way (a deadlock or a
+// cluster's certification conflict, 1213), a lock was not granted in time
+// (1205), or the statement was interrupted by a conflicting node (1317).
+bool db_is_conflict(unsigned error);
+
+// Errors that leave a statement's outcome unknown to us: the connection
+// broke or was killed while the statement was on its way or running.
+bool db_connection_broke(unsigned error);
+
+// A short text for the cashier on why a statement failed (UTF-8).
+std::string db_failure_text(unsigned error);
+
+std::uint64_t db_row_count(const DbRows& rows);
+// Reads the field at the cursor without moving it. A column name is compared
+// byte for byte; NULL reads as "" (or 0). Returns false, leaving `out` as it
+// was, for none, an unknown column, or a result without rows. Past the last
+// row the last row is read.
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   std::string& out);
+bool db_read_field(const DbRows& rows, int column, std::string& out);
+bool db_read_field(const DbRows& rows, std::string_view column,
+                   long long& out);
+// Moves the cursor one row on; true when it stood on a row.
+bool db_next_row(const DbRows& rows);
+void db_free_result(DbRows& rows);
+
+bool db_insert(const DbHandle& db, std::string_view table,
+               std::string_view assignments);
+bool db_update(const DbHandle& db, std::string_view table,
+               std::string_view assignments, std::string_view condition);
+bool db_delete(const DbHandle& db, std::string_view table,
+               std::string_view condition);
+
+// A field of the current row as text ("" for an unknown column or no row).
+std::string db_field(const DbRows& rows, std::string_view column);
+
+// --- transactions -------------------------------------------------------------
+
+// How a COMMIT ended. When the connection fails while COMMIT is on its way
+// or before its answer arrives, the server may have applied it or not: such
+// a write must be looked for before anyone is told it was not stored.
+enum class DbCommit {
+  Committed,  // the server said so
+  Failed,     // refused, or never sent: nothing was stored
+  Unknown,    // the connection failed during or after COMMIT
+};
+
+// Holds the connection for the whole transaction; rolls back on destruction
+// unless committed. ok() is false when the transaction could not begin
+// (no connection, server gone).
+class DbTransaction {
+ public:
+  explicit DbTransaction(DbHandle db);
+  ~DbTransaction();
+  DbTransaction(const DbTransaction&) = delete;
+  DbTransaction& operator=(const DbTransaction&) = delete;
+
+  bool ok() const { return m_began; }
+  const DbHandle& db() const { return m_db; }
+  // True only when the server confirmed the commit.
+  bool commit();
+  DbCommit commit_outcome();
+
+ private:
+  DbHandle m_db;
+  std::unique_lock<std::recursive_mutex> m_lock;
+  bool m_began = false;
+  bool m_done = false;
+};
+
+// How many times a transaction is run when the server keeps reporting
+// conflicts (db_is_conflict).
+inline constexpr int kDbConflictTries = 4;
+
+// Runs `work` in a transaction on `db` and commits it. When a statement of
+// the work or the commit fails with a conflict, everything is rolled back
+// and the whole work runs again, up to `tries` times in all. `work` returns
+// false to give up (everything is rolled back); it must start from nothing
+// at each run. Failed: given up, refused, or still in conflict after the
+// last try; db_last_error(db) then holds the error of the failed statement
+// (0 when the work gave up after statements that all succeeded).
+DbCommit db_run_transaction(const DbHandle& db,
+                            const std::function<bool(const DbHandle&)>& work,
+                            int tries = kDbConflictTries);
+
+// After an unknown commit on `lost`: a new connection with the same address,
+// account and database, on which the server has finished with the lost
+// connection for certain (it is killed and waited for), so that whatever it
+// committed is visible and nothing of it can still arrive. Every slot that
+// held `lost` (of any Databases) gets the new connection, so the windows go
+// on with a working one. Null when the server cannot be reached or the old
+// connection does not end.
+DbHandle db_reopen_after_unknown_commit(const DbHandle& lost);
+
+// A test seam for the moment of COMMIT, taken by the next commit of any
+// transaction and then cleared. BreakBeforeCommit cuts the connection just
+// before COMMIT is sent; LoseCommitAnswer lets COMMIT run and then cuts the
+// connection, as if its answer had been lost on the way.
+enum class DbCommitFault { None, BreakBeforeCommit, LoseCommitAnswer };
+void set_next_commit_fault(DbCommitFault fault);
+
+// --- the program's connect operation ------------------------------------------
+
+enum class DbTarget { Store, Shop };
+
+
+// Host from ipconfig.txt, user "root"; local: password from seething.txt,
+// port 3306; remote: remote_db_password(), port 3336. Database from [shop]
+// "Name word" (store) or "Is word" (shop). "SET NAMES GBK" is sent on the
+// new connection.
+DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target);
+
+// Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
+// read now ([shop] "Console" of the run directory). Failures are not
+// reported: the slot then holds no connection.
+void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir);
+
+// The remote server's password is assembled from two pieces of httpso.sxs,
+// cut out between three marker texts (settings with built-in defaults); it
+// lives only in memory.
+std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text);
+void set_remote_db_password(std::string password);
+std::string remote_db_password();
+
+// --- the connection object ----------------------------------------------------
+
+// Where a connection was opened, so that it can be opened again.
+struct DbAddress {
+  std::string host;
+  std::string user;
+  std::string password;
+  std::string database;
+  unsigned port = 0;
+};
+
+class DbConnection {
+ public:
+  explicit DbConnection(MYSQL* mysql, DbAddress address = {});
+  ~DbConnection();
+  DbConnection(const DbConnection&) = delete;
+  DbConnection& operator=(const DbConnection&) = delete;
+
+  MYSQL* raw() const { return m_mysql; }
+  std::recursive_mutex& mutex() { return m_mutex; }
+  const DbAddress& address() const { return m_address; }
+  // The server's id of this connection (its thread id).
+  unsigned long server_id() const { return m_server_id; }
+  // How many statements were sent on this connection (each a round trip to
+  // the server).
+  std::uint64_t statements_sent() const { return m_statements; }
+
+ private:
+  friend DbOutcome db_run(const DbHandle&, std::string_view);
+  friend DbRows db_store_result(const DbHandle&);
+  friend unsigned db_last_error(const DbHandle&);
+  friend class DbTransaction;
+  friend DbCommit db_run_transaction(const DbHandle&,
+                                     const std::function<bool(const DbHandle&)>&, int);
+
+  MYSQL* m_mysql;
+  DbAddress m_address;
+  unsigned long m_server_id = 0;
+  std::atomic<unsigned> m_last_error{0};
+  std::atomic<std::uint64_t> m_statements{0};
+  std::recursive_mutex m_mutex;
+  struct Pending;
+  std::vector<std::unique_ptr<Pending>> m_pending;  // per thread
+};
+
+class DbResult {
+ public:
+  std::vector<std::string> columns;
+  // GBK bytes of every field; nullopt for SQL NULL.
+  std::vector<std::vector<std::optional<std::string>>> rows;
+  std::size_t cursor = 0;
+
+  int column_index(std::string_view name) const;
+  const std::vector<std::optional<std::string>>* current_row() const;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,174 @@
+// Goods entering the cart of the till, and the member of the sale.
+
+#include "barcode_choice_window.h"
+#include "cashier_window.h"
+#include "database.h"
+#include "keyword_search_window.h"
+#include "members.h"
+#include "numbers.h"
+#include "shop_settings.h"
+#include "text_box.h"
+#include "texts.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kBarcodeMode = "条  码";
+constexpr const char* kPinyinMode = "拼音码";
+constexpr const char* kKeywordMode = "关键字";
+
+}  // namespace
+
+bool CashierWindow::return_mode() const { return m_return_mode && m_return_mode->isChecked(); }
+
+EntryContext CashierWindow::entry_context() const {
+  EntryContext c;
+  c.member_loaded = m_sale.member_loaded();
+  c.member_discount = m_sale.member().discount;
+  c.return_mode = return_mode();
+  c.points_ratio = m_services.settings().points_ratio();
+  return c;
+}
+
+void CashierWindow::add_goods_to_cart() {
+  const std::string code = m_barcode->text_utf8();
+  const QString mode = m_entry_mode->currentText();
+  // A scanner's stray Enter on an empty box must not sell the goods whose
+  // code happens to be empty, nor forget the last code scanned.
+  if (code.empty() && (mode == kBarcodeMode || mode == kPinyinMode)) return;
+  m_last_entry->set_text(code);
+  DbHandle db = m_services.databases.store_db.get();
+  if (db && (mode == kBarcodeMode || mode == kPinyinMode)) {
+    const bool by_barcode = mode == kBarcodeMode;
+    GoodsRows found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
+    if (found && by_barcode && found->size() >= 2) {
+      BarcodeChoiceWindow choice(*this, *found);
+      if (!choice.took_single_row()) m_services.opener.open_modal(choice);
+      return;
+    }
+    if (found && !found->empty()) {
+      // A pinyin code shared by several goods takes the first one only.
+      const GoodsRow& goods = found->front();
+      if (!sold_by_direct_entry(goods)) {
+        m_barcode->set_text(QString());
+        m_barcode->setFocus();
+        return;
+      }
+      m_sale.add_line(cart_line_for(goods, EntryWay::Direct, entry_context()));
+    }
+  }
+  m_barcode->set_text(QString());
+  m_barcode->setFocus();
+  merge_cart_lines();
+  recalculate_cart();
+}
+
+void CashierWindow::merge_cart_lines() {
+  // The cashier sees the line entered, or the earlier line it went into.
+  const int changed = m_sale.merge(return_mode());
+  if (changed >= 0) show_cart_line(changed);
+}
+
+void CashierWindow::choose_entry_mode() {
+  m_barcode->setFocus();
+  const QString mode = m_entry_mode->currentText();
+  if (mode == kBarcodeMode || mode == kPinyinMode)
+    m_barcode->set_text(to_upper_case(m_barcode->text_utf8()));
+  if (mode == kKeywordMode) {
+    KeywordSearchWindow search(*this);
+    m_services.opener.open_modal(search);
+  }
+}
+
+void CashierWindow::recall_last_entry(int key) {
+  if (key == Qt::Key_Up) {
+    m_barcode->set_text(m_last_entry->text());
+    m_barcode->selectAll();
+  } else if (key == Qt::Key_Down) {
+    m_barcode->set_text(QString());
+    m_barcode->selectAll();
+  }
+}
+
+void CashierWindow::after_choice_window(bool empty_barcode_box) {
+  m_entry_mode->setCurrentIndex(0);
+  m_barcode->setFocus();
+  if (empty_barcode_box) m_barcode->set_text(QString());
+  merge_cart_lines();
+  recalculate_cart();
+}
+
+// ----- member of the sale -----
+
+std::string CashierWindow::member_card() const { return m_sale.member().card; }
+
+std::string CashierWindow::member_id() const { return m_sale.member().id; }
+
+void CashierWindow::hand_over_member(const std::string& card, const std::string& member_id) {
+  if (card.empty()) {
+    // No member handed over: a stale id without its card would let the next
+    // sale change the points of a member nobody chose.
+    reset_member_of_sale();
+    return;
+  }
+  MemberOfSale member = m_sale.member();
+  member.card = card;
+  member.id = member_id;
+  m_sale.set_member(member);
+  show_member_on_cashier();
+}
+
+void CashierWindow::show_member_on_cashier() {
+  const DbHandle db = m_services.databases.store_db.get();
+  const std::string card = m_sale.member().card;
+  // The member already chosen stays chosen when another shares the card: a
+  // member window hands over the row id, and the refresh after a card
+  // payment must show the member charged.
+  const CardHolderLookup found = find_card_holder(db, card, m_sale.member().id);
+  if (found.result == CardHolder::Several) {
+    // Taking the first holder would put the sale's points (and a card
+    // payment) on a member nobody chose.
+    reset_member_of_sale();
+    m_services.messages.tell("卡号[" + card +
+                                 "]属于多位会员，请按F2打开会员管理，用手机号或身份证号查找本单会员！",
+                             "温馨提示：", Icon::Warning);
+    return;
+  }
+  // Nothing found leaves the member as shown.
+  if (found.result == CardHolder::One) {
+    const Member& m = found.member;
+    MemberOfSale member = m_sale.member();
+    member.name = m.name;
+    member.member_class = m.member_class;
+    member.balance = m.balance;
+    member.points = m.points;
+    member.id = m.id;
+    m_sale.set_member(member);
+  }
+  m_barcode->setFocus();
+  load_member_discount();
+}
+
+void CashierWindow::load_member_discount() {
+  const MemberClassLookup discount = find_member_class(m_services.databases.store_db.get(),
+                                                       m_sale.member().member_class);
+  // A class without a row gives no discount: keeping the factor of an
+  // earlier member would price this member's goods wrongly. A look-up that
+  // failed changes nothing.
+  if (discount.found == Found::Yes)
+    m_sale.set_member_discount(discount.member_class.factor);
+  else if (discount.found == Found::No)
+    m_sale.set_member_discount("1");
+  m_barcode->setFocus();
+}
+
+void CashierWindow::reset_member_of_sale() {
+  m_sale.reset_member();
+  m_barcode->setFocus();
+}
+
+}  // namespace kasvel

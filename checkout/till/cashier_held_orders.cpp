@@ -1,0 +1,150 @@
+// Held orders at the till: putting the sale aside, the panel that lists the
+// held orders, and taking one back into the cart.
+
+#include "cashier_window.h"
+#include "clock.h"
+#include "event_pump.h"
+#include "held_orders.h"
+#include "qr_image.h"
+#include "reentry_guard.h"
+#include "text_box.h"
+#include "toast_window.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kHoldFailed =
+    "挂单失败：商品没有保存到挂单列表，购物车已保留，请检查数据库连接后重试！";
+constexpr const char* kRestoreFailed = "取回挂单失败，请检查数据库连接后重试！";
+constexpr const char* kRestorePartly = "部分商品未能取回，它们仍在挂单列表中，请再次取回！";
+constexpr const char* kAlreadyRestored = "该挂单已被取回！";
+constexpr const char* kListFailed = "挂单列表读取失败，请检查数据库连接！";
+
+
+}  // namespace
+
+void CashierWindow::connect_held_orders() {
+  // The panel lies over the cart: the cart must not show through it.
+  m_held_orders->setAutoFillBackground(true);
+  auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
+  list->setColumnCount(2);
+  list->setHeaderLabels({"单号", "时间"});
+  list->setColumnWidth(0, 250);
+  list->setColumnWidth(1, 300);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { restore_held_order(); });
+  if (auto* button = findChild<QPushButton*>("图形按钮9"))
+    connect(button, &QPushButton::clicked, this, [this] { toggle_held_orders(); });
+}
+
+void CashierWindow::hold_cart() {
+  // Holding writes, and its failure message waits for the cashier: a second
+  // F6 or menu click meanwhile must not write the cart again.
+  ReentryGuard guard(m_holding);
+  if (!guard || m_sale.empty()) return;
+  if (save_held_order()) reset_member_of_sale();
+  m_barcode->setFocus();
+}
+
+bool CashierWindow::save_held_order() {
+  // One time for every row: the rows of one order carry the same hold time.
+  const std::string time = now_text(m_services.clock.now());
+  if (!write_held_order(m_services.databases.store_db.get(), m_sale.lines(), m_sale.order_number(),
+                        time)) {
+    m_services.messages.tell(kHoldFailed, "温馨提示：", Icon::Warning);
+    return false;
+  }
+  start_new_sale();
+  return true;
+}
+
+void CashierWindow::toggle_held_orders() {
+  auto* button = findChild<QPushButton*>("图形按钮9");
+  if (button && button->isChecked()) {
+    m_held_orders->show();
+    m_held_orders->raise();
+    list_held_orders();
+  } else {
+    m_held_orders->hide();
+  }
+}
+
+void CashierWindow::list_held_orders() {
+  pump_pending_input();
+  auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
+  list->clear();
+  std::optional<std::vector<HeldOrder>> orders =
+      read_held_orders(m_services.databases.store_db.get());
+  if (!orders) {
+    // An empty list would read as "nothing held"; the cashier must know the
+    // orders could not be read.
+    show_notice(kListFailed);
+    return;
+  }
+  drop_repeated_held_numbers(*orders);
+  for (const HeldOrder& order : *orders)
+    new QTreeWidgetItem(list,
+                        {QString::fromStdString(order.number), QString::fromStdString(order.time)});
+}
+
+void CashierWindow::restore_held_order() {
+  auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
+  QTreeWidgetItem* item = list->currentItem();
+  if (!item) return;
+  auto* number_box = findChild<TextBox*>("编辑框4");
+  number_box->set_text(item->text(0));
+  m_held_orders->hide();
+  if (auto* button = findChild<QPushButton*>("图形按钮9")) button->setChecked(false);
+
+  DbHandle db = m_services.databases.store_db.get();
+  std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number_box->text_utf8());
+  if (!rows) {
+    m_services.messages.tell(kRestoreFailed, "温馨提示：", Icon::Warning);
+    m_barcode->setFocus();
+    return;
+  }
+  const TakenRows taken = take_held_rows(db, *rows);
+  for (const HeldRow& row : taken.rows) {
+    m_sale.add_line(restored_line(row, m_sale.member_loaded(), m_sale.member().discount));
+    m_sale.set_order_number(row.number);
+  }
+  recalculate_cart();
+  if (taken.failed)
+    m_services.messages.tell(kRestorePartly, "温馨提示：", Icon::Warning);
+  else if (taken.rows.empty())
+    // Taken back at another till meanwhile.
+    show_notice(kAlreadyRestored);
+  m_barcode->setFocus();
+}
+
+const QByteArray& CashierWindow::order_qr_picture() const {
+  const std::string& number = m_sale.order_number();
+  if (m_order_qr_number != number) {
+    m_order_qr = make_qr_image(number, 0, 4, 1.0);
+    m_order_qr_number = number;
+  }
+  return m_order_qr;
+}
+
+void CashierWindow::renew_order_picture() {
+  if (m_order_picture_due) return;
+  m_order_picture_due = true;
+  QTimer::singleShot(0, this, [this] { show_order_picture(); });
+}
+
+void CashierWindow::show_order_picture() {
+  m_order_picture_due = false;
+  QPixmap picture;
+  picture.loadFromData(order_qr_picture());
+  m_order_picture->setPixmap(
+      picture.scaled(m_order_picture->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+}
+
+}  // namespace kasvel

@@ -1,0 +1,251 @@
+#pragma once
+// The till: the window a cashier works in after login. It owns the sale in
+// progress (a Sale) and shows it: the cart list, the order number, the
+// totals, the member of the sale. Other windows know it only as a TillSale
+// (the checkout windows), a TillMember (the member windows) or a TillWindow
+// (the login); everything else here is the till's own.
+
+#include "print_jobs.h"
+#include "serial_port.h"
+#include "services.h"
+#include "till_member.h"
+#include "till_sale.h"
+#include "till_window.h"
+
+#include <QByteArray>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace kasvel {
+
+class TextBox;
+
+namespace test {
+struct TillProbe;
+}
+
+class CashierWindow : public TillWindow,
+                      public TillMember,
+                      public TillSale,
+                      private SaleObserver {
+  Q_OBJECT
+
+ public:
+  // `end_program` ends the program when the till goes (the login window
+  // owns the program's life); none when the till runs alone.
+  explicit CashierWindow(Services& services, std::function<void()> end_program = {},
+                         QWidget* parent = nullptr);
+  ~CashierWindow() override;
+
+  // TillSale: what the other checkout windows work on.
+  Sale& sale() override { return m_sale; }
+  const Sale& sale() const override { return m_sale; }
+  Services& services() const override { return m_services; }
+  QWidget& till_widget() override { return *this; }
+  EntryContext entry_context() const override;
+  void merge_cart_lines() override;
+  void recalculate_cart() override;
+  void after_choice_window(bool empty_barcode_box) override;
+  void start_new_sale() override;
+  void reset_member_of_sale() override;
+  void show_member_on_cashier() override;
+  void focus_barcode_box() override;
+  void focus_no_code_amount() override;
+  PrintUnit& print_unit() override { return m_printer; }
+  SerialPort& display_port() override { return m_port; }
+  const QByteArray& shop_qr_picture() const override { return m_shop_qr; }
+  const QByteArray& order_qr_picture() const override;
+
+  // TillMember: what the member windows hand over.
+  std::string member_card() const override;
+  std::string member_id() const override;
+  void hand_over_member(const std::string& card, const std::string& member_id) override;
+
+  // TillWindow: while offline the controls a cashier sells with are locked.
+  void set_cashier_controls_enabled(bool enabled) override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Tests run the steps that the till's controls, menus and keys run.
+  friend struct test::TillProbe;
+
+  // ----- creation -----
+  void create_controls();
+  void create_side_bar();
+  void create_menu_bar();
+  void create_cart();
+  void create_item_entry_area();
+  void create_member_area();
+  void create_settle_area();
+  void create_panels();
+  void create_hidden_values();
+  void create_menus();
+  void connect_controls();
+  void connect_held_orders();
+  // Creation steps that run once the controls exist.
+  void init_cashier_window();
+  void start_side_programs();
+  void install_hotkeys();
+  // Places the areas for the window's present size.
+  void layout_cashier_window();
+  void update_cashier_clock();
+  // Reloads the shop picture from 1.jpg (after the settings are saved).
+  void load_shop_picture();
+
+  // ----- ending -----
+  // The close button: asks about an unpaid cart first.
+  void close_cashier_window();
+  // Removes the keyboard hook, destroys this window and ends the program.
+  // Runs once, however it is reached.
+  void exit_program();
+  void remove_keyboard_hook();
+
+  // ----- the cart -----
+  void delete_cart_line();
+  void show_total_on_display();
+  void show_customer_display(const std::string& text);
+
+  // ----- item entry -----
+  void add_goods_to_cart();
+  void choose_entry_mode();
+  void recall_last_entry(int key);
+  bool return_mode() const;
+  void no_code_sale();
+
+  // ----- the member of the sale -----
+  void load_member_discount();
+
+  // ----- navigation -----
+  // Menus by their name ("会员管理", …), for the labels that raise them.
+  QMenu* menu(const QString& name) const;
+  // Opens a window of another module by class name; `admin` entries go
+  // through the administrator gate first. False when nothing opened.
+  bool open_window(std::string_view name, bool admin = false);
+  // The about window, from the menu and the logo; the barcode box has the
+  // focus again once it is closed.
+  void open_about_window();
+  // Hands the sale to payment (the total label and the settle area):
+  // through the customs data window first when the cart holds customs goods.
+  void settle_sale();
+
+  // ----- held orders -----
+  // F6 and the menu item "商品挂单" hold the cart (nothing for an empty
+  // one); the side-bar button "图形按钮9" shows the panel of held orders,
+  // and a double click on one takes it back into the cart.
+  void hold_cart();
+  // Writes the cart into guadan and starts a new sale; false (with a
+  // message, the cart kept) when the rows could not all be written.
+  bool save_held_order();
+  void toggle_held_orders();
+  void list_held_orders();
+  void restore_held_order();
+
+  // ----- windows on the sale -----
+  // The line edit window for the selected cart line (the cart's double
+  // click), and the uniform discount window (F8); both modal.
+  void open_line_edit();
+  void open_uniform_discount();
+  // The delivery slip of the cart on the ticket printer, after a Yes/No
+  // question: paid online, or cash on delivery.
+  void print_delivery_slip(bool online_paid);
+
+  // ----- hot keys -----
+  // Every key press of the program, with the modifier pressed last and the
+  // key's virtual-key code.
+  void dispatch_hotkey(int modifier, int key);
+  bool sale_keys_allowed() const;
+  // F12: the payment window straight away (no customs data step).
+  void settle_by_key();
+  // F10: the till as a picture in pmkz.jpg.
+  void take_screenshot();
+
+  // ----- showing the sale (SaleObserver) -----
+  void line_added(int index) override;
+  void line_changed(int index) override;
+  void line_removed(int index) override;
+  void totals_changed() override;
+  void member_changed() override;
+  void order_number_changed() override;
+  void no_code_entry_changed() override;
+  // Scrolls the cart so that the line is in view.
+  void show_cart_line(int index);
+  // Sets a label's text unless it already reads so (no repaint for nothing).
+  static void set_label_text(QLabel* label, const QString& text);
+  // The order number changed: its QR picture is drawn when it is first
+  // needed, and shown once the window thread is free again (a new sale
+  // follows every commit and must not keep the cashier waiting).
+  void renew_order_picture();
+  void show_order_picture();
+
+  QLabel* m_side_bar = nullptr;
+  QLabel* m_menu_bar = nullptr;
+  QLabel* m_logo = nullptr;
+  QTreeWidget* m_cart = nullptr;
+  QLabel* m_item_entry_area = nullptr;
+  QLabel* m_member_area = nullptr;
+  QLabel* m_settle_area = nullptr;
+  QGroupBox* m_held_orders = nullptr;
+  QGroupBox* m_cross_border = nullptr;
+  QComboBox* m_entry_mode = nullptr;
+  TextBox* m_barcode = nullptr;
+  TextBox* m_card = nullptr;
+  TextBox* m_points_earned = nullptr;
+  QLabel* m_announcement = nullptr;
+  QLabel* m_order_caption = nullptr;
+  QLabel* m_order_number = nullptr;
+  QLabel* m_item_count = nullptr;
+  QLabel* m_total = nullptr;
+  QLabel* m_clock_label = nullptr;
+  QLabel* m_shop_label = nullptr;
+  QLabel* m_connection = nullptr;
+  QLabel* m_cashier_label = nullptr;
+  QLabel* m_role_label = nullptr;
+  QLabel* m_version = nullptr;
+  QLabel* m_shop_picture = nullptr;
+  QLabel* m_order_picture = nullptr;
+  QPushButton* m_delete_line = nullptr;
+  QPushButton* m_close = nullptr;
+  QPushButton* m_minimise = nullptr;
+  QTimer* m_clock = nullptr;
+  TextBox* m_member_id = nullptr;
+  TextBox* m_last_entry = nullptr;
+  TextBox* m_no_code_amount = nullptr;
+  TextBox* m_no_code_remark = nullptr;
+  QLabel* m_member_name = nullptr;
+  QLabel* m_member_class = nullptr;
+  QLabel* m_member_balance = nullptr;
+  QLabel* m_member_points = nullptr;
+  QPushButton* m_return_mode = nullptr;
+  std::vector<QMenu*> m_menus;
+  Sale m_sale;
+  std::vector<CartRow> m_shown;  // what the cart list shows, line by line
+  mutable QByteArray m_order_qr;
+  mutable std::string m_order_qr_number;  // the order number m_order_qr shows
+  bool m_order_picture_due = false;
+  QByteArray m_shop_qr;
+  bool m_exiting = false;
+  bool m_holding = false;
+  Services& m_services;
+  std::function<void()> m_end_program;
+  PrintUnit m_printer;
+  QtSerialPort m_port;
+};
+
+}  // namespace kasvel

@@ -1,0 +1,74 @@
+#pragma once
+// Rules of the sale that do not belong to any window: the step that follows
+// the settle key, the payment arithmetic, what the commit stores and what
+// the tickets print. Plain functions over the Sale, reached by tests
+// without a window.
+
+#include "receipt.h"
+#include "sale.h"
+#include "sale_records.h"
+#include "shop_settings.h"
+
+#include <string>
+#include <vector>
+
+namespace kasvel {
+
+// ----- settling -----
+
+enum class SettleStep {
+  Nothing,          // an empty cart settles nothing
+  CustomsWindow,    // customs goods, and the shop asks for the buyer's data
+  PaymentNoCustoms, // customs goods, but no data asked for: any kept data go
+  Payment,
+};
+
+// What the settle key (the total label, the settle area) does with the sale.
+// No category set means no customs goods: an empty setting must not turn
+// every goods without a category into customs goods.
+SettleStep settle_step(const Sale& sale, const ShopSettings& settings);
+
+// ----- payment arithmetic (texts by the leading-number rule) -----
+
+// Change = received − due.
+std::string change_of(std::string_view received, std::string_view due);
+// The amount due after a discount factor.
+std::string discounted(std::string_view due, std::string_view factor);
+// A factor typed by the cashier is taken from 0.1 to 1.
+bool discount_factor_acceptable(std::string_view factor);
+// The amount due rounded to whole money, half away from zero.
+std::string rounded_to_whole(std::string_view due);
+
+enum class PaymentCheck { Ok, Incomplete, TooLittleReceived };
+// Before the commit: all three amounts given, and, for a positive amount
+// due, at least that much received.
+PaymentCheck check_payment(std::string_view due, std::string_view received,
+                           std::string_view change);
+
+// ----- what the commit stores and the tickets print -----
+
+// The member as tickets print it.
+TicketMember ticket_member(const MemberOfSale& member);
+
+// The parts of a sales row that come from the sale: order number, member,
+// the customs data and their category; time and cashier as given.
+SaleHeader sale_header(const Sale& sale, const std::string& sold_at, const std::string& cashier,
+                       const ShopSettings& settings);
+
+// The receipt of the sale paid as `sale.payment()` says.
+ReceiptData receipt_data(const Sale& sale, const std::string& time, const std::string& cashier,
+                         const ShopSettings& settings);
+
+// The texts of the no-code sale's ticket below its head.
+struct NoCodeTicket {
+  std::string shop_name;
+  std::string cashier;
+  std::string order_number;
+  std::string time;  // the long date-time text
+  std::string remark;
+  std::string amount;
+  std::vector<std::string> shop_footer;
+};
+std::vector<std::string> no_code_ticket_lines(const NoCodeTicket& ticket);
+
+}  // namespace kasvel

@@ -1,0 +1,24 @@
+#pragma once
+// Parts every window of the program repeats: the title that starts with the
+// shop's name, and a list whose lines carry a tick.
+
+#include "shop_settings.h"
+
+#include <string_view>
+
+class QAbstractButton;
+class QTreeWidget;
+class QWidget;
+
+namespace kasvel {
+
+// The window's title: the shop's name, three blanks, then `caption`.
+void set_shop_title(QWidget& window, const ShopSettings& settings, std::string_view caption);
+
+// A list whose lines carry a tick in `column`, and the "all" box that
+// shows whether the last tick-all or untick-all ticked them.
+void tick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
+void untick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
+void invert_ticks(QTreeWidget& list, int column);
+
+}  // namespace kasvel

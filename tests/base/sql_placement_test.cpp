@@ -1,0 +1,58 @@
+// Statements live in the data modules: the data/ folder of their table's
+// subsystem (and the connection layer, base/database.cpp). A window, a rule
+// or anything else that spells out SQL fails here, so that a newcomer finds
+// every statement on a table in one place.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool is_data_module(const fs::path& relative) {
+  if (relative == fs::path("base/database.cpp")) return true;
+  for (const auto& part : relative.parent_path())
+    if (part == "data") return true;
+  return false;
+}
+
+// The text of a source file without its // comments (examples of SQL in a
+// comment are no statements).
+std::string code_of(const fs::path& file) {
+  std::ifstream in(file);
+  std::ostringstream code;
+  for (std::string line; std::getline(in, line);) {
+    if (const auto comment = line.find("//"); comment != std::string::npos) line.resize(comment);
+    code << line << '\n';
+  }
+  return code.str();
+}
+
+TEST(SqlPlacement, StatementsLiveOnlyInDataModules) {
+  const fs::path root = KASVEL_SOURCE_DIR;
+  const std::regex statement(
+      R"rx("\s*(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s|replace\s+into\s))rx",
+      std::regex::icase);
+  std::vector<std::string> misplaced;
+  for (const char* folder : {"app", "base", "core", "platform", "checkout", "goods", "people",
+                             "reports", "online", "updater", "reminder_viewer", "erp_library"}) {
+    if (!fs::exists(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const fs::path file = entry.path();
+      if (file.extension() != ".cpp" && file.extension() != ".h") continue;
+      const fs::path relative = fs::relative(file, root);
+      if (!is_data_module(relative) && std::regex_search(code_of(file), statement))
+        misplaced.push_back(relative.string());
+    }
+  }
+  EXPECT_TRUE(misplaced.empty()) << "SQL outside a data module: " << ::testing::PrintToString(misplaced);
+}
+
+}  // namespace
