@@ -1,5 +1,6 @@
 #include "member_order_detail_window.h"
 
+#include "member_history_parts.h"
 #include "member_sales.h"
 #include "please_wait_window.h"
 #include "report_list.h"
@@ -15,16 +16,6 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-constexpr ReportColumn kColumns[] = {
-    {"序列", 50}, {"商品条码", 150}, {"商品名称", 150}, {"数量", 50},
-    {"单价", 80}, {"购买时间", 200}, {"销售单号", 150},
-};
-
-constexpr const char* kStyle = R"(
-QDialog { background: #f4f7fb; }
-QLabel, QLineEdit { font-size: 16px; }
-)";
-
 }  // namespace
 
 MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string order,
@@ -32,8 +23,8 @@ MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string
     : QDialog(parent), m_services(services), m_order(std::move(order)) {
   setObjectName("MemberOrderDetailWindow");
   setFixedSize(882, 380);
-  setStyleSheet(kStyle);
-  m_list = make_report_list(this, "超级列表框1", kColumns, {0, 0, 882, 320});
+  setStyleSheet(kMemberHistoryStyle);
+  m_list = make_report_list(this, "超级列表框1", kOrderLineColumns, {0, 0, 882, 320});
   make_till_label({}, "消费金额：", this, {16, 334, 90, 32});
   m_amount = make_till_box("编辑框1", this, {106, 334, 250, 32});
   m_amount->setReadOnly(true);

@@ -1,11 +1,12 @@
 #include "member_purchases_window.h"
 
+#include "member_history_parts.h"
 #include "report_list.h"
 #include "services.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "window_parts.h"
 #include "window_names.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -20,18 +21,8 @@ QString qs(const std::string& s) { return QString::fromStdString(s); }
 constexpr ReportColumn kOrderColumns[] = {
     {"商品名称", 200}, {"购买数量", 80}, {"实收", 100}, {"购买时间", 200}, {"销售单号", 150},
 };
-// The columns of the form's second list, which nothing fills.
-constexpr ReportColumn kUnusedColumns[] = {
-    {"序列", 50}, {"商品条码", 150}, {"商品名称", 150}, {"数量", 50},
-    {"单价", 80}, {"购买时间", 200}, {"销售单号", 150},
-};
 
 constexpr const char* kSeeDetails = "双击查看详情";
-
-constexpr const char* kStyle = R"(
-QDialog { background: #f4f7fb; }
-QLabel, QLineEdit { font-size: 16px; }
-)";
 
 }  // namespace
 
@@ -40,7 +31,7 @@ MemberPurchasesWindow::MemberPurchasesWindow(Services& services, std::string car
     : QDialog(parent), m_services(services), m_card(std::move(card)) {
   setObjectName("MemberPurchasesWindow");
   setFixedSize(800, 461);
-  setStyleSheet(kStyle);
+  setStyleSheet(kMemberHistoryStyle);
   create_controls();
   set_shop_title(*this, services.settings(), "会员消费记录");
   load_member_consumption();
@@ -48,7 +39,7 @@ MemberPurchasesWindow::MemberPurchasesWindow(Services& services, std::string car
 
 void MemberPurchasesWindow::create_controls() {
   m_list = make_report_list(this, "超级列表框1", kOrderColumns, {0, 0, 800, 400});
-  make_report_list(this, "超级列表框2", kUnusedColumns, {0, 0, 800, 400})->hide();
+  make_report_list(this, "超级列表框2", kOrderLineColumns, {0, 0, 800, 400})->hide();
   on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_order(item); });
 
   make_till_label({}, "总消费金额：", this, {16, 414, 100, 32});
