@@ -6,6 +6,7 @@
 #include "info_windows.h"
 #include "label_print_window.h"
 #include "member_windows.h"
+#include "report_windows.h"
 
 namespace kasvel {
 
@@ -15,6 +16,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_goods_workbook_windows(windows, services);
   register_label_windows(windows, services);
   register_member_windows(windows, services);
+  register_report_windows(windows, services);
   register_info_windows(windows, services);
 }
 

@@ -60,9 +60,8 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 inline constexpr std::string_view kNotBuiltYet[] = {
     kSettingsWindow,        kMemberManagerWindow,  kRechargeRecordsWindow,
     kMemberPointsWindow,    kNewStaffWindow,
-    kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,
-    kDaySalesWindow,        kSalesTotalsWindow,    kDateRangeSalesWindow,
-    kSalesExportWindow,     kProfitWindow,         kSalesOrderQueryWindow,
+    kStaffListWindow,       kStaffPerformanceWindow,
+    kSalesExportWindow,     kSalesOrderQueryWindow,
     kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
 };
 

@@ -31,6 +31,56 @@ bool ends_with_nocase(const std::string& text, std::string_view ending) {
                     });
 }
 
+ListRows rows_of(const std::vector<std::vector<std::string>>& rows) {
+  return {rows.size(), [&rows](std::size_t j, std::size_t k) -> std::string_view {
+            return k < rows[j].size() ? std::string_view(rows[j][k]) : std::string_view();
+          }};
+}
+
+// The whole export: the save dialog (cancel: nothing happens), the
+// progress window, the workbook, then the notice and the opening of the
+// file. `take_rows` gives the rows once a file name was chosen.
+bool export_rows(Services& services, QWidget& window, const std::vector<std::string>& titles,
+                 const std::string& suggested_name, ExportNotice notice,
+                 const std::function<ListRows()>& take_rows) {
+  const std::string chosen =
+      services.files.save_file_name(&window, {}, suggested_name, kWorkbookSaveFilter);
+  if (chosen.empty()) return false;
+  const std::filesystem::path file = workbook_file_name(chosen);
+
+  // The rows are written with window messages let through: the window
+  // stays open until the export is done.
+  CloseBlocker blocker(window);
+  // Taken before the first message goes through: what is written is the
+  // list as it stood when the user chose to export.
+  const ListRows rows = take_rows();
+  ListWorkbookOutcome outcome;
+  {
+    KeepActiveWindow keep(&window);
+    auto progress = std::make_unique<ExportProgressWindow>(&window);
+    progress->set_maximum(static_cast<int>(rows.count));
+    progress->show();
+    pump_pending_input();
+    QPointer<ExportProgressWindow> bar(progress.get());
+    outcome = write_list_workbook(file, titles, rows, [&bar] {
+      if (bar) bar->advance();
+      pump_pending_input();
+    });
+  }
+  if (!outcome.written) {
+    // Telling the user it worked, or opening a file that is not there,
+    // would leave them looking for an export that never happened.
+    services.messages.ask(kFailed + file.string(), kWarningTitle, Buttons::Ok, Icon::Warning);
+    return false;
+  }
+  if (notice == ExportNotice::MessageBox)
+    services.messages.tell(kSavedBox, kDefaultMessageTitle, Icon::Information);
+  else
+    show_notice(kSavedToast);
+  services.processes.open_document(file.string());
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path workbook_file_name(const std::string& chosen) {
@@ -55,13 +105,18 @@ ListWorkbookOutcome write_list_workbook(const std::filesystem::path& file,
                                         const std::vector<std::string>& titles,
                                         const std::vector<std::vector<std::string>>& rows,
                                         const std::function<void()>& after_row) {
+  return write_list_workbook(file, titles, rows_of(rows), after_row);
+}
+
+ListWorkbookOutcome write_list_workbook(const std::filesystem::path& file,
+                                        const std::vector<std::string>& titles,
+                                        const ListRows& rows,
+                                        const std::function<void()>& after_row) {
   TextWorkbookWriter writer(file);
-  static const std::string kNone;
   for (std::size_t k = 0; k < titles.size(); ++k) writer.write_text(0, static_cast<int>(k), titles[k]);
-  for (std::size_t j = 0; j < rows.size(); ++j) {
+  for (std::size_t j = 0; j < rows.count; ++j) {
     for (std::size_t k = 0; k < titles.size(); ++k)
-      writer.write_text(static_cast<int>(j + 1), static_cast<int>(k),
-                        k < rows[j].size() ? rows[j][k] : kNone);
+      writer.write_text(static_cast<int>(j + 1), static_cast<int>(k), rows.cell(j, k));
     if (after_row) after_row();
   }
   ListWorkbookOutcome outcome;
@@ -73,42 +128,17 @@ ListWorkbookOutcome write_list_workbook(const std::filesystem::path& file,
 bool export_list_to_excel(Services& services, QWidget& window, const QTreeWidget& list,
                           const std::vector<std::string>& titles,
                           const std::string& suggested_name, ExportNotice notice) {
-  const std::string chosen =
-      services.files.save_file_name(&window, {}, suggested_name, kWorkbookSaveFilter);
-  if (chosen.empty()) return false;
-  const std::filesystem::path file = workbook_file_name(chosen);
+  std::vector<std::vector<std::string>> texts;
+  return export_rows(services, window, titles, suggested_name, notice, [&] {
+    texts = list_texts(list, titles.size());
+    return rows_of(texts);
+  });
+}
 
-  // The rows are written with window messages let through: the window
-  // stays open until the export is done.
-  CloseBlocker blocker(window);
-  // Taken before the first message goes through: what is written is the
-  // list as it stood when the user chose to export.
-  const auto rows = list_texts(list, titles.size());
-  ListWorkbookOutcome outcome;
-  {
-    KeepActiveWindow keep(&window);
-    auto progress = std::make_unique<ExportProgressWindow>(&window);
-    progress->set_maximum(static_cast<int>(rows.size()));
-    progress->show();
-    pump_pending_input();
-    QPointer<ExportProgressWindow> bar(progress.get());
-    outcome = write_list_workbook(file, titles, rows, [&bar] {
-      if (bar) bar->advance();
-      pump_pending_input();
-    });
-  }
-  if (!outcome.written) {
-    // Telling the user it worked, or opening a file that is not there,
-    // would leave them looking for an export that never happened.
-    services.messages.ask(kFailed + file.string(), kWarningTitle, Buttons::Ok, Icon::Warning);
-    return false;
-  }
-  if (notice == ExportNotice::MessageBox)
-    services.messages.tell(kSavedBox, kDefaultMessageTitle, Icon::Information);
-  else
-    show_notice(kSavedToast);
-  services.processes.open_document(file.string());
-  return true;
+bool export_list_to_excel(Services& services, QWidget& window, const ListRows& rows,
+                          const std::vector<std::string>& titles,
+                          const std::string& suggested_name, ExportNotice notice) {
+  return export_rows(services, window, titles, suggested_name, notice, [&] { return rows; });
 }
 
 }  // namespace kasvel

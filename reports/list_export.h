@@ -37,6 +37,13 @@ std::filesystem::path workbook_file_name(const std::string& chosen);
 // list, in order; a column the list does not have reads "".
 std::vector<std::vector<std::string>> list_texts(const QTreeWidget& list, std::size_t columns);
 
+// The rows an export writes: how many, and the text of each cell (valid
+// until the export is done; the caller keeps the rows unchanged meanwhile).
+struct ListRows {
+  std::size_t count = 0;
+  std::function<std::string_view(std::size_t row, std::size_t column)> cell;
+};
+
 struct ListWorkbookOutcome {
   bool written = false;
   std::string error;  // why not, in the workbook library's words
@@ -50,6 +57,10 @@ ListWorkbookOutcome write_list_workbook(const std::filesystem::path& file,
                                         const std::vector<std::string>& titles,
                                         const std::vector<std::vector<std::string>>& rows,
                                         const std::function<void()>& after_row = {});
+ListWorkbookOutcome write_list_workbook(const std::filesystem::path& file,
+                                        const std::vector<std::string>& titles,
+                                        const ListRows& rows,
+                                        const std::function<void()>& after_row = {});
 
 // The whole export from `window`: the save dialog (cancel: nothing happens),
 // the progress window over `window`, the workbook, then the notice and the
@@ -57,6 +68,11 @@ ListWorkbookOutcome write_list_workbook(const std::filesystem::path& file,
 // so and nothing is opened. `window` cannot be closed while the export
 // runs. True when a file was written.
 bool export_list_to_excel(Services& services, QWidget& window, const QTreeWidget& list,
+                          const std::vector<std::string>& titles,
+                          const std::string& suggested_name, ExportNotice notice);
+// The same for rows kept outside a list widget (a list shown through a
+// model): they must not change until the export returns.
+bool export_list_to_excel(Services& services, QWidget& window, const ListRows& rows,
                           const std::vector<std::string>& titles,
                           const std::string& suggested_name, ExportNotice notice);
 

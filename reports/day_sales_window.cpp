@@ -1,0 +1,60 @@
+#include "day_sales_window.h"
+
+#include "on_click.h"
+#include "please_wait_window.h"
+#include "report_window_parts.h"
+#include "till_widgets.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+
+namespace kasvel {
+namespace {
+
+const SalesListLook kLook{
+    .class_name = "DaySalesWindow",
+    .height = 561,
+    .title = "指定销售统计",
+    .count_caption = "销售总单：",
+    .amount_caption = "销售金额：",
+    .menu_name = "指定销售菜单",
+    .copy_item = "复制销售单号",
+    .other_value = "透明标签13",
+    .other_caption = "透明标签14",
+};
+
+}  // namespace
+
+DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
+    : SalesListWindow(services, kLook, parent) {
+  const int y = kOwnControlsTop;
+  make_report_caption(this, nullptr, "查询日期：", {110, y + 9, 106, 36});
+  m_picker = make_date_picker(this, "日期框1", today_by(services.clock), {220, y + 9, 180, 36});
+  // Carries the day to the query; the picker shows it.
+  m_day = new QLineEdit(this);
+  m_day->setObjectName("编辑框3");
+  m_day->setReadOnly(true);
+  m_day->hide();
+
+  make_till_button("按钮1", "查询", this, {420, y + 4, 160, 44});
+  make_report_picture_button(this, "图形按钮1", "查询", {420, y + 4, 160, 44});
+  make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
+  make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_day_sales(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::Toast); });
+  connect(m_picker, &QDateEdit::dateChanged, this, [this] { make_day_text(); });
+
+  make_day_text();
+}
+
+void DaySalesWindow::make_day_text() {
+  const QDate d = m_picker->date();
+  m_day->setText(QString::fromStdString(sales_day_text(d.year(), d.month(), d.day())));
+}
+
+void DaySalesWindow::query_day_sales() {
+  PleaseWait wait;
+  show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString()));
+}
+
+}  // namespace kasvel

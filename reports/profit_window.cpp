@@ -1,0 +1,164 @@
+#include "profit_window.h"
+
+#include "numbers.h"
+#include "on_click.h"
+#include "report_window_parts.h"
+#include "text_box.h"
+#include "text_table_model.h"
+#include "till_widgets.h"
+#include "window_parts.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+
+namespace kasvel {
+namespace {
+
+const QStringList kListTitles = {"商品条码", "品名", "数量", "进价", "售价", "实收", "利润"};
+// The workbook names the second column differently from the list.
+const std::vector<std::string> kExportTitles = {"商品条码", "商品名称", "数量", "进价",
+                                                "售价",     "实收",     "利润"};
+
+// The sum boxes of a group: name and caption of its purchase, price and
+// profit box.
+struct SumBox {
+  const char* name;
+  const char* caption;
+};
+constexpr SumBox kSumBoxes[2][3] = {
+    {{"编辑框2", "商品总进价："}, {"编辑框1", "商品总售价："}, {"编辑框3", "商品总利润："}},
+    {{"编辑框8", "单品查进价："}, {"编辑框7", "单品查售价："}, {"编辑框6", "单品查利润："}},
+};
+
+// A sum as its box shows it: " 元" alone when nothing was summed.
+QString sum_text(bool any, double sum) {
+  return (any ? QString::fromStdString(number_text(sum)) : QString()) + " 元";
+}
+
+}  // namespace
+
+ProfitWindow::ProfitWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("ProfitWindow");
+  setFixedSize(798, 612);
+  apply_report_look(this);
+  set_shop_title(*this, m_services.settings(), "利润计算");
+  create_controls();
+  query_all();
+}
+
+ProfitWindow::~ProfitWindow() { *m_stop = true; }
+
+void ProfitWindow::create_controls() {
+  m_model = new TextTableModel(kListTitles, this);
+  m_list = make_report_list(this, m_model, {150, 150, 60, 100, 100, 100, 100}, {10, 10, 778, 330});
+
+  for (int g = 0; g < kGroups; ++g)
+    for (int k = 0; k < 3; ++k) {
+      const SumBox& box = kSumBoxes[g][k];
+      const int x = 10 + k * 262;
+      const int y = 352 + g * 42;
+      make_report_caption(this, nullptr, QString::fromUtf8(box.caption), {x, y, 110, 34});
+      m_sums[static_cast<std::size_t>(g)][static_cast<std::size_t>(k)] =
+          make_figure_box(this, box.name, {x + 112, y, 140, 34}, m_list);
+    }
+
+  int y = 444;
+  make_report_caption(this, nullptr, "条码查询：", {10, y, 100, 36});
+  m_barcode = new TextBox("编辑框4", this);
+  m_barcode->setGeometry(112, y, 200, 36);
+  make_till_button("按钮1", "查询", this, {320, y, 90, 36});
+  make_report_picture_button(this, "图形按钮1", "查询", {320, y, 90, 36});
+  make_report_caption(this, nullptr, "销售单查询：", {420, y, 110, 36});
+  m_order = new TextBox("编辑框5", this);
+  m_order->setGeometry(532, y, 160, 36);
+  make_till_button("按钮2", "查询", this, {698, y, 90, 36});
+  make_report_picture_button(this, "图形按钮2", "查询", {698, y, 90, 36});
+
+  y = 496;
+  const QDate today = today_by(m_services.clock);
+  make_report_caption(this, nullptr, "开始时间：", {10, y, 100, 36});
+  m_start =
+      make_date_picker(this, "日期框1", QDate(today.year(), today.month(), 1), {112, y, 170, 36});
+  make_report_caption(this, nullptr, "结束时间：", {290, y, 100, 36});
+  m_end = make_date_picker(this, "日期框2", today, {392, y, 170, 36});
+  make_report_picture_button(this, "图形按钮5", "查询", {570, y, 90, 36});
+
+  y = 552;
+  make_till_button("超级按钮1", "刷新", this, {440, y, 160, 44});
+  make_report_picture_button(this, "图形按钮3", "刷新", {440, y, 160, 44});
+  make_till_button("超级按钮2", "导出excel", this, {618, y, 170, 44});
+  make_report_picture_button(this, "图形按钮4", "导出excel", {618, y, 170, 44});
+
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_barcode(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { query_order(); });
+  on_click(this, "图形按钮5", [this] { query_range(); });
+  on_click(this, {"超级按钮1", "图形按钮3"}, [this] { query_all(); });
+  on_click(this, {"超级按钮2", "图形按钮4"}, [this] { export_profit(); });
+  keep_range_bound(m_start, m_start_text);
+  keep_range_bound(m_end, m_end_text);
+}
+
+void ProfitWindow::query_barcode() {
+  const std::string barcode = m_barcode->text_utf8();
+  m_barcode->set_text(QString());
+  run_query(kSelectionGroup, [barcode](const DbHandle& db, const std::atomic<bool>&) {
+    return std::optional(profit_of_barcode(db, barcode));
+  });
+}
+
+void ProfitWindow::query_order() {
+  const std::string order = m_order->text_utf8();
+  m_order->set_text(QString());
+  run_query(kSelectionGroup, [order](const DbHandle& db, const std::atomic<bool>&) {
+    return std::optional(profit_of_order(db, order));
+  });
+}
+
+void ProfitWindow::query_range() {
+  run_query(kSelectionGroup,
+            [start = m_start_text, end = m_end_text](const DbHandle& db, const std::atomic<bool>&) {
+              return std::optional(profit_between(db, start, end));
+            });
+}
+
+void ProfitWindow::query_all() {
+  run_query(kAllGroup,
+            [](const DbHandle& db, const std::atomic<bool>& stop) { return all_profit(db, stop); });
+}
+
+void ProfitWindow::run_query(Group group, Read read) {
+  const int query = ++m_last_query;
+  m_last_of[static_cast<std::size_t>(group)] = query;
+  m_model->clear();
+  if (m_reading++ == 0) setCursor(Qt::BusyCursor);
+  const DbHandle db = m_services.databases.store_db;
+  run_report_worker<std::optional<ProfitList>>(
+      this, m_stop, [db, read](const std::atomic<bool>& stop) { return read(db, stop); },
+      [this, query, group](std::optional<ProfitList>& list) { show_profit(query, group, list); });
+}
+
+void ProfitWindow::show_profit(int query, Group group, std::optional<ProfitList>& list) {
+  if (--m_reading == 0) unsetCursor();
+  if (!list) return;
+  const bool any = !list->lines.empty();
+  // A query asked for later of the same group has the boxes; one asked for
+  // later of any group has the list.
+  if (m_last_of[static_cast<std::size_t>(group)] == query) {
+    auto& boxes = m_sums[static_cast<std::size_t>(group)];
+    boxes[0]->setText(sum_text(any, list->purchase));
+    boxes[1]->setText(sum_text(any, list->price));
+    boxes[2]->setText(sum_text(any, list->profit));
+  }
+  if (m_last_query == query)
+    m_model->set_table(std::make_shared<const TextTable>(std::move(list->lines)));
+  emit profit_shown();
+}
+
+void ProfitWindow::export_profit() {
+  export_report_list(m_services, *this, *m_model, kExportTitles, ExportNotice::MessageBox);
+}
+
+}  // namespace kasvel

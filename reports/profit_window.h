@@ -1,0 +1,81 @@
+#pragma once
+// Sales lines with their purchase price and profit, for one barcode, one
+// order, a date range or all sales, with the sums of purchase prices, list
+// prices and profits; exported to a workbook.
+//
+// Every query reads on a thread of its own, so that the list of all sales,
+// which the window shows as it opens, never holds the window up; a query
+// asked for while another still reads replaces it in the list.
+
+#include "report_worker.h"
+#include "sales_reports.h"
+#include "services.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+
+class QDateEdit;
+class QLineEdit;
+class QTableView;
+
+namespace kasvel {
+
+class TextBox;
+class TextTableModel;
+
+class ProfitWindow : public QDialog {
+  Q_OBJECT
+
+ public:
+  explicit ProfitWindow(Services& services, QWidget* parent = nullptr);
+  ~ProfitWindow() override;
+
+  // The four queries. The barcode and order queries take their box's text
+  // and empty the box.
+  void query_barcode();
+  void query_order();
+  void query_range();
+  void query_all();
+
+  // The bounds of the date query ("2016-8-1"), made from the pickers.
+  const std::string& range_start_text() const { return m_start_text; }
+  const std::string& range_end_text() const { return m_end_text; }
+
+ signals:
+  // A query's lines and sums are shown.
+  void profit_shown();
+
+ private:
+  // The sums each query fills: all sales, or the selection (barcode, order,
+  // date range).
+  enum Group { kAllGroup, kSelectionGroup, kGroups };
+  using Read = std::function<std::optional<ProfitList>(const DbHandle&, const std::atomic<bool>&)>;
+
+  void create_controls();
+  void run_query(Group group, Read read);
+  void show_profit(int query, Group group, std::optional<ProfitList>& list);
+  void export_profit();
+
+  Services& m_services;
+  TextTableModel* m_model = nullptr;
+  QTableView* m_list = nullptr;
+  TextBox* m_barcode = nullptr;
+  TextBox* m_order = nullptr;
+  QDateEdit* m_start = nullptr;
+  QDateEdit* m_end = nullptr;
+  // Purchase, price and profit boxes of each group.
+  std::array<std::array<QLineEdit*, 3>, kGroups> m_sums{};
+  std::string m_start_text;
+  std::string m_end_text;
+
+  int m_last_query = 0;                  // the one the list shows
+  std::array<int, kGroups> m_last_of{};  // the one each group's boxes show
+  int m_reading = 0;                     // queries still reading
+  StopFlag m_stop = make_stop_flag();
+};
+
+}  // namespace kasvel

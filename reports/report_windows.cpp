@@ -1,0 +1,30 @@
+#include "report_windows.h"
+
+#include "date_range_sales_window.h"
+#include "day_sales_window.h"
+#include "profit_window.h"
+#include "sales_totals_window.h"
+#include "services.h"
+#include "today_sales_window.h"
+#include "window_names.h"
+
+namespace kasvel {
+namespace {
+
+template <typename Window>
+void add(WindowRegistry& windows, Services& services, std::string_view name) {
+  windows.add(std::string(name),
+              [&services](QWidget*) -> QDialog* { return new Window(services); });
+}
+
+}  // namespace
+
+void register_report_windows(WindowRegistry& windows, Services& services) {
+  add<TodaySalesWindow>(windows, services, window_names::kTodaySalesWindow);
+  add<DaySalesWindow>(windows, services, window_names::kDaySalesWindow);
+  add<SalesTotalsWindow>(windows, services, window_names::kSalesTotalsWindow);
+  add<DateRangeSalesWindow>(windows, services, window_names::kDateRangeSalesWindow);
+  add<ProfitWindow>(windows, services, window_names::kProfitWindow);
+}
+
+}  // namespace kasvel

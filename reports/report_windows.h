@@ -1,0 +1,13 @@
+#pragma once
+// Makers of the sales report windows, by their class names (window_names.h).
+
+namespace kasvel {
+
+struct Services;
+class WindowRegistry;
+
+// Adds TodaySalesWindow, DaySalesWindow, SalesTotalsWindow,
+// DateRangeSalesWindow and ProfitWindow.
+void register_report_windows(WindowRegistry& windows, Services& services);
+
+}  // namespace kasvel

@@ -1,0 +1,46 @@
+#include "sales_totals_window.h"
+
+#include "on_click.h"
+#include "report_window_parts.h"
+#include "till_widgets.h"
+
+namespace kasvel {
+namespace {
+
+const SalesListLook kLook{
+    .class_name = "SalesTotalsWindow",
+    .height = 566,
+    .title = "销售总计",
+    .count_caption = "销售总单：",
+    .amount_caption = "销售金额：",
+    .menu_name = "销售总计菜单",
+    .copy_item = "复制销售单号",
+    .other_value = "透明标签13",
+    .other_caption = "透明标签14",
+};
+
+}  // namespace
+
+SalesTotalsWindow::SalesTotalsWindow(Services& services, QWidget* parent)
+    : SalesListWindow(services, kLook, parent) {
+  const int y = kOwnControlsTop;
+  make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
+  make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::MessageBox); });
+  compute_sales_totals();
+}
+
+SalesTotalsWindow::~SalesTotalsWindow() { *m_stop = true; }
+
+void SalesTotalsWindow::compute_sales_totals() {
+  const DbHandle db = m_services.databases.store_db;
+  run_report_worker<std::optional<SalesList>>(
+      this, m_stop, [db](const std::atomic<bool>& stop) { return all_sales(db, stop); },
+      [this](std::optional<SalesList>& list) {
+        if (!list) return;
+        show_sales(std::move(*list));
+        emit sales_totals_shown();
+      });
+}
+
+}  // namespace kasvel

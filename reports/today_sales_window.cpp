@@ -1,0 +1,86 @@
+#include "today_sales_window.h"
+
+#include "clock.h"
+#include "on_click.h"
+#include "please_wait_window.h"
+#include "report_window_parts.h"
+#include "sales_tickets.h"
+#include "ticket_layout.h"
+#include "till_widgets.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMenu>
+
+namespace kasvel {
+namespace {
+
+const SalesListLook kLook{
+    .class_name = "TodaySalesWindow",
+    .height = 559,
+    .title = "当日销售统计",
+    .count_caption = "当日销售总单：",
+    .amount_caption = "当日销售金额：",
+    .menu_name = "当日销售菜单",
+    .copy_item = "复制当前销售单号 ",
+    .other_value = "透明标签13",
+    .other_caption = "透明标签14",
+    .id_number_column = true,
+};
+
+}  // namespace
+
+TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
+    : SalesListWindow(services, kLook, parent), m_print_unit(services.printer) {
+  // The day the list is of, set once: the list is not refreshed.
+  m_day = new QLineEdit(QString::fromStdString(today_text(services.clock.now())), this);
+  m_day->setObjectName("编辑框3");
+  m_day->setGeometry(640, 12, 150, 32);
+  m_day->setReadOnly(true);
+  m_day->setAlignment(Qt::AlignCenter);
+
+  // An item without an action, kept where the shop knows it.
+  list_menu()->addAction("取消跨境信息")->setObjectName("取消跨境信息");
+
+  const int y = kOwnControlsTop;
+  m_print_products = new QCheckBox("打印销售产品数据", this);
+  m_print_products->setObjectName("选择框1");
+  m_print_products->setGeometry(20, y + 8, 180, 36);
+  make_till_button("按钮1", "打印当日销售单据", this, {220, y + 4, 220, 44});
+  make_report_picture_button(this, "图形按钮1", "打印当日销售单据", {220, y + 4, 220, 44});
+  make_till_button("按钮2", "导出到excel", this, {460, y + 4, 160, 44});
+  make_report_picture_button(this, "图形按钮2", "导出到excel", {460, y + 4, 160, 44});
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { print_today_sales(); });
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::MessageBox); });
+
+  list_todays_sales();
+}
+
+void TodaySalesWindow::list_todays_sales() {
+  PleaseWait wait;
+  show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString(), true));
+}
+
+void TodaySalesWindow::print_today_sales() {
+  const ShopSettings settings = m_services.settings();
+  if (!m_print_products->isChecked() || !settings.ticket_printing_on()) return;
+  TodaySalesFigures figures;
+  figures.cashier = m_services.session.cashier;
+  figures.order_count = order_count_text();
+  figures.amount = amount_text();
+  figures.service_phone = settings.service_phone();
+  figures.joining_hotline = settings.joining_hotline();
+
+  // Each ticket takes the time when it starts.
+  const auto now = [this] { return long_date_time_text(m_services.clock.now()); };
+  print_ticket(today_sales_lines(figures, now(), *shown_orders()));
+  print_ticket(today_sales_summary_lines(figures, now()));
+}
+
+void TodaySalesWindow::print_ticket(const std::vector<std::string>& lines) {
+  if (!start_small_ticket_job(m_print_unit, m_services.settings())) return;
+  for (const std::string& line : lines) print_lines(m_print_unit, line);
+  end_print_job(m_print_unit);
+}
+
+}  // namespace kasvel

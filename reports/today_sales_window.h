@@ -1,0 +1,33 @@
+#pragma once
+// Today's orders, one row per order, with the day's figures; exported to a
+// workbook and printed on the ticket printer.
+
+#include "print_jobs.h"
+#include "sales_list_window.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace kasvel {
+
+class TodaySalesWindow : public SalesListWindow {
+ public:
+  explicit TodaySalesWindow(Services& services, QWidget* parent = nullptr);
+
+  // Lists the orders of the day of "编辑框3"; the window does it once, as it
+  // opens.
+  void list_todays_sales();
+
+  // Two tickets, every order and then the figures alone; only while "打印销售
+  // 产品数据" is ticked and ticket printing is on, else nothing at all.
+  void print_today_sales();
+
+ private:
+  void print_ticket(const std::vector<std::string>& lines);
+
+  QLineEdit* m_day = nullptr;
+  QCheckBox* m_print_products = nullptr;
+  PrintUnit m_print_unit;
+};
+
+}  // namespace kasvel

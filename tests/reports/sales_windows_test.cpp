@@ -1,0 +1,521 @@
+// The sales report windows as the shop owner uses them: what each lists and
+// sums, its prints, copies and exports, the work done on a thread of its
+// own, and the till's menu entries that open them.
+
+#include "cashier_window.h"
+#include "date_range_sales_window.h"
+#include "day_sales_window.h"
+#include "profit_window.h"
+#include "program_windows.h"
+#include "python_workbooks.h"
+#include "sales_lines.h"
+#include "sales_totals_window.h"
+#include "shop_settings.h"
+#include "test_services.h"
+#include "toast_window.h"
+#include "today_sales_window.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+namespace fs = std::filesystem;
+
+// The value labels of the six payment kinds, in the order cash, Alipay,
+// UnionPay, member card, WeChat, other kinds.
+const std::vector<const char*> kTotalLabels = {"透明标签4", "透明标签5",  "透明标签7",
+                                               "透明标签9", "透明标签11", "透明标签13"};
+
+class SalesWindowsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    set_toast_hold_ms(0);
+    show_toast("-");  // no toast of an earlier case counts
+    QApplication::clipboard()->setText("-");
+    tsv.clock.set({2016, 8, 11, 6, 20, 30});
+  }
+  void TearDown() override {
+    finish_report_work();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  void add(std::initializer_list<SalesLine> lines) { add_sales_lines(tdb, lines); }
+
+  // Lets every report worker end and hands their results to the windows.
+  static void finish_report_work() {
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::sendPostedEvents();
+  }
+
+  static QString text(const QWidget& window, const char* name) {
+    const QObject* control = window.findChild<QObject*>(QString::fromUtf8(name));
+    EXPECT_NE(control, nullptr) << name;
+    if (auto* box = qobject_cast<const QLineEdit*>(control)) return box->text();
+    if (auto* label = qobject_cast<const QLabel*>(control)) return label->text();
+    return {};
+  }
+  static std::vector<QString> totals(const QWidget& window, const char* other = "透明标签13") {
+    std::vector<QString> out;
+    for (const char* name : kTotalLabels)
+      out.push_back(text(window, name == kTotalLabels[5] ? other : name));
+    return out;
+  }
+  static QTableView* list(const QWidget& window) {
+    return window.findChild<QTableView*>("超级列表框1");
+  }
+  // The list's rows, the given columns of each joined by "|".
+  static std::vector<QString> rows(const QWidget& window, std::vector<int> columns = {0, 1, 2, 3}) {
+    std::vector<QString> out;
+    const QAbstractItemModel* model = list(window)->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      QStringList cells;
+      for (int c : columns) cells << model->index(r, c).data().toString();
+      out.push_back(cells.join('|'));
+    }
+    return out;
+  }
+  static void click(QWidget& window, const char* name) {
+    auto* button = window.findChild<QPushButton*>(QString::fromUtf8(name));
+    ASSERT_NE(button, nullptr) << name;
+    button->click();
+  }
+  static QAction* item(const QWidget& window, const char* menu, const char* name) {
+    auto* m = window.findChild<QMenu*>(QString::fromUtf8(menu));
+    EXPECT_NE(m, nullptr) << menu;
+    return m ? m->findChild<QAction*>(QString::fromUtf8(name)) : nullptr;
+  }
+  static void select_row(QWidget& window, int row) {
+    QTableView* view = list(window);
+    view->setCurrentIndex(view->model()->index(row, 0));
+  }
+
+  fs::path file(const std::string& name) const { return fs::path(dir.path().toStdString()) / name; }
+  // The first sheet of a workbook as rows of texts.
+  static std::vector<QStringList> sheet(const fs::path& path) {
+    std::map<int, std::map<int, QString>> cells;
+    for (const QJsonValue& v : read_xlsx_cells(path)) {
+      const QJsonObject c = v.toObject();
+      cells[c["row"].toInt()][c["column"].toInt()] = c["value"].toString();
+    }
+    std::vector<QStringList> out;
+    for (auto& [row, columns] : cells) {
+      QStringList texts;
+      for (auto& [column, value] : columns) texts << value;
+      out.push_back(texts);
+    }
+    return out;
+  }
+
+  TestDatabase tdb;
+  TestServices tsv{tdb};
+  QTemporaryDir dir;
+};
+
+TEST_F(SalesWindowsTest, TodaysSalesListEachOrderOnceWithTheDaysFigures) {
+  struct Case {
+    const char* what;
+    std::vector<SalesLine> lines;
+    std::vector<QString> rows;
+    const char* count;
+    const char* amount;
+    std::vector<QString> totals;
+  };
+  const std::vector<Case> kCases = {
+      {"every kind, a three-line order, a return and the edges of the day",
+       day_of_every_kind(),
+       {"A|30|2016-08-11 00:00:00|现金付款", "X|25.5 元|2016-08-11 09:00:00|跨境线上微信付款",
+        "R|-3|2016-08-11 09:30:00|现金付款", "B|4|2016-08-11 10:00:00|支付宝付款",
+        "C|5|2016-08-11 10:00:00|银联卡付款", "D|6|2016-08-11 10:00:00|会员卡扣款付款",
+        "E|7|2016-08-11 10:00:00|微信付款", "F|1.5|2016-08-11 10:00:00|积分付款",
+        "G|2|2016-08-11 10:00:00|"},
+       "9 单",
+       "78 元",
+       {"27 元", "4 元", "5 元", "6 元", "7 元", "29 元"}},
+      {"a cash sale and a cross-border one",
+       {{.order = "1", .amount = "10"},
+        {.order = "K", .amount = "25.5 元", .payment = "跨境线上微信付款"}},
+       {"1|10|2016-08-11 10:00:00|现金付款", "K|25.5 元|2016-08-11 10:00:00|跨境线上微信付款"},
+       "2 单",
+       "35.5 元",
+       {"10 元", "0 元", "0 元", "0 元", "0 元", "25.5 元"}},
+      {"no sales today",
+       {{.order = "Y", .time = "2016-08-10 12:00:00"}},
+       {},
+       "0 单",
+       " 元",
+       {"0 元", "0 元", "0 元", "0 元", "0 元", "0 元"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from xsdh");
+    add_sales_lines(tdb, c.lines);
+    TodaySalesWindow w(tsv.services);
+    EXPECT_EQ(rows(w), c.rows);
+    EXPECT_EQ(text(w, "编辑框1"), c.count);
+    EXPECT_EQ(text(w, "编辑框2"), c.amount);
+    EXPECT_EQ(totals(w), c.totals);
+  }
+}
+
+TEST_F(SalesWindowsTest, TodaysWindowShowsItsDayKeepsTheIdNumberHiddenAndPassesTheFocusOn) {
+  add({{.order = "A", .id_number = "110101199001011234"}});
+  TodaySalesWindow w(tsv.services);
+  EXPECT_EQ(w.windowTitle(), "测试小店   当日销售统计");
+  EXPECT_EQ(text(w, "编辑框3"), "2016-08-11");
+  EXPECT_EQ(rows(w, {0, 4}), std::vector<QString>{"A|110101199001011234"});
+  EXPECT_TRUE(list(w)->isColumnHidden(4));
+
+  w.show();
+  QApplication::setActiveWindow(&w);
+  for (const char* box : {"编辑框1", "编辑框2"}) {
+    SCOPED_TRACE(box);
+    w.findChild<QLineEdit*>(box)->setFocus();
+    EXPECT_EQ(QApplication::focusWidget(), list(w));
+  }
+}
+
+TEST_F(SalesWindowsTest, TodaysSalesPrintTwoTicketsOnlyWhenTickedAndPrintingIsOn) {
+  add({{.order = "A", .amount = "30"},
+       {.order = "A", .amount = "30"},
+       {.order = "K",
+        .amount = "25.5 元",
+        .time = "2016-08-11 11:00:00",
+        .payment = "跨境线上微信付款"}});
+  const ShopSettings settings = tsv.services.settings();
+  settings.set_service_phone("400-100");
+  settings.set_joining_hotline("400-200");
+  settings.set_ticket_printer("TicketPrinter");
+  struct Case {
+    bool ticked;
+    const char* flag;
+    std::size_t jobs;
+  };
+  for (const Case& c :
+       {Case{false, "真", 0}, Case{true, "假", 0}, Case{true, "", 0}, Case{true, "真", 2}}) {
+    SCOPED_TRACE(std::string(c.ticked ? "ticked, " : "not ticked, ") + c.flag);
+    tsv.printer.jobs.clear();
+    settings.set_ticket_printing(c.flag);
+    TodaySalesWindow w(tsv.services);
+    w.findChild<QCheckBox*>("选择框1")->setChecked(c.ticked);
+    click(w, "图形按钮1");
+    EXPECT_EQ(tsv.printer.jobs.size(), c.jobs);
+  }
+  const std::vector<std::string> head = {"收银员：收银员甲", "时间：2016年8月11日6时20分30秒",
+                                         "---------------------------"};
+  const std::vector<std::string> foot = {"当日销售单数：2 单", "当日销售金额：55.5 元",
+                                         "---------------------------", "客服电话：400-100",
+                                         "加盟热线：400-200"};
+  std::vector<std::string> detail = head;
+  for (const char* line :
+       {"↓销售单号列表↓", "销售单号：A", "实收：30", "销时：2016-08-11 10:00:00",
+        "付款方式：现金付款", "---------------------------", "销售单号：K", "实收：25.5 元",
+        "销时：2016-08-11 11:00:00", "付款方式：跨境线上微信付款", "---------------------------"})
+    detail.push_back(line);
+  detail.insert(detail.end(), foot.begin(), foot.end());
+  std::vector<std::string> summary = head;
+  summary.insert(summary.end(), foot.begin(), foot.end());
+  ASSERT_EQ(tsv.printer.jobs.size(), 2u);
+  EXPECT_EQ(tsv.printer.jobs[0].texts(), detail);
+  EXPECT_EQ(tsv.printer.jobs[1].texts(), summary);
+  EXPECT_EQ(tsv.printer.jobs[0].printer, "TicketPrinter");
+  // The plain button under the picture prints the same.
+  TodaySalesWindow again(tsv.services);
+  again.findChild<QCheckBox*>("选择框1")->setChecked(true);
+  click(again, "按钮1");
+  EXPECT_EQ(tsv.printer.jobs.size(), 4u);
+}
+
+TEST_F(SalesWindowsTest, TodaysSalesExportFourColumnsAndCopyTheChosenOrder) {
+  add({{.order = "007", .amount = "30", .id_number = "110101"},
+       {.order = "K", .amount = "25.5 元", .payment = "跨境线上微信付款"}});
+  TodaySalesWindow w(tsv.services);
+
+  QAction* copy = item(w, "当日销售菜单", "复制当前销售单号 ");
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(item(w, "当日销售菜单", "取消跨境信息"), nullptr);
+  copy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "");  // nothing chosen
+  select_row(w, 1);
+  copy->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "K");
+
+  tsv.files.answers.push_back(file("今日.xls").string());
+  click(w, "图形按钮2");
+  EXPECT_EQ(
+      sheet(file("今日.xlsx")),
+      (std::vector<QStringList>{{"销售单号", "实收", "销售时间", "支付方式"},
+                                {"007", "30", "2016-08-11 10:00:00", "现金付款"},
+                                {"K", "25.5 元", "2016-08-11 10:00:00", "跨境线上微信付款"}}));
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_EQ(tsv.messages.shown[0].text, "导出成功!");
+  EXPECT_EQ(tsv.messages.shown[0].title, "信息：");
+  EXPECT_EQ(tsv.processes.documents, std::vector<std::string>{file("今日.xlsx").string()});
+
+  // Cancelling the dialog does nothing.
+  click(w, "按钮2");
+  EXPECT_EQ(tsv.messages.shown.size(), 1u);
+}
+
+TEST_F(SalesWindowsTest, ADayIsListedWhenAskedForAndAgainTheSame) {
+  add({{.order = "A", .amount = "30", .time = "2016-08-01 00:00:00"},
+       {.order = "A", .amount = "30", .time = "2016-08-01 00:00:00"},
+       {.order = "B", .amount = "4", .time = "2016-08-01 23:59:59", .payment = "微信付款"},
+       {.order = "C", .amount = "9", .time = "2016-08-02 00:00:00"}});
+  DaySalesWindow w(tsv.services);
+  EXPECT_EQ(w.windowTitle(), "测试小店   指定销售统计");
+  // Nothing before the first query.
+  EXPECT_TRUE(rows(w).empty());
+  EXPECT_EQ(text(w, "编辑框1"), "");
+  EXPECT_EQ(text(w, "编辑框2"), "");
+  EXPECT_EQ(totals(w), std::vector<QString>(6));
+  EXPECT_EQ(text(w, "编辑框3"), "2016-08-11");
+
+  w.findChild<QDateEdit*>("日期框1")->setDate(QDate(2016, 8, 1));
+  EXPECT_EQ(text(w, "编辑框3"), "2016-08-01");
+  for (const char* button : {"图形按钮1", "按钮1"}) {
+    SCOPED_TRACE(button);
+    click(w, button);
+    EXPECT_EQ(rows(w, {0}), (std::vector<QString>{"A", "B"}));
+    EXPECT_EQ(text(w, "编辑框1"), "2 单");
+    EXPECT_EQ(text(w, "编辑框2"), "34 元");
+    EXPECT_EQ(totals(w), (std::vector<QString>{"30 元", "0 元", "0 元", "0 元", "4 元", "0 元"}));
+  }
+  select_row(w, 1);
+  item(w, "指定销售菜单", "复制销售单号")->trigger();
+  EXPECT_EQ(QApplication::clipboard()->text(), "B");
+
+  // A day without sales, exported: the title row alone, and the toast.
+  w.findChild<QDateEdit*>("日期框1")->setDate(QDate(2016, 8, 5));
+  click(w, "图形按钮1");
+  EXPECT_EQ(text(w, "编辑框1"), "0 单");
+  EXPECT_EQ(text(w, "编辑框2"), " 元");
+  tsv.files.answers.push_back(file("day").string());
+  click(w, "图形按钮2");
+  EXPECT_EQ(sheet(file("day.xlsx")),
+            (std::vector<QStringList>{{"销售单号", "实收", "销售时间", "支付方式"}}));
+  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_TRUE(tsv.messages.shown.empty());
+}
+
+TEST_F(SalesWindowsTest, SalesTotalsFillOnAWorkerAndNeverAClosedWindow) {
+  add({{.order = "A", .amount = "30", .time = "2015-01-01 08:00:00"},
+       {.order = "A", .amount = "30", .time = "2015-01-01 08:00:00"},
+       {.order = "B", .amount = "4", .payment = "支付宝付款"},
+       {.order = "K", .amount = "25.5 元", .payment = "跨境本地微信付款"},
+       {.order = "R", .amount = "-3", .time = "2016-12-31 10:00:00"}});
+  {
+    SalesTotalsWindow w(tsv.services);
+    EXPECT_EQ(w.windowTitle(), "测试小店   销售总计");
+    EXPECT_TRUE(rows(w).empty());  // shown at once, before the reading ends
+    EXPECT_EQ(text(w, "编辑框1"), "");
+    finish_report_work();
+    EXPECT_EQ(rows(w, {0, 1}), (std::vector<QString>{"A|30", "B|4", "K|25.5 元", "R|-3"}));
+    EXPECT_EQ(text(w, "编辑框1"), "4 单");
+    EXPECT_EQ(text(w, "编辑框2"), "56.5 元");
+    EXPECT_EQ(totals(w),
+              (std::vector<QString>{"27 元", "4 元", "0 元", "0 元", "0 元", "25.5 元"}));
+
+    select_row(w, 2);
+    item(w, "销售总计菜单", "复制销售单号")->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), "K");
+    tsv.files.answers.push_back(file("all.xlsx").string());
+    click(w, "图形按钮2");
+    EXPECT_EQ(sheet(file("all.xlsx")).size(), 5u);
+    EXPECT_EQ(tsv.messages.last_text(), "导出成功!");
+  }
+  // Closed before its reading ends: the result goes nowhere.
+  auto* closed = new SalesTotalsWindow(tsv.services);
+  delete closed;
+  finish_report_work();
+
+  // Without a connection: nothing listed, nothing said.
+  tsv.databases.store_db.replace(nullptr);
+  SalesTotalsWindow w(tsv.services);
+  finish_report_work();
+  EXPECT_EQ(text(w, "编辑框1"), "0 单");
+  EXPECT_EQ(text(w, "编辑框2"), " 元");
+  EXPECT_EQ(totals(w), std::vector<QString>(6, "0 元"));
+}
+
+TEST_F(SalesWindowsTest, ADateRangeIncludesItsWholeEndDay) {
+  add({{.order = "before", .time = "2016-07-31 23:59:59"},
+       {.order = "first", .time = "2016-08-01 00:00:00", .payment = "积分付款"},
+       {.order = "end-day", .time = "2016-08-31 10:00:00"},
+       {.order = "after", .time = "2016-09-01 00:00:00"}});
+  DateRangeSalesWindow w(tsv.services);
+  EXPECT_EQ(w.windowTitle(), "测试小店   销售日期段查询");
+  EXPECT_EQ(w.range_start_text(), "2016-8-1");  // the month so far
+  EXPECT_EQ(w.range_end_text(), "2016-8-11");
+  w.findChild<QDateEdit*>("日期框2")->setDate(QDate(2016, 8, 31));
+  EXPECT_EQ(w.range_end_text(), "2016-8-31");
+
+  // Only the picture button queries.
+  for (const char* dead : {"按钮1", "按钮2", "图形按钮2", "按钮3", "图形按钮3"}) click(w, dead);
+  EXPECT_TRUE(rows(w).empty());
+  click(w, "图形按钮1");
+  EXPECT_EQ(rows(w, {0}), (std::vector<QString>{"first", "end-day"}));
+  EXPECT_EQ(totals(w, "透明标签15"),
+            (std::vector<QString>{"10 元", "0 元", "0 元", "0 元", "0 元", "10 元"}));
+  EXPECT_EQ(text(w, "透明标签16"), "无码收银：");
+  for (const char* dead : {"按钮1", "按钮2", "图形按钮2", "按钮3", "图形按钮3"}) click(w, dead);
+  EXPECT_EQ(rows(w, {0}), (std::vector<QString>{"first", "end-day"}));
+  EXPECT_TRUE(tsv.files.asked.empty());
+
+  // A start after the end lists nothing.
+  w.findChild<QDateEdit*>("日期框1")->setDate(QDate(2016, 9, 2));
+  click(w, "图形按钮1");
+  EXPECT_EQ(text(w, "编辑框1"), "0 单");
+}
+
+class ProfitWindowTest : public SalesWindowsTest {
+ protected:
+  void SetUp() override {
+    SalesWindowsTest::SetUp();
+    add_profit_lines(tdb);
+  }
+  std::vector<QString> sums(const QWidget& w, std::initializer_list<const char*> names) {
+    std::vector<QString> out;
+    for (const char* name : names) out.push_back(text(w, name));
+    return out;
+  }
+  std::vector<QString> all_sums(const QWidget& w) {
+    return sums(w, {"编辑框2", "编辑框1", "编辑框3"});
+  }
+  std::vector<QString> selection_sums(const QWidget& w) {
+    return sums(w, {"编辑框8", "编辑框7", "编辑框6"});
+  }
+};
+
+TEST_F(ProfitWindowTest, OpensWithAllSalesAndEachQueryFillsItsOwnSums) {
+  ProfitWindow w(tsv.services);
+  EXPECT_EQ(w.windowTitle(), "测试小店   利润计算");
+  finish_report_work();
+  EXPECT_EQ(rows(w, {0, 1, 2, 3, 4, 5, 6}),
+            (std::vector<QString>{"6901|可乐|2|3.5|5|13|3", "6902|[赠品]雪碧|1|2|3|13|0",
+                                  "6903|面包|1||3|13|3", "6901|可乐|-1|3|5|-5|-2"}));
+  EXPECT_EQ(all_sums(w), (std::vector<QString>{"8.5 元", "16 元", "4 元"}));
+  EXPECT_EQ(selection_sums(w), std::vector<QString>(3));
+
+  w.findChild<QLineEdit*>("编辑框5")->setText("P1");
+  click(w, "图形按钮2");
+  EXPECT_EQ(text(w, "编辑框5"), "");
+  finish_report_work();
+  EXPECT_EQ(rows(w, {0, 5, 6}), (std::vector<QString>{"6901|10|3", "6902|0|0", "6903|3|3"}));
+  EXPECT_EQ(selection_sums(w), (std::vector<QString>{"5.5 元", "11 元", "6 元"}));
+  EXPECT_EQ(all_sums(w), (std::vector<QString>{"8.5 元", "16 元", "4 元"}));
+
+  w.findChild<QLineEdit*>("编辑框4")->setText("6901");
+  click(w, "按钮1");
+  EXPECT_EQ(text(w, "编辑框4"), "");
+  finish_report_work();
+  EXPECT_EQ(rows(w, {0, 6}), (std::vector<QString>{"6901|3", "6901|-2"}));
+  EXPECT_EQ(selection_sums(w), (std::vector<QString>{"6.5 元", "10 元", "1 元"}));
+
+  // A barcode nobody sold: " 元" alone.
+  w.findChild<QLineEdit*>("编辑框4")->setText("0000");
+  click(w, "图形按钮1");
+  finish_report_work();
+  EXPECT_TRUE(rows(w).empty());
+  EXPECT_EQ(selection_sums(w), std::vector<QString>(3, " 元"));
+
+  // The date query takes the whole end day.
+  w.findChild<QDateEdit*>("日期框1")->setDate(QDate(2016, 8, 2));
+  w.findChild<QDateEdit*>("日期框2")->setDate(QDate(2016, 8, 31));
+  EXPECT_EQ(w.range_start_text(), "2016-8-2");
+  EXPECT_EQ(w.range_end_text(), "2016-8-31");
+  click(w, "图形按钮5");
+  finish_report_work();
+  EXPECT_EQ(rows(w, {0, 6}), std::vector<QString>{"6901|-2"});
+}
+
+TEST_F(ProfitWindowTest, TheListShowsTheLastQueryAskedForWhicheverEndsFirst) {
+  ProfitWindow w(tsv.services);  // all sales, still reading
+  w.findChild<QLineEdit*>("编辑框5")->setText("P2");
+  click(w, "按钮2");
+  click(w, "图形按钮3");  // all sales again
+  w.findChild<QLineEdit*>("编辑框5")->setText("P1");
+  click(w, "按钮2");
+  finish_report_work();
+  EXPECT_EQ(rows(w, {0}), (std::vector<QString>{"6901", "6902", "6903"}));
+  EXPECT_EQ(selection_sums(w), (std::vector<QString>{"5.5 元", "11 元", "6 元"}));
+  EXPECT_EQ(all_sums(w), (std::vector<QString>{"8.5 元", "16 元", "4 元"}));
+}
+
+TEST_F(ProfitWindowTest, ExportsWhatTheListShowsUnderItsSevenTitles) {
+  ProfitWindow w(tsv.services);
+  finish_report_work();
+  w.findChild<QLineEdit*>("编辑框5")->setText("P2");
+  click(w, "按钮2");
+  finish_report_work();
+  tsv.files.answers.push_back(file("profit.xlsx").string());
+  click(w, "图形按钮4");
+  EXPECT_EQ(
+      sheet(file("profit.xlsx")),
+      (std::vector<QStringList>{{"商品条码", "商品名称", "数量", "进价", "售价", "实收", "利润"},
+                                {"6901", "可乐", "-1", "3", "5", "-5", "-2"}}));
+  EXPECT_EQ(tsv.messages.last_text(), "导出成功!");
+  // Closed while reading: nothing reaches it.
+  auto* closed = new ProfitWindow(tsv.services);
+  delete closed;
+  finish_report_work();
+}
+
+TEST_F(SalesWindowsTest, TheTillsSalesMenuOpensTheReportsForTheAdministratorOnly) {
+  register_program_windows(tsv.windows, tsv.services);
+  tsv.opener.on_open = [](QDialog& d) { d.close(); };
+  struct Case {
+    const char* item;
+    const char* window;
+  };
+  const Case kCases[] = {{"当日销售", "TodaySalesWindow"},
+                         {"查询指定销售", "DaySalesWindow"},
+                         {"销售总计", "SalesTotalsWindow"},
+                         {"日期段查询", "DateRangeSalesWindow"},
+                         {"利润计算", "ProfitWindow"}};
+  auto till = std::make_unique<CashierWindow>(tsv.services);
+  auto entry = [&](const char* name) { return till->findChild<QAction*>(QString::fromUtf8(name)); };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.item);
+    ASSERT_NE(entry(c.item), nullptr);
+    entry(c.item)->trigger();
+    ASSERT_FALSE(tsv.opener.opened.empty());
+    EXPECT_EQ(tsv.opener.opened.back(), c.window);
+  }
+  EXPECT_FALSE(entry("销售总计")->isVisible());
+
+  tsv.session.role = "收银员";
+  tsv.opener.opened.clear();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.item);
+    show_toast("-");
+    entry(c.item)->trigger();
+    EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
+  }
+  EXPECT_TRUE(tsv.opener.opened.empty());
+}
+
+}  // namespace
+}  // namespace kasvel
