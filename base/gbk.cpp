@@ -92,6 +92,11 @@ std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
 }
 
 std::string gbk_to_utf8(std::string_view gbk) {
+  // GBK keeps ASCII as it is: most fields (numbers, codes, times) need no
+  // converter, which matters when thousands of rows are read.
+  bool ascii = true;
+  for (const char c : gbk) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (ascii) return std::string(gbk);
   std::string out;
   gbk_to_utf8(gbk, out);
   return out;

@@ -13,6 +13,7 @@
 #include "bench_common.h"
 #include "bench_services.h"
 #include "cashier_window.h"
+#include "paint_watcher.h"
 #include "database.h"
 #include "run_directory.h"
 #include "shop_settings.h"
@@ -20,7 +21,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QPaintEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
@@ -45,33 +45,6 @@ DbHandle g_db;
 DbHandle g_lookup;
 CashierWindow* g_till = nullptr;
 QTreeWidget* g_plain = nullptr;
-
-// Collects what a list's viewport has painted since it was last reset.
-class PaintWatcher : public QObject {
- public:
-  explicit PaintWatcher(QAbstractItemView* view) : m_view(view) {
-    view->viewport()->installEventFilter(this);
-  }
-  void reset() { m_painted = QRegion(); }
-  // Serves events until the row's rectangle has been painted.
-  void wait_until_drawn(QTreeWidgetItem* item) {
-    for (int spins = 0; spins < 100000; ++spins) {
-      const QRect row = static_cast<QTreeWidget*>(m_view)->visualItemRect(item);
-      if (!row.isEmpty() && m_painted.intersects(row)) return;
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-    }
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) m_painted += static_cast<QPaintEvent*>(event)->region();
-    return false;
-  }
-
- private:
-  QAbstractItemView* m_view;
-  QRegion m_painted;
-};
 
 // The till's cart, watched the way the cashier sees it: the bench has to
 // know when the new line is on screen, which no value of the till tells.

@@ -102,6 +102,8 @@ PaymentValues PaymentWindow::payment() const {
   return p;
 }
 
+std::string PaymentWindow::order_number() const { return m_till.sale().order_number(); }
+
 void PaymentWindow::set_reminder_dates(const std::string& start, const std::string& due) {
   box("提醒日期1")->set_text(start);
   box("提醒日期2")->set_text(due);

@@ -7,6 +7,7 @@
 #include "close_blocker.h"
 #include "print_jobs.h"
 #include "sale.h"
+#include "sale_reminder_dates.h"
 #include "serial_port.h"
 #include "services.h"
 
@@ -22,7 +23,7 @@ namespace kasvel {
 class TillSale;
 class TextBox;
 
-class PaymentWindow : public BusyDialog {
+class PaymentWindow : public BusyDialog, public SaleReminderDates {
   Q_OBJECT
 
  public:
@@ -54,8 +55,9 @@ class PaymentWindow : public BusyDialog {
   TillSale& till() const { return m_till; }
   Services& services() const { return m_services; }
   PaymentValues payment() const;
-  // The reminder dates of the sale (both "" for none).
-  void set_reminder_dates(const std::string& start, const std::string& due);
+  // The sale's order number, and its reminder dates (both "" for none).
+  std::string order_number() const override;
+  void set_reminder_dates(const std::string& start, const std::string& due) override;
   // After a stored sale: the receipt (printed or not; its customs note only
   // when the sale stored the buyer's customs data), then the till's new
   // sale, which empties the buyer's customs data.

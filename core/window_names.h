@@ -34,8 +34,10 @@ inline constexpr std::string_view kRechargeRecordsWindow = "RechargeRecordsWindo
 inline constexpr std::string_view kMemberPointsWindow = "MemberPointsWindow";
 inline constexpr std::string_view kMemberImportWindow = "MemberImportWindow";
 inline constexpr std::string_view kMemberPurchasesWindow = "MemberPurchasesWindow";
+inline constexpr std::string_view kMemberOrderDetailWindow = "MemberOrderDetailWindow";
 inline constexpr std::string_view kReminderListWindow = "ReminderListWindow";
 inline constexpr std::string_view kReminderDateWindow = "ReminderDateWindow";
+inline constexpr std::string_view kReminderDetailWindow = "ReminderDetailWindow";
 inline constexpr std::string_view kNewStaffWindow = "NewStaffWindow";
 inline constexpr std::string_view kStaffListWindow = "StaffListWindow";
 inline constexpr std::string_view kStaffPerformanceWindow = "StaffPerformanceWindow";
@@ -57,8 +59,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kSettingsWindow,        kMemberPurchasesWindow,
-    kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
+    kSettingsWindow,        kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow,
     kSalesExportWindow,     kSalesOrderQueryWindow,
     kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,

@@ -1,14 +1,9 @@
 #include "erp_profile.h"
 
 #include "ini_file.h"
+#include "private_profile.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <charconv>
 
 namespace kasvel {
 
@@ -21,13 +16,11 @@ std::filesystem::path erp_profile_path() {
 
 std::optional<ErpServer> read_erp_profile(const std::filesystem::path& file) {
   ErpServer server;
-  struct stat info {};
-  if (::stat(file.c_str(), &info) != 0) {
-    if (errno == ENOENT) return server;
-    return std::nullopt;
+  switch (private_file_state(file)) {
+    case PrivateFile::Missing: return server;
+    case PrivateFile::Exposed: return std::nullopt;
+    case PrivateFile::Private: break;
   }
-  if (!S_ISREG(info.st_mode) || (info.st_mode & 077) != 0) return std::nullopt;
-  if (::access(file.c_str(), R_OK) != 0) return std::nullopt;
   auto take = [&](const char* key, std::string& value) {
     std::string text = read_profile(file, "ledgrox", key);
     if (!text.empty()) value = std::move(text);
@@ -38,11 +31,9 @@ std::optional<ErpServer> read_erp_profile(const std::filesystem::path& file) {
   take("Database", server.database);
   std::string port = read_profile(file, "ledgrox", "Port");
   if (!port.empty()) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (error != std::errc() || end != port.data() + port.size() || value == 0 || value > 65535)
-      return std::nullopt;
-    server.port = value;
+    const std::optional<unsigned> value = port_number(port);
+    if (!value) return std::nullopt;
+    server.port = *value;
   }
   return server;
 }

@@ -14,6 +14,12 @@ class WindowRegistry;
 // has the member manager it was opened from reload its list after storing.
 // No maker checks rights: the entries that open the administrators' windows
 // check them.
+// Also adds the purchase history and its order detail, and the reminder
+// windows (register_reminder_windows).
 void register_member_windows(WindowRegistry& windows, Services& services);
+
+// Adds ReminderDateWindow (from the sale being paid, a SaleReminderDates),
+// ReminderListWindow and ReminderDetailWindow (from the list).
+void register_reminder_windows(WindowRegistry& windows, Services& services);
 
 }  // namespace kasvel

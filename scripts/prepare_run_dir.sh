@@ -3,6 +3,8 @@
 #   viru.ini       shop name and database names (GBK, as the program reads it)
 #   ipconfig.txt   the database host, 127.0.0.1
 #   seething.txt   a random password of the local database (mode 0600)
+#   tixo.ini       how the reminder viewer tixo reaches that database: port,
+#                  account and password (mode 0600)
 #   mysql/bin/mysqld   a launcher that starts MariaDB on mysql/data, loopback only
 #   mysql/data     a data folder with the schema and the administrator "admin",
 #                  whose password is printed once
@@ -31,6 +33,14 @@ if [ ! -s "$run/seething.txt" ]; then
   openssl rand -hex 16 | tr -d '\n' > "$run/seething.txt"
 fi
 chmod 600 "$run/seething.txt"
+# The reminder viewer reaches the run directory's own server with the
+# program's account. printf is the shell's own, so the password is on no
+# command line.
+if [ ! -f "$run/tixo.ini" ]; then
+  printf '[tixo]\r\nPort=3306\r\nUser=root\r\nPassword=%s\r\n' "$(cat "$run/seething.txt")" \
+    > "$run/tixo.ini"
+fi
+chmod 600 "$run/tixo.ini"
 
 # The program writes barcode pictures into these folders but never makes them.
 mkdir -p "$run/tiaomatel/piliang"

@@ -3,11 +3,11 @@
 
 #include "http.h"
 #include "processes.h"
+#include "program_directory.h"
 #include "qt_message_box.h"
 #include "updater_window.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QNetworkProxyFactory>
 #include <QTimer>
 
@@ -17,15 +17,14 @@ int main(int argc, char** argv) {
   load_qt_chinese_translations();
   // The updater works only on the folder it lies in: the till's run
   // directory, with its viru.ini and the files it replaces.
-  const QString dir = QCoreApplication::applicationDirPath();
-  QDir::setCurrent(dir);
+  const std::filesystem::path run_dir = enter_program_directory();
   // The shop's configured proxy, if any, as the desktop would use it.
   QNetworkProxyFactory::setUseSystemConfiguration(true);
 
   QtMessageBox messages;
   SystemProcesses processes;
   QtHttp http;
-  UpdaterWindow window({messages, processes, http}, dir.toStdString());
+  UpdaterWindow window({messages, processes, http}, run_dir);
   window.show();
   // After the window is on the screen, so that its "fetching" caption is
   // seen while the pages load.

@@ -189,6 +189,22 @@ TEST_F(PaymentWindowTest, TheRemarkIsKeptHoweverItsWindowCloses) {
   EXPECT_EQ(opener.opened, (std::vector<std::string>{"ReceiptRemarkWindow", "ReceiptRemarkWindow"}));
 }
 
+TEST_F(PaymentWindowTest, TheReminderDatesOfTheSaleComeFromTheDateWindow) {
+  PaymentWindow& p = pay("10");
+  std::string asked_order;
+  opener.on_open = [&](QDialog& d) {
+    EXPECT_EQ(d.objectName(), "ReminderDateWindow");
+    asked_order = d.findChild<TextBox*>("编辑框4")->text_utf8();
+    d.findChild<TextBox*>("编辑框2")->set_text("2016年9月1日");
+    boxes.script({answer::kYes});
+    d.findChild<QPushButton*>("图形按钮1")->click();
+  };
+  click("确定设定提醒日期");
+  EXPECT_EQ(asked_order, window->sale().order_number());
+  EXPECT_EQ(p.payment().reminder_start, "2016年8月11日");
+  EXPECT_EQ(p.payment().reminder_due, "2016年9月1日");
+}
+
 TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {
   pay("5");
   MemberOfSale member;

@@ -67,6 +67,12 @@ TEST(RunDirectorySetUp, FoldersAccountsAndAPasswordNoCommandLineShows) {
   EXPECT_TRUE(lines.contains("mariadb-admin")) << lines.toStdString();
   EXPECT_FALSE(lines.contains(password)) << lines.toStdString();
   EXPECT_FALSE(QFileInfo::exists(run_dir + "/mysql/setup.cnf"));
+  // The reminder viewer reaches the same server with the same password,
+  // kept where only the owner can read it.
+  EXPECT_EQ(read_all(run_dir + "/tixo.ini"),
+            "[tixo]\r\nPort=3306\r\nUser=root\r\nPassword=" + password + "\r\n");
+  EXPECT_EQ(QFileInfo(run_dir + "/tixo.ini").permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+            QFile::ReadOwner | QFile::WriteOwner);
 
   // The accounts of the prepared server: the program's and the local
   // administrator's, both with the password, and MariaDB's own system owner.

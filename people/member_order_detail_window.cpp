@@ -1,0 +1,54 @@
+#include "member_order_detail_window.h"
+
+#include "member_history_parts.h"
+#include "member_sales.h"
+#include "please_wait_window.h"
+#include "report_list.h"
+#include "services.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "window_parts.h"
+
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+}  // namespace
+
+MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string order,
+                                                 QWidget* parent)
+    : QDialog(parent), m_services(services), m_order(std::move(order)) {
+  setObjectName("MemberOrderDetailWindow");
+  setFixedSize(882, 380);
+  setStyleSheet(kMemberHistoryStyle);
+  m_list = make_report_list(this, "超级列表框1", kOrderLineColumns, {0, 0, 882, 320});
+  make_till_label({}, "消费金额：", this, {16, 334, 90, 32});
+  m_amount = make_till_box("编辑框1", this, {106, 334, 250, 32});
+  m_amount->setReadOnly(true);
+  make_till_label({}, "消费件数：", this, {400, 334, 90, 32});
+  m_count = make_till_box("编辑框2", this, {490, 334, 250, 32});
+  m_count->setReadOnly(true);
+  set_shop_title(*this, services.settings(), "会员单号明细   明细单号：" + m_order);
+  load_order_lines();
+}
+
+void MemberOrderDetailWindow::load_order_lines() {
+  PleaseWait wait;
+  m_list->clear();
+  const SaleLines lines = order_lines(m_services.databases.store_db, m_order);
+  const std::vector<SaleLine> shown = lines.value_or(std::vector<SaleLine>{});
+  QList<QTreeWidgetItem*> items;
+  int number = 0;
+  for (const SaleLine& l : shown)
+    items << new QTreeWidgetItem(QStringList{QString::number(++number), qs(l.barcode), qs(l.name),
+                                             qs(l.quantity), qs(l.price), qs(l.time),
+                                             qs(l.order)});
+  m_list->addTopLevelItems(items);
+  m_amount->set_text(order_amount_text(shown));
+  m_count->set_text(order_item_count_text(shown));
+}
+
+}  // namespace kasvel

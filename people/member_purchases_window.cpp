@@ -1,0 +1,99 @@
+#include "member_purchases_window.h"
+
+#include "member_history_parts.h"
+#include "report_list.h"
+#include "services.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "window_names.h"
+#include "window_parts.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QThreadPool>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr ReportColumn kOrderColumns[] = {
+    {"商品名称", 200}, {"购买数量", 80}, {"实收", 100}, {"购买时间", 200}, {"销售单号", 150},
+};
+
+constexpr const char* kSeeDetails = "双击查看详情";
+
+}  // namespace
+
+MemberPurchasesWindow::MemberPurchasesWindow(Services& services, std::string card,
+                                             QWidget* parent)
+    : QDialog(parent), m_services(services), m_card(std::move(card)) {
+  setObjectName("MemberPurchasesWindow");
+  setFixedSize(800, 461);
+  setStyleSheet(kMemberHistoryStyle);
+  create_controls();
+  set_shop_title(*this, services.settings(), "会员消费记录");
+  load_member_consumption();
+}
+
+void MemberPurchasesWindow::create_controls() {
+  m_list = make_report_list(this, "超级列表框1", kOrderColumns, {0, 0, 800, 400});
+  make_report_list(this, "超级列表框2", kOrderLineColumns, {0, 0, 800, 400})->hide();
+  on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_order(item); });
+
+  make_till_label({}, "总消费金额：", this, {16, 414, 100, 32});
+  m_total = make_till_box("编辑框1", this, {116, 414, 250, 32});
+  m_total->setReadOnly(true);
+  make_till_label({}, "总消费件数：", this, {400, 414, 100, 32});
+  m_count = make_till_box("编辑框2", this, {500, 414, 250, 32});
+  m_count->setReadOnly(true);
+  m_chosen = make_till_box("编辑框3", this, {16, 414, 80, 20});
+  m_chosen->hide();
+}
+
+void MemberPurchasesWindow::load_member_consumption() {
+  // The worker holds the connection and the card, never the window: a
+  // window closed meanwhile is only looked for, on the window thread, when
+  // the orders arrive.
+  const DbHandle db = m_services.databases.store_db;
+  QPointer<MemberPurchasesWindow> self(this);
+  // The global pool: the application waits for its workers before it ends.
+  QThreadPool::globalInstance()->start([db, card = m_card, self] {
+    OrderHeads orders = member_orders(db, card);
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, orders = std::move(orders)]() mutable {
+          // A failed query shows an empty list, with its total.
+          if (self) self->show_member_orders(orders ? std::move(*orders) : std::vector<OrderHead>{});
+        },
+        Qt::QueuedConnection);
+  });
+}
+
+void MemberPurchasesWindow::show_member_orders(std::vector<OrderHead> orders) {
+  m_orders = std::move(orders);
+  m_list->clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(m_orders.size()));
+  for (const OrderHead& o : m_orders)
+    items << new QTreeWidgetItem(
+        QStringList{qs(o.name), kSeeDetails, qs(o.amount), qs(o.time), qs(o.order)});
+  m_list->addTopLevelItems(items);
+  m_total->set_text(purchases_total_text(m_orders));
+  m_count->set_text(kSeeDetails);
+  emit consumption_shown();
+}
+
+std::string MemberPurchasesWindow::chosen_order() const { return m_chosen->text_utf8(); }
+
+void MemberPurchasesWindow::open_order(QTreeWidgetItem* item) {
+  const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
+  // A double click beside the rows chooses no order: there is nothing to
+  // show.
+  if (row < 0 || row >= static_cast<int>(m_orders.size())) return;
+  m_chosen->set_text(m_orders[static_cast<std::size_t>(row)].order);
+  m_services.windows.open(window_names::kMemberOrderDetailWindow, this);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,15 @@
+#include "reminder_detail_window.h"
+
+#include "services.h"
+#include "window_parts.h"
+
+namespace kasvel {
+
+ReminderDetailWindow::ReminderDetailWindow(Services& services, const Reminder& reminder,
+                                           QWidget* parent)
+    : ReminderSheet(services.databases.store_db, services.messages, reminder, parent) {
+  setObjectName("ReminderDetailWindow");
+  set_shop_title(*this, services.settings(), kReminderSheetTitle);
+}
+
+}  // namespace kasvel

@@ -1,0 +1,39 @@
+#include "reminder_list_window.h"
+
+#include "please_wait_window.h"
+#include "reminder_list.h"
+#include "report_list.h"
+#include "services.h"
+#include "window_parts.h"
+#include "window_names.h"
+
+#include <QTreeWidget>
+
+namespace kasvel {
+
+ReminderListWindow::ReminderListWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("ReminderListWindow");
+  setFixedSize(770, 547);
+  m_list = make_reminder_list(this, {0, 0, 770, 547});
+  on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_reminder(item); });
+  set_shop_title(*this, services.settings(), "定时查看窗口");
+  load_reminder_list();
+}
+
+void ReminderListWindow::load_reminder_list() {
+  PleaseWait wait;
+  ReminderList reminders = all_reminders(m_services.databases.store_db);
+  if (!reminders) return;
+  m_shown = std::move(*reminders);
+  show_reminders(m_list, m_shown);
+}
+
+void ReminderListWindow::open_reminder(QTreeWidgetItem* item) {
+  const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
+  if (row < 0 || row >= static_cast<int>(m_shown.size())) return;
+  m_chosen = m_shown[static_cast<std::size_t>(row)];
+  m_services.windows.open(window_names::kReminderDetailWindow, this);
+}
+
+}  // namespace kasvel

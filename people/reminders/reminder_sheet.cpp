@@ -1,0 +1,179 @@
+#include "reminder_sheet.h"
+
+#include "database.h"
+#include "member_sales.h"
+#include "members.h"
+#include "message_box.h"
+#include "reentry_guard.h"
+#include "text_box.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kAskTitle = "温馨提示：";
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+constexpr const char* kStyle = R"(
+QDialog { background: #f4f7fb; }
+QLabel, QCheckBox, QLineEdit, QPlainTextEdit { font-size: 15px; }
+QPushButton { font-size: 16px; min-height: 40px; }
+#图形按钮1 { background: #2f7d32; color: white; font-weight: bold; }
+)";
+
+// The boxes of the sheet from top to bottom: name, caption, and whether
+// the box shows the reminder itself (those pass the focus on).
+struct SheetBox {
+  const char* name;
+  const char* caption;
+  bool of_reminder;
+};
+constexpr SheetBox kBoxesAbove[] = {
+    {"编辑框4", "ID：", true},
+    {"编辑框1", "设定日期：", true},
+    {"编辑框2", "提醒日期：", true},
+    {"编辑框3", "绑定单号：", true},
+};
+constexpr SheetBox kBoxesBelow[] = {
+    {"编辑框9", "会员卡号：", false},
+    {"编辑框6", "会员名：", false},
+    {"编辑框7", "会员电话：", false},
+    {"编辑框8", "会员地址：", false},
+};
+
+constexpr int kLabelX = 12, kLabelWidth = 92, kBoxX = 104, kBoxWidth = 312, kRowHeight = 30,
+              kRowStep = 40;
+
+}  // namespace
+
+ReminderSheet::ReminderSheet(DbSlot& database, MessageBox& messages, const Reminder& reminder,
+                             QWidget* parent)
+    : QDialog(parent), m_database(database), m_messages(messages), m_reminder(reminder) {
+  setFixedSize(428, 600);
+  setStyleSheet(kStyle);
+  create_controls();
+
+  const std::pair<const char*, const std::string*> shown[] = {
+      {"编辑框4", &m_reminder.id},
+      {"编辑框1", &m_reminder.start},
+      {"编辑框2", &m_reminder.due},
+      {"编辑框3", &m_reminder.order},
+  };
+  for (const auto& [name, text] : shown)
+    findChild<TextBox*>(QString::fromUtf8(name))->set_text(*text);
+  m_lock->setChecked(m_reminder.contacted());
+  show_reminder_order_lines();
+}
+
+void ReminderSheet::create_controls() {
+  int y = 16;
+  auto add_row = [this, &y](const SheetBox& b) {
+    auto* label = new QLabel(QString::fromUtf8(b.caption), this);
+    label->setGeometry(kLabelX, y, kLabelWidth, kRowHeight);
+    auto* box = new TextBox(QString::fromUtf8(b.name), this);
+    box->setGeometry(kBoxX, y, kBoxWidth, kRowHeight);
+    box->setReadOnly(true);
+    if (b.of_reminder) box->installEventFilter(this);
+    y += kRowStep;
+    return box;
+  };
+  for (const SheetBox& b : kBoxesAbove) add_row(b);
+
+  auto* goods_label = new QLabel("产品名称：", this);
+  goods_label->setGeometry(kLabelX, y, kLabelWidth, kRowHeight);
+  m_goods = new QPlainTextEdit(this);
+  m_goods->setObjectName("编辑框5");
+  m_goods->setGeometry(kBoxX, y, kBoxWidth, 120);
+  m_goods->setReadOnly(true);
+  y += 120 + 10;
+
+  for (const SheetBox& b : kBoxesBelow) add_row(b);
+  m_card = findChild<TextBox*>("编辑框9");
+  m_member_name = findChild<TextBox*>("编辑框6");
+  m_phone = findChild<TextBox*>("编辑框7");
+  m_address = findChild<TextBox*>("编辑框8");
+
+  m_lock = new QCheckBox("已经联系客户,确定将此提醒锁定！", this);
+  m_lock->setObjectName("选择框1");
+  m_lock->setGeometry(kLabelX, y + 4, 404, kRowHeight);
+
+  auto* close = new QPushButton("关闭", this);
+  close->setObjectName("图形按钮2");
+  close->setGeometry(16, 532, 186, 48);
+  auto* save = new QPushButton("保存", this);
+  save->setObjectName("图形按钮1");
+  save->setGeometry(226, 532, 186, 48);
+  connect(close, &QPushButton::clicked, this, [this] { reject(); });
+  connect(save, &QPushButton::clicked, this, [this] { lock_or_unlock_reminder(); });
+}
+
+bool ReminderSheet::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::FocusIn) m_lock->setFocus();
+  return QDialog::eventFilter(watched, event);
+}
+
+void ReminderSheet::show_reminder_order_lines() {
+  const SaleLines lines = order_lines(m_database.get(), m_reminder.order);
+  if (lines) {
+    QString goods = m_goods->toPlainText();
+    for (const SaleLine& l : *lines) goods += qs(l.name + "   商品数量：" + l.quantity + "\n\n");
+    m_goods->setPlainText(goods);
+    if (!lines->empty()) {
+      m_member_name->set_text(lines->back().member_name);
+      m_card->set_text(lines->back().card);
+    }
+  }
+  show_reminder_member_contact();
+}
+
+void ReminderSheet::show_reminder_member_contact() {
+  // An empty card (a sale without a member) is nobody's.
+  const MemberLookup found = find_member_by_card(m_database.get(), m_card->text_utf8());
+  if (found.found != Found::Yes) return;
+  m_phone->set_text(found.member.phone);
+  m_address->set_text(found.member.address);
+}
+
+void ReminderSheet::lock_or_unlock_reminder() {
+  const ReentryGuard hold(m_saving);
+  if (!hold) return;
+  if (m_lock->isChecked()) {
+    const std::string question = "您确定锁定[" + m_member_name->text_utf8() + "]提醒单吗？";
+    if (m_messages.ask(question, kAskTitle, Buttons::YesNo, Icon::Question) == answer::kYes) {
+      save_state(true);
+      return;
+    }
+    m_lock->setChecked(false);
+  }
+  save_state(false);
+}
+
+void ReminderSheet::save_state(bool contacted) {
+  const ReminderSave saved = set_reminder_contacted(m_database.get(), m_reminder.id, contacted);
+  switch (saved) {
+    case ReminderSave::Done:
+      m_reminder.state = contacted ? kReminderContacted : kReminderNotContacted;
+      m_messages.ask(contacted ? "锁定成功！" : "解除成功！", kAskTitle, Buttons::Ok,
+                     Icon::Information);
+      emit state_saved();
+      return;
+    case ReminderSave::Unknown:
+      // The connection broke at the commit and the row could not be read
+      // again: it may hold the new state or the old one.
+      m_messages.ask("无法确认提醒单是否保存成功，请重新打开此提醒单查看！", kAskTitle, Buttons::Ok,
+                     Icon::Warning);
+      return;
+    case ReminderSave::NoRow:
+    case ReminderSave::Failed:
+      m_messages.ask(contacted ? "锁定失败！" : "解除失败！", kAskTitle, Buttons::Ok, Icon::Error);
+      return;
+  }
+}
+
+}  // namespace kasvel

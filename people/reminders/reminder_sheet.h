@@ -1,0 +1,70 @@
+#pragma once
+// The sheet of one reminder: its dates and order number, what the customer
+// bought, how to reach the member, and the check box that locks the
+// reminder once the customer has been contacted. The till's
+// ReminderDetailWindow and the viewer's DueReminderDetailWindow are this
+// sheet on their own connection; after a lock or unlock their list reloads
+// (state_saved).
+//
+// Nothing on the sheet can be edited: the boxes only show, and the four
+// boxes of the reminder pass the focus on to the check box.
+
+#include "reminders.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QPlainTextEdit;
+
+namespace kasvel {
+
+class DbSlot;
+class MessageBox;
+class TextBox;
+
+// The title the sheet's caption ends with.
+inline constexpr const char* kReminderSheetTitle = "提醒单详情";
+
+class ReminderSheet : public QDialog {
+  Q_OBJECT
+
+ public:
+  // `database` is read at every statement, so a renewed connection is used.
+  ReminderSheet(DbSlot& database, MessageBox& messages, const Reminder& reminder,
+                QWidget* parent = nullptr);
+
+  // The lines of the reminder's order into "编辑框5", the member's name and
+  // card (of the last line) into "编辑框6" and "编辑框9".
+  void show_reminder_order_lines();
+  // The phone and address of the member with that card.
+  void show_reminder_member_contact();
+  // "图形按钮1": locks the reminder when the box is checked and the question
+  // is answered Yes; otherwise unlocks it. The sheet stays open.
+  void lock_or_unlock_reminder();
+
+  const Reminder& reminder() const { return m_reminder; }
+
+ signals:
+  // A lock or unlock was stored.
+  void state_saved();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void create_controls();
+  void save_state(bool contacted);
+
+  DbSlot& m_database;
+  MessageBox& m_messages;
+  Reminder m_reminder;
+  bool m_saving = false;
+  TextBox* m_member_name = nullptr;  // "编辑框6"
+  TextBox* m_card = nullptr;         // "编辑框9"
+  TextBox* m_phone = nullptr;        // "编辑框7"
+  TextBox* m_address = nullptr;      // "编辑框8"
+  QPlainTextEdit* m_goods = nullptr; // "编辑框5"
+  QCheckBox* m_lock = nullptr;       // "选择框1"
+};
+
+}  // namespace kasvel
