@@ -56,10 +56,10 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kSettingsWindow,        kMemberManagerWindow,  kRechargeRecordsWindow,
+    kMemberManagerWindow,   kRechargeRecordsWindow,
     kMemberPointsWindow,    kMemberPurchasesWindow,
-    kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
-    kStaffListWindow,       kStaffPerformanceWindow, kTodaySalesWindow,
+    kReminderListWindow,    kReminderDateWindow,
+    kTodaySalesWindow,
     kDaySalesWindow,        kSalesTotalsWindow,    kDateRangeSalesWindow,
     kSalesExportWindow,     kProfitWindow,         kSalesOrderQueryWindow,
     kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
