@@ -46,6 +46,17 @@ constexpr std::string_view kLabelPrinter = "Label printer1";
 constexpr std::string_view kCustomerDisplay = "Customer display";
 constexpr std::string_view kCustomerDisplayPort = "Customer display COM";
 constexpr std::string_view kCustomerDisplayDevice = "Customer display device";
+constexpr std::string_view kShopAddress = "Shop address";
+constexpr std::string_view kPointsExampleAmount = "Amount of money";
+constexpr std::string_view kPointsExamplePoints = "Integral";
+constexpr std::string_view kStockAlarmLevel = "Inventory alarm";
+constexpr std::string_view kStartAnimation = "Flash Pro";
+constexpr std::string_view kAlipayPage = "Alipay to pay";
+constexpr std::string_view kSecondAlipayPage = "Alipay to pay too";
+constexpr std::string_view kWechatPage = "WeChat payment address";
+constexpr std::string_view kOfflineQrPayment = "Notif";
+constexpr std::string_view kSyncAccount = "TBZH";
+constexpr std::string_view kSyncPassword = "TBMM";
 }  // namespace key
 
 // Defaults of the settings of our own layers, for a missing or empty key.
@@ -79,7 +90,7 @@ std::string ShopSettings::read_or(std::string_view k, std::string_view fallback)
 bool ShopSettings::is_on(std::string_view k) const { return read(k) == kSettingOn; }
 
 void ShopSettings::write(std::string_view k, std::string_view value) const {
-  write_profile(m_file, kSection, k, value);
+  if (!write_profile(m_file, kSection, k, value)) m_write_failed = true;
 }
 
 std::string ShopSettings::shop_name() const { return read(key::kShopName); }
@@ -125,6 +136,8 @@ void ShopSettings::set_backup_download_page(std::string_view t) const {
   write(key::kBackupDownloadPage, t);
 }
 void ShopSettings::set_phone_app_page(std::string_view t) const { write(key::kPhoneAppPage, t); }
+std::string ShopSettings::shop_address() const { return read(key::kShopAddress); }
+void ShopSettings::set_shop_address(std::string_view t) const { write(key::kShopAddress, t); }
 std::string ShopSettings::update_public_key() const { return read(key::kUpdatePublicKey); }
 void ShopSettings::set_update_public_key(std::string_view t) const {
   write(key::kUpdatePublicKey, t);
@@ -155,6 +168,15 @@ void ShopSettings::set_remote_password_markers(std::string_view a, std::string_v
 }
 
 double ShopSettings::points_ratio() const { return text_to_number(read(key::kPointsRatio)); }
+std::string ShopSettings::points_ratio_text() const { return read(key::kPointsRatio); }
+std::string ShopSettings::points_example_amount() const { return read(key::kPointsExampleAmount); }
+void ShopSettings::set_points_example_amount(std::string_view t) const {
+  write(key::kPointsExampleAmount, t);
+}
+std::string ShopSettings::points_example_points() const { return read(key::kPointsExamplePoints); }
+void ShopSettings::set_points_example_points(std::string_view t) const {
+  write(key::kPointsExamplePoints, t);
+}
 void ShopSettings::set_points_ratio(std::string_view t) const { write(key::kPointsRatio, t); }
 std::string ShopSettings::customs_category() const { return read(key::kCustomsCategory); }
 void ShopSettings::set_customs_category(std::string_view t) const { write(key::kCustomsCategory, t); }
@@ -172,6 +194,29 @@ bool ShopSettings::stock_alarm_on() const { return is_on(key::kStockAlarm); }
 void ShopSettings::set_stock_alarm(std::string_view t) const { write(key::kStockAlarm, t); }
 bool ShopSettings::order_notices_on() const { return is_on(key::kOrderNotices); }
 void ShopSettings::set_order_notices(std::string_view t) const { write(key::kOrderNotices, t); }
+std::string ShopSettings::stock_alarm_level() const { return read(key::kStockAlarmLevel); }
+void ShopSettings::set_stock_alarm_level(std::string_view t) const {
+  write(key::kStockAlarmLevel, t);
+}
+bool ShopSettings::start_animation_on() const { return is_on(key::kStartAnimation); }
+void ShopSettings::set_start_animation(std::string_view t) const { write(key::kStartAnimation, t); }
+
+std::string ShopSettings::alipay_page() const { return read(key::kAlipayPage); }
+void ShopSettings::set_alipay_page(std::string_view t) const { write(key::kAlipayPage, t); }
+std::string ShopSettings::second_alipay_page() const { return read(key::kSecondAlipayPage); }
+void ShopSettings::set_second_alipay_page(std::string_view t) const {
+  write(key::kSecondAlipayPage, t);
+}
+std::string ShopSettings::wechat_page() const { return read(key::kWechatPage); }
+void ShopSettings::set_wechat_page(std::string_view t) const { write(key::kWechatPage, t); }
+bool ShopSettings::offline_qr_payment_on() const { return is_on(key::kOfflineQrPayment); }
+void ShopSettings::set_offline_qr_payment(std::string_view t) const {
+  write(key::kOfflineQrPayment, t);
+}
+std::string ShopSettings::sync_account() const { return read(key::kSyncAccount); }
+void ShopSettings::set_sync_account(std::string_view t) const { write(key::kSyncAccount, t); }
+std::string ShopSettings::sync_password() const { return read(key::kSyncPassword); }
+void ShopSettings::set_sync_password(std::string_view t) const { write(key::kSyncPassword, t); }
 
 bool ShopSettings::ticket_printing_on() const { return is_on(key::kTicketPrinting); }
 void ShopSettings::set_ticket_printing(std::string_view t) const { write(key::kTicketPrinting, t); }

@@ -8,7 +8,9 @@
 // window (or by hand while the program runs) is seen by the next read
 // anywhere. A missing file or key reads as the empty text. Setters take the
 // text as the file holds it (flags are "真" for on, anything else for off),
-// so what the settings window shows is what it stores.
+// so what the settings window shows is what it stores. A write that fails
+// (the file cannot be replaced, the text cannot be held in GBK) leaves the
+// old value and is remembered: all_written() tells whoever wrote a batch.
 
 #include <filesystem>
 #include <string>
@@ -26,6 +28,8 @@ class ShopSettings {
   explicit ShopSettings(std::filesystem::path run_dir);
 
   const std::filesystem::path& file() const { return m_file; }
+  // False once a setter of this object failed to store its value.
+  bool all_written() const { return !m_write_failed; }
 
   // ----- the shop -----
   std::string shop_name() const;                       // "Name"
@@ -61,6 +65,9 @@ class ShopSettings {
   void set_update_address_file(std::string_view text) const;
   void set_backup_download_page(std::string_view text) const;
   void set_phone_app_page(std::string_view text) const;
+  // The shop's address, printed on the A4 delivery note ("Shop address").
+  std::string shop_address() const;
+  void set_shop_address(std::string_view text) const;
   // The public Ed25519 key release archives are checked against, as base64
   // of its 32 raw bytes ("Update public key"); empty accepts no archive.
   std::string update_public_key() const;
@@ -90,7 +97,15 @@ class ShopSettings {
   // ----- selling -----
   // Points per unit of money ("Numerical 1"), by the leading-number rule.
   double points_ratio() const;
+  // The ratio as the file holds it, for the settings window.
+  std::string points_ratio_text() const;
   void set_points_ratio(std::string_view text) const;
+  // The example of the points rule the settings window shows: an amount
+  // ("Amount of money") and the points it earns ("Integral"); stored only.
+  std::string points_example_amount() const;
+  void set_points_example_amount(std::string_view text) const;
+  std::string points_example_points() const;
+  void set_points_example_points(std::string_view text) const;
   // The category whose goods need the buyer's customs data ("sfzyzfl"), and
   // whether the customs window asks for them ("sfzyz").
   std::string customs_category() const;
@@ -109,6 +124,33 @@ class ShopSettings {
   void set_stock_alarm(std::string_view text) const;
   bool order_notices_on() const;
   void set_order_notices(std::string_view text) const;
+  // The stock level at or below which goods count as short ("Inventory
+  // alarm"); stored for the stock-alarm program.
+  std::string stock_alarm_level() const;
+  void set_stock_alarm_level(std::string_view text) const;
+  // The start animation switch ("Flash Pro"); stored only.
+  bool start_animation_on() const;
+  void set_start_animation(std::string_view text) const;
+
+  // ----- cross-border payment -----
+  // The web payment pages ("Alipay to pay", "WeChat payment address") and a
+  // second Alipay page ("Alipay to pay too", stored only).
+  std::string alipay_page() const;
+  void set_alipay_page(std::string_view text) const;
+  std::string second_alipay_page() const;
+  void set_second_alipay_page(std::string_view text) const;
+  std::string wechat_page() const;
+  void set_wechat_page(std::string_view text) const;
+  // Cross-border payments by the shop's own QR pictures instead of the web
+  // pages ("Notif").
+  bool offline_qr_payment_on() const;
+  void set_offline_qr_payment(std::string_view text) const;
+  // The order-synchronisation account and its password ("TBZH", "TBMM"),
+  // kept as typed for the synchronisation service; stored only.
+  std::string sync_account() const;
+  void set_sync_account(std::string_view text) const;
+  std::string sync_password() const;
+  void set_sync_password(std::string_view text) const;
 
   // ----- devices -----
   bool ticket_printing_on() const;                     // "Small ticket printing"
@@ -132,6 +174,7 @@ class ShopSettings {
   void write(std::string_view key, std::string_view value) const;
 
   std::filesystem::path m_file;
+  mutable bool m_write_failed = false;
 };
 
 }  // namespace kasvel

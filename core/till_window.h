@@ -1,6 +1,8 @@
 #pragma once
-// The till as the login window sees it: the window it opens after a login
-// and whose cashier controls it locks while the computer is offline.
+// The till as the windows of the start-up services see it: the login opens
+// it and locks its cashier controls while the computer is offline; the
+// settings window has it show the saved shop details and gives the cashier
+// the barcode box back.
 
 #include <QWidget>
 
@@ -11,6 +13,11 @@ class TillWindow : public QWidget {
   using QWidget::QWidget;
   // Enables or disables the controls a cashier sells with.
   virtual void set_cashier_controls_enabled(bool enabled) = 0;
+  // Shows the shop's picture (1.jpg), name, cashier and rights again, as
+  // the settings and the session now hold them.
+  virtual void show_shop_details() = 0;
+  // The cashier goes on scanning.
+  virtual void focus_barcode_box() = 0;
 };
 
 }  // namespace kasvel

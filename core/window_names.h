@@ -59,8 +59,6 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kSettingsWindow,        kNewStaffWindow,
-    kStaffListWindow,       kStaffPerformanceWindow,
     kSalesExportWindow,     kSalesOrderQueryWindow,
     kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
 };

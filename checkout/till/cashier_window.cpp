@@ -387,10 +387,7 @@ void CashierWindow::init_cashier_window() {
   m_announcement->setText(qs("系统公告：" + m_services.status.announcement));
   start_new_sale();
   m_clock->start(1000);
-  load_shop_picture();
-  m_shop_label->setText(qs("商店名称：" + m_services.settings().shop_name()));
-  m_cashier_label->setText(qs("收 银 员：" + m_services.session.cashier));
-  m_role_label->setText(qs("账号权限：" + m_services.session.role));
+  show_shop_details();
   start_side_programs();
   install_hotkeys();
   // The cashier starts scanning at once.
@@ -415,6 +412,13 @@ void CashierWindow::start_side_programs() {
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) m_services.processes.start_detached(path, {});
   }
+}
+
+void CashierWindow::show_shop_details() {
+  load_shop_picture();
+  m_shop_label->setText(qs("商店名称：" + m_services.settings().shop_name()));
+  m_cashier_label->setText(qs("收 银 员：" + m_services.session.cashier));
+  m_role_label->setText(qs("账号权限：" + m_services.session.role));
 }
 
 void CashierWindow::load_shop_picture() {

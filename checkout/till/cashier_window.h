@@ -74,8 +74,10 @@ class CashierWindow : public TillWindow,
   std::string member_id() const override;
   void hand_over_member(const std::string& card, const std::string& member_id) override;
 
-  // TillWindow: while offline the controls a cashier sells with are locked.
+  // TillWindow: while offline the controls a cashier sells with are locked;
+  // saved settings show at once.
   void set_cashier_controls_enabled(bool enabled) override;
+  void show_shop_details() override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -107,7 +109,7 @@ class CashierWindow : public TillWindow,
   // Places the areas for the window's present size.
   void layout_cashier_window();
   void update_cashier_clock();
-  // Reloads the shop picture from 1.jpg (after the settings are saved).
+  // Loads the shop picture from 1.jpg.
   void load_shop_picture();
 
   // ----- ending -----

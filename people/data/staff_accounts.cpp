@@ -1,9 +1,67 @@
 #include "staff_accounts.h"
 
 #include "password_hash.h"
+#include "session.h"
 #include "sql_quote.h"
 
 namespace kasvel {
+namespace {
+
+struct StaffColumn {
+  const char* column;
+  std::string StaffMember::*member;
+};
+
+// Every column of hydl but the id and the password, in the order the
+// statements write them.
+constexpr StaffColumn kStaffColumns[] = {
+    {"gh1", &StaffMember::job_number},    {"xm1", &StaffMember::name},
+    {"xb1", &StaffMember::sex},           {"sfz1", &StaffMember::id_card},
+    {"zz1", &StaffMember::address},       {"glylx1", &StaffMember::rights},
+    {"zw1", &StaffMember::position},      {"rzsj1", &StaffMember::hire_date},
+    {"gz1", &StaffMember::salary},        {"byxsje1", &StaffMember::month_sales},
+    {"bysxjs1", &StaffMember::month_items}, {"bygzts1", &StaffMember::month_days},
+    {"ljxsje1", &StaffMember::total_sales}, {"ljzzts1", &StaffMember::total_days},
+};
+
+constexpr const char* kSelectStaff = "select * from hydl";
+
+// The employee at the cursor; false when a column cannot be read. The
+// password is read past: it must be there, but it is nobody's to see.
+bool read_staff(const DbRows& rows, StaffMember& staff) {
+  std::string password;
+  if (!db_read_field(rows, "dlid1", staff.id) || !db_read_field(rows, "mm1", password))
+    return false;
+  for (const StaffColumn& c : kStaffColumns)
+    if (!db_read_field(rows, c.column, staff.*c.member)) return false;
+  return true;
+}
+
+// The assignments of an insert or update; the password hash follows the
+// account name when there is one to write.
+std::string staff_assignments(const StaffMember& staff, const std::string& password_hash) {
+  SqlColumns values;
+  for (const StaffColumn& c : kStaffColumns) {
+    values.push_back({c.column, staff.*c.member});
+    if (c.member == &StaffMember::name && !password_hash.empty())
+      values.push_back({"mm1", password_hash});
+  }
+  return sql_assignments(values);
+}
+
+std::string id_condition(long long id) { return " where dlid1=" + std::to_string(id); }
+
+// Whether the row with this id is there, asked on a connection of its own
+// after a commit whose answer was lost; nothing when nobody can tell.
+std::optional<bool> row_there_after_lost_commit(const DbHandle& lost, const std::string& condition) {
+  const DbHandle fresh = db_reopen_after_unknown_commit(lost);
+  if (!fresh) return std::nullopt;
+  DbRows rows = db_query(fresh, "select dlid1 from hydl" + condition);
+  if (!rows) return std::nullopt;
+  return db_row_count(rows) > 0;
+}
+
+}  // namespace
 
 StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::string_view password) {
   StaffLogin login;
@@ -30,7 +88,104 @@ StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::strin
 }
 
 bool staff_accounts_readable(const DbHandle& db) {
-  return static_cast<bool>(db_query(db, "select * from hydl"));
+  return static_cast<bool>(db_query(db, kSelectStaff));
+}
+
+StaffRows all_staff(const DbHandle& db) {
+  DbRows rows = db_query(db, std::string(kSelectStaff) + " order by dlid1");
+  if (!rows) return std::nullopt;
+  std::vector<StaffMember> out;
+  out.reserve(db_row_count(rows));
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    StaffMember staff;
+    if (read_staff(rows, staff)) out.push_back(std::move(staff));
+  }
+  return out;
+}
+
+std::optional<StaffMember> staff_by_id(const DbHandle& db, std::string_view id) {
+  const auto row_id = sql_id(id);
+  if (!row_id) return std::nullopt;
+  DbRows rows = db_query(db, kSelectStaff + id_condition(*row_id));
+  StaffMember staff;
+  if (!rows || db_row_count(rows) == 0 || !read_staff(rows, staff)) return std::nullopt;
+  return staff;
+}
+
+StaffChange register_staff(const DbHandle& db, const StaffMember& staff,
+                           std::string_view password) {
+  if (!db) return StaffChange::Failed;
+  const std::string hash = hash_password(password);
+  const std::string sql = "insert into hydl set " + staff_assignments(staff, hash);
+  const DbCommit commit = db_run_transaction(db, [&](const DbHandle& t) {
+    const DbOutcome r = db_run(t, sql);
+    return r.ok && r.affected == 1;
+  });
+  if (commit == DbCommit::Committed) return StaffChange::Done;
+  if (commit == DbCommit::Failed) return StaffChange::Failed;
+  // Accounts are not unique, but the salted hash is this registration's
+  // alone: the row, if it was stored, is found by it.
+  const auto there = row_there_after_lost_commit(db, " where mm1=" + sql_text(hash));
+  if (!there) return StaffChange::Unknown;
+  return *there ? StaffChange::Done : StaffChange::Failed;
+}
+
+StaffChange save_staff(const DbHandle& db, const StaffMember& staff,
+                       std::string_view new_password) {
+  const auto id = sql_id(staff.id);
+  if (!id) return StaffChange::NoRow;
+  if (!db) return StaffChange::Failed;
+  // Hashed once: should the statement have to be sent again, it writes the
+  // very same row.
+  const std::string hash = new_password.empty() ? std::string() : hash_password(new_password);
+  const std::string sql =
+      "update hydl set " + staff_assignments(staff, hash) + id_condition(*id);
+  bool no_row = false;
+  const DbCommit commit = db_run_transaction(db, [&](const DbHandle& t) {
+    const DbOutcome r = db_run(t, sql);
+    no_row = r.ok && r.affected == 0;
+    return r.ok && r.affected > 0;
+  });
+  if (commit == DbCommit::Committed) return StaffChange::Done;
+  if (commit == DbCommit::Failed) return no_row ? StaffChange::NoRow : StaffChange::Failed;
+  // Writing the same values again changes nothing if the first write was
+  // stored, and stores them if it was not.
+  const DbHandle fresh = db_reopen_after_unknown_commit(db);
+  if (!fresh) return StaffChange::Unknown;
+  const DbOutcome again = db_write(fresh, sql);
+  if (again.ok) return StaffChange::Done;
+  return again.error == 0 ? StaffChange::NoRow : StaffChange::Failed;
+}
+
+StaffChange delete_staff(const DbHandle& db, std::string_view id_text) {
+  const auto id = sql_id(id_text);
+  if (!id) return StaffChange::NoRow;
+  if (!db) return StaffChange::Failed;
+  const std::string condition = id_condition(*id);
+  StaffChange refused = StaffChange::Failed;
+  const DbCommit commit = db_run_transaction(db, [&](const DbHandle& t) {
+    refused = StaffChange::Failed;
+    // The stored rights decide, read under lock: a rights box edited
+    // without saving, or a change by another till, does not.
+    DbRows row = db_query(t, "select glylx1 from hydl" + condition + " for update");
+    std::string rights;
+    if (!row) return false;
+    if (db_row_count(row) == 0) {
+      refused = StaffChange::NoRow;
+      return false;
+    }
+    if (!db_read_field(row, "glylx1", rights)) return false;
+    if (rights == kAdministratorRole) {
+      refused = StaffChange::Administrator;
+      return false;
+    }
+    return db_write(t, "delete from hydl" + condition).ok;
+  });
+  if (commit == DbCommit::Committed) return StaffChange::Done;
+  if (commit == DbCommit::Failed) return refused;
+  const auto there = row_there_after_lost_commit(db, condition);
+  if (!there) return StaffChange::Unknown;
+  return *there ? StaffChange::Failed : StaffChange::Done;
 }
 
 }  // namespace kasvel

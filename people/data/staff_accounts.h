@@ -1,12 +1,17 @@
 #pragma once
-// Staff accounts (hydl) as the login uses them: the account found by name,
-// the password checked here against its salted hash, and an older row that
-// still holds the password itself re-hashed at that login.
+// Staff accounts (hydl): employees who are at the same time the login
+// accounts. The login finds the account by name and checks the password here
+// against its salted hash (an older row that still holds the password itself
+// is re-hashed at that login). Registration, editing and deletion store the
+// hash of a new password and never hand a stored one out: no list or box
+// shows it.
 
 #include "database.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kasvel {
 
@@ -23,5 +28,49 @@ StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::strin
 // Whether the accounts table can be read at all: the start-up's check that
 // the connection reaches the shop's database.
 bool staff_accounts_readable(const DbHandle& db);
+
+// One employee as the staff windows show it: every column but the password.
+struct StaffMember {
+  std::string id;           // dlid1, given by the database
+  std::string job_number;   // gh1
+  std::string name;         // xm1: the account name used at login
+  std::string sex;          // xb1: "男" or "女"
+  std::string id_card;      // sfz1
+  std::string address;      // zz1
+  std::string rights;       // glylx1: "管理员" is the administrator
+  std::string position;     // zw1
+  std::string hire_date;    // rzsj1
+  std::string salary;       // gz1: monthly base salary
+  std::string month_sales;  // byxsje1
+  std::string month_items;  // bysxjs1
+  std::string month_days;   // bygzts1
+  std::string total_sales;  // ljxsje1
+  std::string total_days;   // ljzzts1
+};
+using StaffRows = std::optional<std::vector<StaffMember>>;
+
+// Every employee in the order of their ids; nothing when the table cannot be
+// read. A row with a column that cannot be read is left out.
+StaffRows all_staff(const DbHandle& db);
+// The employee with this row id; nothing for an id text that is no id, a
+// missing row or a failed read.
+std::optional<StaffMember> staff_by_id(const DbHandle& db, std::string_view id);
+
+// How a change of the staff table ended. Unknown: the connection broke while
+// the change was on its way and no new one could find out whether it was
+// stored (it must not be sent again blindly).
+enum class StaffChange { Done, NoRow, Administrator, Failed, Unknown };
+
+// Adds the employee (its id is ignored) with the hash of `password`.
+StaffChange register_staff(const DbHandle& db, const StaffMember& staff,
+                           std::string_view password);
+// Writes every value of the employee with `staff.id`; an empty
+// `new_password` keeps the stored one. NoRow for an id that is no id or
+// names no row.
+StaffChange save_staff(const DbHandle& db, const StaffMember& staff,
+                       std::string_view new_password);
+// Deletes the employee with this id unless the stored rights make it the
+// administrator (Administrator; whatever a window shows meanwhile).
+StaffChange delete_staff(const DbHandle& db, std::string_view id);
 
 }  // namespace kasvel

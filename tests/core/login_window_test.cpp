@@ -1,5 +1,6 @@
 #include "clock.h"
 #include "database.h"
+#include "fake_till.h"
 #include "ini_file.h"
 #include "login_window.h"
 #include "loopback_http_server.h"
@@ -41,20 +42,6 @@ using namespace test;
 
 constexpr const char* kPage =
     "<html>在线公告：【今日特价】-其他 当前服务器版本：%1-2016-08-11</html>";
-
-// A till with two of the controls a cashier sells with.
-class FakeTill : public TillWindow {
- public:
-  FakeTill() {
-    auto* box = new QLineEdit(this);
-    box->setObjectName("编辑框1");
-    auto* list = new QWidget(this);
-    list->setObjectName("超级列表框1");
-  }
-  void set_cashier_controls_enabled(bool enabled) override {
-    for (QWidget* w : findChildren<QWidget*>()) w->setEnabled(enabled);
-  }
-};
 
 class LoginTest : public ::testing::Test {
  protected:

@@ -1,0 +1,467 @@
+#include "settings_window.h"
+
+#include "numbers.h"
+#include "on_click.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "run_directory.h"
+#include "services.h"
+#include "shop_settings.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "till_window.h"
+#include "toast_window.h"
+#include "window_names.h"
+#include "window_parts.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+// A text key and the box that shows it.
+struct TextSetting {
+  const char* box;
+  std::string (*read)(const ShopSettings&);
+  void (*write)(const ShopSettings&, std::string_view);
+};
+
+// The shop's texts, in the order they are shown and then saved.
+const TextSetting kShopTexts[] = {
+    {"编辑框EX1", [](const ShopSettings& s) { return s.shop_name(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_shop_name(t); }},
+    {"编辑框EX2", [](const ShopSettings& s) { return s.custom_content(1); },
+     [](const ShopSettings& s, std::string_view t) { s.set_custom_content(1, t); }},
+    {"编辑框EX3", [](const ShopSettings& s) { return s.custom_content(2); },
+     [](const ShopSettings& s, std::string_view t) { s.set_custom_content(2, t); }},
+    {"编辑框EX4", [](const ShopSettings& s) { return s.custom_content(3); },
+     [](const ShopSettings& s, std::string_view t) { s.set_custom_content(3, t); }},
+    {"编辑框EX5", [](const ShopSettings& s) { return s.service_phone(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_service_phone(t); }},
+    // The amount and the ratio come before the points: showing each of them
+    // works the example out, and the stored points then stand.
+    {"编辑框EX6", [](const ShopSettings& s) { return s.points_example_amount(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_points_example_amount(t); }},
+    {"编辑框EX8", [](const ShopSettings& s) { return s.points_ratio_text(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_points_ratio(t); }},
+    {"编辑框EX7", [](const ShopSettings& s) { return s.points_example_points(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_points_example_points(t); }},
+    {"编辑框EX9", [](const ShopSettings& s) { return s.card_number_prefix(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_card_number_prefix(t); }},
+    {"编辑框EX10", [](const ShopSettings& s) { return s.joining_hotline(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_joining_hotline(t); }},
+    {"编辑框EX11", [](const ShopSettings& s) { return s.stock_alarm_level(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_stock_alarm_level(t); }},
+    {"编辑框EX12", [](const ShopSettings& s) { return s.shop_address(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_shop_address(t); }},
+};
+
+// The payment pages, saved after the shop's texts.
+const TextSetting kPaymentPages[] = {
+    {"支付宝支付地址", [](const ShopSettings& s) { return s.alipay_page(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_alipay_page(t); }},
+    {"支付宝支付地址1", [](const ShopSettings& s) { return s.second_alipay_page(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_second_alipay_page(t); }},
+    {"微信支付地址", [](const ShopSettings& s) { return s.wechat_page(); },
+     [](const ShopSettings& s, std::string_view t) { s.set_wechat_page(t); }},
+};
+
+// A flag and the check box that shows it, checked for "真".
+struct FlagSetting {
+  const char* box;
+  bool (ShopSettings::*on)() const;
+  void (ShopSettings::*write)(std::string_view) const;
+};
+
+// In the order they are saved.
+constexpr FlagSetting kFlags[] = {
+    {"选择框EX2", &ShopSettings::stock_alarm_on, &ShopSettings::set_stock_alarm},
+    {"选择框EX1", &ShopSettings::start_animation_on, &ShopSettings::set_start_animation},
+    {"选择框EX3", &ShopSettings::ticket_printing_on, &ShopSettings::set_ticket_printing},
+    {"选择框EX4", &ShopSettings::card_payment_earns_points,
+     &ShopSettings::set_card_payment_earns_points},
+    {"选择框EX5", &ShopSettings::order_notices_on, &ShopSettings::set_order_notices},
+    {"选择框EX7", &ShopSettings::offline_qr_payment_on, &ShopSettings::set_offline_qr_payment},
+};
+
+std::string_view flag_text(const QCheckBox* box) {
+  return box->isChecked() ? kSettingOn : kSettingOff;
+}
+
+// Shows the stored text in a list box: the item of exactly that text when
+// there is one, else the text itself (a printer not installed now, a "pdf:"
+// folder, a category deleted since, or nothing at all). Never a first item
+// that merely begins like it.
+void show_choice(QComboBox* box, const std::string& text) {
+  const int i = box->findText(qs(text), Qt::MatchExactly | Qt::MatchCaseSensitive);
+  box->setCurrentIndex(i);
+  if (i < 0) box->setEditText(qs(text));
+}
+
+// A list box whose text may also be typed: no completion (it would turn a
+// typed "POS" into a listed "POS-80"), and typing adds no item.
+QComboBox* make_choice_box(const char* name, QWidget* parent, const QRect& place) {
+  auto* box = new QComboBox(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(place);
+  box->setEditable(true);
+  box->setCompleter(nullptr);
+  box->setInsertPolicy(QComboBox::NoInsert);
+  return box;
+}
+
+QLabel* make_note(const char* text, QWidget* parent, const QRect& place) {
+  QLabel* note = make_till_label({}, QString::fromUtf8(text), parent, place);
+  note->setProperty("note", true);
+  note->setWordWrap(true);
+  return note;
+}
+
+QLabel* make_caption(const char* text, QWidget* parent, const QRect& place) {
+  QLabel* label = make_till_label({}, QString::fromUtf8(text), parent, place);
+  label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return label;
+}
+
+QCheckBox* make_check(const char* name, QWidget* parent, const QRect& place) {
+  auto* box = new QCheckBox(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->setGeometry(place);
+  return box;
+}
+
+QLabel* make_picture(const char* name, QWidget* parent, const QRect& place) {
+  QLabel* picture = make_till_label(QString::fromUtf8(name), {}, parent, place);
+  picture->setProperty("picture", true);
+  picture->setAlignment(Qt::AlignCenter);
+  return picture;
+}
+
+QLabel* make_link(const char* name, const char* text, QWidget* parent, const QRect& place) {
+  return make_till_label(QString::fromUtf8(name),
+                         QStringLiteral("<a href=\"#\">%1</a>").arg(QString::fromUtf8(text)),
+                         parent, place);
+}
+
+constexpr int kRow = 42;
+constexpr int kHeight = 30;
+int row_y(int r) { return 8 + r * kRow; }
+
+constexpr const char* kStyle = R"(
+#窗口EX1 { background: #eef3f9; border: 1px solid #9fb3c8; }
+#标题 { font-size: 17px; font-weight: bold; color: #1f3b5a; }
+QFrame[page="true"] { background: white; border: 1px solid #c9d6e3; }
+QLabel { font-size: 14px; }
+QLabel[note="true"] { font-size: 12px; color: #c62828; }
+QLabel[picture="true"] { border: 1px dashed #9fb3c8; background: #fafafa; }
+QLineEdit, QComboBox { font-size: 14px; }
+QPushButton { font-size: 14px; }
+#超级按钮EX1 { background: #2f7d32; color: white; font-weight: bold; }
+)";
+
+const char* const kQrFilter = "JPG 或 BMP 图片 (*.jpg *.jpeg *.bmp)";
+
+}  // namespace
+
+SettingsWindow::SettingsWindow(Services& services, CategoryNames categories, TillWindow* till,
+                               QWidget* parent)
+    : QDialog(parent), m_services(services), m_categories(std::move(categories)), m_till(till) {
+  setObjectName("SettingsWindow");
+  setFixedSize(632, 420);
+  setStyleSheet(kStyle);
+  create_controls();
+  load_settings();
+}
+
+SettingsWindow::~SettingsWindow() {
+  if (m_till) m_till->focus_barcode_box();
+}
+
+TextBox* SettingsWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+QCheckBox* SettingsWindow::check(const char* name) const {
+  return findChild<QCheckBox*>(QString::fromUtf8(name));
+}
+
+void SettingsWindow::create_controls() {
+  auto* frame = new QFrame(this);
+  frame->setObjectName("窗口EX1");
+  frame->setGeometry(rect());
+  QLabel* title = make_till_label("标题", {}, frame, {16, 6, 600, 28});
+  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+
+  const char* const page_buttons[][2] = {{"按钮EX1", "店铺设置"},
+                                         {"按钮EX2", "小票设置"},
+                                         {"按钮EX3", "跨境设置"},
+                                         {"按钮EX4", "支付设置"},
+                                         {"按钮EX5", "全局设置"}};
+  for (int i = 0; i < 5; ++i) {
+    make_till_button(QString::fromUtf8(page_buttons[i][0]), QString::fromUtf8(page_buttons[i][1]),
+                     this, {16 + i * 98, 40, 92, 34});
+    on_click(this, page_buttons[i][0], [this, i] { show_settings_page(i + 1); });
+    auto* page = new QFrame(this);
+    page->setObjectName(QStringLiteral("分组框EX%1").arg(i + 1));
+    page->setProperty("page", true);
+    page->setGeometry(16, 84, 600, 312);
+    m_pages.push_back(page);
+  }
+  make_till_button("超级按钮EX1", "保存", this, {516, 40, 100, 34});
+  on_click(this, "超级按钮EX1", [this] { save_settings(); });
+
+  create_shop_page(m_pages[0]);
+  create_ticket_page(m_pages[1]);
+  create_crossborder_page(m_pages[2]);
+  create_payment_page(m_pages[3]);
+  create_global_page(m_pages[4]);
+
+  // Kept beside the window, out of sight: the database mode (switched in the
+  // login window), the order-synchronisation account and the backup.
+  make_caption("使用本地数据库存储：", this, {660, 40, 170, kHeight});
+  make_check("选择框EX6", this, {832, 40, 30, kHeight})->setEnabled(false);
+  make_caption("同步帐号：", this, {660, 80, 170, kHeight});
+  make_till_box("同步帐号", this, {832, 80, 160, kHeight});
+  make_caption("同步密码：", this, {660, 120, 170, kHeight});
+  // A password is never shown as it stands.
+  make_till_box("同步密码", this, {832, 120, 160, kHeight})->setEchoMode(QLineEdit::Password);
+  make_till_button("超级按钮EX2", "一键备份数据库", this, {660, 160, 160, 40});
+}
+
+void SettingsWindow::create_shop_page(QWidget* p) {
+  make_caption("商店名称：", p, {0, row_y(0), 110, kHeight});
+  make_till_box("编辑框EX1", p, {114, row_y(0), 220, kHeight});
+  make_note("* 小票打印显示顶部，请输入7个汉字！", p, {342, row_y(0), 250, kHeight});
+  make_caption("客服电话：", p, {0, row_y(1), 110, kHeight});
+  make_till_box("编辑框EX5", p, {114, row_y(1), 220, kHeight});
+  make_note("* 小票打印显示底部！", p, {342, row_y(1), 250, kHeight});
+  make_caption("加盟热线：", p, {0, row_y(2), 110, kHeight});
+  make_till_box("编辑框EX10", p, {114, row_y(2), 220, kHeight});
+
+  make_caption("会员积分设定：", p, {0, row_y(3), 110, kHeight});
+  TextBox* amount = make_till_box("编辑框EX6", p, {114, row_y(3), 70, kHeight});
+  make_till_label({}, "元 ×", p, {190, row_y(3), 40, kHeight});
+  TextBox* ratio = make_till_box("编辑框EX8", p, {230, row_y(3), 60, kHeight});
+  ratio->setText("0.1");
+  make_till_label({}, "比例", p, {294, row_y(3), 36, kHeight});
+  make_till_label({}, " ＝ ", p, {330, row_y(3), 30, kHeight});
+  make_till_box("编辑框EX7", p, {360, row_y(3), 70, kHeight});
+  make_till_label({}, "实获积分", p, {436, row_y(3), 80, kHeight});
+  for (TextBox* b : {amount, ratio})
+    connect(b, &TextBox::changed, this, [this] { update_points_example(); });
+
+  make_caption("店铺地址：", p, {0, row_y(4), 110, kHeight});
+  make_till_box("编辑框EX12", p, {114, row_y(4), 470, kHeight});
+  make_caption("会员卡前缀：", p, {0, row_y(5), 110, kHeight});
+  make_till_box("编辑框EX9", p, {114, row_y(5), 220, kHeight});
+  make_note("* 生成会员卡号的前缀", p, {342, row_y(5), 250, kHeight});
+  make_caption("库存低于等于：", p, {0, row_y(6), 110, kHeight});
+  make_till_box("编辑框EX11", p, {114, row_y(6), 80, kHeight});
+  make_caption("自提示：", p, {200, row_y(6), 70, kHeight});
+  make_check("选择框EX2", p, {274, row_y(6), 30, kHeight});
+}
+
+void SettingsWindow::create_ticket_page(QWidget* p) {
+  make_caption("自定义内容1：", p, {0, row_y(0), 110, kHeight});
+  make_till_box("编辑框EX2", p, {114, row_y(0), 300, kHeight});
+  make_caption("自定义内容2：", p, {0, row_y(1), 110, kHeight});
+  make_till_box("编辑框EX3", p, {114, row_y(1), 300, kHeight});
+  make_caption("自定义内容3：", p, {0, row_y(2), 110, kHeight});
+  make_till_box("编辑框EX4", p, {114, row_y(2), 300, kHeight});
+  make_note("* 限制每行12个字，多出的字请在下方输入框输入！", p, {114, row_y(2) + 32, 300, 20});
+  make_caption("小票打印机：", p, {0, row_y(3) + 20, 110, kHeight});
+  m_ticket_printer = make_choice_box("组合框EX1", p, {114, row_y(3) + 20, 300, kHeight});
+  make_caption("标签打印机：", p, {0, row_y(4) + 20, 110, kHeight});
+  m_label_printer = make_choice_box("组合框EX2", p, {114, row_y(4) + 20, 300, kHeight});
+
+  make_picture("图片框EX1", p, {450, 8, 130, 130});
+  make_note("二维码请放到程序根目录下，文件名请更名为括号内的格式【1.jpg】图片为jpg格式！", p,
+            {430, 142, 165, 96});
+  make_till_button("按钮EX6", "打开存放目录", p, {440, 250, 150, 36});
+  on_click(this, "按钮EX6", [this] { open_run_directory(); });
+}
+
+void SettingsWindow::create_crossborder_page(QWidget* p) {
+  make_caption("跨境支付宝支付地址：", p, {0, row_y(0), 170, kHeight});
+  make_till_box("支付宝支付地址", p, {174, row_y(0), 410, kHeight});
+  make_caption("本地支付宝支付地址：", p, {0, row_y(1), 170, kHeight});
+  make_till_box("支付宝支付地址1", p, {174, row_y(1), 330, kHeight});
+  QLabel* alipay_link = make_link("标签EX26", "申请使用", p, {512, row_y(1), 80, kHeight});
+  make_caption("跨境微信支付地址：", p, {0, row_y(2), 170, kHeight});
+  make_till_box("微信支付地址", p, {174, row_y(2), 410, kHeight});
+  make_caption("本地微信支付地址：", p, {0, row_y(3), 170, kHeight});
+  // Not offered yet: neither shown from nor saved to the settings.
+  TextBox* wechat_local = make_till_box("微信支付地址1", p, {174, row_y(3), 330, kHeight});
+  wechat_local->setText("正在测试，暂不开放！");
+  wechat_local->setReadOnly(true);
+  QLabel* wechat_link = make_link("标签EX27", "申请使用", p, {512, row_y(3), 80, kHeight});
+  for (QLabel* link : {alipay_link, wechat_link})
+    connect(link, &QLabel::linkActivated, this, [this] { open_about_window(); });
+}
+
+void SettingsWindow::create_payment_page(QWidget* p) {
+  make_till_button("超级按钮EX3", "  支付宝付款\n\n  二维码选择\n\n不支持PNG格式", p,
+                   {20, 30, 130, 150});
+  make_picture("图片框EX2", p, {158, 30, 130, 150});
+  make_till_button("超级按钮EX4", "   微信付款\n\n  二维码选择\n\n不支持PNG格式", p,
+                   {310, 30, 130, 150});
+  make_picture("图片框EX3", p, {448, 30, 130, 150});
+  // The chosen files, beyond the page's right edge.
+  make_till_box("编辑框1", p, {700, 30, 300, kHeight});
+  make_till_box("编辑框2", p, {700, 70, 300, kHeight});
+  on_click(this, "超级按钮EX3", [this] { choose_qr_picture(QrPicture::Alipay); });
+  on_click(this, "超级按钮EX4", [this] { choose_qr_picture(QrPicture::Wechat); });
+}
+
+void SettingsWindow::create_global_page(QWidget* p) {
+  const struct {
+    const char* caption;
+    const char* box;
+  } checks[] = {{"会员余额扣款加积分：", "选择框EX4"}, {"启用启动动画：", "选择框EX1"},
+                {"跨境本地付款：", "选择框EX7"},     {"全局小票打印：", "选择框EX3"},
+                {"是否启用订单提醒：", "选择框EX5"}, {"是否启用客户显器：", "选择框EX8"}};
+  for (int i = 0; i < 6; ++i) {
+    const int x = i % 2 == 0 ? 0 : 300;
+    const int y = row_y(i / 2);
+    make_caption(checks[i].caption, p, {x, y, 170, kHeight});
+    make_check(checks[i].box, p, {x + 176, y, 30, kHeight});
+  }
+  make_caption("端口号：", p, {300, row_y(3), 170, kHeight});
+  make_till_box("com端口号", p, {476, row_y(3), 60, kHeight});
+  make_note("请输入端口整数，如：1", p, {300, row_y(3) + 32, 280, 20});
+  make_caption("是否启用分类身份证：", p, {0, row_y(5), 170, kHeight});
+  make_check("选择框EX9", p, {176, row_y(5), 30, kHeight});
+  m_customs_category = make_choice_box("组合框EX3", p, {210, row_y(5), 200, kHeight});
+  make_note("选择一个分类或者留空", p, {418, row_y(5), 170, kHeight});
+}
+
+void SettingsWindow::show_picture(QLabel* preview, const std::string& file) {
+  QPixmap picture;
+  if (!file.empty())
+    if (auto bytes = read_file_bytes(m_services.session.run_dir / file))
+      picture.loadFromData(QByteArray::fromStdString(*bytes));
+  // A missing or unreadable picture leaves the preview empty.
+  preview->setPixmap(picture.isNull() ? picture
+                                      : picture.scaled(preview->size(), Qt::KeepAspectRatio,
+                                                       Qt::SmoothTransformation));
+}
+
+void SettingsWindow::load_settings() {
+  PleaseWait wait;
+  show_settings_page(1);
+  const ShopSettings s = m_services.settings();
+  set_shop_title(*this, s, "系统设置");
+  auto* frame = findChild<QFrame*>("窗口EX1");
+  frame->setWindowTitle(windowTitle());
+  findChild<QLabel*>("标题")->setText(windowTitle());
+
+  for (const TextSetting& t : kShopTexts) box(t.box)->set_text(t.read(s));
+  show_picture(findChild<QLabel*>("图片框EX1"), "1.jpg");
+  for (const FlagSetting& f : kFlags) check(f.box)->setChecked((s.*f.on)());
+  check("选择框EX6")->setChecked(!s.remote_mode());
+  check("选择框EX8")->setChecked(s.customer_display_on());
+  check("选择框EX9")->setChecked(s.customs_id_on());
+  show_choice(m_customs_category, s.customs_category());
+  box("com端口号")->set_text(s.customer_display_port());
+
+  box("编辑框2")->set_text(s.wechat_picture());
+  show_picture(findChild<QLabel*>("图片框EX3"), s.wechat_picture());
+  box("编辑框1")->set_text(s.alipay_picture());
+  show_picture(findChild<QLabel*>("图片框EX2"), s.alipay_picture());
+
+  box("同步帐号")->set_text(s.sync_account());
+  box("同步密码")->set_text(s.sync_password());
+  for (const TextSetting& t : kPaymentPages) box(t.box)->set_text(t.read(s));
+
+  const std::vector<std::string> printers = m_services.printer.printer_names();
+  for (QComboBox* list : {m_ticket_printer, m_label_printer})
+    for (const std::string& name : printers) list->addItem(qs(name));
+  show_choice(m_ticket_printer, s.ticket_printer());
+  show_choice(m_label_printer, s.label_printer());
+
+  // Without the categories the box shows the stored category as text.
+  const auto categories =
+      m_categories ? m_categories(m_services.databases.store_db) : std::nullopt;
+  if (categories) {
+    m_customs_category->clear();
+    for (const std::string& name : *categories) m_customs_category->addItem(qs(name));
+  }
+  show_choice(m_customs_category, s.customs_category());
+}
+
+void SettingsWindow::show_settings_page(int n) {
+  for (std::size_t i = 0; i < m_pages.size(); ++i)
+    m_pages[i]->setVisible(static_cast<int>(i) + 1 == n);
+}
+
+void SettingsWindow::update_points_example() {
+  const double points =
+      text_to_number(box("编辑框EX6")->text_utf8()) * text_to_number(box("编辑框EX8")->text_utf8());
+  box("编辑框EX7")->set_text(number_text(round_half_away(points)));
+}
+
+void SettingsWindow::choose_qr_picture(QrPicture which) {
+  const bool alipay = which == QrPicture::Alipay;
+  const std::string file = m_services.files.open_file_name(
+      this, alipay ? "选择支付宝收款二维码" : "选择微信收款二维码", kQrFilter);
+  if (file.empty()) return;
+  box(alipay ? "编辑框1" : "编辑框2")->set_text(file);
+  show_picture(findChild<QLabel*>(alipay ? "图片框EX2" : "图片框EX3"), file);
+}
+
+void SettingsWindow::open_run_directory() {
+  m_services.processes.open_document(m_services.session.run_dir.string());
+}
+
+void SettingsWindow::save_settings() {
+  const ReentryGuard hold(m_saving);
+  if (!hold) return;
+  const ShopSettings s = m_services.settings();
+  for (const TextSetting& t : kShopTexts) t.write(s, box(t.box)->text_utf8());
+  for (const TextSetting& t : kPaymentPages) t.write(s, box(t.box)->text_utf8());
+  for (const FlagSetting& f : kFlags) (s.*f.write)(flag_text(check(f.box)));
+  // A pole display switched off keeps no port.
+  const bool display = check("选择框EX8")->isChecked();
+  s.set_customer_display(flag_text(check("选择框EX8")));
+  s.set_customer_display_port(display ? box("com端口号")->text_utf8() : "0");
+  s.set_alipay_picture(box("编辑框1")->text_utf8());
+  s.set_wechat_picture(box("编辑框2")->text_utf8());
+  s.set_sync_account(box("同步帐号")->text_utf8());
+  s.set_sync_password(box("同步密码")->text_utf8());
+  s.set_ticket_printer(m_ticket_printer->currentText().toStdString());
+  s.set_label_printer(m_label_printer->currentText().toStdString());
+  s.set_customs_id(flag_text(check("选择框EX9")));
+  s.set_customs_category(m_customs_category->currentText().toStdString());
+  if (!s.all_written()) {
+    // The window keeps every value, so a second press tries again.
+    m_services.messages.tell(
+        "设置没有全部保存：viru.ini 无法写入，或有的文字无法保存（如表情符号）。请检查后再保存！",
+        "温馨提示：", Icon::Warning);
+    return;
+  }
+  show_notice("保存成功！");
+  accept();
+  if (m_till) m_till->show_shop_details();
+}
+
+void SettingsWindow::open_about_window() {
+  reject();
+  m_services.windows.open(window_names::kAboutWindow, m_till.data());
+}
+
+void register_settings_window(WindowRegistry& windows, Services& services,
+                              CategoryNames categories) {
+  windows.add(std::string(window_names::kSettingsWindow),
+              [&services, categories](QWidget* from) -> QDialog* {
+                return new SettingsWindow(services, categories, dynamic_cast<TillWindow*>(from));
+              });
+}
+
+}  // namespace kasvel

@@ -1,0 +1,88 @@
+#include "new_staff_window.h"
+
+#include "clock.h"
+#include "on_click.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "services.h"
+#include "staff_messages.h"
+#include "staff_rules.h"
+#include "text_box.h"
+#include "texts.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+#include "window_parts.h"
+
+namespace kasvel {
+
+NewStaffWindow::NewStaffWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("NewStaffWindow");
+  setFixedSize(612, 306);
+  setStyleSheet(kStaffWindowStyle);
+  create_controls();
+  set_shop_title(*this, m_services.settings(), "员工注册");
+  fill_defaults();
+  m_form->box(2)->setFocus();
+}
+
+NewStaffWindow::~NewStaffWindow() = default;
+
+void NewStaffWindow::create_controls() {
+  m_form = std::make_unique<StaffForm>(this, 20);
+  // The plain buttons lie beneath the picture buttons; both do the same.
+  make_till_button("按钮1", "取消录入", this, {120, 246, 160, 44});
+  make_till_button("图形按钮1", "取消", this, {120, 246, 160, 44});
+  make_till_button("按钮2", "录入新数据", this, {332, 246, 160, 44});
+  make_till_button("图形按钮2", "注册", this, {332, 246, 160, 44});
+  on_click(this, {"按钮2", "图形按钮2"}, [this] { register_staff(); });
+  on_click(this, {"按钮1", "图形按钮1"}, [this] { reject(); });
+}
+
+void NewStaffWindow::fill_defaults() {
+  m_form->box(1)->set_text(random_digits(6, 0));
+  m_form->box(6)->set_text("员工权限");
+  m_form->box(8)->set_text(today_text(m_services.clock.now()));
+  for (int n = 10; n <= 14; ++n) m_form->box(n)->set_text("0");
+  m_form->box(15)->set_text("男");
+  m_form->show_sex();
+}
+
+void NewStaffWindow::register_staff() {
+  const ReentryGuard hold(m_busy);
+  if (!hold) return;
+  const StaffMember staff = m_form->values();
+  if (is_reserved_account_name(staff.name)) {
+    m_services.messages.tell("您不能注册成管理员帐号！");
+    return;
+  }
+  if (!m_form->complete()) {
+    show_notice("请输入完整内容，不得有空数据！");
+    return;
+  }
+  if (!may_give_rights(m_services.session, staff.rights)) {
+    show_notice(kOnlyAdministratorGivesRights, 400);
+    return;
+  }
+  StaffChange result = StaffChange::Failed;
+  {
+    PleaseWait wait;
+    result = kasvel::register_staff(m_services.databases.store_db, staff, m_form->password());
+  }
+  switch (result) {
+    case StaffChange::Done:
+      // The job number is what the employee is told, not the login name.
+      show_notice("恭喜,注册成功！您的帐号(工号)为：" + staff.job_number, 500);
+      accept();
+      return;
+    case StaffChange::Unknown:
+      m_services.messages.tell(kStaffRegistrationUnknown);
+      return;
+    default:
+      // The boxes keep what was typed, so a second press tries again.
+      show_notice("注册失败！");
+      return;
+  }
+}
+
+}  // namespace kasvel

@@ -1,0 +1,113 @@
+#include "staff_list_window.h"
+
+#include "please_wait_window.h"
+#include "services.h"
+#include "staff_edit_window.h"
+#include "staff_form.h"
+#include "window_parts.h"
+
+#include <QHeaderView>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+struct ListColumn {
+  const char* title;
+  int width;
+  std::string StaffMember::*member;  // none: the password, which is not shown
+};
+constexpr ListColumn kColumns[] = {
+    {"ID", 50, &StaffMember::id},
+    {"姓名", 80, &StaffMember::name},
+    {"密码", 80, nullptr},
+    {"工号", 120, &StaffMember::job_number},
+    {"性别", 50, &StaffMember::sex},
+    {"身份证", 180, &StaffMember::id_card},
+    {"住址", 180, &StaffMember::address},
+    {"软件权限", 100, &StaffMember::rights},
+    {"职位", 100, &StaffMember::position},
+    {"入职时间", 120, &StaffMember::hire_date},
+    {"工资/月薪", 100, &StaffMember::salary},
+    {"本月销售金额", 100, &StaffMember::month_sales},
+    {"本月销售件数", 100, &StaffMember::month_items},
+    {"本月工作天数", 100, &StaffMember::month_days},
+    {"积累销售金额", 100, &StaffMember::total_sales},
+    {"积累在职天数", 100, &StaffMember::total_days},
+};
+
+}  // namespace
+
+StaffListWindow::StaffListWindow(Services& services, QWidget* parent)
+    : QDialog(parent), m_services(services) {
+  setObjectName("StaffListWindow");
+  resize(932, 385);
+  setStyleSheet(kStaffWindowStyle);
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("超级列表框1");
+  m_list->setRootIsDecorated(false);
+  m_list->setAllColumnsShowFocus(true);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  QStringList titles;
+  for (const ListColumn& c : kColumns) titles << QString::fromUtf8(c.title);
+  m_list->setHeaderLabels(titles);
+  for (int i = 0; i < m_list->columnCount(); ++i) m_list->setColumnWidth(i, kColumns[i].width);
+  m_list->setGeometry(rect());
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { open_staff_editor(); });
+  set_shop_title(*this, m_services.settings(), "员工管理窗口");
+  reload_staff_list();
+}
+
+void StaffListWindow::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  m_list->setGeometry(rect());
+}
+
+void StaffListWindow::reload_staff_list() {
+  PleaseWait wait;
+  show_staff(all_staff(m_services.databases.store_db));
+}
+
+QThread* StaffListWindow::reload_staff_list_in_background() {
+  show_staff(std::nullopt);
+  auto rows = std::make_shared<StaffRows>();
+  QThread* worker = QThread::create([db = DbHandle(m_services.databases.store_db), rows] {
+    *rows = all_staff(db);
+  });
+  // Queued to the window thread, and gone with the window: a window closed
+  // meanwhile is never written.
+  connect(worker, &QThread::finished, this, [this, rows] {
+    show_staff(*rows);
+    emit staff_list_reloaded();
+  });
+  connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  worker->start();
+  return worker;
+}
+
+void StaffListWindow::show_staff(const StaffRows& rows) {
+  m_list->clear();
+  m_staff = rows.value_or(std::vector<StaffMember>{});
+  for (const StaffMember& staff : m_staff) {
+    auto* item = new QTreeWidgetItem(m_list);
+    for (int i = 0; i < m_list->columnCount(); ++i)
+      if (kColumns[i].member) item->setText(i, qs(staff.*kColumns[i].member));
+  }
+}
+
+void StaffListWindow::open_staff_editor() {
+  QTreeWidgetItem* item = m_list->currentItem();
+  if (!item || !item->isSelected() || item->text(0).isEmpty()) return;
+  const int index = m_list->indexOfTopLevelItem(item);
+  if (index < 0 || index >= static_cast<int>(m_staff.size())) return;
+  StaffEditWindow editor(m_services, m_staff[static_cast<std::size_t>(index)], this);
+  if (m_services.opener.open_modal(editor) == QDialog::Accepted)
+    reload_staff_list_in_background();
+}
+
+}  // namespace kasvel

@@ -1,0 +1,169 @@
+#include "staff_performance_window.h"
+
+#include "on_click.h"
+#include "please_wait_window.h"
+#include "reentry_guard.h"
+#include "salary_sample_window.h"
+#include "services.h"
+#include "staff_accounts.h"
+#include "staff_form.h"
+#include "staff_rules.h"
+#include "text_box.h"
+#include "ticket_layout.h"
+#include "till_widgets.h"
+#include "toast_window.h"
+#include "window_parts.h"
+
+#include <QLabel>
+#include <QTreeWidget>
+
+namespace kasvel {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+struct PayBox {
+  const char* label;
+  const char* box;
+  bool typed;  // false: filled from the staff table or computed
+};
+// Two columns of five, in the order of the sheet.
+constexpr PayBox kPayBoxes[] = {
+    {"基本工资：", "编辑框10", true}, {"入职时间：", "编辑框12", false},
+    {"姓名：", "编辑框11", false},    {"工号：", "编辑框13", false},
+    {"考勤：", "编辑框14", true},     {"绩效：", "编辑框6", true},
+    {"补贴：", "编辑框7", true},      {"奖金：", "编辑框8", true},
+    {"其他扣款：", "编辑框9", true},  {"实获工资：", "编辑框1", false},
+};
+// The boxes the net pay adds up, in the order of PayItems.
+constexpr const char* kPayItemBoxes[] = {"编辑框10", "编辑框14", "编辑框6",
+                                         "编辑框7",  "编辑框8",  "编辑框9"};
+
+}  // namespace
+
+StaffPerformanceWindow::StaffPerformanceWindow(Services& services, Content content,
+                                               QWidget* parent)
+    : QDialog(parent), m_services(services), m_printer(services.printer) {
+  setObjectName("StaffPerformanceWindow");
+  setFixedSize(788, 346);
+  setStyleSheet(kStaffWindowStyle);
+  create_controls();
+  set_shop_title(*this, m_services.settings(), "员工业绩(工资单打印)");
+  if (content == Content::Example)
+    show_example();
+  else
+    load_performance_staff_list();
+}
+
+TextBox* StaffPerformanceWindow::box(const char* name) const {
+  return findChild<TextBox*>(QString::fromUtf8(name));
+}
+
+void StaffPerformanceWindow::create_controls() {
+  m_list = new QTreeWidget(this);
+  m_list->setObjectName("超级列表框1");
+  m_list->setGeometry(8, 8, 208, 312);
+  m_list->setRootIsDecorated(false);
+  m_list->setHeaderLabels({"ID", "姓名"});
+  m_list->setColumnWidth(0, 70);
+  m_list->setColumnWidth(1, 120);
+  connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { show_staff_salary_basis(); });
+
+  for (std::size_t i = 0; i < std::size(kPayBoxes); ++i) {
+    const PayBox& p = kPayBoxes[i];
+    const int x = i < 5 ? 236 : 512;
+    const int y = 16 + static_cast<int>(i % 5) * 48;
+    make_till_label({}, QString::fromUtf8(p.label), this, {x, y, 96, 34});
+    TextBox* b = make_till_box(QString::fromUtf8(p.box), this, {x + 96, y, 164, 34});
+    b->set_text("0");
+    b->setReadOnly(!p.typed);
+  }
+  for (std::size_t i = 0; i < m_pay.size(); ++i) {
+    m_pay[i] = box(kPayItemBoxes[i]);
+    connect(m_pay[i], &TextBox::changed, this, [this] { update_net_pay(); });
+  }
+
+  // The employee of the sheet: the name for its header and the row id.
+  make_till_label({}, "员工：", this, {236, 284, 50, 28});
+  make_till_box("编辑框2", this, {286, 284, 110, 28})->setReadOnly(true);
+  make_till_label({}, "ID：", this, {404, 284, 34, 28});
+  make_till_box("id", this, {438, 284, 60, 28})->setReadOnly(true);
+  auto* sample = make_till_label("超级链接框1", "<a href=\"#\">查看示例</a>", this,
+                                 {512, 284, 90, 28});
+  connect(sample, &QLabel::linkActivated, this, [this] { open_salary_sample(); });
+  make_till_button("图形按钮15", "打印工资单", this, {612, 276, 164, 44});
+  on_click(this, "图形按钮15", [this] { print_salary_sheet(); });
+}
+
+void StaffPerformanceWindow::show_example() {
+  auto* item = new QTreeWidgetItem(m_list);
+  item->setText(0, "1");
+  item->setText(1, "admin");
+  const std::pair<const char*, const char*> values[] = {
+      {"id", "1"},          {"编辑框2", "admin"},  {"编辑框11", "admin"},
+      {"编辑框13", "100000"}, {"编辑框12", "1970-1-1"}, {"编辑框10", "3000"},
+      {"编辑框14", "100"},  {"编辑框6", "-30"},   {"编辑框7", "200"},
+      {"编辑框8", "0"},     {"编辑框9", "-23.34"}};
+  for (const auto& [name, value] : values) box(name)->set_text(value);
+}
+
+void StaffPerformanceWindow::load_performance_staff_list() {
+  PleaseWait wait;
+  m_list->clear();
+  const StaffRows staff = all_staff(m_services.databases.store_db);
+  if (!staff) return;
+  for (const StaffMember& s : *staff) {
+    auto* item = new QTreeWidgetItem(m_list);
+    item->setText(0, qs(s.id));
+    item->setText(1, qs(s.name));
+  }
+}
+
+void StaffPerformanceWindow::show_staff_salary_basis() {
+  QTreeWidgetItem* item = m_list->currentItem();
+  if (!item) return;
+  PleaseWait wait;
+  box("id")->set_text(item->text(0));
+  box("编辑框2")->set_text(item->text(1));
+  box("编辑框11")->set_text(item->text(1));
+  // A row that cannot be read leaves what the boxes showed.
+  const auto staff = staff_by_id(m_services.databases.store_db, item->text(0).toStdString());
+  if (!staff) return;
+  box("编辑框13")->set_text(staff->job_number);
+  box("编辑框10")->set_text(staff->salary);
+  box("编辑框12")->set_text(staff->hire_date);
+}
+
+void StaffPerformanceWindow::update_net_pay() {
+  PayItems items;
+  for (std::size_t i = 0; i < items.size(); ++i) items[i] = m_pay[i]->text_utf8();
+  box("编辑框1")->set_text(net_pay(items));
+}
+
+void StaffPerformanceWindow::print_salary_sheet() {
+  const ReentryGuard hold(m_printing);
+  if (!hold) return;
+  const ShopSettings settings = m_services.settings();
+  if (!settings.ticket_printing_on()) return;
+  SalarySheet sheet;
+  sheet.shop_name = settings.shop_name();
+  sheet.sheet_name = box("编辑框2")->text_utf8();
+  sheet.name = box("编辑框11")->text_utf8();
+  sheet.job_number = box("编辑框13")->text_utf8();
+  sheet.hire_date = box("编辑框12")->text_utf8();
+  for (std::size_t i = 0; i < sheet.items.size(); ++i) sheet.items[i] = m_pay[i]->text_utf8();
+  sheet.net_pay = box("编辑框1")->text_utf8();
+  bool printed = start_small_ticket_job(m_printer, settings);
+  if (printed) {
+    for (const std::string& line : salary_sheet_lines(sheet)) print_lines(m_printer, line);
+    printed = end_print_job(m_printer);
+  }
+  if (!printed) show_notice("小票打印机未就绪，工资单没有打印！", 400);
+}
+
+void StaffPerformanceWindow::open_salary_sample() {
+  SalarySampleWindow sample(m_services, this);
+  m_services.opener.open_modal(sample);
+}
+
+}  // namespace kasvel
