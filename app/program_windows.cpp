@@ -7,6 +7,7 @@
 #include "label_print_window.h"
 #include "member_windows.h"
 #include "report_windows.h"
+#include "sale_document_windows.h"
 
 namespace kasvel {
 
@@ -17,6 +18,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_label_windows(windows, services);
   register_member_windows(windows, services);
   register_report_windows(windows, services);
+  register_sale_document_windows(windows, services);
   register_info_windows(windows, services);
 }
 

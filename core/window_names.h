@@ -60,8 +60,7 @@ inline constexpr std::string_view kNotBuiltYet[] = {
     kMemberPointsWindow,    kMemberPurchasesWindow,
     kReminderListWindow,    kReminderDateWindow,   kNewStaffWindow,
     kStaffListWindow,       kStaffPerformanceWindow,
-    kSalesExportWindow,     kSalesOrderQueryWindow,
-    kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
+    kParcelTrackingWindow,
 };
 
 }  // namespace kasvel::window_names
