@@ -32,7 +32,7 @@ struct NoteLabel {
 };
 constexpr NoteLabel kLabels[] = {
     {"透明标签1", {0, 0, 736, 48}, 28},   {"透明标签2", {0, 40, 736, 24}, 15},
-    {"透明标签3", {528, 56, 200, 28}, 14}, {"透明标签5", {8, 496, 200, 28}, 14},
+    {"透明标签3", {408, 56, 320, 28}, 14}, {"透明标签5", {8, 496, 200, 28}, 14},
     {"透明标签6", {248, 496, 200, 28}, 14}, {"透明标签4", {496, 496, 232, 28}, 14},
     {"透明标签7", {8, 528, 200, 28}, 12}, {"透明标签8", {248, 528, 200, 28}, 12},
     {"透明标签9", {496, 528, 56, 28}, 12}, {"透明标签10", {552, 528, 176, 28}, 12},
@@ -66,6 +66,9 @@ DeliveryNoteWindow::DeliveryNoteWindow(Services& services, const TillSale& till,
   }
   sheet_label(m_sheet, "透明标签1")->setAlignment(Qt::AlignCenter);
   sheet_label(m_sheet, "透明标签2")->setAlignment(Qt::AlignCenter);
+  // Ends where the form puts it; widened to the left so that a whole order
+  // number of the till (17 digits) shows.
+  sheet_label(m_sheet, "透明标签3")->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   sheet_label(m_sheet, "透明标签7")->setText("客户签字(盖章)：__________________");
   sheet_label(m_sheet, "透明标签8")->setText("商户签字(盖章)：__________________");
   sheet_label(m_sheet, "透明标签9")->setText("打单日期：");

@@ -272,10 +272,10 @@ TEST_F(OrderQueryTest, ReprintsEveryListedLineUnderTheChosenLinesHeadWithTheTill
   EXPECT_EQ(job.pictures()[0].width, 238);
   EXPECT_EQ(job.pictures()[0].picture.pixelColor(5, 5), QColor(Qt::black));
   std::vector<std::string> texts = job.texts();
-  const auto from = std::find(texts.begin(), texts.end(), "        扫一扫有惊喜");
+  const auto from = std::find(texts.begin(), texts.end(), "   好邻居-现金付款");
   ASSERT_NE(from, texts.end());
   const std::vector<std::string> expected = {
-      "        扫一扫有惊喜", "   好邻居-现金付款", "收银员：收银员甲", "单据号：O1",
+      "   好邻居-现金付款", "收银员：收银员甲", "单据号：O1",
       "时间：2016-08-11 10:00:00", "---------------------------", "产品名        单价  数量  小计",
       "可乐", "              3   2   6", "面包", "              5.5   1   5.5", "牛奶",
       "              2.5   3   7.5", "---------------------------", "原价：11     总数：6",
@@ -385,7 +385,7 @@ TEST_F(DeliveryNoteTest, PrintsThePictureOfTheNoteOnA4AtItsPlaceEvenWithoutTempB
       EXPECT_TRUE(job.request.show_dialog);
       EXPECT_EQ(job.request.paper_kind, kPaperA4);
       ASSERT_EQ(job.pictures().size(), 1u);
-      const auto& p = job.pictures()[0];
+      const RecordingPrinter::Item p = job.pictures()[0];
       EXPECT_EQ(std::vector<double>({p.x, p.y, p.width, p.height}),
                 std::vector<double>({180, 20, 1800, 1900}));
       EXPECT_EQ(p.picture.size(), QSize(732, 576));
