@@ -8,6 +8,7 @@
 #include "label_print_window.h"
 #include "member_windows.h"
 #include "report_windows.h"
+#include "sale_document_windows.h"
 #include "settings_window.h"
 #include "staff_windows.h"
 
@@ -32,6 +33,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_label_windows(windows, services);
   register_member_windows(windows, services);
   register_report_windows(windows, services);
+  register_sale_document_windows(windows, services);
   register_info_windows(windows, services);
   register_staff_windows(windows, services);
   register_settings_window(windows, services, category_names);

@@ -273,4 +273,35 @@ bool write_profile(const std::filesystem::path& file, std::string_view section,
   return write_file_atomically(file, out);
 }
 
+std::vector<std::string> profile_sections(const std::filesystem::path& file) {
+  std::vector<std::string> names;
+  auto bytes = read_file_bytes(file);
+  if (!bytes) return names;
+  for (const Line& line : split_lines(*bytes))
+    if (auto name = section_of(line.text)) names.push_back(gbk_to_utf8(*name));
+  return names;
+}
+
+bool remove_profile_section(const std::filesystem::path& file, std::string_view section) {
+  auto gbk_section = utf8_to_gbk(section);
+  if (!gbk_section) return true;  // GBK cannot hold the name: no file holds it
+  std::lock_guard lock(g_write_mutex);
+  auto bytes = read_file_bytes(file);
+  if (!bytes) return true;
+  std::string out;
+  out.reserve(bytes->size());
+  bool removing = false;
+  bool removed = false;
+  for (const Line& line : split_lines(*bytes)) {
+    if (auto name = section_of(line.text)) removing = names_equal(*name, trim(*gbk_section));
+    if (removing) {
+      removed = true;
+      continue;
+    }
+    out.append(line.text);
+    out.append(line.ending);
+  }
+  return !removed || write_file_atomically(file, out);
+}
+
 }  // namespace kasvel

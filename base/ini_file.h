@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kasvel {
 
@@ -25,5 +26,16 @@ std::string read_profile(const std::filesystem::path& file,
 // written or the text cannot be held in GBK; the old file then stays.
 bool write_profile(const std::filesystem::path& file, std::string_view section,
                    std::string_view key, std::string_view value);
+
+// The names of the file's sections in the order they stand, every header
+// line once (a name repeated in the file is listed again); none for a
+// missing file.
+std::vector<std::string> profile_sections(const std::filesystem::path& file);
+
+// Removes the section (matched as read_profile matches it) with its header
+// and every line up to the next section, each time it stands in the file.
+// True when the file is as asked afterwards (a missing file or section
+// needs no change); false when it could not be written.
+bool remove_profile_section(const std::filesystem::path& file, std::string_view section);
 
 }  // namespace kasvel

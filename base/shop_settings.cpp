@@ -13,6 +13,7 @@ constexpr std::string_view kSection = "shop";
 // Every key of [shop], named once.
 namespace key {
 constexpr std::string_view kShopName = "Name";
+constexpr std::string_view kShopAddress = "Shop address";
 constexpr std::string_view kServicePhone = "Customer service phone";
 constexpr std::string_view kJoiningHotline = "Joining hot line";
 constexpr std::array<std::string_view, 3> kCustomContent = {"Custom content1", "Custom content2",
@@ -95,6 +96,8 @@ void ShopSettings::write(std::string_view k, std::string_view value) const {
 
 std::string ShopSettings::shop_name() const { return read(key::kShopName); }
 void ShopSettings::set_shop_name(std::string_view t) const { write(key::kShopName, t); }
+std::string ShopSettings::shop_address() const { return read(key::kShopAddress); }
+void ShopSettings::set_shop_address(std::string_view t) const { write(key::kShopAddress, t); }
 std::string ShopSettings::service_phone() const { return read(key::kServicePhone); }
 void ShopSettings::set_service_phone(std::string_view t) const { write(key::kServicePhone, t); }
 std::string ShopSettings::joining_hotline() const { return read(key::kJoiningHotline); }

@@ -34,6 +34,8 @@ class ShopSettings {
   // ----- the shop -----
   std::string shop_name() const;                       // "Name"
   void set_shop_name(std::string_view text) const;
+  std::string shop_address() const;                    // "Shop address"
+  void set_shop_address(std::string_view text) const;
   std::string service_phone() const;                   // "Customer service phone"
   void set_service_phone(std::string_view text) const;
   std::string joining_hotline() const;                 // "Joining hot line"

@@ -59,8 +59,7 @@ inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow"
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kSalesExportWindow,     kSalesOrderQueryWindow,
-    kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
+    kParcelTrackingWindow,
 };
 
 }  // namespace kasvel::window_names

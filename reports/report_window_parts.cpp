@@ -134,7 +134,8 @@ void copy_current_cell(const QAbstractItemView& list, int column) {
 }
 
 void export_report_list(Services& services, QWidget& window, const TextTableModel& list,
-                        const std::vector<std::string>& titles, ExportNotice notice) {
+                        const std::vector<std::string>& titles, ExportNotice notice,
+                        const std::string& suggested_name) {
   // The export holds the table it was started on: a query finishing while
   // the rows are written shows its own table without changing this one.
   std::shared_ptr<const TextTable> shown = list.table();
@@ -142,7 +143,7 @@ void export_report_list(Services& services, QWidget& window, const TextTableMode
   const ListRows rows{shown->rows(), [shown](std::size_t row, std::size_t column) {
                         return shown->cell(row, column);
                       }};
-  export_list_to_excel(services, window, rows, titles, {}, notice);
+  export_list_to_excel(services, window, rows, titles, suggested_name, notice);
 }
 
 void keep_range_bound(QDateEdit* picker, std::string& bound) {

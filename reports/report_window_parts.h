@@ -64,6 +64,7 @@ void copy_current_cell(const QAbstractItemView& list, int column);
 // Exports what `list` shows now, its first columns under `titles`, through
 // the shared list export (save dialog, workbook, notice, opening the file).
 void export_report_list(Services& services, QWidget& window, const TextTableModel& list,
-                        const std::vector<std::string>& titles, ExportNotice notice);
+                        const std::vector<std::string>& titles, ExportNotice notice,
+                        const std::string& suggested_name = {});
 
 }  // namespace kasvel

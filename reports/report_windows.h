@@ -7,7 +7,7 @@ struct Services;
 class WindowRegistry;
 
 // Adds TodaySalesWindow, DaySalesWindow, SalesTotalsWindow,
-// DateRangeSalesWindow and ProfitWindow.
+// DateRangeSalesWindow, ProfitWindow, SalesExportWindow and WaybillWindow.
 void register_report_windows(WindowRegistry& windows, Services& services);
 
 }  // namespace kasvel

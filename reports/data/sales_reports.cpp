@@ -49,14 +49,6 @@ std::string select_of(Columns columns, bool with_row_id) {
   return sql + kFromSales;
 }
 
-// The sale times of the days from `first` to `last`, both whole: a range on
-// the sale time, which its index serves (a text match on the time would
-// read every row of the table).
-std::string days_condition(std::string_view first, std::string_view last) {
-  return " where xssj7>=" + sql_text(first) + " and xssj7<date_add(" + sql_text(last) +
-         ",interval 1 day)";
-}
-
 // The fields of a result's rows, by the position of a column in `columns`,
 // the columns looked up once. A field cannot be read when its column is
 // missing.
@@ -182,6 +174,11 @@ ProfitList profit_where(const DbHandle& db, const std::string& condition) {
 
 }  // namespace
 
+std::string sale_days_condition(std::string_view first, std::string_view last) {
+  return " where xssj7>=" + sql_text(first) + " and xssj7<date_add(" + sql_text(last) +
+         ",interval 1 day)";
+}
+
 std::string sales_day_text(int year, int month, int day) { return today_text({year, month, day}); }
 
 std::string range_bound_text(int year, int month, int day) {
@@ -213,11 +210,11 @@ void SalesListBuilder::add_line(std::string_view order, std::string_view amount,
 }
 
 SalesList sales_of_day(const DbHandle& db, std::string_view day, bool with_id_number) {
-  return sales_where(db, days_condition(day, day), with_id_number);
+  return sales_where(db, sale_days_condition(day, day), with_id_number);
 }
 
 SalesList sales_between(const DbHandle& db, std::string_view start, std::string_view end) {
-  return sales_where(db, days_condition(start, end), false);
+  return sales_where(db, sale_days_condition(start, end), false);
 }
 
 std::optional<SalesList> all_sales(const DbHandle& db, const std::atomic<bool>& stop) {
@@ -249,7 +246,7 @@ ProfitList profit_of_order(const DbHandle& db, std::string_view order) {
 }
 
 ProfitList profit_between(const DbHandle& db, std::string_view start, std::string_view end) {
-  return profit_where(db, days_condition(start, end));
+  return profit_where(db, sale_days_condition(start, end));
 }
 
 std::optional<ProfitList> all_profit(const DbHandle& db, const std::atomic<bool>& stop) {

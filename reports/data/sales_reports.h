@@ -30,6 +30,12 @@ std::string sales_day_text(int year, int month, int day);
 // "2016-8-1": a bound of a date range, without leading zeros.
 std::string range_bound_text(int year, int month, int day);
 
+// " where …": the sale times of the days from `first` to `last`, both whole
+// (bounds as range_bound_text or sales_day_text write them). A range on the
+// sale time, which its index serves: a text match on the time would read
+// every row of the table.
+std::string sale_days_condition(std::string_view first, std::string_view last);
+
 // --- sales lists ------------------------------------------------------------
 
 // The payment kinds a sales list totals apart. Every other text (no-code

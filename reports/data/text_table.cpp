@@ -1,15 +1,28 @@
 #include "text_table.h"
 
 namespace kasvel {
+namespace {
 
-void TextTable::add_row(std::initializer_list<std::string_view> cells) {
+template <typename Cells>
+void append_row(const Cells& cells, std::size_t columns, std::string& text,
+                std::vector<std::size_t>& ends) {
   std::size_t k = 0;
   for (std::string_view cell : cells) {
-    if (k++ == m_columns) break;
-    m_text.append(cell);
-    m_ends.push_back(m_text.size());
+    if (k++ == columns) break;
+    text.append(cell);
+    ends.push_back(text.size());
   }
-  for (; k < m_columns; ++k) m_ends.push_back(m_text.size());
+  for (; k < columns; ++k) ends.push_back(text.size());
+}
+
+}  // namespace
+
+void TextTable::add_row(std::initializer_list<std::string_view> cells) {
+  append_row(cells, m_columns, m_text, m_ends);
+}
+
+void TextTable::add_row(std::span<const std::string> cells) {
+  append_row(cells, m_columns, m_text, m_ends);
 }
 
 std::string_view TextTable::cell(std::size_t row, std::size_t column) const {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +23,7 @@ class TextTable {
   // Appends a row; cells left out read "", cells beyond the columns are
   // dropped.
   void add_row(std::initializer_list<std::string_view> cells);
+  void add_row(std::span<const std::string> cells);
   // "" outside the table.
   std::string_view cell(std::size_t row, std::size_t column) const;
 
