@@ -62,8 +62,10 @@ int main(int argc, char** argv) {
   SystemNetworkState network;
   QtFileDialogs files;
   ProgramStatus status;
+  EspeakSpeech speech(sound);
   Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files, status};
+                    clock,   processes, sound,    http,    network, files, status,
+                    speech};
   register_program_windows(windows, services);
 
   auto* login = new LoginWindow(services);

@@ -6,6 +6,7 @@
 #include "info_windows.h"
 #include "label_print_window.h"
 #include "member_windows.h"
+#include "online_windows.h"
 
 namespace kasvel {
 
@@ -16,6 +17,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_label_windows(windows, services);
   register_member_windows(windows, services);
   register_info_windows(windows, services);
+  register_online_windows(windows, services);
 }
 
 }  // namespace kasvel

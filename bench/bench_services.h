@@ -31,8 +31,10 @@ struct BenchServices {
   test::FakeNetworkState network;
   test::ScriptedFileDialogs files;
   ProgramStatus status;
+  EspeakSpeech speech{sound};
   Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files, status};
+                    clock,   processes, sound,    http,    network, files, status,
+                    speech};
 };
 
 }  // namespace kasvel::bench

@@ -15,6 +15,7 @@
 #include "program_status.h"
 #include "session.h"
 #include "sound.h"
+#include "speech.h"
 #include "window_opener.h"
 #include "window_registry.h"
 
@@ -34,6 +35,8 @@ struct Services {
   NetworkState& network;
   FileDialogs& files;
   ProgramStatus& status;
+  // Voice prompts, played through `sound`.
+  Speech& speech;
 
   // The shop's settings, read afresh at every call.
   ShopSettings settings() const { return session.settings(); }

@@ -52,6 +52,10 @@ inline constexpr std::string_view kWaybillWindow = "WaybillWindow";
 
 // Online shop.
 inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow";
+inline constexpr std::string_view kCrossBorderOrderWindow = "CrossBorderOrderWindow";
+// The web shop's panel on the till (a panel, not a window: see
+// WindowRegistry::make_panel).
+inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
@@ -63,6 +67,7 @@ inline constexpr std::string_view kNotBuiltYet[] = {
     kDaySalesWindow,        kSalesTotalsWindow,    kDateRangeSalesWindow,
     kSalesExportWindow,     kProfitWindow,         kSalesOrderQueryWindow,
     kDeliveryNoteWindow,    kWaybillWindow,        kParcelTrackingWindow,
+    kCrossBorderOrderWindow,
 };
 
 }  // namespace kasvel::window_names

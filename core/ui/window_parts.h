@@ -1,12 +1,14 @@
 #pragma once
 // Parts every window of the program repeats: the title that starts with the
-// shop's name, and a list whose lines carry a tick.
+// shop's name, a list whose lines carry a tick, a box that selects its text
+// when clicked.
 
 #include "shop_settings.h"
 
 #include <string_view>
 
 class QAbstractButton;
+class QLineEdit;
 class QTreeWidget;
 class QWidget;
 
@@ -20,5 +22,9 @@ void set_shop_title(QWidget& window, const ShopSettings& settings, std::string_v
 void tick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
 void untick_all(QTreeWidget& list, QAbstractButton& all_box, int column);
 void invert_ticks(QTreeWidget& list, int column);
+
+// A box whose whole text is selected when the left mouse button is released
+// over it, so that the next scan or typing replaces it.
+void select_all_on_click(QLineEdit& box);
 
 }  // namespace kasvel

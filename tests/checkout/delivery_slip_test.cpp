@@ -148,7 +148,8 @@ TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
   CupsPrinter pdf_printer(tsv.opener, tdb.run_dir());
   Services services{tsv.session, tsv.databases, tsv.messages,  tsv.opener,
                     tsv.windows, pdf_printer,   tsv.clock,     tsv.processes,
-                    tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status};
+                    tsv.sound,   tsv.http,      tsv.network,   tsv.files, tsv.status,
+                    tsv.speech};
   set_toast_hold_ms(0);
   ShopSettings(tdb.run_dir()).set_shop_name("测试小店");
   ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:slips");

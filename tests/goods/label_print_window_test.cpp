@@ -179,7 +179,8 @@ class LabelPrintTest : public ::testing::Test {
   HookedPrinter printer;
   Services services{tsv.session, tsv.databases, tsv.messages, tsv.opener,
                     tsv.windows, printer,       tsv.clock,    tsv.processes,
-                    tsv.sound,   tsv.http,      tsv.network,  tsv.files, tsv.status};
+                    tsv.sound,   tsv.http,      tsv.network,  tsv.files, tsv.status,
+                    tsv.speech};
   std::unique_ptr<LabelPrintWindow> window;
 };
 

@@ -43,8 +43,10 @@ class TestServices {
   FakeNetworkState network;
   ScriptedFileDialogs files;
   ProgramStatus status;
+  EspeakSpeech speech{sound};
   Services services{session, databases, messages, opener,  windows, printer,
-                    clock,   processes, sound,    http,    network, files, status};
+                    clock,   processes, sound,    http,    network, files, status,
+                    speech};
 };
 
 }  // namespace kasvel::test
