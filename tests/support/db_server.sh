@@ -8,10 +8,24 @@
 # side on port 3306 (127.0.0.21, 127.0.0.22, ...) and none touches a
 # system-wide server. Clients connect as root with no password; tests create
 # their own databases and load the schema from db/.
+#
+# The data lives in memory (/dev/shm) where the machine has it: tests create,
+# empty and drop tables all the time, and on a disk every one of those waits
+# for the disk to sync. DIR/data then links to it.
 set -eu
 
 cmd=${1:?start or stop}
 dir=${2:?folder}
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+
+remove_data() {
+  if [ -L "$dir/data" ]; then
+    target=$(readlink "$dir/data")
+    case "$target" in /dev/shm/kasvel-testdb.*) rm -rf "$target" ;; esac
+  fi
+  rm -rf "$dir"
+}
 
 stop_server() {
   if [ -f "$dir/mariadbd.pid" ]; then
@@ -31,8 +45,11 @@ case "$cmd" in
   start)
     address=${3:?address}
     stop_server
-    rm -rf "$dir"
+    remove_data
     mkdir -p "$dir"
+    if [ -d /dev/shm ] && [ -w /dev/shm ] && memory=$(mktemp -d /dev/shm/kasvel-testdb.XXXXXX 2>/dev/null); then
+      ln -s "$memory" "$dir/data"
+    fi
     mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
       --skip-test-db --datadir="$dir/data" --user=root >"$dir/install.log" 2>&1
     mariadbd --no-defaults --user=root --datadir="$dir/data" \
@@ -63,7 +80,7 @@ SQL
     ;;
   stop)
     stop_server
-    rm -rf "$dir"
+    remove_data
     ;;
   *)
     echo "usage: $0 start DIR ADDRESS | stop DIR" >&2

@@ -1,7 +1,10 @@
 #pragma once
-// A store and a shop database of their own for one test, on the throwaway
-// MariaDB server that CTest starts (tests/support/db_server.sh), and a run
-// directory whose viru.ini, ipconfig.txt and seething.txt point at them.
+// A store and a shop database for one test, on the throwaway MariaDB server
+// that CTest starts (tests/support/db_server.sh), and a run directory of the
+// test's own whose viru.ini, ipconfig.txt and seething.txt point at them.
+// The databases belong to the test process: the first test creates them from
+// db/, and each test finds every table empty with its row ids starting at 1,
+// whatever the tests before it wrote. One TestDatabase lives at a time.
 
 #include "database.h"
 
