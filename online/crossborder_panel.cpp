@@ -345,7 +345,10 @@ void CrossBorderPanel::show_page(int first) {
     m_tile_pictures[static_cast<std::size_t>(k)]->clear();
     if (shown) addresses[static_cast<std::size_t>(k)] = qs(m_picture_addresses[row]);
   }
-  if (first < 0) return;
+  if (first < 0) {
+    emit page_drawn();
+    return;
+  }
   m_fetcher.start([feed = m_feed, http = &m_services.http, addresses, generation] {
     for (int k = 0; k < kTilesPerPage; ++k) {
       if (feed->generation != generation) return;  // another page is on show

@@ -66,7 +66,7 @@ class CrossBorderPanel : public TillPanel {
 
  signals:
   // Every picture of the page on show has been fetched (or has failed) and
-  // set on its tile.
+  // set on its tile; at once for a list without goods.
   void page_drawn();
 
  protected:

@@ -45,6 +45,8 @@ EspeakSpeech::EspeakSpeech(Sound& sound, std::string voice)
     : m_sound(sound), m_voice(std::move(voice)) {}
 
 void EspeakSpeech::speak_text(std::string_view text) {
+  // Nothing to say: the engine would still make a breath of silence.
+  if (text.empty()) return;
   m_waiting.emplace_back(text);
   // Asked for from inside a prompt (a handler run by the sound layer): the
   // prompt under way speaks it when it is done.
