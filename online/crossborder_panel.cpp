@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 
@@ -244,8 +245,11 @@ void CrossBorderPanel::set_panel_on(bool on) {
 }
 
 void CrossBorderPanel::place_controls(int till_width) {
-  // The cart column lines up with the till's right edge.
-  const int cart_left = till_width - 659;
+  // The cart column stands at the right, whole and a little in from the
+  // till's edge or the panel's, whichever comes first.
+  constexpr int kCartWidth = 448, kMargin = 8;
+  const int right = std::min(width(), till_width - x());
+  const int cart_left = std::max(472, right - kCartWidth - kMargin);
   for (QWidget* w : {static_cast<QWidget*>(m_cart_list), static_cast<QWidget*>(m_settle_area),
                      static_cast<QWidget*>(m_order_number), static_cast<QWidget*>(m_item_count),
                      static_cast<QWidget*>(m_scan), static_cast<QWidget*>(m_search)})
