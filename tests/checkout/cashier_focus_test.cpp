@@ -75,7 +75,7 @@ class CashierFocusTest : public CashierFixture {
   WindowRegistry real_windows{exec_opener};
   Services program{tsv.session, tsv.databases, real_messages, exec_opener, real_windows,
                    tsv.printer, tsv.clock,     tsv.processes, tsv.sound,   tsv.http,
-                   tsv.network, real_files,    tsv.status};
+                   tsv.network, real_files,    tsv.status,  tsv.speech};
 };
 
 TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {
