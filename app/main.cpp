@@ -98,9 +98,10 @@ int main(int argc, char** argv) {
   ScreenToast toast;
   ScreenWaitNotice please_wait;
   KeyboardHook keyboard(&app);
+  EspeakSpeech speech(sound);
   Services services{session, databases, messages, opener, windows, printer,
                     clock,   processes, sound,    http,   network, files,
-                    status,  toast,     please_wait, keyboard};
+                    status,  toast,     please_wait, keyboard, speech};
   register_program_windows(windows, services);
 
   auto* login = new LoginWindow(services);

@@ -7,6 +7,7 @@
 #include "info_windows.h"
 #include "label_print_window.h"
 #include "member_windows.h"
+#include "online_windows.h"
 #include "report_windows.h"
 #include "sale_document_windows.h"
 #include "settings_window.h"
@@ -37,6 +38,7 @@ void register_program_windows(WindowRegistry& windows, Services& services) {
   register_info_windows(windows, services);
   register_staff_windows(windows, services);
   register_settings_window(windows, services, category_names);
+  register_online_windows(windows, services);
 }
 
 }  // namespace kasvel

@@ -31,6 +31,7 @@ constexpr std::string_view kRemoteMode = "Console";
 constexpr std::string_view kRemoteServerAddress = "Remote server address";
 constexpr std::string_view kStoreDatabase = "Name word";
 constexpr std::string_view kShopDatabase = "Is word";
+constexpr std::string_view kShopWebAddress = "Http";
 constexpr std::string_view kMarkerA = "Remote password marker A";
 constexpr std::string_view kMarkerB = "Remote password marker B";
 constexpr std::string_view kMarkerC = "Remote password marker C";
@@ -160,6 +161,8 @@ std::string ShopSettings::store_database() const { return read(key::kStoreDataba
 void ShopSettings::set_store_database(std::string_view t) const { write(key::kStoreDatabase, t); }
 std::string ShopSettings::shop_database() const { return read(key::kShopDatabase); }
 void ShopSettings::set_shop_database(std::string_view t) const { write(key::kShopDatabase, t); }
+std::string ShopSettings::shop_web_address() const { return read(key::kShopWebAddress); }
+void ShopSettings::set_shop_web_address(std::string_view t) const { write(key::kShopWebAddress, t); }
 std::string ShopSettings::remote_password_marker_a() const { return read_or(key::kMarkerA, kDefaultMarkerA); }
 std::string ShopSettings::remote_password_marker_b() const { return read_or(key::kMarkerB, kDefaultMarkerB); }
 std::string ShopSettings::remote_password_marker_c() const { return read_or(key::kMarkerC, kDefaultMarkerC); }

@@ -87,6 +87,9 @@ class ShopSettings {
   void set_store_database(std::string_view text) const;
   std::string shop_database() const;                   // "Is word"
   void set_shop_database(std::string_view text) const;
+  // The web shop's address, in front of its goods pictures' paths ("Http").
+  std::string shop_web_address() const;
+  void set_shop_web_address(std::string_view text) const;
   // The markers around the two halves of the remote password in httpso.sxs
   // ("Remote password marker A/B/C"), each with a default while missing or
   // empty.

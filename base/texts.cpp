@@ -119,4 +119,13 @@ std::string random_digits(int n, int mode) {
   return out;
 }
 
+std::string random_letters(int n, int mode) {
+  std::string out;
+  for (int i = 0; i < n; ++i) {
+    const bool lower = mode == 0 || (mode != 1 && random_int(1, 2) == 1);
+    out += static_cast<char>(lower ? random_int(97, 122) : random_int(65, 90));
+  }
+  return out;
+}
+
 }  // namespace kasvel

@@ -41,4 +41,7 @@ int random_int(int a, int b);
 // n random decimal digits: mode 0 any digit, 1 odd digits, other even digits.
 std::string random_digits(int n, int mode = 0);
 
+// n random letters: mode 0 a-z, 1 A-Z, other either case, drawn per letter.
+std::string random_letters(int n, int mode = 0);
+
 }  // namespace kasvel

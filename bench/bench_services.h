@@ -38,9 +38,10 @@ struct BenchServices {
   ScreenToast toast;
   ScreenWaitNotice please_wait;
   KeyboardHook keyboard{KasvelApplication::instance()};
+  EspeakSpeech speech{sound};
   Services services{session, databases, messages, opener, windows, printer,
                     clock,   processes, sound,    http,   network, files,
-                    status,  toast,     please_wait, keyboard};
+                    status,  toast,     please_wait, keyboard, speech};
 };
 
 }  // namespace kasvel::bench

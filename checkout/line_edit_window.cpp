@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QToolButton>
 #include <QTreeWidget>
 
 #include <cmath>
@@ -90,18 +89,7 @@ void LineEditWindow::create_controls() {
   m_price = box("编辑框3", group, {272, 104, 128, 40});
   label("透明标签4", "数    量：", {16, 152, 100, 40});
   m_quantity = box("编辑框4", group, {272, 152, 112, 40});
-  auto* spin = new QWidget(group);
-  spin->setObjectName("调节器1");
-  spin->setGeometry(384, 152, 20, 40);
-  const std::pair<const char*, Qt::ArrowType> arrows[] = {{"上", Qt::UpArrow},
-                                                          {"下", Qt::DownArrow}};
-  for (int i = 0; i < 2; ++i) {
-    auto* arrow = new QToolButton(spin);
-    arrow->setObjectName(arrows[i].first);
-    arrow->setArrowType(arrows[i].second);
-    arrow->setGeometry(0, i * 20, 20, 20);
-    arrow->setFocusPolicy(Qt::NoFocus);
-  }
+  make_spin_control("调节器1", group, {384, 152, 20, 40}, [this](int step) { spin_quantity(step); });
   label("透明标签5", "小    计：", {16, 200, 100, 40});
   m_subtotal_label = label("透明标签6", "", {256, 200, 144, 40});
   auto* line = new QFrame(group);
@@ -133,11 +121,6 @@ void LineEditWindow::connect_controls() {
   connect(m_discount, &QRadioButton::clicked, this, [this] { choose_mode(true); });
   connect(m_reduction, &QRadioButton::clicked, this, [this] { choose_mode(false); });
   connect(m_gift, &QCheckBox::clicked, this, &LineEditWindow::toggle_gift);
-  auto* spin = findChild<QWidget*>("调节器1");
-  connect(spin->findChild<QToolButton*>("上"), &QToolButton::clicked, this,
-          [this] { spin_quantity(1); });
-  connect(spin->findChild<QToolButton*>("下"), &QToolButton::clicked, this,
-          [this] { spin_quantity(-1); });
   connect_keypad(this, m_factor);
   on_click(this, "图形按钮11", [this] { commit_line_edit(); });
   for (TextBox* b : {m_factor, m_price, m_quantity, m_subtotal}) b->installEventFilter(this);

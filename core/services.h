@@ -18,6 +18,7 @@
 #include "program_status.h"
 #include "session.h"
 #include "sound.h"
+#include "speech.h"
 #include "toast.h"
 #include "window_opener.h"
 #include "window_registry.h"
@@ -41,6 +42,8 @@ struct Services {
   Toast& toast;
   WaitNotice& please_wait;
   KeyboardHook& keyboard;
+  // Voice prompts, played through `sound`.
+  Speech& speech;
 
   // The shop's settings, read afresh at every call.
   ShopSettings settings() const { return session.settings(); }

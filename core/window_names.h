@@ -55,11 +55,15 @@ inline constexpr std::string_view kWaybillWindow = "WaybillWindow";
 
 // Online shop.
 inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow";
+inline constexpr std::string_view kCrossBorderOrderWindow = "CrossBorderOrderWindow";
+// The web shop's panel on the till (a panel, not a window: see
+// WindowRegistry::make_panel).
+inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kParcelTrackingWindow,
+    kParcelTrackingWindow,  kCrossBorderOrderWindow,
 };
 
 }  // namespace kasvel::window_names

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <utility>
 
 namespace kasvel {
 namespace {
-
 
 void put16(QByteArray& b, std::uint16_t v) {
   b.append(char(v & 0xFF));
@@ -21,18 +21,8 @@ void put32(QByteArray& b, std::uint32_t v) {
 QByteArray make_chime() {
   constexpr int kRate = 11025, kChannels = 2, kBytes = 40000;
   constexpr int kFrames = kBytes / (kChannels * 2);
-  QByteArray wave("RIFF");
-  put32(wave, 36 + kBytes);
-  wave.append("WAVEfmt ");
-  put32(wave, 16);
-  put16(wave, 1);
-  put16(wave, kChannels);
-  put32(wave, kRate);
-  put32(wave, kRate * kChannels * 2);
-  put16(wave, kChannels * 2);
-  put16(wave, 16);
-  wave.append("data");
-  put32(wave, kBytes);
+  QByteArray samples;
+  samples.reserve(kBytes);
   // Two falling notes, each fading out: a till's "ding-dong".
   for (int i = 0; i < kFrames; ++i) {
     const double t = double(i) / kRate;
@@ -41,11 +31,10 @@ QByteArray make_chime() {
     const double local = first ? t : t - double(kFrames / 2) / kRate;
     const double sample = std::sin(2 * M_PI * note * local) * std::exp(-5.0 * local) * 0.4;
     const auto v = static_cast<std::int16_t>(sample * 32767);
-    for (int c = 0; c < kChannels; ++c) put16(wave, static_cast<std::uint16_t>(v));
+    for (int c = 0; c < kChannels; ++c) put16(samples, static_cast<std::uint16_t>(v));
   }
-  return wave;
+  return pcm_wave(kRate, kChannels, samples.constData(), samples.size());
 }
-
 
 // The samples and their format read from a WAVE image's "fmt " and "data"
 // chunks; nothing when the image is not 16-bit PCM.
@@ -93,6 +82,26 @@ void quiet(const char*, int, const char*, int, const char*, ...) {}
 
 }  // namespace
 
+QByteArray pcm_wave(int sample_rate, int channels, const char* samples, qsizetype length) {
+  const auto bytes = static_cast<std::uint32_t>(length);
+  const auto rate = static_cast<std::uint32_t>(sample_rate);
+  const auto frame = static_cast<std::uint16_t>(channels * 2);
+  QByteArray wave("RIFF");
+  wave.reserve(44 + length);
+  put32(wave, bytes + 36);
+  wave.append("WAVEfmt ");
+  put32(wave, 16);                  // length of the format block
+  put16(wave, 1);                   // PCM
+  put16(wave, static_cast<std::uint16_t>(channels));
+  put32(wave, rate);                // frames per second
+  put32(wave, rate * frame);        // bytes per second
+  put16(wave, frame);               // bytes per frame
+  put16(wave, 16);                  // bits per sample
+  wave.append("data");
+  put32(wave, bytes);
+  wave.append(samples, length);
+  return wave;
+
 DeviceSound::DeviceSound(std::string device) : m_device(std::move(device)) {
   // A machine without a sound card is normal for a till: the library's own
   // complaints about it stay out of the program's output.
@@ -113,33 +122,33 @@ bool DeviceSound::play_wave(const QByteArray& wave) {
   {
     std::lock_guard lock(m_mutex);
     if (m_device_failed) return false;
-    m_waiting = wave;  // shared, not copied
-    m_has_waiting = true;
+    m_waiting.push_back(wave);
   }
   m_changed.notify_all();
   return true;
 }
 
-bool DeviceSound::wait_until_quiet() {
+int DeviceSound::wait_until_quiet() {
   std::unique_lock lock(m_mutex);
-  m_changed.wait(lock, [this] { return !m_has_waiting && !m_playing; });
-  return m_all_played;
+  m_changed.wait(lock, [this] { return m_waiting.empty() && !m_playing; });
+  return std::exchange(m_played, 0);
 }
 
 void DeviceSound::run() {
   std::unique_lock lock(m_mutex);
   for (;;) {
-    m_changed.wait(lock, [this] { return m_stopping || m_has_waiting; });
+    m_changed.wait(lock, [this] { return m_stopping || !m_waiting.empty(); });
     if (m_stopping) return;
-    const QByteArray wave = m_waiting;
-    m_waiting.clear();
-    m_has_waiting = false;
+    const QByteArray wave = std::move(m_waiting.front());
+    m_waiting.pop_front();
     m_playing = true;
     lock.unlock();
     const bool played = play_now(wave);
     lock.lock();
     m_playing = false;
-    if (!played) m_all_played = false;
+    if (played) ++m_played;
+    // With no device, what waits would fail the same way.
+    if (m_device_failed) m_waiting.clear();
     m_changed.notify_all();
   }
 }
@@ -172,8 +181,6 @@ bool DeviceSound::play_now(const QByteArray& wave) {
   if (ok) snd_pcm_drain(handle);
   snd_pcm_close(handle);
   return ok;
-}
-
 
 const QByteArray& sale_chime() {
   static const QByteArray chime = make_chime();

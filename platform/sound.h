@@ -1,9 +1,10 @@
 #pragma once
-// Short sounds of the till (the chime of a completed sale).
+// Sounds of the till: the chime of a completed sale, voice prompts.
 
 #include <QByteArray>
 
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -13,8 +14,10 @@ namespace kasvel {
 class Sound {
  public:
   virtual ~Sound() = default;
-  // Starts playing a WAVE file image and returns at once; false when no
-  // sound device is there (a missing chime is no error).
+  // Plays a WAVE file image after the waves still playing or waiting, and
+  // returns at once; false when no sound device is there (a missing chime
+  // is no error). Waves never play over each other: a voice prompt right
+  // after the chime of a sale is heard after it.
   virtual bool play_wave(const QByteArray& wave) = 0;
 };
 
@@ -22,8 +25,6 @@ class Sound {
 // ("default": the desktop's sound server where one runs), on a thread of its
 // own: the caller hands over the bytes and goes on, no file is written and no
 // process started, so a sale's chime costs the till nothing it waits for.
-// A sound asked for while one plays replaces the one waiting, not the one
-// playing.
 class DeviceSound : public Sound {
  public:
   explicit DeviceSound(std::string device = "default");
@@ -32,9 +33,9 @@ class DeviceSound : public Sound {
   DeviceSound& operator=(const DeviceSound&) = delete;
 
   bool play_wave(const QByteArray& wave) override;
-  // Waits until nothing is waiting or playing; true when everything asked
-  // for was played to the end.
-  bool wait_until_quiet();
+  // Waits until nothing is waiting or playing; the number of waves played
+  // to the end since the last wait.
+  int wait_until_quiet();
 
  private:
   void run();
@@ -43,14 +44,17 @@ class DeviceSound : public Sound {
   std::string m_device;
   std::mutex m_mutex;
   std::condition_variable m_changed;
-  QByteArray m_waiting;
-  bool m_has_waiting = false;
+  std::deque<QByteArray> m_waiting;  // shared with the callers, not copied
   bool m_playing = false;
   bool m_stopping = false;
   bool m_device_failed = false;
-  bool m_all_played = true;
+  int m_played = 0;
   std::thread m_thread;
 };
+
+// A WAVE file image of 16-bit PCM samples: the 44-byte header for the
+// sample rate and channel count, then `length` bytes of samples as given.
+QByteArray pcm_wave(int sample_rate, int channels, const char* samples, qsizetype length);
 
 // The chime: a WAVE image, PCM, 2 channels, 11,025 samples a second,
 // 16 bits, 40,000 bytes of samples (about 0.9 s).

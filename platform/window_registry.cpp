@@ -17,6 +17,18 @@ void WindowRegistry::add(const std::string& name, Maker maker) {
     m_makers.erase(name);
 }
 
+void WindowRegistry::add_panel(const std::string& name, PanelMaker maker) {
+  if (maker)
+    m_panel_makers[name] = std::move(maker);
+  else
+    m_panel_makers.erase(name);
+}
+
+QWidget* WindowRegistry::make_panel(std::string_view name, QWidget& host) {
+  auto it = m_panel_makers.find(name);
+  return it == m_panel_makers.end() ? nullptr : it->second(host);
+}
+
 bool WindowRegistry::has(std::string_view name) const {
   return m_makers.find(name) != m_makers.end();
 }

@@ -40,11 +40,21 @@ class WindowRegistry {
   // entry of the program names a window).
   std::function<void(const std::string& name)> on_request;
 
+  // Panels that one subsystem lays into another's window (the web shop's
+  // panel on the till), by name too, so that the host needs to know nothing
+  // of the subsystem behind them. The maker makes the panel as a child of
+  // `host`.
+  using PanelMaker = std::function<QWidget*(QWidget& host)>;
+  void add_panel(const std::string& name, PanelMaker maker);
+  // Nullptr when no panel of that name is registered.
+  QWidget* make_panel(std::string_view name, QWidget& host);
+
  private:
   QDialog* make(std::string_view name, QWidget* from);
 
   WindowOpener& m_opener;
   std::map<std::string, Maker, std::less<>> m_makers;
+  std::map<std::string, PanelMaker, std::less<>> m_panel_makers;
 };
 
 }  // namespace kasvel

@@ -103,6 +103,8 @@ CashierWindow::CashierWindow(Services& services, std::function<void()> end_progr
   create_controls();
   m_sale.set_observer(this);
   create_menus();
+  if (m_cross_border)
+    if (QMenu* list_menu = menu("跨境购物窗")) m_cross_border->take_list_menu(*list_menu);
   connect_controls();
   init_cashier_window();
   // Frameless and maximised; without a window manager (a kiosk session) the
@@ -297,22 +299,14 @@ void CashierWindow::create_panels() {
   held->setRootIsDecorated(false);
   m_held_orders->hide();
 
-  m_cross_border = new QGroupBox("跨境商城", this);
-  m_cross_border->setObjectName("分组框1");
-  m_cross_border->setGeometry(216, 80, kDesignWidth - 216, kDesignHeight);
-  auto* cart = new QTreeWidget(m_cross_border);
-  cart->setObjectName("跨境商品购物车lb");
-  cart->setGeometry(kDesignWidth - 659, 60, 430, 420);
-  const int left = kDesignWidth - 659;
-  make_till_label("透明标签18", {}, m_cross_border, QRect(left, 490, 200, 24));
-  make_till_label("透明标签19", {}, m_cross_border, QRect(left, 518, 200, 24));
-  (new TextBox("线上结算", m_cross_border))->setGeometry(left, 546, 200, 30);
-  (new TextBox("码上购物检测框", m_cross_border))->setGeometry(left, 24, 200, 30);
-  (new TextBox("跨境产品搜索框", m_cross_border))->setGeometry(left, 580, 200, 30);
-  picture_button("图形按钮20", "结算", m_cross_border, QRect(left + 321, 546, 100, 30));
-  picture_button("图形按钮21", "搜索", m_cross_border, QRect(left + 321, 580, 100, 30));
-  picture_button("码上购物检测框按钮", "扫码", m_cross_border, QRect(left + 210, 24, 60, 30));
-  m_cross_border->hide();
+  // The web shop's panel, from the subsystem that has it; laid over the cart
+  // and hidden until the side bar's toggle turns it on.
+  m_cross_border = dynamic_cast<TillPanel*>(
+      m_services.windows.make_panel(window_names::kCrossBorderPanel, *this));
+  if (m_cross_border) {
+    m_cross_border->setGeometry(216, 80, kDesignWidth - 216, kDesignHeight);
+    m_cross_border->hide();
+  }
 }
 
 void CashierWindow::create_hidden_values() {
@@ -365,7 +359,7 @@ void CashierWindow::connect_controls() {
 
   namespace names = window_names;
   on_click(this, "图形按钮4", [this] { open_window(names::kNewMemberWindow); });
-  on_click(this, "图形按钮6", [this](bool on) { m_cross_border->setVisible(on); });
+  on_click(this, "图形按钮6", [this](bool on) { toggle_cross_border_panel(on); });
   connect_held_orders();
   on_click(this, "图形按钮10", [this] { open_window(names::kSettingsWindow, true); });
   on_click(this, "图形按钮19", [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
@@ -448,7 +442,10 @@ void CashierWindow::layout_cashier_window() {
   place(m_menu_bar, side.x() + side.width(), side.y(), W, m_menu_bar->height());
   const QRect bar = m_menu_bar->geometry();
   place(m_cart, bar.x(), bar.y() + bar.height(), bar.width() - 216, side.height() - 300);
-  place(m_cross_border, bar.x(), bar.y() + bar.height(), bar.width() - 216, side.height());
+  if (m_cross_border) {
+    place(m_cross_border, bar.x(), bar.y() + bar.height(), bar.width() - 216, side.height());
+    m_cross_border->place_controls(W);
+  }
   const QRect cart = m_cart->geometry();
   const int cart_bottom = cart.y() + cart.height();
   m_item_entry_area->move(cart.x() + 5, cart_bottom + 50);
@@ -472,14 +469,6 @@ void CashierWindow::layout_cashier_window() {
   m_minimise->move(m_close->x() - 35, m_close->y());
   if (auto* held_button = m_side_bar->findChild<QWidget*>("图形按钮9"))
     m_held_orders->move(held_button->x() + 240, held_button->y() - 180);
-  // The cross-border controls line up with the panel's cart, whose screen
-  // left is W − 443.
-  const int cart_left = W - 659;
-  if (auto* c = m_cross_border->findChild<QWidget*>("跨境商品购物车lb")) c->move(cart_left, c->y());
-  for (const char* name : {"线上结算", "透明标签18", "透明标签19", "码上购物检测框", "跨境产品搜索框"})
-    if (auto* c = m_cross_border->findChild<QWidget*>(name)) c->move(cart_left, c->y());
-  for (const char* name : {"图形按钮20", "图形按钮21"})
-    if (auto* c = m_cross_border->findChild<QWidget*>(name)) c->move(cart_left + 321, c->y());
 }
 
 void CashierWindow::update_cashier_clock() {
@@ -634,6 +623,11 @@ void CashierWindow::settle_sale() {
 void CashierWindow::set_cashier_controls_enabled(bool enabled) {
   for (const char* name : kCashierControls)
     if (auto* w = findChild<QWidget*>(name)) w->setEnabled(enabled);
+}
+
+void CashierWindow::toggle_cross_border_panel(bool on) {
+  if (m_cross_border) m_cross_border->set_panel_on(on);
+  if (!on) m_barcode->setFocus();
 }
 
 void CashierWindow::focus_barcode_box() { m_barcode->setFocus(); }

@@ -9,6 +9,7 @@
 #include "serial_port.h"
 #include "services.h"
 #include "till_member.h"
+#include "till_panel.h"
 #include "till_sale.h"
 #include "till_window.h"
 
@@ -148,6 +149,9 @@ class CashierWindow : public TillWindow,
   // through the customs data window first when the cart holds customs goods.
   void settle_sale();
 
+  // The side-bar toggle of the cross-border panel.
+  void toggle_cross_border_panel(bool on);
+
   // ----- held orders -----
   // F6 and the menu item "商品挂单" hold the cart (nothing for an empty
   // one); the side-bar button "图形按钮9" shows the panel of held orders,
@@ -205,7 +209,7 @@ class CashierWindow : public TillWindow,
   QLabel* m_member_area = nullptr;
   QLabel* m_settle_area = nullptr;
   QGroupBox* m_held_orders = nullptr;
-  QGroupBox* m_cross_border = nullptr;
+  TillPanel* m_cross_border = nullptr;  // none when the program has no such panel
   QComboBox* m_entry_mode = nullptr;
   TextBox* m_barcode = nullptr;
   TextBox* m_card = nullptr;

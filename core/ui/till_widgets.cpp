@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 
 namespace kasvel {
 namespace {
@@ -80,6 +81,29 @@ void make_keypad(QWidget* panel, QPoint origin, int right_x) {
 void connect_keypad(QWidget* window, QWidget* fallback) {
   for (const KeypadKey& k : kKeypad)
     on_click(window, k.name, [window, fallback, key = &k] { press_keypad_key(window, fallback, key); });
+}
+
+QWidget* make_spin_control(const QString& name, QWidget* parent, const QRect& place,
+                           std::function<void(int step)> on_step) {
+  auto* spin = new QWidget(parent);
+  spin->setObjectName(name);
+  spin->setGeometry(place);
+  const struct {
+    const char* name;
+    Qt::ArrowType arrow;
+    int step;
+  } arrows[] = {{"上", Qt::UpArrow, 1}, {"下", Qt::DownArrow, -1}};
+  const int half = place.height() / 2;
+  for (int i = 0; i < 2; ++i) {
+    auto* arrow = new QToolButton(spin);
+    arrow->setObjectName(arrows[i].name);
+    arrow->setArrowType(arrows[i].arrow);
+    arrow->setGeometry(0, i * half, place.width(), half);
+    arrow->setFocusPolicy(Qt::NoFocus);
+    QObject::connect(arrow, &QToolButton::clicked, spin,
+                     [on_step, step = arrows[i].step] { on_step(step); });
+  }
+  return spin;
 }
 
 }  // namespace kasvel

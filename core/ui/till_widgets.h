@@ -35,4 +35,10 @@ void make_keypad(QWidget* panel, QPoint origin, int right_x);
 // replaced and Backspace deletes before the caret.
 void connect_keypad(QWidget* window, QWidget* fallback);
 
+// A spin control: an up arrow "上" over a down arrow "下", each half the
+// height of `place`; a click runs `on_step` with +1 or −1. The arrows never
+// take the focus from the box they step.
+QWidget* make_spin_control(const QString& name, QWidget* parent, const QRect& place,
+                           std::function<void(int step)> on_step);
+
 }  // namespace kasvel

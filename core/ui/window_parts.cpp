@@ -1,7 +1,10 @@
 #include "window_parts.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QTreeWidget>
 
 #include <string>
@@ -16,6 +19,32 @@ void set_all_ticks(QTreeWidget& list, int column, bool ticked) {
   for (int i = 0; i < list.topLevelItemCount(); ++i)
     list.topLevelItem(i)->setCheckState(column, ticked ? Qt::Checked : Qt::Unchecked);
 }
+
+class SelectAllOnClick : public QObject {
+ public:
+  explicit SelectAllOnClick(QLineEdit& box) : QObject(&box), m_box(box) {}
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != &m_box || m_releasing || event->type() != QEvent::MouseButtonRelease ||
+        static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton)
+      return false;
+    // The box handles the release first: a click into a selection ends by
+    // clearing it, which would undo the selection made here.
+    m_releasing = true;
+    QCoreApplication::sendEvent(&m_box, event);
+    m_releasing = false;
+    m_box.selectAll();
+    return true;
+  }
+
+ private:
+  QLineEdit& m_box;
+  bool m_releasing = false;
+};
+
+}  // namespace
+
+void select_all_on_click(QLineEdit& box) { box.installEventFilter(new SelectAllOnClick(box)); }
 
 void tick_all(QTreeWidget& list, QAbstractButton& all_box, int column) {
   all_box.setChecked(true);

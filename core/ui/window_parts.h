@@ -1,12 +1,14 @@
 #pragma once
 // Parts every window of the program repeats: the title that starts with the
-// shop's name, and a list whose lines carry a tick.
+// shop's name, a list whose lines carry a tick, a box that selects its text
+// when clicked.
 
 #include "shop_settings.h"
 
 #include <string_view>
 
 class QAbstractButton;
+class QLineEdit;
 class QMenu;
 class QTreeWidget;
 class QWidget;
@@ -27,5 +29,9 @@ void set_all_ticks(QTreeWidget& list, int column, bool ticked);
 // Adds "全选", "反选" and "取消" to a list's menu, in that order after what
 // the menu already holds: tick all, invert the ticks, untick all.
 void add_tick_actions(QMenu& menu, QTreeWidget& list, QAbstractButton& all_box, int column);
+
+// A box whose whole text is selected when the left mouse button is released
+// over it, so that the next scan or typing replaces it.
+void select_all_on_click(QLineEdit& box);
 
 }  // namespace kasvel

@@ -76,7 +76,7 @@ class CashierFocusTest : public CashierFixture {
   Services program{tsv.session, tsv.databases, real_messages, exec_opener, real_windows,
                    tsv.printer, tsv.clock,     tsv.processes, tsv.sound,   tsv.http,
                    tsv.network, real_files,    tsv.status,    tsv.toast,   tsv.please_wait,
-                   tsv.keyboard};
+                   tsv.keyboard, tsv.speech};
 };
 
 TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {

@@ -8,11 +8,14 @@
 namespace kasvel {
 namespace {
 
-TEST(DeviceSound, PlaysTheChimeToTheEndOnItsOwnThread) {
+TEST(DeviceSound, PlaysEveryWaveToTheEndOneAfterTheOther) {
   DeviceSound sound("null");
   EXPECT_TRUE(sound.play_wave(sale_chime()));
-  EXPECT_TRUE(sound.play_wave(sale_chime()));  // asked for while the first plays
-  EXPECT_TRUE(sound.wait_until_quiet());
+  // Asked for while the first plays: they wait their turn, none is dropped.
+  const QByteArray prompt = pcm_wave(16000, 1, QByteArray(3200, '\0').constData(), 3200);
+  EXPECT_TRUE(sound.play_wave(prompt));
+  EXPECT_TRUE(sound.play_wave(sale_chime()));
+  EXPECT_EQ(sound.wait_until_quiet(), 3);
 }
 
 TEST(DeviceSound, ImagesThatAreNotSixteenBitPcmAreNotPlayed) {
@@ -25,14 +28,15 @@ TEST(DeviceSound, ImagesThatAreNotSixteenBitPcmAreNotPlayed) {
   for (const QByteArray& wave : {eight_bit, cut, lying, QByteArray()}) {
     DeviceSound sound("null");
     sound.play_wave(wave);
-    EXPECT_FALSE(sound.wait_until_quiet());
+    EXPECT_EQ(sound.wait_until_quiet(), 0);
   }
 }
 
 TEST(DeviceSound, AMissingDeviceIsTriedOnceAndThenReportedAtOnce) {
   DeviceSound sound("no_such_device_here");
   sound.play_wave(sale_chime());
-  EXPECT_FALSE(sound.wait_until_quiet());
+  sound.play_wave(sale_chime());
+  EXPECT_EQ(sound.wait_until_quiet(), 0);
   EXPECT_FALSE(sound.play_wave(sale_chime()));
 }
 

@@ -48,15 +48,16 @@ class TestServices {
   RecordingToast toast;
   RecordingWaitNotice please_wait;
   KeyboardHook keyboard{KasvelApplication::instance()};
+  EspeakSpeech speech{sound};
   Services services{session, databases, messages, opener, windows, printer,
                     clock,   processes, sound,    http,   network, files,
-                    status,  toast,     please_wait, keyboard};
+                    status,  toast,     please_wait, keyboard, speech};
 
   // The same services with another printer (a real one, printing to PDF).
   Services with_printer(Printer& other) {
     return Services{session, databases, messages, opener, windows, other,
                     clock,   processes, sound,    http,   network, files,
-                    status,  toast,     please_wait, keyboard};
+                    status,  toast,     please_wait, keyboard, speech};
   }
 };
 

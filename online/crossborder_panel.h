@@ -1,0 +1,137 @@
+#pragma once
+// The cross-border panel (the group box "分组框1" of the till): the web
+// shop's goods as five tiles a page, narrowed by category or by a name
+// search, and the cross-border cart beside them with its order number,
+// scan box, other-fee button and settle area. The till hosts it as a
+// TillPanel and knows nothing else of it.
+//
+// The goods list is loaded on the window thread; the pictures of a page are
+// fetched on a worker of the panel's own, which gets a copy of the page's
+// addresses and hands each picture back by a queued call. A page turned
+// meanwhile makes the pictures of the old one be dropped (and the worker
+// stop fetching them), so pages take effect one after the other.
+//
+// The order and payment windows reach the cart through cart() and the two
+// order-number steps; the settle area opens the order window with this
+// panel as where the request came from.
+
+#include "crossborder_cart.h"
+#include "crossborder_tiles.h"
+#include "services.h"
+#include "shop_goods.h"
+#include "till_panel.h"
+
+#include <QImage>
+#include <QThreadPool>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTreeWidget;
+
+namespace kasvel {
+
+class TextBox;
+
+class CrossBorderPanel : public TillPanel {
+  Q_OBJECT
+
+ public:
+  CrossBorderPanel(Services& services, QWidget& till);
+  ~CrossBorderPanel() override;
+
+  // TillPanel.
+  void set_panel_on(bool on) override;
+  void place_controls(int till_width) override;
+  void take_list_menu(QMenu& menu) override;
+
+  // The cart, for the order and payment windows; the panel shows every
+  // change made to it.
+  CrossBorderCart& cart() { return m_cart; }
+  const CrossBorderCart& cart() const { return m_cart; }
+  // After a paid order: the cart emptied under a new order number.
+  void start_new_crossborder_order();
+  // A new order number for the same lines (the order window was closed).
+  void renew_crossborder_order_number();
+
+  // The goods behind the tiles, and where the pages stand.
+  const std::vector<ShopGoods>& goods_list() const { return m_goods; }
+  const CrossBorderPaging& paging() const { return m_paging; }
+
+ signals:
+  // Every picture of the page on show has been fetched (or has failed) and
+  // set on its tile; at once for a list without goods.
+  void page_drawn();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct PageFeed;
+
+  void create_tiles();
+  void create_paging_controls();
+  void create_cart_area();
+  void connect_controls();
+
+  // ----- the goods and the pages -----
+  void load_crossborder_goods_on_sale();
+  void load_crossborder_categories();
+  void load_crossborder_category_goods(int index);
+  void search_crossborder_goods();
+  // A new goods list (none when it could not be read), from page 1.
+  void show_goods_list(const ShopGoodsRows& rows);
+  void reset_crossborder_paging();
+  void show_first_crossborder_page();
+  void show_next_crossborder_page();
+  void show_previous_crossborder_page();
+  // Texts of the page from row `first` at once, its pictures from the
+  // worker; no page (first < 0) empties the tiles.
+  void show_page(int first);
+  void show_tile_picture(int generation, int tile, const QImage& picture);
+  void confirm_crossborder_tile(int tile);
+
+  // ----- the cart -----
+  void add_crossborder_goods_by_id(const std::string& id);
+  void add_scanned_crossborder_goods();
+  void recalculate_crossborder_cart();
+  void show_cart();
+  int selected_cart_line() const;
+  void edit_crossborder_cart_line();
+  void delete_crossborder_cart_line();
+  void clear_crossborder_cart();
+  void open_other_fee_window();
+  void open_crossborder_order();
+
+  Services& m_services;
+  CrossBorderCart m_cart;
+  std::vector<ShopGoods> m_goods;
+  std::vector<std::string> m_picture_addresses;  // one per goods
+  CrossBorderPaging m_paging;
+  std::string m_selected_goods_id;  // of the tile clicked last
+  std::shared_ptr<PageFeed> m_feed;
+  QThreadPool m_fetcher;
+
+  std::array<QLabel*, kTilesPerPage> m_tile_pictures{};
+  std::array<QLabel*, kTilesPerPage> m_tile_texts{};
+  QComboBox* m_categories = nullptr;
+  TextBox* m_search = nullptr;
+  QTreeWidget* m_goods_list = nullptr;
+  QTreeWidget* m_cart_list = nullptr;
+  QLabel* m_item_count = nullptr;
+  QLabel* m_order_number = nullptr;
+  QLabel* m_settle_area = nullptr;
+  QLabel* m_total = nullptr;
+  TextBox* m_scan = nullptr;
+  QPushButton* m_other_fee = nullptr;
+  QPushButton* m_search_button = nullptr;
+  QMenu* m_list_menu = nullptr;
+};
+
+}  // namespace kasvel

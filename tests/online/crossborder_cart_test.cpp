@@ -1,0 +1,165 @@
+// The cross-border cart's rules without a window: merging repeated goods,
+// subtotals and sums as number texts, the scanned link's id, the fee id.
+
+#include "crossborder_cart.h"
+#include "crossborder_tiles.h"
+#include "manual_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace kasvel {
+namespace {
+
+const ShopGoods kMilk{"12", "奶粉", "89.00", "SN12", "images/12.jpg"};
+const ShopGoods kSoap{"7", "香皂", "5.5", "SN7", ""};
+
+TEST(CrossBorderCart, RepeatedGoodsRaiseTheEarlierLine) {
+  CrossBorderCart cart;
+  int changes = 0;
+  cart.set_on_change([&] { ++changes; });
+  cart.add_line(crossborder_line(kMilk, true));
+  cart.recalculate();
+  // Scanned later: no code, but the tile's line stays and counts it.
+  cart.add_line(crossborder_line(kMilk, false));
+  cart.recalculate();
+  ASSERT_EQ(cart.lines().size(), 1u);
+  EXPECT_EQ(cart.lines()[0], (CrossBorderLine{"12", "奶粉", "2", "89.00", "178", "SN12"}));
+  EXPECT_EQ(cart.item_count_text(), "共计 2 件商品");
+  EXPECT_EQ(cart.total_text(), "178 元");
+  EXPECT_GT(changes, 0);
+}
+
+TEST(CrossBorderCart, SumsAndMergesFollowTheNumberRules) {
+  struct Case {
+    const char* name;
+    std::vector<CrossBorderLine> lines;  // added in this order, then recalculated
+    std::vector<std::string> quantities;
+    std::string count;
+    std::string total;
+  };
+  const Case kCases[] = {
+      {"empty cart", {}, {}, "共计 0 件商品", "0 元"},
+      {"two goods at 89.00 total without trailing zeros",
+       {{"1", "甲", "1", "89.00", "", ""}, {"2", "乙", "1", "89.00", "", ""}},
+       {"1", "1"},
+       "共计 2 件商品",
+       "178 元"},
+      {"an edited 2.5 becomes 3 when the goods comes again",
+       {{"1", "甲", "2.5", "10", "", ""}, {"1", "甲", "1", "10", "", ""}},
+       {"3"},
+       "共计 3 件商品",
+       "30 元"},
+      {"full-width digits count as digits when merging",
+       {{"1", "甲", "１２", "1", "", ""}, {"1", "甲", "1", "1", "", ""}},
+       {"13"},
+       "共计 13 件商品",
+       "13 元"},
+      {"a quantity that is no number counts as 0",
+       {{"1", "甲", "几个", "10", "", ""}, {"2", "乙", "1", "abc", "", ""}},
+       {"几个", "1"},
+       "共计 1 件商品",
+       "0 元"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CrossBorderCart cart;
+    for (const CrossBorderLine& line : c.lines) cart.add_line(line);
+    cart.recalculate();
+    std::vector<std::string> quantities;
+    for (const CrossBorderLine& line : cart.lines()) quantities.push_back(line.quantity);
+    EXPECT_EQ(quantities, c.quantities);
+    EXPECT_EQ(cart.item_count_text(), c.count);
+    EXPECT_EQ(cart.total_text(), c.total);
+  }
+}
+
+TEST(CrossBorderCart, EditsAndRemovalsOfLinesThatAreNotThereChangeNothing) {
+  CrossBorderCart cart;
+  cart.start_order("2016811620301234");
+  cart.add_line(crossborder_line(kMilk, true));
+  cart.add_line(crossborder_line(kSoap, true));
+  cart.recalculate();
+  const auto before = cart.lines();
+  cart.remove_line(-1);
+  cart.remove_line(2);
+  cart.set_quantity_and_price(-1, "9", "9");
+  cart.set_quantity_and_price(5, "9", "9");
+  EXPECT_EQ(cart.lines(), before);
+  cart.set_quantity_and_price(1, "4", "1.25");
+  cart.recalculate();
+  EXPECT_EQ(cart.lines()[1].subtotal, "5");
+  EXPECT_EQ(cart.total_text(), "94 元");
+  cart.remove_line(0);
+  cart.recalculate();
+  EXPECT_EQ(cart.total_text(), "5 元");
+  EXPECT_EQ(cart.order_number(), "2016811620301234");
+  cart.start_order("2");
+  EXPECT_TRUE(cart.empty());
+  EXPECT_EQ(cart.order_number(), "2");
+}
+
+TEST(CrossBorderCart, OnlyDigitsAfterTheLastIdMarkOfAScanAreAnId) {
+  struct Case {
+    const char* scanned;
+    std::optional<std::string> id;
+  };
+  const Case kCases[] = {
+      {"https://shop.example/goods.php?id=12", "12"},
+      {"?id=7", "7"},
+      {"a?id=1&b?id=34", "34"},
+      {"12", std::nullopt},
+      {"", std::nullopt},
+      {"?id=", std::nullopt},
+      {"?id=%", std::nullopt},
+      {"?id=1%", std::nullopt},
+      {"?id=_", std::nullopt},
+      {"?id=1' or '1'='1", std::nullopt},
+      {"?id=12&from=app", std::nullopt},
+      {"?id=-3", std::nullopt},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.scanned);
+    EXPECT_EQ(scanned_goods_id(c.scanned), c.id);
+  }
+}
+
+TEST(CrossBorderCart, NumbersOfOrdersAndFeesFollowTheClock) {
+  test::ManualClock clock({2016, 8, 11, 6, 20, 30});
+  EXPECT_TRUE(std::regex_match(new_crossborder_order_number(clock), std::regex("201681162030[0-9]{5}")));
+  const std::string fee = new_fee_id(clock);
+  EXPECT_TRUE(std::regex_match(fee, std::regex("[a-z][0-9]62030[a-z]"))) << fee;
+}
+
+TEST(CrossBorderTiles, PagesStepBetweenTheEnds) {
+  CrossBorderPaging paging;
+  paging.reset(12);
+  EXPECT_EQ(paging.page_count, 3);
+  EXPECT_EQ(paging.previous(), std::nullopt);  // nothing shown yet
+  EXPECT_EQ(paging.next(), 0);
+  EXPECT_EQ(paging.previous(), std::nullopt);  // on page 1
+  EXPECT_EQ(paging.next(), 5);
+  EXPECT_EQ(paging.next(), 10);
+  EXPECT_EQ(paging.next(), std::nullopt);  // past page 3
+  EXPECT_EQ(paging.next_page, 4);
+  EXPECT_EQ(paging.prev_start, 5);
+  EXPECT_EQ(paging.previous(), 5);
+  EXPECT_EQ(paging.next(), 10);  // page 3 again
+  paging.reset(10);
+  EXPECT_EQ(paging.page_count, 2);
+  paging.reset(0);
+  EXPECT_EQ(paging.page_count, 0);
+  EXPECT_EQ(paging.next(), std::nullopt);
+}
+
+TEST(CrossBorderTiles, TileTextsCarryTheIdAndThePrice) {
+  EXPECT_EQ(tile_text(kMilk), "12#*#奶粉\r\n售价：89.00元");
+  EXPECT_EQ(tile_goods_id(tile_text(kMilk)), "12");
+  EXPECT_EQ(tile_goods_id("正在获取ID号以及数据,请稍等..."), "");
+  EXPECT_EQ(picture_address("http://shop", "images/12.jpg"), "http://shop/images/12.jpg");
+  EXPECT_EQ(picture_address("", "images/12.jpg"), "/images/12.jpg");
+}
+
+}  // namespace
+}  // namespace kasvel
