@@ -109,6 +109,15 @@ bool DbResult::next() {
   return true;
 }
 
+bool DbResult::seek(std::size_t row) {
+  if (row >= row_count) return false;
+  mysql_data_seek(m_result, row);
+  m_row = mysql_fetch_row(m_result);
+  m_lengths = mysql_fetch_lengths(m_result);
+  m_cursor = row;
+  return true;
+}
+
 namespace {
 
 // Every slot that exists, so that a connection found broken can be replaced

@@ -329,6 +329,8 @@ class DbResult {
   bool current_field(int column, bool& null, std::string_view& text) const;
   // Moves the cursor one row on; false when it stood past the last row.
   bool next();
+  // Puts the cursor on row `row` (the first is 0); false past the last row.
+  bool seek(std::size_t row);
 
  private:
   MYSQL_RES* m_result;

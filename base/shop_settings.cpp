@@ -48,7 +48,6 @@ constexpr std::string_view kLabelPrinter = "Label printer1";
 constexpr std::string_view kCustomerDisplay = "Customer display";
 constexpr std::string_view kCustomerDisplayPort = "Customer display COM";
 constexpr std::string_view kCustomerDisplayDevice = "Customer display device";
-constexpr std::string_view kShopAddress = "Shop address";
 constexpr std::string_view kPointsExampleAmount = "Amount of money";
 constexpr std::string_view kPointsExamplePoints = "Integral";
 constexpr std::string_view kStockAlarmLevel = "Inventory alarm";
@@ -140,8 +139,6 @@ void ShopSettings::set_backup_download_page(std::string_view t) const {
   write(key::kBackupDownloadPage, t);
 }
 void ShopSettings::set_phone_app_page(std::string_view t) const { write(key::kPhoneAppPage, t); }
-std::string ShopSettings::shop_address() const { return read(key::kShopAddress); }
-void ShopSettings::set_shop_address(std::string_view t) const { write(key::kShopAddress, t); }
 std::string ShopSettings::update_public_key() const { return read(key::kUpdatePublicKey); }
 void ShopSettings::set_update_public_key(std::string_view t) const {
   write(key::kUpdatePublicKey, t);

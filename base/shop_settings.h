@@ -67,9 +67,6 @@ class ShopSettings {
   void set_update_address_file(std::string_view text) const;
   void set_backup_download_page(std::string_view text) const;
   void set_phone_app_page(std::string_view text) const;
-  // The shop's address, printed on the A4 delivery note ("Shop address").
-  std::string shop_address() const;
-  void set_shop_address(std::string_view text) const;
   // The public Ed25519 key release archives are checked against, as base64
   // of its 32 raw bytes ("Update public key"); empty accepts no archive.
   std::string update_public_key() const;

@@ -35,7 +35,7 @@ struct BenchServices {
   test::FakeNetworkState network;
   test::ScriptedFileDialogs files;
   ProgramStatus status;
-  ScreenToast toast;
+  ScreenToast toast{0};  // shown and drawn, not held on screen
   ScreenWaitNotice please_wait;
   KeyboardHook keyboard{KasvelApplication::instance()};
   EspeakSpeech speech{sound};

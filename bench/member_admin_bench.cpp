@@ -177,7 +177,6 @@ int main(int argc, char** argv) {
   std::filesystem::create_directories(run);
   g_workbook = run / "members.xlsx";
   if (!write_import_workbook()) return 1;
-  set_toast_hold_ms(0);
   BenchServices bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);

@@ -228,7 +228,7 @@ void CardPaymentWindow::pay_with_member_card() {
   // More digits than a stored balance keeps: the balance left would be
   // stored rounded.
   if (!number_fits_stored_text(typed)) {
-    m_services.toast.show("扣款金额的有效数字超过13位，无法准确保存！", 500);
+    m_payment.services().toast.show("扣款金额的有效数字超过13位，无法准确保存！", 500);
     m_amount->setFocus();
     m_amount->selectAll();
     return;

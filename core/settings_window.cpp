@@ -354,7 +354,7 @@ void SettingsWindow::show_picture(QLabel* preview, const std::string& file) {
 }
 
 void SettingsWindow::load_settings() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   show_settings_page(1);
   const ShopSettings s = m_services.settings();
   set_shop_title(*this, s, "系统设置");
@@ -446,7 +446,7 @@ void SettingsWindow::save_settings() {
         "温馨提示：", Icon::Warning);
     return;
   }
-  show_notice("保存成功！");
+  m_services.toast.show("保存成功！");
   accept();
   if (m_till) m_till->show_shop_details();
 }

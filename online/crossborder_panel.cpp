@@ -451,7 +451,7 @@ void CrossBorderPanel::open_other_fee_window() {
 
 void CrossBorderPanel::open_crossborder_order() {
   if (m_cart.empty()) {
-    show_notice("购物车暂无数据，请选购后再结算！", 500);
+    m_services.toast.show("购物车暂无数据，请选购后再结算！", 500);
     return;
   }
   m_services.windows.open(window_names::kCrossBorderOrderWindow, this);

@@ -236,7 +236,7 @@ void MemberManagerWindow::list_members(MemberRows members) {
 void MemberManagerWindow::load_member_list() {
   {
     // One long statement: the notice shows at once.
-    PleaseWait wait(PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
     m_progress->setText(kLoading);
     list_members(all_members(m_services.databases.store_db));
   }
@@ -278,7 +278,7 @@ void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {
     // Deleted meanwhile: a panel left showing another member would save or
     // delete that one.
     empty_panel();
-    show_notice("该会员已不存在！");
+    m_services.toast.show("该会员已不存在！");
     return;
   }
   m_loaded = found.member;
@@ -336,7 +336,7 @@ void MemberManagerWindow::save_member_panel() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
   if (box("编辑框2")->text().isEmpty() || m_id->text().isEmpty()) {
-    show_notice(kNoMemberLoaded);
+    m_services.toast.show(kNoMemberLoaded);
     return;
   }
   if (m_services.messages.ask("是否修改会员信息？", kAskTitle, Buttons::YesNo, Icon::Question) !=
@@ -344,15 +344,15 @@ void MemberManagerWindow::save_member_panel() {
     return;
   RowChange saved = RowChange::Failed;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     saved = change_member_details(m_services.databases.store_db, m_loaded, panel_member());
   }
   if (saved == RowChange::Done) {
-    show_notice("修改成功！");
+    m_services.toast.show("修改成功！");
     empty_panel();
     load_member_list();
   } else {
-    show_notice(saved == RowChange::NoRow ? "修改失败！该会员已不存在！" : "修改失败！");
+    m_services.toast.show(saved == RowChange::NoRow ? "修改失败！该会员已不存在！" : "修改失败！");
   }
   m_search->setFocus();
 }
@@ -369,17 +369,17 @@ void MemberManagerWindow::delete_loaded_member() {
   const std::string id = m_id->text_utf8();
   RowChange deleted = RowChange::Failed;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     deleted = delete_member(m_services.databases.store_db, id);
   }
   if (deleted == RowChange::Done) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
       if (row_id(m_list->topLevelItem(i)) == id) delete m_list->takeTopLevelItem(i);
-    show_notice("恭喜！删除成功！");
+    m_services.toast.show("恭喜！删除成功！");
     empty_panel();
     load_member_list();
   } else {
-    show_notice("抱歉！删除失败！");
+    m_services.toast.show("抱歉！删除失败！");
   }
   m_search->setFocus();
 }
@@ -393,7 +393,7 @@ void MemberManagerWindow::delete_ticked_members() {
     if (item->checkState(0) == Qt::Checked) ids.push_back(row_id(item));
   }
   if (ids.empty()) {
-    show_notice("请先勾选要删除的会员！");
+    m_services.toast.show("请先勾选要删除的会员！");
     return;
   }
   if (m_services.messages.ask_with_default("确定将选择的会员删除吗？", kAskTitle, Buttons::YesNo,
@@ -405,7 +405,7 @@ void MemberManagerWindow::delete_ticked_members() {
     return;
   std::size_t deleted = 0;
   {
-    PleaseWait wait(PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
     deleted = delete_members(m_services.databases.store_db, ids);
     // The panel's member may be among them.
     const std::string loaded = loaded_member_id();
@@ -415,9 +415,9 @@ void MemberManagerWindow::delete_ticked_members() {
   }
   const std::size_t failed = ids.size() - std::min(deleted, ids.size());
   if (failed == 0)
-    show_notice("批量删除会员成功！");
+    m_services.toast.show("批量删除会员成功！");
   else
-    show_notice("有" + std::to_string(failed) + "个会员删除失败！");
+    m_services.toast.show("有" + std::to_string(failed) + "个会员删除失败！");
   load_member_list();
 }
 

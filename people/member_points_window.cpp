@@ -68,7 +68,7 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
   m_shown.new_document_number();
   const std::string value = m_value->text_utf8();
   if (!points_value_valid(value)) {
-    show_notice("请输入要操作的金额！");
+    m_services.toast.show("请输入要操作的金额！");
     m_value->setFocus();
     return false;
   }
@@ -98,10 +98,10 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
     return false;
   }
   if (!outcome.ok()) {
-    show_notice(points_failed_text(kind));
+    m_services.toast.show(points_failed_text(kind));
     return false;
   }
-  show_notice(points_done_text(kind));
+  m_services.toast.show(points_done_text(kind));
   m_shown.refresh_shown_member();
   print_points_ticket(kind);
   return true;

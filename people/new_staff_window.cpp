@@ -57,22 +57,22 @@ void NewStaffWindow::register_staff() {
     return;
   }
   if (!m_form->complete()) {
-    show_notice("请输入完整内容，不得有空数据！");
+    m_services.toast.show("请输入完整内容，不得有空数据！");
     return;
   }
   if (!may_give_rights(m_services.session, staff.rights)) {
-    show_notice(kOnlyAdministratorGivesRights, 400);
+    m_services.toast.show(kOnlyAdministratorGivesRights, 400);
     return;
   }
   StaffChange result = StaffChange::Failed;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     result = kasvel::register_staff(m_services.databases.store_db, staff, m_form->password());
   }
   switch (result) {
     case StaffChange::Done:
       // The job number is what the employee is told, not the login name.
-      show_notice("恭喜,注册成功！您的帐号(工号)为：" + staff.job_number, 500);
+      m_services.toast.show("恭喜,注册成功！您的帐号(工号)为：" + staff.job_number, 500);
       accept();
       return;
     case StaffChange::Unknown:
@@ -80,7 +80,7 @@ void NewStaffWindow::register_staff() {
       return;
     default:
       // The boxes keep what was typed, so a second press tries again.
-      show_notice("注册失败！");
+      m_services.toast.show("注册失败！");
       return;
   }
 }

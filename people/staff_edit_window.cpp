@@ -64,12 +64,12 @@ void StaffEditWindow::save_staff() {
     return;
   }
   if (!may_give_rights(m_services.session, staff.rights)) {
-    show_notice(kOnlyAdministratorGivesRights, 400);
+    m_services.toast.show(kOnlyAdministratorGivesRights, 400);
     return;
   }
   StaffChange result = StaffChange::Failed;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     result = kasvel::save_staff(m_services.databases.store_db, staff, m_form->password());
   }
   if (result == StaffChange::Unknown) {
@@ -77,10 +77,10 @@ void StaffEditWindow::save_staff() {
     return;
   }
   if (result != StaffChange::Done) {
-    show_notice("修改失败！");
+    m_services.toast.show("修改失败！");
     return;
   }
-  show_notice("修改成功！");
+  m_services.toast.show("修改成功！");
   accept();
 }
 
@@ -88,7 +88,7 @@ void StaffEditWindow::delete_staff() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
   if (m_form->box(6)->text_utf8() == kAdministratorRole) {
-    show_notice(kAdministratorNotDeleted, 400);
+    m_services.toast.show(kAdministratorNotDeleted, 400);
     return;
   }
   const int answer = m_services.messages.ask_with_default(
@@ -96,22 +96,22 @@ void StaffEditWindow::delete_staff() {
   if (answer != answer::kYes) return;
   StaffChange result = StaffChange::Failed;
   {
-    PleaseWait wait;
+    PleaseWait wait(m_services.please_wait);
     result = kasvel::delete_staff(m_services.databases.store_db, m_staff.id);
   }
   switch (result) {
     case StaffChange::Done:
-      show_notice("恭喜！删除成功！");
+      m_services.toast.show("恭喜！删除成功！");
       accept();
       return;
     case StaffChange::Administrator:
-      show_notice(kAdministratorNotDeleted, 400);
+      m_services.toast.show(kAdministratorNotDeleted, 400);
       return;
     case StaffChange::Unknown:
       m_services.messages.tell(kStaffChangeUnknown);
       return;
     default:
-      show_notice("抱歉！删除失败！");
+      m_services.toast.show("抱歉！删除失败！");
       return;
   }
 }

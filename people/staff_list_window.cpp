@@ -69,7 +69,7 @@ void StaffListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void StaffListWindow::reload_staff_list() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   show_staff(all_staff(m_services.databases.store_db));
 }
 

@@ -108,7 +108,7 @@ void StaffPerformanceWindow::show_example() {
 }
 
 void StaffPerformanceWindow::load_performance_staff_list() {
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   m_list->clear();
   const StaffRows staff = all_staff(m_services.databases.store_db);
   if (!staff) return;
@@ -122,7 +122,7 @@ void StaffPerformanceWindow::load_performance_staff_list() {
 void StaffPerformanceWindow::show_staff_salary_basis() {
   QTreeWidgetItem* item = m_list->currentItem();
   if (!item) return;
-  PleaseWait wait;
+  PleaseWait wait(m_services.please_wait);
   box("id")->set_text(item->text(0));
   box("编辑框2")->set_text(item->text(1));
   box("编辑框11")->set_text(item->text(1));
@@ -158,7 +158,7 @@ void StaffPerformanceWindow::print_salary_sheet() {
     for (const std::string& line : salary_sheet_lines(sheet)) print_lines(m_printer, line);
     printed = end_print_job(m_printer);
   }
-  if (!printed) show_notice("小票打印机未就绪，工资单没有打印！", 400);
+  if (!printed) m_services.toast.show("小票打印机未就绪，工资单没有打印！", 400);
 }
 
 void StaffPerformanceWindow::open_salary_sample() {

@@ -101,6 +101,7 @@ QByteArray pcm_wave(int sample_rate, int channels, const char* samples, qsizetyp
   put32(wave, bytes);
   wave.append(samples, length);
   return wave;
+}
 
 DeviceSound::DeviceSound(std::string device) : m_device(std::move(device)) {
   // A machine without a sound card is normal for a till: the library's own
@@ -181,6 +182,7 @@ bool DeviceSound::play_now(const QByteArray& wave) {
   if (ok) snd_pcm_drain(handle);
   snd_pcm_close(handle);
   return ok;
+}
 
 const QByteArray& sale_chime() {
   static const QByteArray chime = make_chime();

@@ -20,6 +20,8 @@ void set_all_ticks(QTreeWidget& list, int column, bool ticked) {
     list.topLevelItem(i)->setCheckState(column, ticked ? Qt::Checked : Qt::Unchecked);
 }
 
+namespace {
+
 class SelectAllOnClick : public QObject {
  public:
   explicit SelectAllOnClick(QLineEdit& box) : QObject(&box), m_box(box) {}

@@ -71,10 +71,9 @@ OrderHeads member_orders(const DbHandle& db, std::string_view card) {
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     // The first line of each order stays; orders compare as stored (the
     // same text is the same bytes).
-    const auto& order = (*rows->current_row())[0];
-    if (!seen.insert(order.value_or(std::string())).second) continue;
     OrderHead head;
     db_read_field(rows, 0, head.order);
+    if (!seen.insert(head.order).second) continue;
     db_read_field(rows, 1, head.name);
     db_read_field(rows, 2, head.amount);
     db_read_field(rows, 3, head.time);

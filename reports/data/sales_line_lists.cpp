@@ -44,7 +44,7 @@ void for_each_line(const DbRows& rows, std::array<std::string, kExportLineColumn
       read = db_read_field(rows, at[k], cells[k]);
     if (read) take();
   }
-  rows->cursor = 0;
+  rows->seek(0);
 }
 
 TextTable lines_where(const DbHandle& db, const std::string& condition) {
@@ -108,7 +108,7 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
     for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
       if (db_read_field(rows, at, barcode) && seen.try_emplace(barcode, true).second)
         barcodes.push_back(barcode);
-    rows->cursor = 0;
+    rows->seek(0);
   }
   const GoodsByBarcode goods = goods_of_barcodes(goods_db, barcodes);
 

@@ -134,7 +134,7 @@ Pieces read_in_pieces(const DbHandle& db, const std::string& select, const std::
     take(rows);
     const std::uint64_t read = db_row_count(rows);
     if (read < static_cast<std::uint64_t>(kPieceLines)) return Pieces::Done;
-    rows->cursor = static_cast<std::size_t>(read - 1);
+    rows->seek(static_cast<std::size_t>(read - 1));
     if (!db_read_field(rows, kRowId, last)) return Pieces::Failed;
   }
 }

@@ -52,11 +52,15 @@ TEST_F(CashierWindowTest, PlacesTheAreasForAFullHdScreen) {
       EXPECT_EQ(g.height(), c.expected.height());
     }
   }
-  // The cross-border controls line up with the panel's cart at screen W − 443.
+  // The cross-border controls line up with the panel's cart, which stands
+  // whole inside the screen's right edge (448 wide, 8 in from the edge).
   auto* panel = find("分组框1");
-  for (const char* name : {"跨境商品购物车lb", "线上结算", "透明标签18", "码上购物检测框"})
-    EXPECT_EQ(panel->findChild<QWidget*>(name)->x() + panel->x(), 1920 - 443) << name;
-  EXPECT_EQ(panel->findChild<QWidget*>("图形按钮20")->x(), 1920 - 338);
+  for (const char* name : {"跨境商品购物车lb", "线上结算", "透明标签18", "码上购物检测框"}) {
+    QWidget* control = panel->findChild<QWidget*>(name);
+    EXPECT_EQ(control->x() + panel->x(), 1920 - 456) << name;
+    EXPECT_LE(control->x() + panel->x() + control->width(), 1920) << name;
+  }
+  EXPECT_EQ(panel->findChild<QWidget*>("图形按钮20")->x(), 1920 - 351);
 }
 
 TEST_F(CashierWindowTest, CreationFillsTheLabelsPicturesAndFirstSale) {

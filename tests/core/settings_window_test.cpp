@@ -71,7 +71,6 @@ const Key kKeys[] = {
 class SettingsWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
     register_info_windows(tsv.windows, tsv.services);
     tsv.printer.installed = {"POS-80", "TM-T88"};
   }
@@ -148,7 +147,7 @@ TEST_F(SettingsWindowTest, ShowsEveryKeyAndWritesItBackUnchanged) {
   EXPECT_FALSE(find<QWidget>(*w, "分组框EX1")->isVisible());
 
   find<QPushButton>(*w, "超级按钮EX1")->click();
-  EXPECT_EQ(last_toast_text(), "保存成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "保存成功！");
   for (const Key& k : kKeys) {
     SCOPED_TRACE(k.key);
     EXPECT_EQ(read(k.key), k.value);

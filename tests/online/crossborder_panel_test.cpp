@@ -49,7 +49,6 @@ QColor colour_of(int n) { return QColor::fromHsv((n * 37) % 360, 255, 200); }
 class CrossBorderPanelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
     ShopSettings(tdb.run_dir()).set_shop_web_address(web.url("").toStdString());
     host.resize(1200, 800);
     panel = new CrossBorderPanel(tsv.services, host);
@@ -455,7 +454,7 @@ TEST_F(CrossBorderPanelTest, TheSettleAreaOpensTheOrderOnlyForAFullCart) {
   add_goods("奶粉");
   turn_on();
   QTest::mouseClick(find<QLabel>("线上结算"), Qt::LeftButton);
-  EXPECT_EQ(last_toast_text(), "购物车暂无数据，请选购后再结算！");
+  EXPECT_EQ(tsv.toast.last_text(), "购物车暂无数据，请选购后再结算！");
   EXPECT_EQ(opened, 0);
   scan("?id=1");
   QTest::mouseClick(find<QLabel>("透明标签17"), Qt::LeftButton);

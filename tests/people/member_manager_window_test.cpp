@@ -175,7 +175,7 @@ TEST_F(MemberManagerWindowTest, SavesWhatWasChangedAndNeverTheBalanceOrPoints) {
   find<QComboBox>(*w, "组合框2")->setCurrentText("银卡");
   click(*w, "图形按钮2");
   EXPECT_EQ(tsv.messages.last_text(), "是否修改会员信息？");
-  EXPECT_EQ(last_toast_text(), "修改成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "修改成功！");
   EXPECT_EQ(tdb.scalar("select concat_ws('|', hykh6, hyfl6, hyxm6, hydh6, ye6, jf6, hysr6, lxdz6) "
                        "from xzhy where xzhyid6=" + id),
             "8009|银卡|王芳芳|139|20|30|110101|O'Neil 路");
@@ -204,11 +204,11 @@ TEST_F(MemberManagerWindowTest, SavesWhatWasChangedAndNeverTheBalanceOrPoints) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    show_toast("");
+    tsv.toast.texts = {""};
     c.before();
     box(*w, "编辑框3")->set_text("改名");
     click(*w, "图形按钮2");
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(tsv.toast.last_text(), c.toast);
     EXPECT_EQ(tdb.scalar("select count(*) from xzhy where hyxm6='改名'"), "0");
   }
 }
@@ -226,14 +226,14 @@ TEST_F(MemberManagerWindowTest, DeletesTheLoadedMemberByIdOnly) {
   // Nothing loaded: nothing is sent, whatever row is selected.
   list(*w)->setCurrentItem(list(*w)->topLevelItem(0));
   click(*w, "图形按钮4");
-  EXPECT_EQ(last_toast_text(), "抱歉！删除失败！");
+  EXPECT_EQ(tsv.toast.last_text(), "抱歉！删除失败！");
   EXPECT_EQ(count(), "3");
   // The loaded member goes, although another row with their card is selected.
   load_row(*w, 1);
   list(*w)->setCurrentItem(list(*w)->topLevelItem(0));
   click(*w, "图形按钮4");
   EXPECT_EQ(tsv.messages.last_text(), "您确定要删除这条信息吗？");
-  EXPECT_EQ(last_toast_text(), "恭喜！删除成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "恭喜！删除成功！");
   EXPECT_EQ(tdb.scalar("select group_concat(xzhyid6) from xzhy where hykh6='8001'"), first);
   EXPECT_EQ(cards(*w), (std::vector<std::string>{"8001", "8003"}));
   EXPECT_EQ(text(*w, "会员ID"), "");
@@ -241,7 +241,7 @@ TEST_F(MemberManagerWindowTest, DeletesTheLoadedMemberByIdOnly) {
   load_row(*w, 0);
   tdb.exec("delete from xzhy where xzhyid6=" + first);
   click(*w, "图形按钮4");
-  EXPECT_EQ(last_toast_text(), "抱歉！删除失败！");
+  EXPECT_EQ(tsv.toast.last_text(), "抱歉！删除失败！");
   // Answered No, or no row selected: nothing happens.
   load_row(*w, 1);
   tsv.messages.on_ask = nullptr;
@@ -266,7 +266,7 @@ TEST_F(MemberManagerWindowTest, BatchDeleteAsksTwiceAndReportsWhatFailed) {
   EXPECT_EQ(ticks, (std::vector<Qt::CheckState>{Qt::Checked, Qt::Unchecked, Qt::Checked, Qt::Checked}));
   menu(*w, "取消");
   menu(*w, "批量删除选中会员");
-  EXPECT_EQ(last_toast_text(), "请先勾选要删除的会员！");
+  EXPECT_EQ(tsv.toast.last_text(), "请先勾选要删除的会员！");
   EXPECT_TRUE(tsv.messages.shown.empty());
 
   // After a search: exactly the ticked members found. One of them is gone
@@ -280,7 +280,7 @@ TEST_F(MemberManagerWindowTest, BatchDeleteAsksTwiceAndReportsWhatFailed) {
   ASSERT_EQ(tsv.messages.shown.size(), 2u);
   EXPECT_EQ(tsv.messages.shown[0].text, "确定将选择的会员删除吗？");
   EXPECT_EQ(tsv.messages.shown[1].text, "再次确认下，误操作自行承担后果！不删除请取消！");
-  EXPECT_EQ(last_toast_text(), "有1个会员删除失败！");
+  EXPECT_EQ(tsv.toast.last_text(), "有1个会员删除失败！");
   EXPECT_EQ(cards(*w), (std::vector<std::string>{"8001", "8002"}));
   EXPECT_EQ(text(*w, "会员ID"), "");
 
@@ -297,7 +297,7 @@ TEST_F(MemberManagerWindowTest, BatchDeleteAsksTwiceAndReportsWhatFailed) {
   menu(*w, "全选");
   tsv.messages.script({answer::kYes, answer::kYes});
   menu(*w, "批量删除选中会员");
-  EXPECT_EQ(last_toast_text(), "批量删除会员成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "批量删除会员成功！");
   EXPECT_EQ(count(), "0");
   EXPECT_EQ(list(*w)->topLevelItemCount(), 0);
 }
@@ -311,7 +311,7 @@ TEST_F(MemberManagerWindowTest, ExportsTheListAsItShows) {
   const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "会员.xlsx";
   tsv.files.answers.push_back(file.string());
   click(*w, "图形按钮1");
-  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "导出成功！");
   std::vector<std::vector<std::string>> sheet(3, std::vector<std::string>(9));
   for (const QJsonValue& v : read_xlsx_cells(file)) {
     const QJsonObject c = v.toObject();
@@ -330,9 +330,9 @@ TEST_F(MemberManagerWindowTest, ExportsTheListAsItShows) {
   EXPECT_EQ(sheet[2][1], "8002");
   EXPECT_EQ(tsv.processes.documents, std::vector<std::string>{file.string()});
   // Cancelled: nothing happens.
-  show_toast("");
+  tsv.toast.texts = {""};
   click(*w, "图形按钮1");
-  EXPECT_EQ(last_toast_text(), "");
+  EXPECT_EQ(tsv.toast.last_text(), "");
 }
 
 TEST_F(MemberManagerWindowTest, OpensFromTheRegistryAndTheImportAsksForTheWorkbookFirst) {

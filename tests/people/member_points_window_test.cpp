@@ -79,7 +79,7 @@ TEST_F(MemberPointsWindowTest, AddsAndDeductsThroughTheAccountWithItsLogRow) {
     EXPECT_EQ(tsv.messages.shown[0].text,
               std::string("您确定要给会员[8001]") + (c.deduct ? "扣除积分吗？" : "增加积分吗？"));
     EXPECT_EQ(tsv.messages.shown[0].title, "温馨提示：");
-    EXPECT_EQ(last_toast_text(), c.deduct ? "积分扣除成功！" : "积分增加成功！");
+    EXPECT_EQ(tsv.toast.last_text(), c.deduct ? "积分扣除成功！" : "积分增加成功！");
     // The service window shows the new count; the panel has closed.
     EXPECT_EQ(text(*shown, "编辑框4"), c.after);
     EXPECT_FALSE(w->isVisible());
@@ -88,7 +88,7 @@ TEST_F(MemberPointsWindowTest, AddsAndDeductsThroughTheAccountWithItsLogRow) {
 
 TEST_F(MemberPointsWindowTest, RefusesWhatIsNoNumberAndWhatTheCashierDidNotConfirm) {
   const std::string id = add_member("8001", "王芳", "50", "100");
-  write_setting("Small ticket printing", "真");
+  tsv.services.settings().set_ticket_printing("真");
   auto shown = service("8001");
   auto w = panel(*shown);
   for (const char* value : {"", "abc", "12abc", "-"}) {
@@ -96,7 +96,7 @@ TEST_F(MemberPointsWindowTest, RefusesWhatIsNoNumberAndWhatTheCashierDidNotConfi
     const std::string before = document(*shown);
     box(*w, "编辑框1")->set_text(value);
     click(*w, "图形按钮1");
-    EXPECT_EQ(last_toast_text(), "请输入要操作的金额！");
+    EXPECT_EQ(tsv.toast.last_text(), "请输入要操作的金额！");
     // A refused press still takes a new document number.
     EXPECT_NE(document(*shown), before);
   }
@@ -161,9 +161,9 @@ TEST_F(MemberPointsWindowTest, CannotApplyTwiceWhileTheFirstIsBeingStored) {
 }
 
 TEST_F(MemberPointsWindowTest, PrintsTheTicketOnlyAfterAStoredChange) {
-  write_setting("Name", "好邻居");
-  write_setting("Joining hot line", "400-100");
-  write_setting("Small ticket printer1", "TicketPrinter");
+  tsv.services.settings().set_shop_name("好邻居");
+  tsv.services.settings().set_joining_hotline("400-100");
+  tsv.services.settings().set_ticket_printer("TicketPrinter");
   struct Case {
     const char* printing;
     bool member_gone;
@@ -172,7 +172,7 @@ TEST_F(MemberPointsWindowTest, PrintsTheTicketOnlyAfterAStoredChange) {
   const Case cases[] = {{"真", true, 0}, {"假", false, 0}, {"真", false, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.printing) + (c.member_gone ? " gone" : ""));
-    write_setting("Small ticket printing", c.printing);
+    tsv.services.settings().set_ticket_printing(c.printing);
     tdb.exec("delete from xzhy");
     add_member("8001", "王芳", "50", "100");
     auto shown = service("8001");
@@ -181,7 +181,7 @@ TEST_F(MemberPointsWindowTest, PrintsTheTicketOnlyAfterAStoredChange) {
     box(*w, "编辑框1")->set_text("30");
     click(*w, "图形按钮2");
     EXPECT_EQ(tsv.printer.jobs.size(), c.jobs);
-    EXPECT_EQ(last_toast_text(), c.member_gone ? "积分扣除失败！" : "积分扣除成功！");
+    EXPECT_EQ(tsv.toast.last_text(), c.member_gone ? "积分扣除失败！" : "积分扣除成功！");
     EXPECT_EQ(w->isVisible(), c.member_gone);
   }
   ASSERT_EQ(tsv.printer.jobs.size(), 1u);

@@ -284,7 +284,7 @@ TEST_F(MemberServiceWindowTest, ARechargeWhoseOutcomeIsUnknownIsStoredOnceWhenPr
   tsv.clock.set({2016, 9, 1, 8, 6, 0});
   tsv.databases.store_db.replace(tdb.connect_store());
   click(*w, "图形按钮20");
-  EXPECT_EQ(last_toast_text(), "余额充值成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "余额充值成功！");
   EXPECT_EQ(balance(id), "170");
   EXPECT_EQ(log_rows(), "1");
   EXPECT_EQ(text(*w, "编辑框3"), "170");
@@ -558,7 +558,7 @@ TEST_F(MemberServiceWindowTest, AnAmountTheStoredBalanceCannotHoldIsRefused) {
     type_recharge(*w, c.amount, c.bonus);
     tsv.messages.shown.clear();
     click(*w, "图形按钮20");
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(tsv.toast.last_text(), c.toast);
     EXPECT_EQ(tsv.messages.shown.size(), c.asked ? 1u : 0u);
     EXPECT_EQ(balance(id), c.balance);
     EXPECT_EQ(tdb.scalar("select count(*) from hygl"), "0");

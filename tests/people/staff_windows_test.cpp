@@ -76,7 +76,7 @@ TEST_F(StaffWindowsTest, EveryBoxIsRequired) {
     auto w = new_staff("小王");
     box(*w, name.c_str())->set_text("");
     click(*w, "图形按钮2");
-    EXPECT_EQ(last_toast_text(), "请输入完整内容，不得有空数据！");
+    EXPECT_EQ(tsv.toast.last_text(), "请输入完整内容，不得有空数据！");
     EXPECT_TRUE(w->isVisible());
   }
   EXPECT_EQ(count(), "0");
@@ -130,7 +130,7 @@ TEST_F(StaffWindowsTest, OnlyAnAdministratorGivesTheAdministratorsRights) {
     click(*w, "按钮2");
     EXPECT_EQ(count(), c.stored ? "1" : "0");
     EXPECT_EQ(w->isVisible(), !c.stored);
-    if (!c.stored) EXPECT_EQ(last_toast_text(), "只有管理员才能授予管理员权限！");
+    if (!c.stored) EXPECT_EQ(tsv.toast.last_text(), "只有管理员才能授予管理员权限！");
   }
 }
 
@@ -138,7 +138,7 @@ TEST_F(StaffWindowsTest, RegistrationStoresAHashThatTheLoginAccepts) {
   auto w = new_staff("小王");
   const std::string job_number = text(*w, "编辑框1");
   click(*w, "图形按钮2");
-  EXPECT_EQ(last_toast_text(), "恭喜,注册成功！您的帐号(工号)为：" + job_number);
+  EXPECT_EQ(tsv.toast.last_text(), "恭喜,注册成功！您的帐号(工号)为：" + job_number);
   EXPECT_FALSE(w->isVisible());
   EXPECT_EQ(tdb.scalar("select concat_ws('|',gh1,xm1,xb1,sfz1,zz1,glylx1,zw1,rzsj1,gz1,"
                        "byxsje1,bysxjs1,bygzts1,ljxsje1,ljzzts1) from hydl"),
@@ -209,7 +209,7 @@ TEST_F(StaffWindowsTest, SavingKeepsOrReplacesThePasswordAndRefillsTheList) {
       box(e, "编辑框3")->set_text(c.password);
       box(e, "编辑框9")->set_text("3500");
       click(e, "图形按钮2");
-      EXPECT_EQ(last_toast_text(), "修改成功！");
+      EXPECT_EQ(tsv.toast.last_text(), "修改成功！");
       EXPECT_FALSE(e.isVisible());
     };
     w.open_staff_editor();
@@ -243,7 +243,6 @@ TEST_F(StaffWindowsTest, SavingRefusesWhatNoEditMayDo) {
     SCOPED_TRACE(std::string(c.name) + " " + c.rights);
     tsv.session.role = c.role;
     tsv.messages.shown.clear();
-    set_toast_hold_ms(0);
     if (c.row_gone) tdb.exec("delete from hydl");
     StaffMember staff;
     staff.id = id;
@@ -258,7 +257,7 @@ TEST_F(StaffWindowsTest, SavingRefusesWhatNoEditMayDo) {
       ASSERT_EQ(tsv.messages.shown.size(), 1u);
       EXPECT_EQ(tsv.messages.shown[0].text, c.message);
     } else {
-      EXPECT_EQ(last_toast_text(), c.toast);
+      EXPECT_EQ(tsv.toast.last_text(), c.toast);
     }
   }
 }
@@ -284,8 +283,7 @@ TEST_F(StaffWindowsTest, DeletingGoesByTheStoredRights) {
     SCOPED_TRACE(std::string(c.stored_rights) + " / " + c.rights_box);
     tdb.exec("delete from hydl");
     const std::string id = add_staff("张三", c.stored_rights, "");
-    set_toast_hold_ms(0);
-    show_notice("");
+    tsv.toast.texts.clear();
     tsv.messages.script({c.answer});
     StaffListWindow list_window(tsv.services);
     list(list_window)->setCurrentItem(list(list_window)->topLevelItem(0));
@@ -298,7 +296,7 @@ TEST_F(StaffWindowsTest, DeletingGoesByTheStoredRights) {
     };
     list_window.open_staff_editor();
     EXPECT_EQ(count(), c.deleted ? "0" : "1");
-    EXPECT_EQ(last_toast_text(), c.toast);
+    EXPECT_EQ(tsv.toast.last_text(), c.toast);
     tsv.messages.shown.clear();
   }
 }

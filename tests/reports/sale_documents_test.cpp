@@ -50,8 +50,7 @@ using Job = RecordingPrinter::Job;
 class SaleDocumentsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
-    show_toast("-");
+    tsv.toast.texts = {"-"};
     tsv.clock.set({2016, 8, 11, 6, 20, 30});
   }
   void TearDown() override { QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -167,7 +166,7 @@ TEST_F(SaleDocumentsTest, ExportWindowListsNineteenColumnsAndWritesThemUnderTheC
   tsv.clock.set({2016, 8, 11, 6, 20, 31});
   click(w, "图形按钮1");
   EXPECT_EQ(tsv.files.asked[1].suggested, "2016年8月11日6时20分31秒");
-  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "导出成功！");
   std::map<int, QStringList> sheet;
   for (const QJsonValue& v : read_xlsx_cells(run("a.xlsx"))) {
     const QJsonObject c = v.toObject();
@@ -426,7 +425,7 @@ TEST_F(DeliveryNoteTest, TheTillsEntriesOpenTheNewWindows) {
   tsv.session.role = "收银员";
   tsv.opener.opened.clear();
   till->findChild<QAction*>("导出销售数据")->trigger();
-  EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
+  EXPECT_EQ(tsv.toast.last_text(), "对不起，您没有使用权限！");
   EXPECT_TRUE(tsv.opener.opened.empty());
 }
 

@@ -52,8 +52,7 @@ const std::vector<const char*> kTotalLabels = {"透明标签4", "透明标签5",
 class SalesWindowsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_toast_hold_ms(0);
-    show_toast("-");  // no toast of an earlier case counts
+    tsv.toast.texts = {"-"};  // no toast of an earlier case counts
     QApplication::clipboard()->setText("-");
     tsv.clock.set({2016, 8, 11, 6, 20, 30});
   }
@@ -316,7 +315,7 @@ TEST_F(SalesWindowsTest, ADayIsListedWhenAskedForAndAgainTheSame) {
   click(w, "图形按钮2");
   EXPECT_EQ(sheet(file("day.xlsx")),
             (std::vector<QStringList>{{"销售单号", "实收", "销售时间", "支付方式"}}));
-  EXPECT_EQ(last_toast_text(), "导出成功！");
+  EXPECT_EQ(tsv.toast.last_text(), "导出成功！");
   EXPECT_TRUE(tsv.messages.shown.empty());
 }
 
@@ -510,9 +509,9 @@ TEST_F(SalesWindowsTest, TheTillsSalesMenuOpensTheReportsForTheAdministratorOnly
   tsv.opener.opened.clear();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.item);
-    show_toast("-");
+    tsv.toast.texts = {"-"};
     entry(c.item)->trigger();
-    EXPECT_EQ(last_toast_text(), "对不起，您没有使用权限！");
+    EXPECT_EQ(tsv.toast.last_text(), "对不起，您没有使用权限！");
   }
   EXPECT_TRUE(tsv.opener.opened.empty());
 }
