@@ -168,11 +168,13 @@ namespace {
 
 // Asked once at connect, before the connection counts statements: the
 // server's start and this connection's client address as the server sees
-// them. Empty when the server does not say.
+// them. Empty when the server does not say. The process list is not read
+// here: its long text column makes the server build an on-disk temporary
+// table for every reader, and every till reads this at every connect (the
+// server has been seen to crash dropping such tables under many connects).
 DbServerRun read_server_run(MYSQL* mysql) {
   static const std::string sql =
-      "select unix_timestamp() - variable_value, (select host from "
-      "information_schema.processlist where id = connection_id()) from "
+      "select unix_timestamp() - variable_value, substring_index(user(), '@', -1) from "
       "information_schema.global_status where variable_name = 'UPTIME'";
   DbServerRun run;
   if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return run;
@@ -487,7 +489,8 @@ DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
       const std::string id = std::to_string(old);
       const std::string lost_connection =
           "select count(*) from information_schema.processlist where id=" + id +
-          " and host=" + sql_text(was.client_host);
+          " and (host=" + sql_text(was.client_host) + " or left(host, " +
+          std::to_string(was.client_host.size() + 1) + ")=" + sql_text(was.client_host + ":") + ")";
       bool ended = false;
       for (int i = 0; i < 100 && !ended; ++i) {
         DbRows rows = db_query(fresh, lost_connection);

@@ -270,7 +270,7 @@ struct DbAddress {
 // connections of one run.
 struct DbServerRun {
   long long started = 0;    // seconds since 1970; 0 when it could not be read
-  std::string client_host;  // the processlist's host, "127.0.0.1:40112"
+  std::string client_host;  // the client's address as the server sees it, "127.0.0.1"
 };
 
 class DbConnection {
