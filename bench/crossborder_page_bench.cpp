@@ -14,6 +14,7 @@
 #include "bench_services.h"
 #include "crossborder_panel.h"
 #include "file_http_server.h"
+#include "gbk.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
 #include "text_box.h"
@@ -179,8 +180,9 @@ void BM_Yardstick(benchmark::State& state) {
   MYSQL* mysql = g_db->raw();
   QNetworkAccessManager manager;
   PaintWatcher watcher(g_plain);
-  const std::string sql = std::string("select * from ecs_goods where goods_name like '%") + kSearch +
-                          "%' order by goods_id";
+  // The connection speaks GBK, as the panel's statement does.
+  const std::string sql = "select * from ecs_goods where goods_name like '%" +
+                          utf8_to_gbk(kSearch).value_or(std::string()) + "%' order by goods_id";
   int page = 0;
   for (auto _ : state) {
     state.PauseTiming();
