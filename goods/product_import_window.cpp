@@ -35,17 +35,7 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 constexpr qsizetype kPreviewCharacters = 256;
 
 std::string reading_failed_text(SheetError error) {
-  switch (error) {
-    case SheetError::CannotOpen: return "无法打开该文件，没有提取到数据";
-    case SheetError::NotAWorkbook: return "该文件不是 Excel 工作簿，没有提取到数据";
-    case SheetError::Damaged: return "该工作簿已损坏或无法读取，没有提取到数据";
-    case SheetError::TooLarge:
-      return "该工作表太大（超过 " + std::to_string(goods_sheet_limits().rows) + " 行或 " +
-             std::to_string(goods_sheet_limits().text_bytes >> 20) +
-             " MB 文字），没有提取到数据，请分成几个文件导入";
-    case SheetError::None: break;
-  }
-  return kRead;
+  return error == SheetError::None ? kRead : sheet_error_text(error, goods_sheet_limits());
 }
 
 }  // namespace

@@ -26,15 +26,6 @@ constexpr const char* kImporting = "正在导入数据,请稍候...";
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-std::string unreadable_text(SheetError error) {
-  switch (error) {
-    case SheetError::CannotOpen: return "无法打开该文件，没有提取到数据";
-    case SheetError::NotAWorkbook: return "该文件不是 Excel 工作簿，没有提取到数据";
-    case SheetError::Damaged: return "该工作簿已损坏或无法读取，没有提取到数据";
-    case SheetError::None: break;
-  }
-  return {};
-}
 
 // "数据提取完成", with the rows that will not be imported.
 std::string read_text(const MemberSheetRows& rows) {
@@ -124,8 +115,8 @@ void MemberImportWindow::load_import_preview() {
   if (!m_readable) {
     // A file that cannot be read says so, rather than looking like a sheet
     // without members.
-    show_status(unreadable_text(reading.error));
-    m_services.messages.tell(unreadable_text(reading.error) + "！", kTitle, Icon::Warning);
+    show_status(sheet_error_text(reading.error));
+    m_services.messages.tell(sheet_error_text(reading.error) + "！", kTitle, Icon::Warning);
     return;
   }
   show_status(read_text(m_rows));

@@ -87,6 +87,10 @@ struct SheetReading {
 // - a formula: its last computed value as above.
 SheetReading read_first_sheet(const std::filesystem::path& file, const SheetLimits& limits = {});
 
+// Why nothing was read, in the words a shop is shown ("" for None): a sheet
+// past `limits` names them, so the shop knows to split the file.
+std::string sheet_error_text(SheetError error, const SheetLimits& limits = {});
+
 // The text a number stored in a workbook reads as (see read_first_sheet).
 std::string workbook_number_text(double value);
 
