@@ -130,7 +130,9 @@ TEST_F(StaffWindowsTest, OnlyAnAdministratorGivesTheAdministratorsRights) {
     click(*w, "按钮2");
     EXPECT_EQ(count(), c.stored ? "1" : "0");
     EXPECT_EQ(w->isVisible(), !c.stored);
-    if (!c.stored) EXPECT_EQ(tsv.toast.last_text(), "只有管理员才能授予管理员权限！");
+    if (!c.stored) {
+      EXPECT_EQ(tsv.toast.last_text(), "只有管理员才能授予管理员权限！");
+    }
   }
 }
 
