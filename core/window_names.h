@@ -56,6 +56,14 @@ inline constexpr std::string_view kWaybillWindow = "WaybillWindow";
 // Online shop.
 inline constexpr std::string_view kParcelTrackingWindow = "ParcelTrackingWindow";
 inline constexpr std::string_view kCrossBorderOrderWindow = "CrossBorderOrderWindow";
+inline constexpr std::string_view kAlipayPageWindow = "AlipayPageWindow";
+inline constexpr std::string_view kWechatPageWindow = "WechatPageWindow";
+inline constexpr std::string_view kOfflineQrPayWindow = "OfflineQrPayWindow";
+inline constexpr std::string_view kWebLoginWindow = "WebLoginWindow";
+inline constexpr std::string_view kBindCardWindow = "BindCardWindow";
+inline constexpr std::string_view kWebRegisterWindow = "WebRegisterWindow";
+inline constexpr std::string_view kRegisterConsigneeWindow = "RegisterConsigneeWindow";
+inline constexpr std::string_view kLoginConsigneeWindow = "LoginConsigneeWindow";
 // The web shop's panel on the till (a panel, not a window: see
 // WindowRegistry::make_panel).
 inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
@@ -63,7 +71,16 @@ inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kParcelTrackingWindow,  kCrossBorderOrderWindow,
+    kParcelTrackingWindow,
+    kCrossBorderOrderWindow,
+    kAlipayPageWindow,
+    kWechatPageWindow,
+    kOfflineQrPayWindow,
+    kWebLoginWindow,
+    kBindCardWindow,
+    kWebRegisterWindow,
+    kRegisterConsigneeWindow,
+    kLoginConsigneeWindow,
 };
 
 }  // namespace kasvel::window_names
