@@ -224,7 +224,15 @@ DbHandle db_connect(std::string_view host, std::string_view user,
 
 namespace {
 thread_local StatementHook t_statement_hook;
+thread_local std::vector<std::string>* t_trip_log = nullptr;
+
+constexpr std::string_view kBatchSeparator = ";\n";
 }  // namespace
+
+std::vector<std::string>* set_trip_log(std::vector<std::string>* log) {
+  std::swap(log, t_trip_log);
+  return log;
+}
 
 StatementHook set_statement_hook(StatementHook hook) {
   std::swap(hook, t_statement_hook);
@@ -235,6 +243,7 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
   DbOutcome outcome;
   if (!db) return outcome;
   if (t_statement_hook) t_statement_hook();
+  if (t_trip_log) t_trip_log->emplace_back(sql);
   auto gbk = utf8_to_gbk(sql);
   std::lock_guard lock(db->m_mutex);
   auto id = std::this_thread::get_id();
@@ -461,6 +470,144 @@ DbCommit db_run_transaction(const DbHandle& db,
       // The rollback may have succeeded since: keep the cause for the caller.
       if (result == DbCommit::Failed) db->m_last_error = error;
       return result;
+    }
+    std::this_thread::sleep_for(wait);
+    pause = std::min(pause * 2, policy.longest_pause);
+  }
+}
+
+std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
+                                        const std::vector<std::string>& statements) {
+  std::vector<DbBatchResult> results;
+  if (!db || statements.empty()) return results;
+  if (t_statement_hook) t_statement_hook();
+  std::string joined;
+  for (const std::string& statement : statements) {
+    auto gbk = utf8_to_gbk(statement);
+    if (!gbk) {
+      db->m_last_error = 0;
+      return results;
+    }
+    if (!joined.empty()) joined += kBatchSeparator;
+    joined += *gbk;
+  }
+  if (t_trip_log) {
+    std::string text;
+    for (const std::string& statement : statements) {
+      if (!text.empty()) text += kBatchSeparator;
+      text += statement;
+    }
+    t_trip_log->push_back(std::move(text));
+  }
+  std::lock_guard lock(db->m_mutex);
+  const auto id = std::this_thread::get_id();
+  std::erase_if(db->m_pending, [&](const auto& p) { return p->thread == id; });
+  db->m_last_error = 0;
+  MYSQL* mysql = db->m_mysql;
+  // Asked for once per connection, and only by the work that sends
+  // batches, so that every other statement keeps going out alone.
+  if (!db->m_multi_statements) {
+    if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
+      db->m_last_error = mysql_errno(mysql);
+      return results;
+    }
+    db->m_multi_statements = true;
+  }
+  ++db->m_statements;
+  results.reserve(statements.size());
+  int status = mysql_real_query(mysql, joined.data(), joined.size());
+  for (;;) {
+    DbBatchResult r;
+    if (status != 0) {
+      r.outcome.error = mysql_errno(mysql);
+      db->m_last_error = r.outcome.error;
+      results.push_back(std::move(r));
+      break;
+    }
+    if (mysql_field_count(mysql) == 0) {
+      r.outcome.ok = true;
+      r.outcome.affected = mysql_affected_rows(mysql);
+      r.outcome.insert_id = mysql_insert_id(mysql);
+    } else if (MYSQL_RES* res = mysql_store_result(mysql)) {
+      r.rows = std::make_unique<DbResult>(res);
+      r.outcome.ok = true;
+      r.outcome.affected = r.rows->row_count;
+    } else {
+      r.outcome.error = mysql_errno(mysql);
+      db->m_last_error = r.outcome.error;
+      results.push_back(std::move(r));
+      break;
+    }
+    results.push_back(std::move(r));
+    // 0: another result follows; -1: that was the last; above 0: the next
+    // statement failed.
+    status = mysql_next_result(mysql);
+    if (status == -1) break;
+  }
+  // Whatever the server still holds for this trip is read off, so the
+  // connection is ready for the next statement.
+  while (mysql_more_results(mysql) && mysql_next_result(mysql) == 0)
+    if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
+  return results;
+}
+
+namespace {
+
+bool batch_ran_whole(const std::vector<DbBatchResult>& results, std::size_t sent) {
+  return results.size() == sent && results.back().outcome.ok;
+}
+
+}  // namespace
+
+DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::string>& reads,
+                                     const DbDecide& decide, DbFailedStatement* failed) {
+  DbFailedStatement ignored;
+  if (!failed) failed = &ignored;
+  *failed = {};
+  if (!db) return DbCommit::Failed;
+  const DbRetryPolicy policy = retry_policy();
+  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
+  auto pause = policy.first_pause;
+  std::unique_lock lock(db->m_mutex);
+  std::vector<std::string> first{"start transaction"};
+  first.insert(first.end(), reads.begin(), reads.end());
+  for (;;) {
+    unsigned error = 0;
+    *failed = {};
+    std::vector<DbBatchResult> got = db_run_batch(db, first);
+    const bool began = !got.empty() && got.front().outcome.ok;
+    if (!began && (got.empty() || db_connection_broke(db_last_error(db))))
+      return DbCommit::Failed;
+    if (batch_ran_whole(got, first.size())) {
+      got.erase(got.begin());
+      std::optional<std::vector<std::string>> writes = decide(got);
+      if (writes) {
+        writes->push_back("commit");
+        const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+        if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(db->raw());
+        const std::vector<DbBatchResult> done = db_run_batch(db, *writes);
+        if (batch_ran_whole(done, writes->size())) {
+          if (fault != DbCommitFault::LoseCommitAnswer) return DbCommit::Committed;
+          cut_connection(db->raw());
+          db->m_last_error = CR_SERVER_LOST;
+          return DbCommit::Unknown;
+        }
+        error = db_last_error(db);
+        // The trip ended with the connection: COMMIT may have run.
+        if (db_connection_broke(error)) return DbCommit::Unknown;
+        if (!done.empty() && done.size() < writes->size())
+          failed->write = static_cast<int>(done.size()) - 1;
+      }
+    } else {
+      error = db_last_error(db);
+      // The first result is the transaction's start.
+      if (got.size() >= 2) failed->read = static_cast<int>(got.size()) - 2;
+    }
+    db_execute(db, "rollback");
+    const auto wait = jittered(pause);
+    if (!db_is_conflict(error) || std::chrono::steady_clock::now() + wait > deadline) {
+      db->m_last_error = error;
+      return DbCommit::Failed;
     }
     std::this_thread::sleep_for(wait);
     pause = std::min(pause * 2, policy.longest_pause);

@@ -95,6 +95,12 @@ bool db_execute(const DbHandle& db, std::string_view sql);
 using StatementHook = std::function<void()>;
 StatementHook set_statement_hook(StatementHook hook);
 
+// While set, every trip this thread sends to a server is appended to `log`
+// as its text (the statements of a batch joined by ";\n"), so that a bench
+// can send the program's own statements bare and a test can see them.
+// Returns the log it replaces.
+std::vector<std::string>* set_trip_log(std::vector<std::string>* log);
+
 // Runs an insert, update or delete that must change rows: one that matched
 // none (a row deleted meanwhile, an id that names nothing) is a failure, with
 // `ok` false and the error number 0.
@@ -209,6 +215,42 @@ DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy);
 DbCommit db_run_transaction(const DbHandle& db,
                             const std::function<bool(const DbHandle&)>& work);
 
+// --- several statements in one round trip ------------------------------------
+
+// The outcome of one statement of a batch, and its rows when it returned some.
+struct DbBatchResult {
+  DbOutcome outcome;
+  DbRows rows;
+};
+
+// Sends `statements` to the server together, as one round trip (a till on a
+// remote server pays every trip in network time), and returns one result
+// per statement the server ran, in order. The server stops at the first
+// statement that fails: its result (ok false, with its error) is the last
+// one, and the statements after it did not run. Nothing is sent when a
+// statement cannot be held in GBK (no results, error 0).
+std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
+                                        const std::vector<std::string>& statements);
+
+// A transaction in two round trips, for work whose reads decide its writes:
+// the first trip begins it and sends `reads` (which lock what they read);
+// `decide` gets their results and returns the writes, or nothing to give up
+// (everything is rolled back). The second trip sends the writes and COMMIT
+// together, so the writes must be ones that cannot miss the rows the reads
+// locked. Conflicts run the whole of it again as db_run_transaction does.
+// The connection failing during the second trip leaves the outcome Unknown:
+// COMMIT may have run.
+// When it fails on a statement, `failed` (if given) names which: the index
+// of the read or of the write, the other -1.
+using DbDecide =
+    std::function<std::optional<std::vector<std::string>>(std::vector<DbBatchResult>& reads)>;
+struct DbFailedStatement {
+  int read = -1;
+  int write = -1;
+};
+DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::string>& reads,
+                                     const DbDecide& decide, DbFailedStatement* failed = nullptr);
+
 // After an unknown commit on `lost`: a new connection with the same address,
 // account and database, on which the server has finished with the lost
 // connection for certain, so that whatever it committed is visible and
@@ -297,6 +339,10 @@ class DbConnection {
   friend class DbTransaction;
   friend DbCommit db_run_transaction(const DbHandle&,
                                      const std::function<bool(const DbHandle&)>&);
+  friend std::vector<DbBatchResult> db_run_batch(const DbHandle&,
+                                                 const std::vector<std::string>&);
+  friend DbCommit db_run_two_trip_transaction(const DbHandle&, const std::vector<std::string>&,
+                                              const DbDecide&, DbFailedStatement*);
 
   MYSQL* m_mysql;
   DbAddress m_address;
@@ -304,6 +350,7 @@ class DbConnection {
   DbServerRun m_server_run;
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
+  bool m_multi_statements = false;  // the server takes several statements a trip
   std::recursive_mutex m_mutex;
   struct Pending;
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread

@@ -1,11 +1,17 @@
-// Measures a scan at the till as the cashier waits for it: from the Enter
-// that ends a barcode typed where the till holds the cursor (as a scanner
-// types it) until the new cart line is drawn on screen, with 0, 50 and 200 lines already in the cart, on 100,000
-// goods and 10,000 members with a member loaded. Beside it, the yardstick:
-// the bare indexed SELECT of the same row through the client library plus
-// what Qt alone needs to add and draw one line in a plain QTreeWidget of the
-// same size, columns and number of rows. Prints the ratio at each cart size
-// and how a scan's cost grows from 0 to 200 lines.
+// Measures what a cashier waits for at the till, on 100,000 goods and
+// 10,000 members, with the server reached directly and across 1 ms and 5 ms
+// of network each way (a delay proxy):
+// - a scan: from the Enter that ends a barcode typed where the till holds
+//   the cursor (as a scanner types it) until the new cart line is drawn on
+//   screen, with 0, 50, 200 and 800 lines already in the cart;
+// - a member card looked up until the member's name is drawn.
+// Beside each, its floor: the statements the till sent for it (caught as
+// they went out) sent bare through the client library in one trip, every
+// field decoded as the program decodes it, plus what Qt alone needs to show
+// the result (a line added to a plain list like the cart, of the same size,
+// columns and number of rows; a plain label's text). Rounds of the till and
+// the floor alternate, and the window being timed is the one on top.
+// Prints min and median of each and the medians' ratio.
 //
 // Meant for a 1920 × 1080 X screen (bench/run.sh starts Xvfb); needs a
 // MariaDB server (bench/run.sh starts a throwaway one).
@@ -13,25 +19,31 @@
 #include "bench_common.h"
 #include "bench_services.h"
 #include "cashier_window.h"
+#include "delay_proxy.h"
+#include "floor.h"
 #include "paint_watcher.h"
 #include "database.h"
+#include "keyboard_hook.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
-#include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 namespace {
@@ -42,13 +54,35 @@ using namespace kasvel::bench;
 constexpr int kGoods = 100000;
 constexpr int kMembers = 10000;
 DbHandle g_db;
-DbHandle g_lookup;
 CashierWindow* g_till = nullptr;
 QTreeWidget* g_plain = nullptr;
+QLabel* g_plain_label = nullptr;
 
-// The till's cart, watched the way the cashier sees it: the bench has to
-// know when the new line is on screen, which no value of the till tells.
+// The till's cart and member name, watched the way the cashier sees them:
+// the bench has to know when they are on screen, which no value of the
+// till tells.
 QTreeWidget* till_cart() { return g_till->findChild<QTreeWidget*>("超级列表框1"); }
+QLabel* till_member_name() { return g_till->findChild<QLabel*>("透明标签5"); }
+
+// Tells when a widget has painted since it was last reset.
+class WidgetPaintWatcher : public QObject {
+ public:
+  explicit WidgetPaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
+  void reset() { m_painted = false; }
+  void wait_until_drawn() {
+    for (int spins = 0; spins < 100000 && !m_painted; ++spins)
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) m_painted = true;
+    return false;
+  }
+
+ private:
+  bool m_painted = false;
+};
 
 bool insert_batches(int count, const std::string& head,
                     const std::function<std::string(int)>& values) {
@@ -62,8 +96,6 @@ bool insert_batches(int count, const std::string& head,
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_till");
-  // The choice windows look goods up on a second connection.
-  g_lookup = db_connect(host, "root", "", "bench_till", 3306);
   if (!g_db) return false;
   bool ok = insert_batches(
       kGoods,
@@ -76,7 +108,8 @@ bool prepare(const char* host, const char* schema) {
   ok = ok && insert_batches(kMembers, "insert into xzhy (hykh6,hyfl6,hyxm6,hydh6,ye6,jf6,hysr6,lxdz6) values ",
                             [](int i) {
                               return "(" + sql_text("M" + std::to_string(i)) +
-                                     ",'金卡','会员','138','100','0','','')";
+                                     ",'金卡'," + sql_text("会员" + std::to_string(i)) +
+                                     ",'138','100','0','','')";
                             });
   return ok && db_execute(g_db, "insert into hyfl set flmc5='金卡',hyzk5='0.9'");
 }
@@ -87,84 +120,132 @@ CartRow cart_line(int i) {
           std::to_string(i + 1), "100", "9", "10", "饮料"};
 }
 
-// The goods scanned in iteration n: never one of the lines already there,
-// so every scan adds a line.
+// The goods scanned in round n: never one of the lines already there, so
+// every scan adds a line.
 int scanned_goods(int n) { return 1000 + (n * 31) % (kGoods - 1000); }
 
-void BM_ScanAtTheTill(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  QTreeWidget* cart = till_cart();
-  PaintWatcher watcher(cart);
-  std::vector<CartRow> start;
-  for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
-  g_till->sale().set_lines(start);
-  g_till->recalculate_cart();
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (g_till->sale().line_count() != lines) {
-      g_till->sale().set_lines(start);
-      g_till->recalculate_cart();
-    }
-    // What the last scan left to draw is drawn before the clock runs again.
-    QCoreApplication::processEvents();
-    auto* box = qobject_cast<QLineEdit*>(g_till->focusWidget());
-    if (!box) {
-      state.SkipWithError("the till holds no cursor in a text box");
-      break;
-    }
-    QTest::keyClicks(box, QString::fromStdString(code_of(scanned_goods(n++))));
-    watcher.reset();
-    state.ResumeTiming();
-    QTest::keyClick(box, Qt::Key_Return);
-    if (g_till->sale().line_count() != lines + 1) {
-      state.SkipWithError("goods not added");
-      break;
-    }
-    watcher.wait_until_drawn(cart->topLevelItem(lines));
-  }
+// Brings a top-level window to the top and lets it draw there, outside the
+// clock.
+void on_top(QWidget* window) {
+  window->raise();
+  window->activateWindow();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
-BENCHMARK(BM_ScanAtTheTill)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
 
-void BM_Yardstick(benchmark::State& state) {
-  const int lines = static_cast<int>(state.range(0));
-  MYSQL* mysql = g_db->raw();
-  PaintWatcher watcher(g_plain);
-  g_plain->clear();
-  for (int i = 0; i < lines; ++i) {
-    auto* item = new QTreeWidgetItem(g_plain);
-    const CartRow row = cart_line(i);
-    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+struct Times {
+  std::vector<double> ours, floor;
+  static double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
   }
-  int n = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    while (g_plain->topLevelItemCount() > lines) delete g_plain->topLevelItem(lines);
-    QCoreApplication::processEvents();
-    watcher.reset();
-    state.ResumeTiming();
-    const int goods = scanned_goods(n++);
-    const std::string sql = "select * from spzj where tm2 like '" + code_of(goods) + "'";
-    mysql_real_query(mysql, sql.data(), sql.size());
-    MYSQL_RES* res = mysql_store_result(mysql);
-    MYSQL_ROW found = res ? mysql_fetch_row(res) : nullptr;
-    if (!found) {
-      state.SkipWithError("row not found");
-      break;
-    }
-    auto* item = new QTreeWidgetItem(g_plain);
-    const CartRow row = cart_line(goods);
-    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
-    mysql_free_result(res);
-    g_plain->scrollToItem(item);
-    watcher.wait_until_drawn(item);
+  static double min(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
   }
+  void print(const char* what) const {
+    const double o = median(ours), f = median(floor);
+    std::printf("%-24s %10.3f %10.3f %10.3f %10.3f %7.2f\n", what, min(ours), o, min(floor), f,
+                f > 0 ? o / f : 0);
+  }
+};
+
+// One scan at the till with `lines` lines in the cart; its time, and the
+// trips it sent in `trips`.
+double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
+  QTreeWidget* cart = till_cart();
+  if (g_till->sale().line_count() != lines) {
+    std::vector<CartRow> start;
+    for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
+    g_till->sale().set_lines(start);
+    g_till->recalculate_cart();
+  }
+  on_top(g_till);
+  auto* box = qobject_cast<QLineEdit*>(g_till->focusWidget());
+  if (!box) {
+    std::fprintf(stderr, "bench: the till holds no cursor in a text box\n");
+    std::exit(1);
+  }
+  QTest::keyClicks(box, QString::fromStdString(code_of(scanned_goods(n))));
+  PaintWatcher watcher(cart);
+  trips.clear();
+  set_trip_log(&trips);
+  QElapsedTimer clock;
+  clock.start();
+  QTest::keyClick(box, Qt::Key_Return);
+  if (g_till->sale().line_count() != lines + 1) {
+    std::fprintf(stderr, "bench: goods not added\n");
+    std::exit(1);
+  }
+  watcher.wait_until_drawn(cart->topLevelItem(lines));
+  const double ms = clock.nsecsElapsed() / 1e6;
+  set_trip_log(nullptr);
+  // Back to `lines` lines for the next round, outside the clock.
+  g_till->sale().remove_line(lines);
+  g_till->recalculate_cart();
+  return ms;
 }
-BENCHMARK(BM_Yardstick)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+// The floor of a scan: the till's trips sent bare as one, the row decoded
+// and added to the plain list, until its line is drawn.
+double scan_floor(int lines, const std::vector<std::string>& trips, MYSQL* mysql) {
+  while (g_plain->topLevelItemCount() > lines) delete g_plain->topLevelItem(lines);
+  while (g_plain->topLevelItemCount() < lines) {
+    auto* item = new QTreeWidgetItem(g_plain);
+    const CartRow row = cart_line(g_plain->topLevelItemCount());
+    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+  }
+  on_top(g_plain->window());
+  PaintWatcher watcher(g_plain);
+  const std::string text = one_trip(trips);
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::vector<std::string>> rows;
+  if (!send_one_trip(mysql, text, &rows) || rows.empty()) {
+    std::fprintf(stderr, "bench: the floor found no row\n");
+    std::exit(1);
+  }
+  auto* item = new QTreeWidgetItem(g_plain);
+  const std::vector<std::string>& row = rows.front();
+  for (int c = 0; c < kCartColumns && c < static_cast<int>(row.size()); ++c)
+    item->setText(c, QString::fromStdString(row[static_cast<std::size_t>(c)]));
+  g_plain->scrollToItem(item);
+  watcher.wait_until_drawn(item);
+  return clock.nsecsElapsed() / 1e6;
+}
+
+// A member card looked up at the till, until the member's name is drawn.
+double member_at_the_till(int n, std::vector<std::string>& trips) {
+  on_top(g_till);
+  WidgetPaintWatcher watcher(till_member_name());
+  trips.clear();
+  set_trip_log(&trips);
+  QElapsedTimer clock;
+  clock.start();
+  g_till->hand_over_member("M" + std::to_string(n % kMembers), "");
+  watcher.wait_until_drawn();
+  const double ms = clock.nsecsElapsed() / 1e6;
+  set_trip_log(nullptr);
+  return ms;
+}
+
+double member_floor(const std::vector<std::string>& trips, MYSQL* mysql) {
+  on_top(g_plain_label->window());
+  WidgetPaintWatcher watcher(g_plain_label);
+  const std::string text = one_trip(trips);
+  QElapsedTimer clock;
+  clock.start();
+  std::vector<std::vector<std::string>> rows;
+  if (!send_one_trip(mysql, text, &rows) || rows.empty() || rows.front().size() < 4) {
+    std::fprintf(stderr, "bench: the floor found no member\n");
+    std::exit(1);
+  }
+  g_plain_label->setText(QString::fromStdString(rows.front()[3]));
+  watcher.wait_until_drawn();
+  return clock.nsecsElapsed() / 1e6;
+}
 
 // A plain list like the till's cart: the same place, size, font, columns
-// and column widths.
-QTreeWidget* make_plain_list() {
+// and column widths; and a plain label like the member's name.
+void make_plain_window() {
   QTreeWidget* cart = till_cart();
   auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
   window->setGeometry(g_till->geometry());
@@ -181,14 +262,19 @@ QTreeWidget* make_plain_list() {
     list->setColumnHidden(c, cart->isColumnHidden(c));
     list->setColumnWidth(c, cart->columnWidth(c));
   }
+  QLabel* name = till_member_name();
+  auto* label = new QLabel(window);
+  label->setGeometry(QRect(name->mapTo(g_till, QPoint(0, 0)), name->size()));
+  label->setFont(name->font());
   window->show();
-  return list;
+  g_plain = list;
+  g_plain_label = label;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  KasvelApplication app(argc, argv);
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_till_bench";
   std::filesystem::create_directories(run);
@@ -197,28 +283,61 @@ int main(int argc, char** argv) {
   BenchServices bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);
-  bench.databases.lookup_db.replace(g_lookup);
+  bench.databases.lookup_db.replace(g_db);
   g_till = new CashierWindow(bench.services);
   g_till->show();
   g_till->hand_over_member("M4321", "");
-  g_plain = make_plain_list();
+  make_plain_window();
   QCoreApplication::processEvents();
   if (QScreen* screen = QGuiApplication::primaryScreen())
     std::printf("screen %dx%d (%s)\n", screen->size().width(), screen->size().height(),
                 qPrintable(QGuiApplication::platformName()));
 
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  for (const char* lines : {"0", "50", "200"}) {
-    const double till = reporter.times[std::string("BM_ScanAtTheTill/") + lines];
-    const double plain = reporter.times[std::string("BM_Yardstick/") + lines];
-    if (plain > 0)
-      std::printf("scan with %s lines in the cart / yardstick: %.2f\n", lines, till / plain);
+  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
+  const DbHandle direct = g_db;
+  for (int delay_ms : {0, 1, 5}) {
+    std::unique_ptr<DelayProxy> proxy;
+    DbHandle till_db = direct;
+    DbHandle floor_db = db_connect(host, "root", "", "bench_till", 3306);
+    if (delay_ms > 0) {
+      proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
+      till_db = db_connect("127.0.0.1", "root", "", "bench_till", proxy->port());
+      floor_db = db_connect("127.0.0.1", "root", "", "bench_till", proxy->port());
+    }
+    if (!till_db || !floor_db) {
+      std::fprintf(stderr, "bench: no connection through the delay proxy\n");
+      return 1;
+    }
+    allow_one_trip(floor_db->raw());
+    bench.databases.store_db.replace(till_db);
+    bench.databases.lookup_db.replace(till_db);
+    std::printf("\n%d ms each way (ms)         till min   till med  floor min  floor med   ratio\n",
+                delay_ms);
+    const int rounds = delay_ms > 0 ? 30 : 200;
+    std::vector<std::string> trips;
+    int n = 0;
+    for (int lines : {0, 50, 200, 800}) {
+      Times times;
+      for (int round = 0; round < rounds; ++round) {
+        times.ours.push_back(scan_at_the_till(lines, n++, trips));
+        times.floor.push_back(scan_floor(lines, trips, floor_db->raw()));
+      }
+      const std::string what = "scan, " + std::to_string(lines) + " lines (" +
+                               std::to_string(trips.size()) + " trip" +
+                               (trips.size() == 1 ? "" : "s") + ")";
+      times.print(what.c_str());
+    }
+    Times member;
+    for (int round = 0; round < rounds; ++round) {
+      member.ours.push_back(member_at_the_till(n++, trips));
+      member.floor.push_back(member_floor(trips, floor_db->raw()));
+    }
+    const std::string what = "member card (" + std::to_string(trips.size()) + " trip" +
+                             (trips.size() == 1 ? "" : "s") + ")";
+    member.print(what.c_str());
+    bench.databases.store_db.replace(direct);
+    bench.databases.lookup_db.replace(direct);
   }
-  const double at0 = reporter.times["BM_ScanAtTheTill/0"];
-  const double at200 = reporter.times["BM_ScanAtTheTill/200"];
-  if (at0 > 0) std::printf("scan with 200 lines / scan with 0 lines: %.2f\n", at200 / at0);
 
   delete g_plain->window();
   delete g_till;

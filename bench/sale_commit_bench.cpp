@@ -1,11 +1,11 @@
 // Measures the commit of a sale through the payment window (the confirmation,
 // the transaction with the goods and the member locked in id order, the
 // stock, points and sales rows written, the new sale) with 1, 20 and 200
-// lines, beside the same batched statements sent bare through the client
-// library in one transaction. The till's time runs until it is ready for the
-// next scan: the new sale's order picture made and the emptied cart drawn.
-// Prints, at each size, the statements a sale sends, the median times and
-// their ratio, with the server reached directly and across 1 ms and 5 ms of
+// lines, beside its floor: the till's own statements sent bare through the
+// client library in one trip. The till's time runs until it is ready for the
+// next scan: the emptied cart drawn (the new order's picture is drawn on a
+// worker). Rounds of the till and the floor alternate. Prints, at each size,
+// the trips a sale takes, the min and median times and the medians' ratio, with the server reached directly and across 1 ms and 5 ms of
 // network each way. Printing and the display are off; the chime plays
 // through the real sound layer (where the machine has no sound device, it is
 // tried once). Needs a MariaDB server and an X screen: bench/run.sh starts
@@ -14,6 +14,7 @@
 #include "bench_common.h"
 #include "bench_services.h"
 #include "delay_proxy.h"
+#include "floor.h"
 #include "cashier_window.h"
 #include "database.h"
 #include "payment_window.h"
@@ -102,59 +103,39 @@ void finish_sale(PaymentWindow* payment) {
   QCoreApplication::processEvents();
 }
 
-// The till's commit of one prepared sale; the time it took.
+// The till's commit of one prepared sale; the time it took. The trips it
+// sent are kept for the floor.
+std::vector<std::string> g_trips;
 double commit_through_the_till(int lines) {
   PaymentWindow* payment = prepare_sale(lines);
   const std::uint64_t before = g_db->statements_sent();
+  std::vector<std::string> trips;
+  set_trip_log(&trips);
   QElapsedTimer clock;
   clock.start();
   payment->commit_sale();
-  // What the new sale left for the window thread (its order picture, the
-  // emptied cart's repaint) runs before the cashier's next key.
+  // What the new sale left for the window thread (the emptied cart's
+  // repaint) runs before the cashier's next key.
   QCoreApplication::processEvents();
   const double ms = clock.nsecsElapsed() / 1e6;
+  set_trip_log(nullptr);
   g_statements = g_db->statements_sent() - before;
   if (g_window->sale().line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
   finish_sale(payment);
+  g_trips = std::move(trips);
   return ms;
 }
 
-// The same work in the same batched statements, sent bare, after the same
-// preparation; the time they took.
-double bare_batched_transaction(int lines) {
-  static long long stock = 90000000;
-  MYSQL* mysql = g_db->raw();
-  auto run = [&](const std::string& sql) {
-    if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
-      std::fprintf(stderr, "bench: %s\n", mysql_error(mysql));
-    if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
-  };
+// The floor: the trips of the till's sale before, sent bare as one trip
+// after the same preparation; the time they took. Those of the sale before,
+// so that the stock and points written are not the values stored now (a
+// row written with the value it holds costs the server nothing).
+double bare_one_trip(const std::vector<std::string>& trips, int lines) {
   PaymentWindow* payment = prepare_sale(lines);
-  // New values at every sale, as the till writes: a row written with the
-  // value it holds costs the server nothing.
-  const std::string value = "'" + std::to_string(--stock) + "'";
-  std::string ids;
-  std::string cases;
-  std::string rows;
-  for (int i = 0; i < lines; ++i) {
-    const std::string& id = g_ids[static_cast<std::size_t>(i)];
-    ids += (i ? "," : "") + id;
-    cases += " when " + id + " then " + value;
-    rows += std::string(i ? "," : "") + "('1','" + code_of(i) + "','goods','12.5','1','2','12.5',"
-            "'25','500','x','y','0','0','2016-08-11 06:20:30','bench','M1','现金付款','9')";
-  }
+  const std::string text = one_trip(trips);
   QElapsedTimer clock;
   clock.start();
-  run("start transaction");
-  run("select spzjid2,jhl2,(select count(*) from xsdh where xsdh7='1' and syyxm7='bench') "
-      "from spzj force index (primary) where spzjid2 in (" + ids + ") order by spzjid2 for update");
-  run("update spzj force index (primary) set jhl2=case spzjid2" + cases +
-      " end where spzjid2 in (" + ids + ")");
-  run("select ye6, jf6 from xzhy where xzhyid6=" + g_member_id + " for update");
-  run("update xzhy set jf6=" + value + " where xzhyid6=" + g_member_id);
-  run("insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,gsjf7,"
-      "xssj7,syyxm7,hykh7,fkfs7,spjj7) values " + rows);
-  run("commit");
+  send_one_trip(g_db->raw(), text);
   const double ms = clock.nsecsElapsed() / 1e6;
   finish_sale(payment);
   return ms;
@@ -168,7 +149,7 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  KasvelApplication app(argc, argv);
   if (!prepare_from_environment(prepare)) return 1;
   std::filesystem::path run = std::filesystem::temp_directory_path() / "kasvel_sale_bench";
   std::filesystem::create_directories(run);
@@ -199,18 +180,23 @@ int main(int argc, char** argv) {
       }
       bench.databases.store_db.replace(g_db);
     }
-    std::printf("%d ms each way\n%6s %11s %14s %14s %8s\n", delay_ms, "lines", "statements",
-                "till (ms)", "bare (ms)", "ratio");
+    std::printf("%d ms each way\n%6s %6s %14s %14s %14s %14s %8s\n", delay_ms, "lines", "trips",
+                "till min", "till median", "floor min", "floor median", "ratio");
     for (int lines : {1, 20, 200}) {
       std::vector<double> till, bare;
       const int rounds = delay_ms > 0 ? 40 : lines == 200 ? 150 : 400;
+      allow_one_trip(g_db->raw());
+      commit_through_the_till(lines);  // the first sale's trips, for the first floor
       for (int round = 0; round < rounds; ++round) {
+        const std::vector<std::string> before = g_trips;
         till.push_back(commit_through_the_till(lines));
-        bare.push_back(bare_batched_transaction(lines));
+        bare.push_back(bare_one_trip(before, lines));
       }
       const double t = median(till), b = median(bare);
-      std::printf("%6d %11llu %14.3f %14.3f %8.2f\n", lines,
-                  static_cast<unsigned long long>(g_statements), t, b, b > 0 ? t / b : 0);
+      std::printf("%6d %6llu %14.3f %14.3f %14.3f %14.3f %8.2f\n", lines,
+                  static_cast<unsigned long long>(g_statements),
+                  *std::min_element(till.begin(), till.end()), t,
+                  *std::min_element(bare.begin(), bare.end()), b, b > 0 ? t / b : 0);
     }
     bench.databases.store_db.replace(direct);
     g_db = direct;

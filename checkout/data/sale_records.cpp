@@ -97,17 +97,64 @@ void read_member_after(const DbHandle& db, const SaleHeader& sale, SaleOutcome& 
   }
 }
 
-// One run of the sale's transaction, in a fixed number of statements: the
-// goods rows locked and their stock written (two), the member's row locked
-// and written (two), the sales rows (one) and the reminder rows (one). False
-// when it cannot be stored, with the reason in `outcome.error`.
-bool write_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartRow>& lines,
-                const std::vector<StockChange>& stock, const CardCharge* charge,
-                SaleOutcome& outcome) {
+// The member's change of a sale: the points earned and the card charge.
+std::optional<AccountChange> account_change_of(const SaleHeader& sale, const CardCharge* charge) {
+  if (sale.member_id.empty() || (!sale.add_points && !charge)) return std::nullopt;
+  AccountChange change;
+  change.member_id = sale.member_id;
+  if (charge) {
+    change.balance_change = -text_to_number(charge->amount);
+    change.keep_balance_above_zero = true;
+  }
+  if (sale.add_points) change.points_change = text_to_number(sale.points_earned);
+  // The till's sale writes no account log row: the log lists recharges and
+  // points adjustments.
+  return change;
+}
+
+// What decides a sale, read under lock in the trip that begins its
+// transaction: the goods rows (with the count of this sale's rows stored
+// already: a second send of the sale waits for the first's locks, then sees
+// its rows) and the member's row.
+struct SaleReads {
+  std::vector<std::string> statements;
+  int stock = -1;    // index of the goods rows' lock, -1 for none
+  int account = -1;  // index of the member's lock, -1 for none
+};
+
+// What could not be stored when the write of this text failed.
+constexpr const char* kStockNotStored = "商品库存无法保存";
+constexpr const char* kAccountNotStored = "会员积分或余额无法保存";
+
+SaleReads sale_reads(const SaleHeader& sale, const std::vector<StockChange>& stock,
+                     const std::optional<AccountChange>& account) {
+  SaleReads reads;
+  std::string lock = goods_stock_lock_statement(stock, stored_sale_count(sale));
+  if (!lock.empty()) {
+    reads.stock = static_cast<int>(reads.statements.size());
+    reads.statements.push_back(std::move(lock));
+  }
+  if (account) {
+    reads.account = static_cast<int>(reads.statements.size());
+    reads.statements.push_back(member_account_lock_statement(*account));
+  }
+  return reads;
+}
+
+// From the rows read under lock, the sale's writes: the new stock (one
+// statement), the member's points and balance (one), the sales rows (one)
+// and the reminder rows (one), whatever the number of lines. False when it
+// cannot be stored, with the reason in `outcome.error`.
+bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const SaleHeader& sale,
+                 const std::vector<CartRow>& lines, const std::vector<StockChange>& stock,
+                 const std::optional<AccountChange>& account, const CardCharge* charge,
+                 SaleOutcome& outcome, std::vector<std::string>& writes,
+                 std::vector<const char*>& what) {
   // Stock: the stock stored now minus this sale's quantities, so two lines
-  // of one goods both count and a sale made elsewhere meanwhile stays. The
-  // statement that locks the goods also looks for the sale itself.
-  const StockChangeResult changed = change_goods_stock(db, stock, stored_sale_count(sale));
+  // of one goods both count and a sale made elsewhere meanwhile stays.
+  const DbRows none;
+  const StockChangeResult changed = goods_stock_after_lock(
+      reads.stock < 0 ? none : got[static_cast<std::size_t>(reads.stock)].rows, stock, true);
   using Status = StockChangeResult::Status;
   if (changed.status == Status::AlreadyStored) {
     outcome.already_stored = true;
@@ -124,46 +171,40 @@ bool write_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<Ca
                              : "”的库存超出可准确保存的位数（最多13位有效数字）");
     return false;
   }
-  if (changed.status != StockChangeResult::Status::Changed) {
-    outcome.error = statement_failed(db, "商品库存无法保存");
+  if (changed.status != Status::Changed) {
+    outcome.error = kStockNotStored;
     return false;
   }
+  if (!changed.write_statement.empty()) {
+    writes.push_back(changed.write_statement);
+    what.push_back(kStockNotStored);
+  }
 
-  if (!sale.member_id.empty() && (sale.add_points || charge)) {
-    AccountChange change;
-    change.member_id = sale.member_id;
-    if (charge) {
-      change.balance_change = -text_to_number(charge->amount);
-      change.keep_balance_above_zero = true;
-    }
-    if (sale.add_points) change.points_change = text_to_number(sale.points_earned);
-    // The till's sale writes no account log row: the log lists recharges
-    // and points adjustments.
-    const AccountOutcome account = change_member_account_in(db, change);
-    switch (account.result) {
+  if (account) {
+    const AccountOutcome result = member_account_after_lock(
+        got[static_cast<std::size_t>(reads.account)].rows, *account, writes);
+    what.resize(writes.size(), kAccountNotStored);
+    switch (result.result) {
       case AccountResult::Done:
         break;
       case AccountResult::Failed:
       case AccountResult::Unknown:
-        outcome.error = statement_failed(db, "会员积分或余额无法保存");
+        outcome.error = kAccountNotStored;
         return false;
       default:
-        outcome.error = account_result_text(account.result);
+        outcome.error = account_result_text(result.result);
         return false;
     }
-    outcome.points_after = account.points_after;
-    if (charge) outcome.balance_after = account.balance_after;
+    outcome.points_after = result.points_after;
+    if (charge) outcome.balance_after = result.balance_after;
   }
 
   if (lines.empty()) return true;
-  if (!db_write(db, sales_rows_statement(sale, lines)).ok) {
-    outcome.error = statement_failed(db, "销售记录无法保存");
-    return false;
-  }
-  if (!sale.reminder_start.empty() && !sale.reminder_due.empty() &&
-      !db_write(db, reminder_rows_statement(sale, lines.size())).ok) {
-    outcome.error = statement_failed(db, "提醒记录无法保存");
-    return false;
+  writes.push_back(sales_rows_statement(sale, lines));
+  what.push_back("销售记录无法保存");
+  if (!sale.reminder_start.empty() && !sale.reminder_due.empty()) {
+    writes.push_back(reminder_rows_statement(sale, lines.size()));
+    what.push_back("提醒记录无法保存");
   }
   return true;
 }
@@ -224,11 +265,26 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
   if (!sale.member_id.empty() && (sale.add_points || charge) && !sql_id(sale.member_id))
     return failed("会员编号无效");
 
+  // Two round trips whatever the number of lines: the locks and reads, then
+  // the writes with the commit (a till on a remote server pays every trip
+  // in network time). The goods rows are locked before the member's row at
+  // every till, in ascending id order.
+  const std::optional<AccountChange> account = account_change_of(sale, charge);
+  const SaleReads reads = sale_reads(sale, stock, account);
   SaleOutcome outcome;
-  const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
-    outcome = SaleOutcome{};
-    return write_sale(tx, sale, lines, stock, charge, outcome);
-  });
+  std::vector<const char*> what;  // per write: what it would have stored
+  DbFailedStatement failed;
+  const DbCommit result = db_run_two_trip_transaction(
+      db, reads.statements,
+      [&](std::vector<DbBatchResult>& got) -> std::optional<std::vector<std::string>> {
+        outcome = SaleOutcome{};
+        std::vector<std::string> writes;
+        what.clear();
+        if (!decide_sale(got, reads, sale, lines, stock, account, charge, outcome, writes, what))
+          return std::nullopt;
+        return writes;
+      },
+      &failed);
   const bool customs = carries_customs(sale, lines);
   if (result == DbCommit::Failed && outcome.already_stored) {
     // Sent before and stored then: stored once, as it should be.
@@ -252,7 +308,16 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
     case DbCommit::Failed:
       break;
   }
-  if (outcome.error.empty()) outcome.error = statement_failed(db, "数据库无法保存本次销售");
+  if (outcome.error.empty()) {
+    const char* not_stored = "数据库无法保存本次销售";
+    if (failed.write >= 0 && static_cast<std::size_t>(failed.write) < what.size())
+      not_stored = what[static_cast<std::size_t>(failed.write)];
+    else if (failed.read >= 0 && failed.read == reads.stock)
+      not_stored = kStockNotStored;
+    else if (failed.read >= 0 && failed.read == reads.account)
+      not_stored = kAccountNotStored;
+    outcome.error = statement_failed(db, not_stored);
+  }
   return outcome;
 }
 

@@ -128,7 +128,9 @@ void CashierWindow::show_member_on_cashier() {
   // The member already chosen stays chosen when another shares the card: a
   // member window hands over the row id, and the refresh after a card
   // payment must show the member charged.
-  const CardHolderLookup found = find_card_holder(db, card, m_sale.member().id);
+  // The holder and the holder's class in one round trip.
+  const CardHolderWithClass lookup = find_card_holder_with_class(db, card, m_sale.member().id);
+  const CardHolderLookup& found = lookup.holder;
   if (found.result == CardHolder::Several) {
     // Taking the first holder would put the sale's points (and a card
     // payment) on a member nobody chose.
@@ -148,14 +150,18 @@ void CashierWindow::show_member_on_cashier() {
     member.points = m.points;
     member.id = m.id;
     m_sale.set_member(member);
+    apply_member_discount(lookup.member_class);
+    return;
   }
-  m_barcode->setFocus();
   load_member_discount();
 }
 
 void CashierWindow::load_member_discount() {
-  const MemberClassLookup discount = find_member_class(m_services.databases.store_db.get(),
-                                                       m_sale.member().member_class);
+  apply_member_discount(
+      find_member_class(m_services.databases.store_db.get(), m_sale.member().member_class));
+}
+
+void CashierWindow::apply_member_discount(const MemberClassLookup& discount) {
   // A class without a row gives no discount: keeping the factor of an
   // earlier member would price this member's goods wrongly. A look-up that
   // failed changes nothing.

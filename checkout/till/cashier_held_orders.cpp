@@ -9,9 +9,14 @@
 #include "reentry_guard.h"
 #include "text_box.h"
 
+#include <QApplication>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
+#include <QThreadPool>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -147,17 +152,31 @@ const QByteArray& CashierWindow::order_qr_picture() const {
 }
 
 void CashierWindow::renew_order_picture() {
-  if (m_order_picture_due) return;
-  m_order_picture_due = true;
-  QTimer::singleShot(0, this, [this] { show_order_picture(); });
-}
-
-void CashierWindow::show_order_picture() {
-  m_order_picture_due = false;
-  QPixmap picture;
-  picture.loadFromData(order_qr_picture());
-  m_order_picture->setPixmap(
-      picture.scaled(m_order_picture->size(), Qt::KeepAspectRatio, Qt::FastTransformation));
+  // Drawn on a worker: a commit is followed by a new sale, and the cashier's
+  // next scan must not wait for its picture. The picture comes back by a
+  // queued call and is shown only while its number is still the sale's.
+  const std::string number = m_sale.order_number();
+  const QSize size = m_order_picture->size();
+  const int generation = ++m_order_picture_generation;
+  QPointer<CashierWindow> self(this);
+  QThreadPool::globalInstance()->start([self, number, size, generation] {
+    QByteArray bytes = make_qr_image(number, 0, 4, 1.0);
+    QImage image;
+    image.loadFromData(bytes);
+    QImage shown = image.scaled(size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    // `self` is looked at on the window thread only.
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, number, generation, bytes = std::move(bytes), shown = std::move(shown)] {
+          if (!self || self->m_order_picture_generation != generation) return;
+          if (self->m_order_qr_number != number) {
+            self->m_order_qr = bytes;
+            self->m_order_qr_number = number;
+          }
+          self->m_order_picture->setPixmap(QPixmap::fromImage(shown));
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 }  // namespace kasvel

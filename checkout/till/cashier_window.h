@@ -33,6 +33,7 @@ class QTreeWidgetItem;
 namespace kasvel {
 
 class TextBox;
+struct MemberClassLookup;
 
 namespace test {
 struct TillProbe;
@@ -135,6 +136,7 @@ class CashierWindow : public TillWindow,
 
   // ----- the member of the sale -----
   void load_member_discount();
+  void apply_member_discount(const MemberClassLookup& discount);
 
   // ----- navigation -----
   // Menus by their name ("会员管理", …), for the labels that raise them.
@@ -195,11 +197,10 @@ class CashierWindow : public TillWindow,
   void show_cart_line(int index);
   // Sets a label's text unless it already reads so (no repaint for nothing).
   static void set_label_text(QLabel* label, const QString& text);
-  // The order number changed: its QR picture is drawn when it is first
-  // needed, and shown once the window thread is free again (a new sale
-  // follows every commit and must not keep the cashier waiting).
+  // The order number changed: its QR picture is drawn on a worker and shown
+  // when it is ready (a new sale follows every commit and must not keep the
+  // cashier waiting); the receipt draws it itself if it is not ready yet.
   void renew_order_picture();
-  void show_order_picture();
 
   QLabel* m_side_bar = nullptr;
   QLabel* m_menu_bar = nullptr;
@@ -245,7 +246,7 @@ class CashierWindow : public TillWindow,
   std::vector<CartRow> m_shown;  // what the cart list shows, line by line
   mutable QByteArray m_order_qr;
   mutable std::string m_order_qr_number;  // the order number m_order_qr shows
-  bool m_order_picture_due = false;
+  int m_order_picture_generation = 0;     // of the picture last asked for
   QByteArray m_shop_qr;
   bool m_exiting = false;
   bool m_holding = false;

@@ -3,6 +3,12 @@
 #include "item_entry.h"
 #include "numbers.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
 namespace kasvel {
 
 bool MemberOfSale::loaded() const { return member_class != "普通客户"; }
@@ -23,8 +29,15 @@ void Sale::set_order_number(std::string number) {
   tell(&SaleObserver::order_number_changed);
 }
 
+void Sale::line_touched(std::size_t index) {
+  m_sums_valid = std::min(m_sums_valid, index);
+  if (index < m_unpriced.size()) m_unpriced[index] = 1;
+}
+
 int Sale::add_line(const CartRow& row) {
   m_lines.push_back(row);
+  m_unpriced.push_back(1);
+  line_touched(m_lines.size() - 1);
   tell(&SaleObserver::line_added, line_count() - 1);
   return line_count() - 1;
 }
@@ -32,12 +45,15 @@ int Sale::add_line(const CartRow& row) {
 void Sale::set_line(int index, const CartRow& row) {
   if (index < 0 || index >= line_count()) return;
   m_lines[static_cast<std::size_t>(index)] = row;
+  line_touched(static_cast<std::size_t>(index));
   tell(&SaleObserver::line_changed, index);
 }
 
 void Sale::remove_line(int index) {
   if (index < 0 || index >= line_count()) return;
   m_lines.erase(m_lines.begin() + index);
+  m_unpriced.erase(m_unpriced.begin() + index);
+  line_touched(static_cast<std::size_t>(index));
   tell(&SaleObserver::line_removed, index);
 }
 
@@ -60,38 +76,93 @@ void Sale::set_lines(const std::vector<CartRow>& rows) {
 }
 
 int Sale::merge(bool return_mode) {
-  const int before = line_count();
-  std::vector<CartRow> rows = m_lines;
-  merge_lines(rows, return_mode);
-  // The line just entered is the last one; merged, it is the earlier line
-  // of its goods whose quantity changed.
-  int changed = -1;
-  for (std::size_t i = 0; i < rows.size() && i < m_lines.size(); ++i)
-    if (rows[i] != m_lines[i]) {
-      changed = static_cast<int>(i);
-      break;
+  // The rule of merge_lines, worked out in one pass without copying the
+  // cart: going down the lines, a line takes in the next later line of the
+  // same goods (raised by one, or lowered in return mode) and that line
+  // goes; a line that took one in waits for no other, so the line after
+  // the one that went starts anew. Only the lines concerned are touched.
+  struct Key {
+    std::string_view id, name;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+      return std::hash<std::string_view>()(k.id) * 31 + std::hash<std::string_view>()(k.name);
     }
-  set_lines(rows);
+  };
+  const int before = line_count();
+  std::unordered_map<Key, std::size_t, KeyHash> waiting;  // the line waiting for its goods
+  std::vector<std::pair<std::size_t, std::size_t>> merges;  // (line, the later line it takes in)
+  waiting.reserve(m_lines.size());
+  for (std::size_t i = 0; i < m_lines.size(); ++i) {
+    const Key key{m_lines[i][kGoodsIdColumn], m_lines[i][kNameColumn]};
+    auto [it, inserted] = waiting.try_emplace(key, i);
+    if (inserted) continue;
+    merges.emplace_back(it->second, i);
+    waiting.erase(it);
+  }
+  int changed = -1;
+  const std::string one = return_mode ? "-1" : "1";
+  auto settle = [&](std::size_t index, CartRow row) {
+    if (row[kQuantityColumn] == "0") row[kQuantityColumn] = one;
+    if (row != m_lines[index]) {
+      set_line(static_cast<int>(index), row);
+      if (changed < 0 || static_cast<int>(index) < changed) changed = static_cast<int>(index);
+    }
+  };
+  for (const auto& [line, taken] : merges) {
+    CartRow row = m_lines[line];
+    const double quantity = std::trunc(text_to_number(row[kQuantityColumn]));
+    row[kQuantityColumn] = number_text(quantity + (return_mode ? -1 : 1));
+    settle(line, std::move(row));
+  }
+  // Lines that went, from the last, so the indexes of the others hold.
+  for (auto it = merges.rbegin(); it != merges.rend(); ++it) remove_line(static_cast<int>(it->second));
+  // A line of quantity "0" becomes one item: only lines entered or merged
+  // now can be so, but the rule holds for every line.
+  for (std::size_t i = 0; i < m_lines.size(); ++i)
+    if (m_lines[i][kQuantityColumn] == "0") settle(i, m_lines[i]);
   if (line_count() == before && before > 0) changed = before - 1;
   return changed;
 }
 
 void Sale::recalculate(double points_ratio) {
   const auto ratio = [points_ratio] { return points_ratio; };
-  for (int i = 0; i < line_count(); ++i) {
-    CartRow row = m_lines[static_cast<std::size_t>(i)];
+  const bool all = !m_priced_ratio || *m_priced_ratio != points_ratio;
+  m_priced_ratio = points_ratio;
+  for (std::size_t i = 0; i < m_lines.size(); ++i) {
+    if (!all && !m_unpriced[i]) continue;
+    CartRow row = m_lines[i];
     recalculate_row(row, ratio);
-    if (row != m_lines[static_cast<std::size_t>(i)]) set_line(i, row);
+    if (row != m_lines[i]) set_line(static_cast<int>(i), row);
+    m_unpriced[i] = 0;
   }
   sum();
 }
 
 void Sale::sum() {
-  m_item_count = running_sum(m_lines, kQuantityColumn);
-  m_total_due = running_sum(m_lines, kSubtotalColumn);
+  m_sums.resize(m_lines.size());
+  m_sums_valid = std::min(m_sums_valid, m_lines.size());
+  for (std::size_t i = m_sums_valid; i < m_lines.size(); ++i) {
+    const RunningSums before = i > 0 ? m_sums[i - 1] : RunningSums{};
+    RunningSums& now = m_sums[i];
+    const CartRow& row = m_lines[i];
+    // As running_sum: each step the line's number plus the sum so far read
+    // back from its text.
+    now.quantity = number_text(text_to_number(row[kQuantityColumn]) + before.quantity_value);
+    now.subtotal = number_text(text_to_number(row[kSubtotalColumn]) + before.subtotal_value);
+    now.points = number_text(text_to_number(row[kPointsColumn]) + before.points_value);
+    now.quantity_value = text_to_number(now.quantity);
+    now.subtotal_value = text_to_number(now.subtotal);
+    now.points_value = text_to_number(now.points);
+  }
+  m_sums_valid = m_lines.size();
+  const RunningSums total = m_sums.empty() ? RunningSums{} : m_sums.back();
+  m_item_count = total.quantity;
+  m_total_due = total.subtotal;
   // The points follow at once: a member must not earn points for a line
   // that is no longer sold.
-  m_points_earned = running_sum(m_lines, kPointsColumn);
+  m_points_earned = total.points;
   m_item_count_text = "共计 " + (m_item_count.empty() ? std::string("0") : m_item_count) + " 件商品";
   m_total_text = "￥" + (m_total_due.empty() ? std::string("0") : m_total_due);
   tell(&SaleObserver::totals_changed);

@@ -11,6 +11,7 @@
 #include "cart.h"
 #include "customs_data.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,9 +87,15 @@ class Sale {
   // returns the line the cashier should see (the one entered or the one it
   // went into), -1 for none.
   int merge(bool return_mode);
-  // Prices every line again with the points ratio, then sums.
+  // Prices the lines again with the points ratio, then sums. A line is
+  // priced only from its own texts and the ratio, so only the lines changed
+  // since the last pricing are priced again (all of them when the ratio
+  // changed): a scan costs the same whatever the size of the cart.
   void recalculate(double points_ratio);
-  // Counts the items, sums the total and the points.
+  // Counts the items, sums the total and the points. The sums are running
+  // sums in cart order, each step written as number text (so a line of a
+  // hundred and another of a fraction add up the same at every till); the
+  // steps before the first line changed are kept.
   void sum();
 
   // ----- totals, as last summed ("" for an empty sale) -----
@@ -132,9 +139,23 @@ class Sale {
     if (m_observer) (m_observer->*event)(args...);
   }
 
+  // A line was added, changed or removed at `index`.
+  void line_touched(std::size_t index);
+
+  // The running sums through one line: their texts, and the texts read
+  // back, from which the next line's step goes on.
+  struct RunningSums {
+    std::string quantity, subtotal, points;
+    double quantity_value = 0, subtotal_value = 0, points_value = 0;
+  };
+
   SaleObserver* m_observer = nullptr;
   std::string m_order_number;
   std::vector<CartRow> m_lines;
+  std::vector<char> m_unpriced;      // per line: changed since it was last priced
+  std::optional<double> m_priced_ratio;  // the points ratio the lines were priced with
+  std::vector<RunningSums> m_sums;   // per line, valid before m_sums_valid
+  std::size_t m_sums_valid = 0;
   std::string m_total_due;
   std::string m_item_count;
   std::string m_points_earned;

@@ -159,27 +159,50 @@ bool delete_goods(const DbHandle& db, std::string_view id) {
   return db_write(db, "delete from spzj where spzjid2=" + std::to_string(*row_id)).ok;
 }
 
-StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes,
-                                     std::string_view stored_count) {
-  using Status = StockChangeResult::Status;
-  StockChangeResult result;
-  std::map<long long, std::string> stock;  // ascending ids: the order of the locks
+namespace {
+
+// The ids of the changes in ascending order (the order of the locks), each
+// with its stock to be.
+std::map<long long, std::string> stock_by_id(const std::vector<StockChange>& changes) {
+  std::map<long long, std::string> stock;
   for (const StockChange& c : changes) stock[c.id];
-  if (stock.empty()) {
-    result.status = Status::Changed;
-    return result;
-  }
+  return stock;
+}
+
+std::string id_list(const std::map<long long, std::string>& stock) {
   std::string ids;
   for (const auto& entry : stock) {
     if (!ids.empty()) ids += ",";
     ids += std::to_string(entry.first);
   }
+  return ids;
+}
+
+}  // namespace
+
+std::string goods_stock_lock_statement(const std::vector<StockChange>& changes,
+                                       std::string_view stored_count) {
+  const auto stock = stock_by_id(changes);
+  if (stock.empty()) return {};
   std::string select = "select spzjid2,jhl2";
   if (!stored_count.empty()) select.append(",(").append(stored_count).append(") as stored");
-  DbRows rows = db_query(db, select + " from spzj force index (primary) where spzjid2 in (" +
-                                 ids + ") order by spzjid2 for update");
+  return select + " from spzj force index (primary) where spzjid2 in (" + id_list(stock) +
+         ") order by spzjid2 for update";
+}
+
+StockChangeResult goods_stock_after_lock(const DbRows& rows,
+                                         const std::vector<StockChange>& changes,
+                                         bool with_stored_count) {
+  using Status = StockChangeResult::Status;
+  StockChangeResult result;
+  auto stock = stock_by_id(changes);
+  if (stock.empty()) {
+    result.status = Status::Changed;
+    return result;
+  }
   if (!rows) return result;
   std::map<long long, bool> found;
+  rows->seek(0);
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     long long id = 0;
     std::string value;
@@ -187,7 +210,7 @@ StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<Stock
     stock[id] = value;
     found[id] = true;
     std::string stored;
-    if (!stored_count.empty() && (!db_read_field(rows, "stored", stored) || stored != "0")) {
+    if (with_stored_count && (!db_read_field(rows, "stored", stored) || stored != "0")) {
       if (!stored.empty()) result.status = Status::AlreadyStored;
       return result;
     }
@@ -208,16 +231,27 @@ StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<Stock
     }
     stock[c.id] = *after;
   }
-
   std::string cases;
   for (const auto& [id, value] : stock)
     cases += " when " + std::to_string(id) + " then " + sql_text(value);
-  const DbOutcome written =
-      db_run(db, "update spzj force index (primary) set jhl2=case spzjid2" + cases +
-                     " end where spzjid2 in (" + ids + ")");
-  if (!written.ok || written.affected != stock.size()) return result;
+  result.write_statement = "update spzj force index (primary) set jhl2=case spzjid2" + cases +
+                           " end where spzjid2 in (" + id_list(stock) + ")";
   result.status = Status::Changed;
   result.stock_after = std::move(stock);
+  return result;
+}
+
+StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes,
+                                     std::string_view stored_count) {
+  using Status = StockChangeResult::Status;
+  const std::string lock = goods_stock_lock_statement(changes, stored_count);
+  if (lock.empty()) return goods_stock_after_lock(nullptr, changes, false);
+  DbRows rows = db_query(db, lock);
+  if (!rows) return {};
+  StockChangeResult result = goods_stock_after_lock(rows, changes, !stored_count.empty());
+  if (result.status != Status::Changed) return result;
+  const DbOutcome written = db_run(db, result.write_statement);
+  if (!written.ok || written.affected != result.stock_after.size()) return {};
   return result;
 }
 

@@ -138,6 +138,9 @@ struct StockChangeResult {
   long long missing_id = 0;                      // Missing: the lowest id without a row
   long long inexact_id = 0;                      // Inexact: the row whose stock it is
   std::map<long long, std::string> stock_after;  // Changed: the stored stock now, by id
+  // From goods_stock_after_lock, when Changed: the update that writes
+  // stock_after (to be run in the same transaction as the lock).
+  std::string write_statement;
 };
 
 // The one way stock changes, for sales and stock moves alike; it runs inside
@@ -157,6 +160,16 @@ struct StockChangeResult {
 // second send of the same write waits for the rows, then sees the first.
 StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<StockChange>& changes,
                                      std::string_view stored_count = {});
+
+// The two halves of change_goods_stock, for work that sends the reads of
+// several tables in one trip and their writes in another (the sale): the
+// statement that locks the rows ("" for no changes), and, from its rows, the
+// result with the update that writes the new stock (not yet run).
+std::string goods_stock_lock_statement(const std::vector<StockChange>& changes,
+                                       std::string_view stored_count = {});
+StockChangeResult goods_stock_after_lock(const DbRows& rows,
+                                         const std::vector<StockChange>& changes,
+                                         bool with_stored_count);
 
 // Look-ups. Nothing (nullopt) when there is no connection or the statement
 // failed; otherwise the readable rows in the order of their ids. Codes and

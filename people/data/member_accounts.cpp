@@ -40,15 +40,11 @@ AccountResult result_after_unknown_commit(const DbHandle& lost, const AccountCha
 
 }  // namespace
 
-AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange& change) {
-  AccountOutcome out;
-  if (!db) return with(out, AccountResult::Failed);
+std::string member_account_lock_statement(const AccountChange& change) {
   const auto id = sql_id(change.member_id);
-  if (!id) return with(out, AccountResult::NoMember);
+  if (!id) return {};
   for (const std::string& typed : change.typed_amounts)
-    if (!number_fits_stored_text(typed)) return with(out, AccountResult::Inexact);
-  const std::string where = " where xzhyid6=" + std::to_string(*id);
-
+    if (!number_fits_stored_text(typed)) return {};
   // The key of a change sent before is looked for in the same statement
   // that locks the member: a send of the same change on another connection
   // waits for the lock, and then sees its log row. The look-up reads
@@ -60,7 +56,16 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
               " and djh9=" + sql_text(log.document) + " and sj9=" + sql_text(log.time) +
               " and bz9=" + sql_text(log.event) + ") as stored";
   }
-  DbRows row = db_query(db, select + " from xzhy" + where + " for update");
+  return select + " from xzhy where xzhyid6=" + std::to_string(*id) + " for update";
+}
+
+AccountOutcome member_account_after_lock(const DbRows& row, const AccountChange& change,
+                                         std::vector<std::string>& writes) {
+  AccountOutcome out;
+  const auto id = sql_id(change.member_id);
+  if (!id) return with(out, AccountResult::NoMember);
+  for (const std::string& typed : change.typed_amounts)
+    if (!number_fits_stored_text(typed)) return with(out, AccountResult::Inexact);
   if (!row) return with(out, AccountResult::Failed);
   if (db_row_count(row) == 0) return with(out, AccountResult::NoMember);
   if (!db_read_field(row, "ye6", out.balance_before) ||
@@ -90,15 +95,31 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
     out.points_after = *after;
     changes.push_back({"jf6", out.points_after});
   }
-  if (!changes.empty()) {
-    const DbOutcome written = db_run(db, "update xzhy set " + sql_assignments(changes) + where);
+  if (!changes.empty())
+    writes.push_back("update xzhy set " + sql_assignments(changes) +
+                     " where xzhyid6=" + std::to_string(*id));
+  if (change.log) writes.push_back("insert into hygl set " + sql_assignments(log_row(*change.log, out)));
+  return with(out, AccountResult::Done);
+}
+
+AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange& change) {
+  if (!db) return with({}, AccountResult::Failed);
+  const std::string lock = member_account_lock_statement(change);
+  if (lock.empty()) {
+    std::vector<std::string> none;
+    return member_account_after_lock(nullptr, change, none);
+  }
+  DbRows row = db_query(db, lock);
+  if (!row) return with({}, AccountResult::Failed);
+  std::vector<std::string> writes;
+  AccountOutcome out = member_account_after_lock(row, change, writes);
+  if (out.result != AccountResult::Done) return out;
+  // The member's row is locked: its update matches it (a row updated to the
+  // same values still counts); the log row is one insert.
+  for (const std::string& write : writes) {
+    const DbOutcome written = db_run(db, write);
     if (!written.ok) return with(out, AccountResult::Failed);
     if (written.affected == 0) return with(out, AccountResult::NoMember);
-  }
-  if (change.log) {
-    const DbOutcome logged =
-        db_run(db, "insert into hygl set " + sql_assignments(log_row(*change.log, out)));
-    if (!logged.ok || logged.affected != 1) return with(out, AccountResult::Failed);
   }
   return with(out, AccountResult::Done);
 }

@@ -84,6 +84,16 @@ struct AccountOutcome {
 // here; on a failure the caller rolls the whole transaction back.
 AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange& change);
 
+// The two halves of change_member_account_in, for work that sends the reads
+// of several tables in one trip and their writes in another (the sale): the
+// statement that locks the member's row ("" for a change without a usable
+// row id or with an amount too long to store), and, from its row, the
+// outcome with the statements that write the change appended to `writes`
+// (not yet run) when it is Done.
+std::string member_account_lock_statement(const AccountChange& change);
+AccountOutcome member_account_after_lock(const DbRows& row, const AccountChange& change,
+                                         std::vector<std::string>& writes);
+
 // In a transaction of its own (recharges, points adjustments), committed
 // when every statement succeeded and rolled back otherwise. A conflict with
 // another till runs it again; when the connection fails at the commit, the

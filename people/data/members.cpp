@@ -42,20 +42,66 @@ bool read_class(const DbRows& rows, MemberClass& c) {
 // The first `limit` members whose `column` holds `value` as the database
 // compares texts, in id order after the member of row id `first` (when that
 // member is one of them).
-std::optional<std::vector<Member>> members_with(const DbHandle& db, const char* column,
-                                                std::string_view value, int limit,
-                                                std::optional<long long> first = {}) {
-  std::vector<Member> out;
-  if (value.empty()) return out;
+std::string members_with_statement(const char* column, std::string_view value, int limit,
+                                   std::optional<long long> first) {
   std::string sql = std::string("select * from xzhy where ") + column + " like " +
                     sql_like_equal(value) + " order by ";
   if (first) sql += "xzhyid6=" + std::to_string(*first) + " desc,";
-  DbRows rows = db_query(db, sql + "xzhyid6 limit " + std::to_string(limit));
+  return sql + "xzhyid6 limit " + std::to_string(limit);
+}
+
+std::optional<std::vector<Member>> read_members(const DbRows& rows) {
   if (!rows) return std::nullopt;
+  std::vector<Member> out;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     Member m;
     if (!read_member(rows, m)) return std::nullopt;
     out.push_back(std::move(m));
+  }
+  return out;
+}
+
+std::optional<std::vector<Member>> members_with(const DbHandle& db, const char* column,
+                                                std::string_view value, int limit,
+                                                std::optional<long long> first = {}) {
+  if (value.empty()) return std::vector<Member>{};
+  return read_members(db_query(db, members_with_statement(column, value, limit, first)));
+}
+
+// The holder of a card among the members that hold it (two rows tell one
+// holder from several; the known member comes first).
+CardHolderLookup card_holder_of(const std::optional<std::vector<Member>>& holders,
+                                std::optional<long long> known) {
+  CardHolderLookup out;
+  if (!holders) return out;
+  if (holders->empty()) {
+    out.result = CardHolder::None;
+  } else if (holders->size() == 1 || (known && sql_id(holders->front().id) == known)) {
+    out.result = CardHolder::One;
+    out.member = holders->front();
+  } else {
+    out.result = CardHolder::Several;
+  }
+  return out;
+}
+
+// The class named exactly `class_name` among the rows of classes read.
+MemberClassLookup member_class_among(const DbRows& rows, std::string_view class_name) {
+  MemberClassLookup out;
+  if (!rows) return out;
+  out.found = Found::No;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    MemberClass c;
+    if (!read_class(rows, c)) {
+      out.found = Found::Failed;
+      return out;
+    }
+    // `like` also matches other letter cases and trailing blanks.
+    if (c.name == class_name) {
+      out.found = Found::Yes;
+      out.member_class = std::move(c);
+      return out;
+    }
   }
   return out;
 }
@@ -100,19 +146,28 @@ MemberLookup find_member_by_id(const DbHandle& db, std::string_view member_id) {
 
 CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
                                   std::string_view known_id) {
-  CardHolderLookup out;
   const auto known = sql_id(known_id);
-  // Two rows tell one holder from several; the known member comes first.
-  const auto holders = members_with(db, "hykh6", card, 2, known);
-  if (!holders) return out;
-  if (holders->empty()) {
-    out.result = CardHolder::None;
-  } else if (holders->size() == 1 || (known && sql_id(holders->front().id) == known)) {
-    out.result = CardHolder::One;
-    out.member = holders->front();
-  } else {
-    out.result = CardHolder::Several;
+  return card_holder_of(members_with(db, "hykh6", card, 2, known), known);
+}
+
+CardHolderWithClass find_card_holder_with_class(const DbHandle& db, std::string_view card,
+                                                std::string_view known_id) {
+  CardHolderWithClass out;
+  if (card.empty()) {
+    out.holder.result = CardHolder::None;
+    return out;
   }
+  const auto known = sql_id(known_id);
+  // The classes of every holder of the card come with the holders; the one
+  // of the holder chosen is picked here.
+  std::vector<DbBatchResult> got = db_run_batch(
+      db, {members_with_statement("hykh6", card, 2, known),
+           "select * from hyfl where flmc5 in (select hyfl6 from xzhy where hykh6 like " +
+               sql_like_equal(card) + ") order by hyflid"});
+  if (got.empty() || !got[0].outcome.ok) return out;
+  out.holder = card_holder_of(read_members(got[0].rows), known);
+  if (out.holder.result == CardHolder::One && got.size() == 2)
+    out.member_class = member_class_among(got[1].rows, out.holder.member.member_class);
   return out;
 }
 
@@ -219,25 +274,9 @@ std::optional<std::vector<MemberClass>> all_member_classes(const DbHandle& db) {
 }
 
 MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name) {
-  MemberClassLookup out;
-  DbRows rows = db_query(db, "select * from hyfl where flmc5 like " + sql_like_equal(class_name) +
-                                 " order by hyflid");
-  if (!rows) return out;
-  out.found = Found::No;
-  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    MemberClass c;
-    if (!read_class(rows, c)) {
-      out.found = Found::Failed;
-      return out;
-    }
-    // `like` also matches other letter cases and trailing blanks.
-    if (c.name == class_name) {
-      out.found = Found::Yes;
-      out.member_class = std::move(c);
-      return out;
-    }
-  }
-  return out;
+  return member_class_among(db_query(db, "select * from hyfl where flmc5 like " +
+                                             sql_like_equal(class_name) + " order by hyflid"),
+                            class_name);
 }
 
 bool member_class_factor_valid(std::string_view factor) {

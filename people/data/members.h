@@ -135,6 +135,16 @@ struct MemberClassLookup {
 // The class named exactly `class_name`; the lowest id when several are.
 MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name);
 
+// find_card_holder, and the class of the member found as find_member_class
+// finds it, in one round trip (the till looks both up at every card).
+// `member_class` is read only when the card has one holder.
+struct CardHolderWithClass {
+  CardHolderLookup holder;
+  MemberClassLookup member_class;
+};
+CardHolderWithClass find_card_holder_with_class(const DbHandle& db, std::string_view card,
+                                                std::string_view known_id);
+
 // A class factor the till can price with: wholly a number (blanks around
 // it and full-width digits allowed, as typed amounts) and above 0. "abc"
 // would read as 0 and make every purchase free; "8折" would read as 8.

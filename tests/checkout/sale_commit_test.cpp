@@ -1,3 +1,4 @@
+#include "floor.h"
 #include "cashier_fixture.h"
 #include "till_probe.h"
 #include "customer_display.h"
@@ -600,7 +601,7 @@ TEST_F(SaleCommitTest, ASecondClickWhileCommittingDoesNothing) {
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
 }
 
-TEST_F(SaleRecordTest, ASaleTakesAsManyStatementsWithOneLineAsWithSixty) {
+TEST_F(SaleRecordTest, ASaleTakesTwoTripsToTheServerWhateverItsLines) {
   std::vector<std::string> ids;
   for (int i = 0; i < 60; ++i) ids.push_back(goods("G" + std::to_string(i), "货", "3", "100"));
   const std::string member_id = add_member("10");
@@ -645,10 +646,52 @@ TEST_F(SaleRecordTest, ASaleTakesAsManyStatementsWithOneLineAsWithSixty) {
       EXPECT_EQ(count("tixo", "tixodh=" + sql_text(sale.order_number)), std::to_string(c.lines));
     }
   }
-  EXPECT_EQ(sent["bare1"], sent["bare60"]);
-  EXPECT_EQ(sent["full1"], sent["full60"]);
+  // The reads under lock, then the writes with the commit.
+  for (const auto& [what, trips] : sent) EXPECT_EQ(trips, 2u) << what;
   EXPECT_EQ(tdb.scalar("select distinct jhl2 from spzj where tm2='G0'"), "96");
   EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "198/16");
+}
+
+TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
+  // A bench holds the sale against its own statements sent bare in one
+  // trip: they must be the sale's, and do all of its work.
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string b = goods("B", "雪碧", "3", "50");
+  const std::string member_id = add_member("10");
+  DbHandle db = tdb.connect_store();
+  SaleHeader sale = header("F1");
+  sale.member_id = member_id;
+  sale.points_earned = "6";
+  sale.reminder_start = "2016年8月11日";
+  sale.reminder_due = "2016年9月1日";
+  const std::vector<CartRow> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
+  const CardCharge charge{"5"};
+  std::vector<std::string> trips;
+  set_trip_log(&trips);
+  ASSERT_TRUE(record_sale(db, sale, lines, &charge).ok);
+  set_trip_log(nullptr);
+  ASSERT_EQ(trips.size(), 2u);
+  EXPECT_EQ(trips[0].rfind("start transaction;\n", 0), 0u) << trips[0];
+  EXPECT_NE(trips[1].find("insert into xsdh"), std::string::npos);
+  EXPECT_EQ(trips[1].substr(trips[1].size() - 8), ";\ncommit");
+  const std::string after = tdb.scalar(
+      "select concat((select group_concat(jhl2 order by spzjid2) from spzj),'/',"
+      "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
+      "(select count(*) from tixo))");
+  EXPECT_EQ(after, "49,48/195/16/2/2");
+
+  // Everything back as before the sale, then the floor's one trip.
+  tdb.exec("delete from xsdh");
+  tdb.exec("delete from tixo");
+  tdb.exec("update spzj set jhl2='50'");
+  tdb.exec("update xzhy set ye6='200',jf6='10'");
+  DbHandle bare = tdb.connect_store();
+  ASSERT_TRUE(bench::allow_one_trip(bare->raw()));
+  ASSERT_TRUE(bench::send_one_trip(bare->raw(), bench::one_trip(trips)));
+  EXPECT_EQ(tdb.scalar("select concat((select group_concat(jhl2 order by spzjid2) from spzj),'/',"
+                       "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
+                       "(select count(*) from tixo))"),
+            after);
 }
 
 TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
