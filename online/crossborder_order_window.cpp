@@ -59,6 +59,12 @@ const PaymentWay& payment_way(CrossBorderPayment kind) {
   return kCard;
 }
 
+// The web shop's connection opened afresh; a failed connect leaves none.
+void renew_shop_connection(Services& services, const ShopSettings& settings) {
+  services.databases.shop_db.replace(
+      connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
+}
+
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string text_of(const QLabel* label) { return label->text().toStdString(); }
 
@@ -107,8 +113,7 @@ CrossBorderOrderWindow::CrossBorderOrderWindow(Services& services, CrossBorderPa
   setFixedSize(448, 462);
   create_controls();
   const ShopSettings settings = m_services.settings();
-  m_services.databases.shop_db.replace(
-      connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
+  renew_shop_connection(m_services, settings);
   set_shop_title(*this, settings, "提交信息");
   m_banner->setText(qs("跨境应付金额：" + m_panel.cart().total_text()));
   m_services.speech.speak_text(text_of(m_banner) + "  请登录后提交订单！");
@@ -290,8 +295,7 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   ReentryGuard guard(m_submitting);
   if (!guard || m_sale_finished) return;
   const ShopSettings settings = m_services.settings();
-  m_services.databases.shop_db.replace(
-      connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
+  renew_shop_connection(m_services, settings);
   if (m_pay_kinds->currentText().isEmpty()) {
     m_services.toast.show("请选择付款方式！", 300);
     return;
@@ -368,8 +372,7 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
   m_payment_started = true;
   const PaymentWay& way = payment_way(kind);
   const ShopSettings settings = m_services.settings();
-  m_services.databases.shop_db.replace(
-      connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
+  renew_shop_connection(m_services, settings);
 
   const CrossBorderCart& cart = m_panel.cart();
   const std::string now = now_text(m_services.clock.now());
