@@ -258,6 +258,44 @@ TEST_F(CrossBorderOrderTest, EachWayOfPayingBooksItsRowsPrintsItsTitlesAndCloses
   EXPECT_EQ(sales_count(), "5");
 }
 
+TEST_F(CrossBorderOrderTest, TheReceiptHasBothPartsAsLaidOut) {
+  const ShopSettings s = settings();
+  s.set_ticket_printer("TicketPrinter");
+  s.set_custom_content(1, "欢迎光临");
+  s.set_custom_content(2, "跨境直邮");
+  s.set_custom_content(3, "正品保证");
+  s.set_service_phone("400-100-2000");
+  s.set_joining_hotline("400-100-3000");
+  const std::string number = panel->cart().order_number();
+  auto window = order_for_buyer("本地刷卡支付");
+  tsv.messages.script({answer::kYes, answer::kYes});
+  submit(*window);
+
+  ASSERT_EQ(tsv.printer.jobs.size(), 1u);
+  const auto& job = tsv.printer.jobs[0];
+  EXPECT_EQ(job.printer, "TicketPrinter");
+  const std::string sep = "---------------------------";
+  const std::vector<std::string> order_part = {
+      "收银员：收银员甲", "单据号：" + number, "时间：2016年8月11日6时20分30秒", sep,
+      "产品名        数量  小计", "澳洲奶粉", "              2   79", "日本面膜",
+      "              1   49.5", sep, "共计 3 件商品", "跨境支付：128.5 元"};
+  std::vector<std::string> expected = {"使用刷卡支付-第一联(客户)"};
+  expected.insert(expected.end(), order_part.begin(), order_part.end());
+  for (const char* t : {"---------------------------", "温馨提示：购买未完税产品，",
+                        "因需邮寄，还请亲耐心等待！", "---------------------------", "欢迎光临",
+                        "跨境直邮", "正品保证", "客服电话：400-100-2000", "加盟热线：400-100-3000",
+                        "            ", "---------------------------", "            ",
+                        "使用刷卡支付-第二联(存根)"})
+    expected.push_back(t);
+  expected.insert(expected.end(), order_part.begin(), order_part.end());
+  const auto texts = job.texts();
+  const auto first = std::find(texts.begin(), texts.end(), "使用刷卡支付-第一联(客户)");
+  ASSERT_NE(first, texts.end());
+  EXPECT_EQ(std::vector<std::string>(first, texts.end()), expected);
+  // The head: the shop's picture over the blank lines and the greeting.
+  EXPECT_NE(std::find(texts.begin(), first, "        扫一扫有惊喜"), first);
+}
+
 TEST_F(CrossBorderOrderTest, APaymentIsRecordedOnce) {
   struct Case {
     const char* what;
