@@ -26,6 +26,15 @@ std::string sql_text(std::string_view value) {
   return "'" + sql_escape(value) + "'";
 }
 
+std::string sql_name(std::string_view name) {
+  std::string out = "`";
+  for (char c : name) {
+    if (c == '`') out += '`';
+    out += c;
+  }
+  return out + "`";
+}
+
 namespace {
 
 std::string like_pattern_part(std::string_view value) {

@@ -22,6 +22,10 @@ std::string sql_escape(std::string_view value);
 // 'value' — a single-quoted, escaped literal.
 std::string sql_text(std::string_view value);
 
+// `name` — a database or table name from a setting, as an identifier: each
+// backquote in it doubled, so the name cannot end early.
+std::string sql_name(std::string_view name);
+
 // 'value' for `column like 'value'` used as an equality test: the pattern
 // characters \ % _ of the value are escaped, so they match only themselves.
 std::string sql_like_equal(std::string_view value);

@@ -72,10 +72,8 @@ inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
     kParcelTrackingWindow,
-    kCrossBorderOrderWindow,
     kAlipayPageWindow,
     kWechatPageWindow,
-    kOfflineQrPayWindow,
     kWebLoginWindow,
     kBindCardWindow,
     kWebRegisterWindow,

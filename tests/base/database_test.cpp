@@ -29,6 +29,8 @@ TEST(SqlQuote, EscapesValuesAndParsesIds) {
   EXPECT_EQ(sql_text("a\\b\"c\n\r\x1a"), "'a\\\\b\\\"c\\n\\r\\Z'");
   EXPECT_EQ(sql_like_equal("5%_\\"), "'5\\\\%\\\\_\\\\\\\\'");
   EXPECT_EQ(sql_like_contains("a%"), "'%a\\\\%%'");
+  EXPECT_EQ(sql_name("shop"), "`shop`");
+  EXPECT_EQ(sql_name("a`.xsdh; drop"), "`a``.xsdh; drop`");
   struct Case {
     const char* text;
     std::optional<long long> id;

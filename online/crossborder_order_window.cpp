@@ -1,0 +1,468 @@
+#include "crossborder_order_window.h"
+
+#include "clock.h"
+#include "crossborder_panel.h"
+#include "on_click.h"
+#include "reentry_guard.h"
+#include "run_directory.h"
+#include "services.h"
+#include "shop_orders.h"
+#include "text_box.h"
+#include "texts.h"
+#include "ticket_layout.h"
+#include "window_names.h"
+#include "window_parts.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <cmath>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kMissing = "未获取到数据，请登录！";
+constexpr const char* kQuestionTitle = "温馨提示：";
+
+// What each way of paying writes, says and prints.
+struct PaymentWay {
+  const char* kind_text;  // fkfs7, and the trade number where the way has none
+  const char* success;
+  const char* failure;
+  const char* first_title;
+  const char* second_title;
+};
+
+const PaymentWay& payment_way(CrossBorderPayment kind) {
+  static const PaymentWay kCard{"跨境线下刷卡付款", "跨境线下刷卡支付成功！", "跨境线下刷卡支付失败！",
+                                "使用刷卡支付-第一联(客户)", "使用刷卡支付-第二联(存根)"};
+  static const PaymentWay kAlipayQr{"跨境本地支付宝付款", "支付宝支付成功！", "支付宝支付失败！",
+                                    "使用支付宝支付-第一联(客户)", "使用支付宝支付-第二联(存根)"};
+  static const PaymentWay kAlipayPage{"跨境线上支付宝付款", "支付宝订单支付成功！",
+                                      "支付宝订单支付失败！", "使用支付宝支付-第一联(客户)",
+                                      "使用支付宝支付-第二联(存根)"};
+  static const PaymentWay kWechatQr{"跨境本地微信付款", "微信支付成功！", "微信支付失败！",
+                                    "使用微信支付-第一联(客户)", "使用微信支付-第二联(存根)"};
+  static const PaymentWay kWechatPage{"跨境线上微信付款", "微信订单支付成功！", "微信订单支付失败！",
+                                      "使用微信支付-第一联(客户)", "使用微信支付-第二联(存根)"};
+  switch (kind) {
+    case CrossBorderPayment::OfflineCard: return kCard;
+    case CrossBorderPayment::LocalAlipayQr: return kAlipayQr;
+    case CrossBorderPayment::AlipayPage: return kAlipayPage;
+    case CrossBorderPayment::LocalWechatQr: return kWechatQr;
+    case CrossBorderPayment::WechatPage: return kWechatPage;
+  }
+  return kCard;
+}
+
+// The web shop's connection opened afresh; a failed connect leaves none.
+void renew_shop_connection(Services& services, const ShopSettings& settings) {
+  services.databases.shop_db.replace(
+      connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
+}
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+
+// The Unix time of a local date-time of the till's clock, whole seconds.
+std::string unix_time_text(const DateTime& t) {
+  const QDateTime local(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second));
+  return std::to_string(local.toSecsSinceEpoch());
+}
+
+QLabel* make_row_label(const char* name, const char* text, QWidget* parent, QRect place) {
+  QLabel* label = new QLabel(QString::fromUtf8(text), parent);
+  label->setObjectName(QString::fromUtf8(name));
+  label->setGeometry(place);
+  return label;
+}
+
+QPushButton* make_picture_button(const char* name, const char* caption, QWidget* parent,
+                                 QRect place) {
+  auto* button = new QPushButton(QString::fromUtf8(caption), parent);
+  button->setObjectName(QString::fromUtf8(name));
+  button->setGeometry(place);
+  button->setAutoDefault(false);
+  return button;
+}
+
+TextBox* make_hidden_box(const char* name, QWidget* parent) {
+  auto* box = new TextBox(parent);
+  box->setObjectName(QString::fromUtf8(name));
+  box->hide();
+  return box;
+}
+
+QLabel* make_hidden_label(const char* name, QWidget* parent) {
+  QLabel* label = new QLabel(parent);
+  label->setObjectName(QString::fromUtf8(name));
+  label->hide();
+  return label;
+}
+
+}  // namespace
+
+CrossBorderOrderWindow::CrossBorderOrderWindow(Services& services, CrossBorderPanel& panel)
+    : QDialog(nullptr), m_services(services), m_panel(panel), m_printer(services.printer) {
+  setObjectName(QString::fromUtf8(window_names::kCrossBorderOrderWindow.data(),
+                                  static_cast<int>(window_names::kCrossBorderOrderWindow.size())));
+  setFixedSize(448, 462);
+  create_controls();
+  const ShopSettings settings = m_services.settings();
+  renew_shop_connection(m_services, settings);
+  set_shop_title(*this, settings, "提交信息");
+  m_banner->setText(qs("跨境应付金额：" + m_panel.cart().total_text()));
+  m_services.speech.speak_text(text_of(m_banner) + "  请登录后提交订单！");
+}
+
+void CrossBorderOrderWindow::create_controls() {
+  setStyleSheet("QLabel { font-size: 14px; } QPushButton { font-size: 16px; }"
+                "QLabel#透明标签1 { font-size: 26px; font-weight: bold; color: #c00000; }");
+  m_banner = make_row_label("透明标签1", "", this, {8, 8, 424, 56});
+  m_banner->setAlignment(Qt::AlignCenter);
+  struct Row {
+    const char* caption_name;
+    const char* caption;
+    const char* value_name;
+    QLabel** value;
+  };
+  const Row rows[] = {{"透明标签2", "会员卡号：", "透明标签3", &m_card},
+                      {"透明标签5", "会员姓名：", "透明标签4", &m_consignee},
+                      {"透明标签7", "会员电话：", "透明标签6", &m_phone},
+                      {"透明标签9", "身份证号：", "透明标签8", &m_id_number},
+                      {"透明标签11", "联系地址：", "透明标签10", &m_address},
+                      {"透明标签13", "网站用户：", "透明标签12", &m_user_name}};
+  int y = 80;
+  for (const Row& row : rows) {
+    make_row_label(row.caption_name, row.caption, this, {16, y, 80, 24});
+    *row.value = make_row_label(row.value_name, kMissing, this, {96, y, 336, 24});
+    y += 32;
+  }
+  m_register = make_picture_button("注册", "注册", this, {16, 288, 192, 40});
+  m_login = make_picture_button("登录", "登录", this, {232, 288, 192, 40});
+  make_row_label("透明标签14", "选择付款方式：", this, {16, 336, 104, 23});
+  m_pay_kinds = new QComboBox(this);
+  m_pay_kinds->setObjectName("组合框1");
+  m_pay_kinds->setGeometry(120, 336, 304, 23);
+  m_submit = make_picture_button("注册1", "提交订单", this, {16, 368, 408, 40});
+  m_submit->hide();
+
+  m_user_id = make_hidden_box("ID", this);
+  m_order_id = make_hidden_box("订单号ID", this);
+  m_alipay_return = make_hidden_box("支付宝回调地址", this);
+  m_alipay_trade = make_hidden_box("交易号", this);
+  m_wechat_return = make_hidden_box("微信回调地址", this);
+  m_wechat_trade = make_hidden_box("微信交易号", this);
+  m_email = make_hidden_label("邮箱", this);
+  m_province = make_hidden_label("省", this);
+  m_city = make_hidden_label("市", this);
+  m_district = make_hidden_label("区", this);
+  m_pay_id = make_hidden_label("付款方式", this);
+
+  on_click(this, "注册", [this] {
+    m_services.windows.open(window_names::kWebRegisterWindow, this);
+  });
+  on_click(this, "登录", [this] { m_services.windows.open(window_names::kWebLoginWindow, this); });
+  on_click(this, "注册1", [this] { submit_crossborder_order(); });
+  connect(m_pay_kinds, &QComboBox::activated, this, [this] { look_up_pay_id(); });
+  connect(m_alipay_return, &TextBox::changed, this, [this] { take_alipay_trade_number(); });
+}
+
+// ----- the order's face for the payment windows -----
+
+QString CrossBorderOrderWindow::order_number() const {
+  return qs(m_panel.cart().order_number());
+}
+
+QString CrossBorderOrderWindow::order_amount() const {
+  return qs(text_before(m_panel.cart().total_text(), " 元"));
+}
+
+QString CrossBorderOrderWindow::submitted_order_id() const { return m_order_id->text(); }
+QString CrossBorderOrderWindow::alipay_trade_number() const { return m_alipay_trade->text(); }
+
+void CrossBorderOrderWindow::set_alipay_return_address(const QString& address) {
+  m_alipay_return->set_text(address);
+}
+
+void CrossBorderOrderWindow::set_wechat_return(const QString& address,
+                                               const QString& transaction_number) {
+  m_wechat_return->set_text(address);
+  m_wechat_trade->set_text(transaction_number);
+}
+
+void CrossBorderOrderWindow::take_alipay_trade_number() {
+  // The return address's query, parameter by parameter: the trade number
+  // is found wherever it stands, also as the last or the first parameter.
+  const QUrlQuery query(QUrl(m_alipay_return->text()).query(QUrl::FullyEncoded));
+  m_alipay_trade->set_text(query.queryItemValue("trade_no", QUrl::FullyDecoded));
+}
+
+// ----- the web user -----
+
+void CrossBorderOrderWindow::set_web_user(const QString& card, const QString& user_name) {
+  m_card->setText(card);
+  m_user_name->setText(user_name);
+  // Another buyer's id must not carry over: it is read again by the name.
+  m_user_id->set_text(QString());
+}
+
+void CrossBorderOrderWindow::set_web_user_id(const QString& user_id) {
+  m_user_id->set_text(user_id);
+}
+
+QString CrossBorderOrderWindow::web_user_name() const {
+  return m_user_name->text() == QString::fromUtf8(kMissing) ? QString() : m_user_name->text();
+}
+
+bool CrossBorderOrderWindow::has_web_user_address() const {
+  for (const QLabel* row : {m_consignee, m_phone, m_id_number, m_address})
+    if (row->text() == QString::fromUtf8(kMissing)) return false;
+  return true;
+}
+
+void CrossBorderOrderWindow::reset_web_user_rows() {
+  for (QLabel* row : {m_consignee, m_phone, m_id_number, m_address})
+    row->setText(QString::fromUtf8(kMissing));
+  for (QLabel* holder : {m_email, m_province, m_city, m_district}) holder->clear();
+}
+
+bool CrossBorderOrderWindow::web_user_complete() const {
+  for (const QLabel* row : {m_card, m_consignee, m_phone, m_id_number, m_address, m_user_name})
+    if (row->text() == QString::fromUtf8(kMissing)) return false;
+  return true;
+}
+
+void CrossBorderOrderWindow::load_web_user_for_order() {
+  m_pay_kinds->clear();
+  m_pay_id->clear();
+  // The consignee and customs rows are the loaded buyer's only: a buyer
+  // without an address shows none, not the previous buyer's.
+  reset_web_user_rows();
+  const DbHandle db = m_services.databases.shop_db;
+  if (db) {
+    if (const auto user = web_user_named(db, m_user_name->text().toStdString())) {
+      m_user_id->set_text(user->user_id);
+      m_card->setText(qs(user->card));
+    }
+  }
+  if (const auto c = consignee_of_web_user(db, m_user_id->text_utf8())) {
+    m_user_id->set_text(c->user_id);
+    m_consignee->setText(qs(c->consignee));
+    m_phone->setText(qs(c->phone));
+    m_id_number->setText(qs(c->id_number));
+    m_address->setText(qs(c->address));
+    m_email->setText(qs(c->email));
+    m_province->setText(qs(c->province));
+    m_city->setText(qs(c->city));
+    m_district->setText(qs(c->district));
+  }
+  for (const std::string& name : offered_payment_kinds(db)) m_pay_kinds->addItem(qs(name));
+  show_order_submit_when_complete();
+}
+
+void CrossBorderOrderWindow::hide_order_submit() {
+  m_submit->hide();
+  m_register->show();
+  m_login->show();
+}
+
+void CrossBorderOrderWindow::show_order_submit_when_complete() {
+  if (!web_user_complete()) {
+    hide_order_submit();
+    m_pay_kinds->setCurrentIndex(-1);
+    return;
+  }
+  m_submit->show();
+  m_register->hide();
+  m_login->hide();
+  if (m_pay_kinds->count() > 0) m_pay_kinds->setCurrentIndex(0);
+}
+
+void CrossBorderOrderWindow::look_up_pay_id() {
+  if (const auto id = touch_payment_id(m_services.databases.shop_db,
+                                       m_pay_kinds->currentText().toStdString()))
+    m_pay_id->setText(qs(*id));
+}
+
+// ----- submitting -----
+
+void CrossBorderOrderWindow::submit_crossborder_order() {
+  ReentryGuard guard(m_submitting);
+  if (!guard || m_sale_finished) return;
+  const ShopSettings settings = m_services.settings();
+  renew_shop_connection(m_services, settings);
+  if (m_pay_kinds->currentText().isEmpty()) {
+    m_services.toast.show("请选择付款方式！", 300);
+    return;
+  }
+  const CrossBorderCart& cart = m_panel.cart();
+  if (cart.empty()) {
+    m_services.toast.show("请选择跨境商品后再提交订单！", 300);
+    return;
+  }
+  if (m_services.messages.ask("确定提交跨境订单吗？如需修改请点否！", kQuestionTitle,
+                              Buttons::YesNo, Icon::Question) != answer::kYes) {
+    guard.release();
+    reject();
+    return;
+  }
+  const std::string add_time = unix_time_text(m_services.clock.now());
+  look_up_pay_id();
+
+  ShopOrder order;
+  order.order_sn = cart.order_number();
+  order.user_id = m_user_id->text_utf8();
+  order.consignee = text_of(m_consignee);
+  order.email = text_of(m_email);
+  order.province = text_of(m_province);
+  order.city = text_of(m_city);
+  order.district = text_of(m_district);
+  order.address = text_of(m_address);
+  order.phone = text_of(m_phone);
+  order.id_number = text_of(m_id_number);
+  order.pay_id = text_of(m_pay_id);
+  order.pay_name = m_pay_kinds->currentText().toStdString();
+  order.amount = order_amount().toStdString();
+  order.add_time = add_time;
+  std::vector<ShopOrderLine> lines;
+  for (const CrossBorderLine& line : cart.lines())
+    lines.push_back({line.id, line.name, line.sku, line.quantity, line.price});
+
+  const OrderSubmission stored = store_shop_order(m_services.databases.shop_db, order, lines);
+  if (stored.result != StoreResult::Stored) {
+    // Nothing to pay for: no payment step opens.
+    m_services.messages.tell("跨境订单提交失败：" + stored.error, kQuestionTitle, Icon::Warning);
+    return;
+  }
+  m_order_id->set_text(stored.order_id);
+  m_services.speech.speak_text("订单提交成功，请在弹出页面扫码支付！");
+  open_payment_step();
+}
+
+void CrossBorderOrderWindow::open_payment_step() {
+  const std::string kind = m_pay_kinds->currentText().toStdString();
+  const bool on_pictures = m_services.settings().offline_qr_payment_on();
+  if (kind == "支付宝") {
+    m_services.windows.open(on_pictures ? window_names::kOfflineQrPayWindow
+                                        : window_names::kAlipayPageWindow,
+                            this);
+  } else if (kind == "新版本微信支付电脑版") {
+    m_services.windows.open(on_pictures ? window_names::kOfflineQrPayWindow
+                                        : window_names::kWechatPageWindow,
+                            this);
+  } else if (kind == "本地刷卡支付") {
+    if (m_services.messages.ask("确定使用本地刷卡支付吗？如需修改支付请点否！", kQuestionTitle,
+                                Buttons::YesNo, Icon::Question) == answer::kYes)
+      record_crossborder_payment(CrossBorderPayment::OfflineCard, nullptr);
+  }
+}
+
+// ----- recording the payment -----
+
+void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
+                                                        QWidget* payment_window) {
+  // One payment per order window: a page that reports success twice, or a
+  // second press while the first is being booked, books nothing more.
+  if (m_payment_started || m_sale_finished) return;
+  m_payment_started = true;
+  const PaymentWay& way = payment_way(kind);
+  const ShopSettings settings = m_services.settings();
+  renew_shop_connection(m_services, settings);
+
+  const CrossBorderCart& cart = m_panel.cart();
+  const std::string now = now_text(m_services.clock.now());
+  ShopOrderPayment payment;
+  payment.order_id = m_order_id->text_utf8();
+  payment.amount = order_amount().toStdString();
+  payment.paid_at = now;
+  payment.trade_no = kind == CrossBorderPayment::AlipayPage   ? m_alipay_trade->text_utf8()
+                     : kind == CrossBorderPayment::WechatPage ? m_wechat_trade->text_utf8()
+                                                              : std::string(way.kind_text);
+  payment.store_database = settings.store_database();
+  payment.sale = {cart.order_number(), cart.total_text(), now, m_services.session.cashier,
+                  way.kind_text};
+  const PaymentRecording recorded =
+      record_shop_order_payment(m_services.databases.shop_db, payment);
+
+  const bool page = kind == CrossBorderPayment::AlipayPage || kind == CrossBorderPayment::WechatPage;
+  if (recorded.result == StoreResult::Stored || recorded.result == StoreResult::AlreadyStored) {
+    m_services.speech.speak_text(way.success);
+    m_services.toast.show(way.success, 300);
+    print_crossborder_receipt(way.first_title, way.second_title);
+    // The cart is emptied under one new number before the windows close:
+    // their closing then ends nothing more.
+    finish_sale(true);
+    if (payment_window) payment_window->close();
+    reject();
+    return;
+  }
+  if (recorded.result == StoreResult::Unknown) {
+    m_services.messages.tell(recorded.error, kQuestionTitle, Icon::Warning);
+  } else {
+    m_services.speech.speak_text(way.failure);
+    m_services.toast.show("支付失败,如果已经扣款，请联系店员进行处理！", 500);
+    m_services.messages.tell("付款没有记录：" + recorded.error, kQuestionTitle, Icon::Warning);
+  }
+  // A page window's closing ends the sale itself (the cart is emptied);
+  // the picture window's closing closes this one, which keeps the cart.
+  if (payment_window) payment_window->close();
+  if (!page) reject();
+}
+
+void CrossBorderOrderWindow::print_crossborder_receipt(const char* first_title,
+                                                       const char* second_title) {
+  const ShopSettings settings = m_services.settings();
+  if (!settings.ticket_printing_on()) return;
+  if (!start_small_ticket_job(m_printer, settings)) return;
+  const CrossBorderCart& cart = m_panel.cart();
+  const std::string cashier = "收银员：" + m_services.session.cashier;
+  const std::string number = "单据号：" + cart.order_number();
+  auto order_lines = [&](const char* title) {
+    print_lines(m_printer, {title, cashier, number,
+                            "时间：" + long_date_time_text(m_services.clock.now()),
+                            kTicketSeparator, "产品名        数量  小计"});
+    for (const CrossBorderLine& line : cart.lines())
+      print_lines(m_printer, {line.name, "              " + line.quantity + "   " + line.subtotal});
+    print_lines(m_printer, {kTicketSeparator, cart.item_count_text(), "跨境支付：" + cart.total_text()});
+  };
+  const auto shop_qr = read_file_bytes(m_services.session.file("1.jpg")).value_or("");
+  print_ticket_head(m_printer, QByteArray::fromStdString(shop_qr));
+  order_lines(first_title);
+  print_lines(m_printer, {kTicketSeparator, "温馨提示：购买未完税产品，", "因需邮寄，还请亲耐心等待！",
+                          kTicketSeparator, settings.custom_content(1), settings.custom_content(2),
+                          settings.custom_content(3), "客服电话：" + settings.service_phone(),
+                          "加盟热线：" + settings.joining_hotline(), "            ", kTicketSeparator,
+                          "            "});
+  order_lines(second_title);
+  end_print_job(m_printer);
+}
+
+// ----- ending the sale -----
+
+void CrossBorderOrderWindow::finish_sale(bool empty_cart) {
+  if (m_sale_finished) return;
+  m_sale_finished = true;
+  if (empty_cart)
+    m_panel.start_new_crossborder_order();
+  else
+    m_panel.renew_crossborder_order_number();
+}
+
+void CrossBorderOrderWindow::end_crossborder_sale() {
+  finish_sale(true);
+  reject();
+}
+
+void CrossBorderOrderWindow::done(int result) {
+  if (m_closed) return;
+  m_closed = true;
+  finish_sale(false);
+  QDialog::done(result);
+}
+
+}  // namespace kasvel

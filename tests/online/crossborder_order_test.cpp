@@ -1,0 +1,403 @@
+// The cross-border order window on the test shop and store databases: the
+// order stored whole or not at all, the buyer's data loaded afresh, the five
+// ways of paying recorded with their rows, receipt and windows, a payment
+// recorded once, and the shop's own QR pictures.
+
+#include "crossborder_order_window.h"
+#include "crossborder_panel.h"
+#include "offline_qr_pay_window.h"
+#include "online_windows.h"
+#include "shop_settings.h"
+#include "sql_quote.h"
+#include "test_database.h"
+#include "test_services.h"
+#include "window_names.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace kasvel::test {
+namespace {
+
+constexpr const char* kMissing = "未获取到数据，请登录！";
+
+// A payment page as the page windows behave towards the order: its closing
+// ends the cross-border sale.
+class StandInPage : public QDialog {
+ public:
+  explicit StandInPage(CrossBorderPaymentHost& host) : m_host(host) {}
+  void done(int r) override {
+    QDialog::done(r);
+    ++closings;
+    m_host.end_crossborder_sale();
+  }
+  int closings = 0;
+
+ private:
+  CrossBorderPaymentHost& m_host;
+};
+
+class CrossBorderOrderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    register_online_windows(tsv.windows, tsv.services);
+    host.resize(1200, 800);
+    panel = new CrossBorderPanel(tsv.services, host);
+    const std::string shop = tdb.shop_name() + ".";
+    tdb.exec("insert into " + shop + "ecs_users (user_id,user_name,email,user_card) values "
+             "(7,'买家甲','a@example.cn','C0007'),(8,'买家乙','b@example.cn','C0008')");
+    tdb.exec("insert into " + shop + "ecs_user_address (user_id,consignee,email,country,province,"
+             "city,district,address,tel,shenfen) values "
+             "('7','旧收货人','old@example.cn','1','5','50','500','旧地址','13000000000','110101199001010000'),"
+             "('7','张三','a@example.cn','1','6','60','600','北京路1号','13912345678','110101199003071234')");
+    tdb.exec("insert into " + shop + "ecs_payment (pay_id,pay_name,enabled) values "
+             "(1,'支付宝','1'),(2,'新版本微信支付电脑版','1'),(3,'本地刷卡支付','1'),(4,'停用','0'),(5,'货到付款','1')");
+    tdb.exec("insert into " + shop + "ecs_touch_payment (pay_id,pay_name) values "
+             "(11,'支付宝'),(12,'新版本微信支付电脑版'),(13,'本地刷卡支付')");
+    settings().set_ticket_printing("真");
+    fill_cart();
+  }
+
+  ShopSettings settings() const { return ShopSettings(tdb.run_dir()); }
+
+  // Two lines: 2 × 39.5 and 1 × 49.5, 128.5 元 in all, under an order
+  // number of its own (20168116203012345 for the first).
+  void fill_cart() {
+    CrossBorderCart& cart = panel->cart();
+    cart.start_order("201681162030" + std::to_string(12344 + ++m_orders));
+    cart.add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
+    cart.add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
+    cart.add_line({"22", "日本面膜", "1", "49.5", "", "SKU22"});
+    cart.recalculate();
+  }
+
+  std::unique_ptr<CrossBorderOrderWindow> open_order() {
+    auto window = std::make_unique<CrossBorderOrderWindow>(tsv.services, *panel);
+    window->show();
+    return window;
+  }
+  // The buyer 买家甲 logged in and loaded, the payment kind chosen.
+  std::unique_ptr<CrossBorderOrderWindow> order_for_buyer(const char* kind) {
+    auto window = open_order();
+    window->set_web_user("C0007", "买家甲");
+    window->load_web_user_for_order();
+    auto* kinds = window->findChild<QComboBox*>("组合框1");
+    kinds->setCurrentText(QString::fromUtf8(kind));
+    return window;
+  }
+  void submit(CrossBorderOrderWindow& window) {
+    window.findChild<QPushButton*>("注册1")->click();
+  }
+  std::string label(const QWidget& window, const char* name) const {
+    return window.findChild<QLabel*>(QString::fromUtf8(name))->text().toStdString();
+  }
+  std::string shop_value(const std::string& sql) const { return tdb.scalar(sql); }
+  std::string order_count() const {
+    return tdb.scalar("select count(*) from " + tdb.shop_name() + ".ecs_order_info");
+  }
+  std::string sales_count() const {
+    return tdb.scalar("select count(*) from " + tdb.store_name() + ".xsdh");
+  }
+  std::vector<std::string> printed_texts() const {
+    std::vector<std::string> all;
+    for (const auto& job : tsv.printer.jobs)
+      for (const std::string& t : job.texts()) all.push_back(t);
+    return all;
+  }
+
+  TestDatabase tdb;
+  TestServices tsv{tdb};
+  QWidget host;
+  CrossBorderPanel* panel = nullptr;
+  int m_orders = 0;
+};
+
+TEST_F(CrossBorderOrderTest, SubmittingStoresTheOrderRowAndAllItsGoodsUnderTheInsertsId) {
+  // An order of the same number stored before (a submission repeated):
+  // the new order's id is its own, not the one a search by number finds.
+  tdb.exec("insert into " + tdb.shop_name() + ".ecs_order_info (order_sn) values ('" +
+           panel->cart().order_number() + "')");
+  auto window = order_for_buyer("本地刷卡支付");
+  tsv.messages.script({answer::kYes, answer::kNo});  // submit, then no card payment yet
+  submit(*window);
+
+  const std::string id = window->submitted_order_id().toStdString();
+  EXPECT_EQ(id, "2");
+  const std::string cols =
+      "order_sn,user_id,consignee,email,country,province,city,district,address,tel,shenfen,"
+      "order_status,shipping_status,pay_status,shipping_id,shipping_name,pay_id,pay_name,"
+      "goods_amount,money_paid,order_amount,add_time,pay_time,trade_no";
+  const std::string row = tdb.scalar("select concat_ws('|'," + cols + ") from " +
+                                     tdb.shop_name() + ".ecs_order_info where order_id=" + id);
+  const std::string add_time = std::to_string(
+      QDateTime(QDate(2016, 8, 11), QTime(6, 20, 30)).toSecsSinceEpoch());
+  EXPECT_EQ(row, "20168116203012345|7|张三|a@example.cn|1|6|60|600|北京路1号|13912345678|"
+                 "110101199003071234|1|0|0|1|快递包邮|13|本地刷卡支付|128.5|0|128.5|" +
+                     add_time + "||");
+  EXPECT_EQ(tdb.scalar("select group_concat(concat_ws('|',order_id,goods_id,goods_name,goods_sn,"
+                       "goods_number,market_price,goods_price,is_real) order by rec_id "
+                       "separator ';') from " + tdb.shop_name() + ".ecs_order_goods"),
+            "2|21|澳洲奶粉|SKU21|2|0|39.5|1;2|22|日本面膜|SKU22|1|0|49.5|1");
+  // No at the card question leaves the order unpaid and the window open.
+  EXPECT_EQ(sales_count(), "0");
+  EXPECT_TRUE(window->isVisible());
+}
+
+TEST_F(CrossBorderOrderTest, AGoodsRowThatCannotBeStoredLeavesNoOrderAndOpensNoPayment) {
+  // A fee typed with a character the shop's GBK database cannot hold.
+  panel->cart().add_line({"f1", "包装费😀", "1", "5", "", "无"});
+  panel->cart().recalculate();
+  settings().set_offline_qr_payment("真");
+  auto window = order_for_buyer("支付宝");
+  tsv.messages.script({answer::kYes});
+  submit(*window);
+
+  EXPECT_EQ(order_count(), "0");
+  EXPECT_EQ(tdb.scalar("select count(*) from " + tdb.shop_name() + ".ecs_order_goods"), "0");
+  EXPECT_TRUE(tsv.opener.opened.empty());
+  EXPECT_EQ(window->submitted_order_id(), "");
+  ASSERT_FALSE(tsv.messages.shown.empty());
+  EXPECT_NE(tsv.messages.last_text().find("跨境订单提交失败"), std::string::npos);
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_EQ(panel->cart().lines().size(), 3u);
+}
+
+TEST_F(CrossBorderOrderTest, TheNextBuyerWithoutAnAddressShowsNoneOfTheLastBuyersData) {
+  auto window = order_for_buyer("支付宝");
+  EXPECT_EQ(label(*window, "透明标签4"), "张三");  // the address stored last
+  EXPECT_EQ(label(*window, "透明标签3"), "C0007");
+  EXPECT_TRUE(window->findChild<QPushButton*>("注册1")->isVisibleTo(window.get()));
+
+  window->set_web_user("C0008", "买家乙");
+  window->load_web_user_for_order();
+  for (const char* row : {"透明标签4", "透明标签6", "透明标签8", "透明标签10"})
+    EXPECT_EQ(label(*window, row), kMissing) << row;
+  EXPECT_EQ(label(*window, "透明标签3"), "C0008");
+  EXPECT_EQ(window->findChild<QWidget*>("ID")->property("text").toString(), "8");
+  for (const char* holder : {"邮箱", "省", "市", "区"}) EXPECT_EQ(label(*window, holder), "") << holder;
+  EXPECT_FALSE(window->has_web_user_address());
+  EXPECT_FALSE(window->findChild<QPushButton*>("注册1")->isVisibleTo(window.get()));
+  EXPECT_TRUE(window->findChild<QPushButton*>("登录")->isVisibleTo(window.get()));
+  EXPECT_EQ(window->findChild<QComboBox*>("组合框1")->currentIndex(), -1);
+}
+
+TEST_F(CrossBorderOrderTest, EachWayOfPayingBooksItsRowsPrintsItsTitlesAndClosesItsWindows) {
+  enum class Window { None, Page, Pictures };
+  struct Case {
+    CrossBorderPayment way;
+    Window payment_window;
+    const char* kind_text;
+    const char* trade_no;
+    const char* success;
+    const char* first_title;
+    const char* second_title;
+  };
+  const Case kCases[] = {
+      {CrossBorderPayment::OfflineCard, Window::None, "跨境线下刷卡付款", "跨境线下刷卡付款",
+       "跨境线下刷卡支付成功！", "使用刷卡支付-第一联(客户)", "使用刷卡支付-第二联(存根)"},
+      {CrossBorderPayment::LocalAlipayQr, Window::Pictures, "跨境本地支付宝付款",
+       "跨境本地支付宝付款", "支付宝支付成功！", "使用支付宝支付-第一联(客户)",
+       "使用支付宝支付-第二联(存根)"},
+      {CrossBorderPayment::AlipayPage, Window::Page, "跨境线上支付宝付款", "2016081121001004",
+       "支付宝订单支付成功！", "使用支付宝支付-第一联(客户)", "使用支付宝支付-第二联(存根)"},
+      {CrossBorderPayment::LocalWechatQr, Window::Pictures, "跨境本地微信付款", "跨境本地微信付款",
+       "微信支付成功！", "使用微信支付-第一联(客户)", "使用微信支付-第二联(存根)"},
+      {CrossBorderPayment::WechatPage, Window::Page, "跨境线上微信付款", "4200000123",
+       "微信订单支付成功！", "使用微信支付-第一联(客户)", "使用微信支付-第二联(存根)"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind_text);
+    fill_cart();
+    tsv.printer.jobs.clear();
+    const std::string number = panel->cart().order_number();
+    auto window = order_for_buyer("货到付款");  // a kind that opens nothing
+    tsv.messages.script({answer::kYes});
+    submit(*window);
+    const std::string id = window->submitted_order_id().toStdString();
+    ASSERT_FALSE(id.empty());
+    // The trade number is the last parameter of the return address.
+    window->set_alipay_return_address(
+        "http://pay.example/return.php?out_trade_no=" + QString::fromStdString(number) +
+        "&trade_no=2016081121001004");
+    window->set_wechat_return("http://pay.example/wx.php", "4200000123");
+
+    std::unique_ptr<QDialog> payment;
+    StandInPage* page = nullptr;
+    if (c.payment_window == Window::Page) payment.reset(page = new StandInPage(*window));
+    if (c.payment_window == Window::Pictures)
+      payment = std::make_unique<OfflineQrPayWindow>(tsv.services, window.get());
+    if (payment) payment->show();
+    window->record_crossborder_payment(c.way, payment.get());
+
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',xsdh7,ssk7,xssj7,syyxm7,fkfs7,sptm7,spmc7) from " +
+                         tdb.store_name() + ".xsdh where xsdh7='" + number + "'"),
+              number + "|128.5 元|2016-08-11 06:20:30|收银员甲|" + c.kind_text + "||");
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',pay_status,money_paid,order_amount,pay_time,"
+                         "trade_no) from " + tdb.shop_name() + ".ecs_order_info where order_id=" + id),
+              std::string("2|128.5|0|2016-08-11 06:20:30|") + c.trade_no);
+    ASSERT_EQ(tsv.printer.jobs.size(), 1u);
+    const auto texts = tsv.printer.jobs[0].texts();
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), c.first_title), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), c.second_title), 1);
+    EXPECT_EQ(std::count(texts.begin(), texts.end(), "跨境支付：128.5 元"), 2);
+    EXPECT_EQ(tsv.toast.last_text(), c.success);
+    EXPECT_FALSE(window->isVisible());
+    if (payment) EXPECT_FALSE(payment->isVisible());
+    if (page) EXPECT_EQ(page->closings, 1);
+    EXPECT_TRUE(panel->cart().empty());
+    EXPECT_NE(panel->cart().order_number(), number);
+  }
+  EXPECT_EQ(sales_count(), "5");
+}
+
+TEST_F(CrossBorderOrderTest, TheReceiptHasBothPartsAsLaidOut) {
+  const ShopSettings s = settings();
+  s.set_ticket_printer("TicketPrinter");
+  s.set_custom_content(1, "欢迎光临");
+  s.set_custom_content(2, "跨境直邮");
+  s.set_custom_content(3, "正品保证");
+  s.set_service_phone("400-100-2000");
+  s.set_joining_hotline("400-100-3000");
+  const std::string number = panel->cart().order_number();
+  auto window = order_for_buyer("本地刷卡支付");
+  tsv.messages.script({answer::kYes, answer::kYes});
+  submit(*window);
+
+  ASSERT_EQ(tsv.printer.jobs.size(), 1u);
+  const auto& job = tsv.printer.jobs[0];
+  EXPECT_EQ(job.printer, "TicketPrinter");
+  const std::string sep = "---------------------------";
+  const std::vector<std::string> order_part = {
+      "收银员：收银员甲", "单据号：" + number, "时间：2016年8月11日6时20分30秒", sep,
+      "产品名        数量  小计", "澳洲奶粉", "              2   79", "日本面膜",
+      "              1   49.5", sep, "共计 3 件商品", "跨境支付：128.5 元"};
+  std::vector<std::string> expected = {"使用刷卡支付-第一联(客户)"};
+  expected.insert(expected.end(), order_part.begin(), order_part.end());
+  for (const char* t : {"---------------------------", "温馨提示：购买未完税产品，",
+                        "因需邮寄，还请亲耐心等待！", "---------------------------", "欢迎光临",
+                        "跨境直邮", "正品保证", "客服电话：400-100-2000", "加盟热线：400-100-3000",
+                        "            ", "---------------------------", "            ",
+                        "使用刷卡支付-第二联(存根)"})
+    expected.push_back(t);
+  expected.insert(expected.end(), order_part.begin(), order_part.end());
+  const auto texts = job.texts();
+  const auto first = std::find(texts.begin(), texts.end(), "使用刷卡支付-第一联(客户)");
+  ASSERT_NE(first, texts.end());
+  EXPECT_EQ(std::vector<std::string>(first, texts.end()), expected);
+  // The head: the shop's picture over the blank lines and the greeting.
+  EXPECT_NE(std::find(texts.begin(), first, "        扫一扫有惊喜"), first);
+}
+
+TEST_F(CrossBorderOrderTest, APaymentIsRecordedOnce) {
+  struct Case {
+    const char* what;
+    DbCommitFault fault;
+    bool second_window;  // the same order recorded again from another window
+  };
+  const Case kCases[] = {{"reported twice", DbCommitFault::None, false},
+                         {"commit answer lost", DbCommitFault::LoseCommitAnswer, false},
+                         {"again from another window", DbCommitFault::None, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fill_cart();
+    tsv.toast.texts.clear();
+    const std::string number = panel->cart().order_number();
+    auto window = order_for_buyer("货到付款");
+    tsv.messages.script({answer::kYes});
+    submit(*window);
+    const QString id = window->submitted_order_id();
+    StandInPage page(*window);
+    page.show();
+    set_next_commit_fault(c.fault);
+    window->record_crossborder_payment(CrossBorderPayment::WechatPage, &page);
+    window->record_crossborder_payment(CrossBorderPayment::WechatPage, &page);
+    if (c.second_window) {
+      // A cashier who could not learn the outcome books the order again.
+      fill_cart();
+      panel->cart().start_order(number);
+      panel->cart().add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
+      panel->cart().recalculate();
+      auto again = open_order();
+      again->findChild<QWidget*>("订单号ID")->setProperty("text", id);
+      again->record_crossborder_payment(CrossBorderPayment::OfflineCard, nullptr);
+    }
+    EXPECT_EQ(tdb.scalar("select count(*) from " + tdb.store_name() + ".xsdh where xsdh7='" +
+                         number + "'"), "1");
+    EXPECT_EQ(tdb.scalar("select pay_status from " + tdb.shop_name() +
+                         ".ecs_order_info where order_id=" + id.toStdString()), "2");
+    EXPECT_EQ(std::count(tsv.toast.texts.begin(), tsv.toast.texts.end(), "微信订单支付成功！"), 1);
+    EXPECT_EQ(page.closings, 1);
+    // The live connection serves the next case.
+    tsv.databases.shop_db.replace(tdb.connect_shop());
+  }
+}
+
+TEST_F(CrossBorderOrderTest, AFailedRecordingKeepsTheCartAndBooksNothing) {
+  // The order row was removed meanwhile: the update matches none.
+  auto window = order_for_buyer("本地刷卡支付");
+  const std::string number = panel->cart().order_number();
+  tsv.messages.on_ask = [this](const ScriptedMessageBox::Shown& shown) {
+    if (shown.text.find("本地刷卡") != std::string::npos)
+      tdb.exec("delete from " + tdb.shop_name() + ".ecs_order_info");
+  };
+  tsv.messages.script({answer::kYes, answer::kYes});
+  submit(*window);
+  EXPECT_EQ(sales_count(), "0");
+  EXPECT_EQ(tsv.toast.last_text(), "支付失败,如果已经扣款，请联系店员进行处理！");
+  EXPECT_TRUE(tsv.printer.jobs.empty());
+  EXPECT_FALSE(window->isVisible());
+  EXPECT_EQ(panel->cart().lines().size(), 2u);
+  EXPECT_NE(panel->cart().order_number(), number);
+}
+
+TEST_F(CrossBorderOrderTest, TheQrPicturePressedDecidesTheWayAndNoRecordsNothing) {
+  settings().set_offline_qr_payment("真");
+  struct Case {
+    const char* kind;      // chosen in the order window
+    const char* pressed;   // picture box
+    int answer;
+    const char* expected;  // fkfs7, "" for nothing booked
+  };
+  const Case kCases[] = {{"新版本微信支付电脑版", "图片框1", answer::kYes, "跨境本地支付宝付款"},
+                         {"支付宝", "图片框2", answer::kYes, "跨境本地微信付款"},
+                         {"支付宝", "图片框1", answer::kNo, ""}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.kind) + " " + c.pressed);
+    fill_cart();
+    tsv.opener.opened.clear();
+    const std::string number = panel->cart().order_number();
+    auto window = order_for_buyer(c.kind);
+    bool open_after_press = false;
+    tsv.opener.on_open = [&](QDialog& qr) {
+      tsv.messages.script({c.answer});
+      QTest::mousePress(qr.findChild<QLabel*>(QString::fromUtf8(c.pressed)), Qt::LeftButton);
+      open_after_press = qr.isVisible();
+      qr.close();  // the close box, for No
+    };
+    tsv.messages.script({answer::kYes});
+    submit(*window);
+    tsv.opener.on_open = nullptr;
+
+    EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"OfflineQrPayWindow"});
+    EXPECT_EQ(tdb.scalar("select fkfs7 from " + tdb.store_name() + ".xsdh where xsdh7='" +
+                         number + "'"), c.expected);
+    EXPECT_EQ(tdb.scalar("select pay_status from " + tdb.shop_name() +
+                         ".ecs_order_info where order_sn='" + number + "'"),
+              *c.expected ? "2" : "0");
+    EXPECT_EQ(open_after_press, !*c.expected);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(panel->cart().order_number(), number);
+    EXPECT_EQ(panel->cart().empty(), *c.expected != 0);
+  }
+}
+
+}  // namespace
+}  // namespace kasvel::test
