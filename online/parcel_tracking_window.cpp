@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 namespace kasvel {
 namespace {
 
@@ -89,8 +91,13 @@ void ParcelTrackingWindow::track_parcel() {
   m_steps->clear();
   for (const ParcelStep& step : read.steps) {
     auto* item = new QTreeWidgetItem(m_steps, {step.time, step.context});
-    // A long step is cut by its column; the whole text shows on hovering.
     item->setToolTip(1, step.context);
+  }
+  // A column widens to its longest text, so that no time or step is cut
+  // (the list scrolls sideways instead); never narrower than it was made.
+  for (int column = 0; column < 2; ++column) {
+    m_steps->resizeColumnToContents(column);
+    m_steps->setColumnWidth(column, std::max(kColumns[column].width, m_steps->columnWidth(column)));
   }
   if (read.steps.empty())
     m_services.messages.tell((answer.problem.isEmpty() ? read.problem : answer.problem).toStdString());
