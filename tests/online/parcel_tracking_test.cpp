@@ -137,6 +137,9 @@ TEST_F(ParcelTrackingTest, TwentyStepsAreListedInOrderAndEachQueryAddsItsNumber)
   service.files[company_path("SF100")].body = company_answer("shunfeng");
   service.files[steps_path("shunfeng", "SF100")].body = steps_answer(20);
   query("SF100");
+  // The cashier is told to wait while the window waits for the service.
+  EXPECT_EQ(tsv.please_wait.shows, 1);
+  EXPECT_FALSE(tsv.please_wait.visible);
   const auto rows = shown_steps();
   ASSERT_EQ(rows.size(), 20u);
   for (int i = 0; i < 20; ++i) {
