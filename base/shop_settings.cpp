@@ -26,6 +26,7 @@ constexpr std::string_view kUpdateAddressFile = "Update address file";
 constexpr std::string_view kBackupDownloadPage = "Backup download page";
 constexpr std::string_view kPhoneAppPage = "Phone app address";
 constexpr std::string_view kUpdatePublicKey = "Update public key";
+constexpr std::string_view kParcelTrackingAddress = "Parcel tracking address";
 constexpr std::string_view kLastAccount = "Name text";
 constexpr std::string_view kRemoteMode = "Console";
 constexpr std::string_view kRemoteServerAddress = "Remote server address";
@@ -66,6 +67,7 @@ constexpr std::string_view kDefaultUpdateNotesPage = "http://127.0.0.1:8088/geng
 constexpr std::string_view kDefaultUpdateAddressFile = "http://127.0.0.1:8088/xiazai.txt";
 constexpr std::string_view kDefaultBackupDownloadPage = "http://127.0.0.1:8088/xiazai.html";
 constexpr std::string_view kDefaultPhoneAppPage = "http://127.0.0.1:8088/app.html";
+constexpr std::string_view kDefaultParcelTrackingAddress = "http://www.kuaidi100.com";
 constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
 constexpr std::string_view kDefaultMarkerA = "<k1s>";
 constexpr std::string_view kDefaultMarkerB = "||";
@@ -142,6 +144,12 @@ void ShopSettings::set_phone_app_page(std::string_view t) const { write(key::kPh
 std::string ShopSettings::update_public_key() const { return read(key::kUpdatePublicKey); }
 void ShopSettings::set_update_public_key(std::string_view t) const {
   write(key::kUpdatePublicKey, t);
+}
+std::string ShopSettings::parcel_tracking_address() const {
+  return read_or(key::kParcelTrackingAddress, kDefaultParcelTrackingAddress);
+}
+void ShopSettings::set_parcel_tracking_address(std::string_view t) const {
+  write(key::kParcelTrackingAddress, t);
 }
 
 std::string ShopSettings::last_account() const { return read(key::kLastAccount); }

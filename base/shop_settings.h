@@ -71,6 +71,10 @@ class ShopSettings {
   // of its 32 raw bytes ("Update public key"); empty accepts no archive.
   std::string update_public_key() const;
   void set_update_public_key(std::string_view text) const;
+  // The parcel tracking service, scheme and host in front of its paths
+  // ("Parcel tracking address"); a default while missing or empty.
+  std::string parcel_tracking_address() const;
+  void set_parcel_tracking_address(std::string_view text) const;
 
   // ----- login and databases -----
   std::string last_account() const;                    // "Name text"

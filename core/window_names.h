@@ -71,7 +71,6 @@ inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kParcelTrackingWindow,
     kAlipayPageWindow,
     kWechatPageWindow,
     kWebLoginWindow,

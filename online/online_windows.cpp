@@ -3,6 +3,7 @@
 #include "crossborder_order_window.h"
 #include "crossborder_panel.h"
 #include "offline_qr_pay_window.h"
+#include "parcel_tracking_window.h"
 #include "window_names.h"
 
 namespace kasvel {
@@ -20,6 +21,8 @@ void register_online_windows(WindowRegistry& windows, Services& services) {
   windows.add(std::string(window_names::kOfflineQrPayWindow), [&services](QWidget* from) {
     return new OfflineQrPayWindow(services, from);
   });
+  windows.add(std::string(window_names::kParcelTrackingWindow),
+              [&services](QWidget*) -> QDialog* { return new ParcelTrackingWindow(services); });
 }
 
 }  // namespace kasvel

@@ -26,11 +26,15 @@ class FileHttpServer : public QTcpServer {
     QByteArray content_encoding;     // sent as Content-Encoding when not empty
     int cut_after = -1;              // close after this many body bytes
     int stall_after = -1;            // send this many body bytes, then nothing
+    QByteArray headers;              // more header lines ("Location: /x\r\n"), any status
   };
   struct Request {
     QString path;
     QByteArray range;  // the Range header, "" when none
     QByteArray accept_encoding;
+    QByteArray head;  // the request line and every header as received
+
+    QByteArray header(const QByteArray& name) const { return FileHttpServer::header(head, name); }
   };
 
   FileHttpServer() {
@@ -56,7 +60,6 @@ class FileHttpServer : public QTcpServer {
     return n;
   }
 
- private:
   static QByteArray header(const QByteArray& head, const QByteArray& name) {
     for (const QByteArray& line : head.split('\n')) {
       const int colon = line.indexOf(':');
@@ -66,6 +69,7 @@ class FileHttpServer : public QTcpServer {
     return {};
   }
 
+ private:
   void serve(QTcpSocket* socket) {
     QByteArray& pending = m_pending[socket];
     pending += socket->readAll();
@@ -78,6 +82,7 @@ class FileHttpServer : public QTcpServer {
     request.path = first.size() > 1 ? QString::fromLatin1(first[1]) : QString();
     request.range = header(head, "Range");
     request.accept_encoding = header(head, "Accept-Encoding");
+    request.head = head;
     requests.push_back(request);
 
     if (!files.contains(request.path)) {
@@ -86,10 +91,10 @@ class FileHttpServer : public QTcpServer {
     }
     const File& file = files[request.path];
     if (!file.status.startsWith("200")) {
-      reply(socket, file.status, {}, "error page", -1, -1, true);
+      reply(socket, file.status, file.headers, "error page", -1, -1, true);
       return;
     }
-    QByteArray extra;
+    QByteArray extra = file.headers;
     if (!file.content_encoding.isEmpty())
       extra += "Content-Encoding: " + file.content_encoding + "\r\n";
     qint64 from = 0;

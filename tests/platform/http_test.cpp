@@ -1,0 +1,117 @@
+// The HTTP layer against a loopback server that records every request: the
+// headers a request carries, the status and body of error answers,
+// redirects, percent-encoded addresses, and requests that get no answer.
+
+#include "file_http_server.h"
+#include "http.h"
+
+#include <gtest/gtest.h>
+
+namespace kasvel::test {
+namespace {
+
+TEST(HttpTest, ARequestCarriesItsHeadersInOrderAndTheAnswersStatusAndBody) {
+  FileHttpServer server;
+  server.files["/a?x=1"].body = "answer";
+  const QString url = server.url("/a?x=1");
+  QtHttp http;
+  const HttpReply reply = http.get_with_headers(url, browser_headers(url));
+  EXPECT_EQ(reply.status, 200);
+  EXPECT_TRUE(reply.ok());
+  EXPECT_EQ(reply.body, "answer");
+  ASSERT_EQ(server.requests.size(), 1u);
+  const auto& sent = server.requests[0];
+  EXPECT_TRUE(sent.head.startsWith("GET /a?x=1 HTTP/1.1\r\n")) << sent.head.toStdString();
+  EXPECT_EQ(sent.header("Referer"), url.toLatin1());
+  EXPECT_EQ(sent.header("Accept"), "*/*");
+  EXPECT_EQ(sent.header("Accept-Language"), "zh-cn");
+  EXPECT_EQ(sent.header("Content-Type"), "application/x-www-form-urlencoded");
+  EXPECT_TRUE(sent.header("User-Agent").startsWith("Mozilla/5.0")) << sent.head.toStdString();
+  EXPECT_TRUE(sent.header("Cookie").isEmpty());
+}
+
+TEST(HttpTest, ErrorAnswersKeepTheirStatusAndRedirectsAreFollowed) {
+  FileHttpServer server;
+  server.files["/ok"].body = "final";
+  server.files["/broken"].status = "500 Internal Server Error";
+  server.files["/moved"].status = "302 Found";
+  server.files["/moved"].headers = "Location: /ok\r\n";
+  struct Case {
+    const char* path;
+    int status;
+    QByteArray body;
+  };
+  const Case kCases[] = {
+      {"/ok", 200, "final"},
+      {"/broken", 500, "error page"},
+      {"/missing", 404, "not here"},
+      {"/moved", 200, "final"},
+  };
+  QtHttp http;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.path);
+    const HttpReply reply = http.get_with_headers(server.url(c.path), {});
+    EXPECT_EQ(reply.status, c.status);
+    EXPECT_EQ(reply.ok(), c.status == 200);
+    EXPECT_EQ(reply.body, c.body);
+    EXPECT_TRUE(reply.error.isEmpty());
+  }
+  // The redirect's target was asked for by the layer itself.
+  EXPECT_EQ(server.requests_for("/ok"), 2);
+  // The plain get() still counts an error status as no answer.
+  EXPECT_TRUE(http.get(server.url("/broken")).isEmpty());
+  EXPECT_EQ(http.get(server.url("/ok")), "final");
+}
+
+TEST(HttpTest, PercentEncodingReachesTheServerAsWritten) {
+  FileHttpServer server;
+  const QString path = "/q?text=A%26B%20%231%2B%E4%B8%AD&id=1";
+  server.files[path].body = "ok";
+  QtHttp http;
+  EXPECT_EQ(http.get_with_headers(server.url(path), {}).body, "ok");
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_EQ(server.requests[0].path, path);
+}
+
+TEST(HttpTest, ARequestWithoutAnAnswerHasNoStatusAndSaysWhy) {
+  QString closed;
+  {
+    FileHttpServer server;
+    closed = server.url("/gone");
+  }
+  struct Case {
+    const char* name;
+    QString url;
+  };
+  const Case kCases[] = {
+      {"nothing listens", closed},
+      {"no scheme", "just some text"},
+      {"empty", ""},
+  };
+  QtHttp http;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const HttpReply reply = http.get_with_headers(c.url, browser_headers(c.url));
+    EXPECT_EQ(reply.status, 0);
+    EXPECT_FALSE(reply.answered());
+    EXPECT_FALSE(reply.error.isEmpty());
+    EXPECT_TRUE(reply.body.isEmpty());
+  }
+}
+
+// A layer written before headers existed (a test double) answers headed
+// requests through its get().
+TEST(HttpTest, ALayerWithOnlyGetAnswersHeadedRequestsThroughIt) {
+  struct OnlyGet : Http {
+    QByteArray get(const QString& url) override { return url == "http://x/a" ? "body" : ""; }
+  } http;
+  const HttpReply found = http.get_with_headers("http://x/a", browser_headers("http://x/a"));
+  EXPECT_EQ(found.status, 200);
+  EXPECT_EQ(found.body, "body");
+  const HttpReply none = http.get_with_headers("http://x/b", {});
+  EXPECT_FALSE(none.answered());
+  EXPECT_FALSE(none.error.isEmpty());
+}
+
+}  // namespace
+}  // namespace kasvel::test
