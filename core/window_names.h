@@ -73,8 +73,6 @@ inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 inline constexpr std::string_view kNotBuiltYet[] = {
     kParcelTrackingWindow,
     kCrossBorderOrderWindow,
-    kAlipayPageWindow,
-    kWechatPageWindow,
     kOfflineQrPayWindow,
     kWebLoginWindow,
     kBindCardWindow,
