@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 
 namespace kasvel {
 
@@ -33,6 +34,9 @@ PaymentPageWindow::PaymentPageWindow(Services& services, CrossBorderPaymentHost&
           [this](const QUrl& address) { m_address_line->setText(address.toString()); });
   connect(m_browser, &PaymentBrowser::loaded, this, [this](bool ok) { page_loaded(ok); });
   m_browser->load(QUrl(QString::fromStdString(page_address).trimmed()));
+  // Maximised; without a window manager (a kiosk session) the state alone
+  // does not size the window, so the screen's size is taken too.
+  if (QScreen* s = screen()) setGeometry(s->availableGeometry());
   setWindowState(Qt::WindowMaximized);
 }
 
