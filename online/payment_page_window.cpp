@@ -33,7 +33,7 @@ PaymentPageWindow::PaymentPageWindow(Services& services, CrossBorderPaymentHost&
   connect(m_browser, &PaymentBrowser::address_changed, m_address_line,
           [this](const QUrl& address) { m_address_line->setText(address.toString()); });
   connect(m_browser, &PaymentBrowser::loaded, this, [this](bool ok) { page_loaded(ok); });
-  m_browser->load(QUrl(QString::fromStdString(page_address).trimmed()));
+  m_browser->load(payment_page_address(QString::fromStdString(page_address)));
   // Maximised; without a window manager (a kiosk session) the state alone
   // does not size the window, so the screen's size is taken too.
   if (QScreen* s = screen()) setGeometry(s->availableGeometry());

@@ -38,8 +38,12 @@ QString payment_shop_text(const std::string& shop_name) {
   return "商店名称：" + QString::fromStdString(shop_name);
 }
 
+QUrl payment_page_address(const QString& configured_page) {
+  return QUrl::fromUserInput(configured_page.trimmed());
+}
+
 bool on_payment_site(const QUrl& reached, const QString& configured_page) {
-  const QString site = QUrl(configured_page.trimmed()).host();
+  const QString site = payment_page_address(configured_page).host();
   return !site.isEmpty() && reached.host().compare(site, Qt::CaseInsensitive) == 0;
 }
 

@@ -20,6 +20,10 @@ PageForm wechat_page_form(const QString& order_number, const QString& amount);
 // the shop's name.
 QString payment_shop_text(const std::string& shop_name);
 
+// The configured page address as the browser loads it: as typed into an
+// address bar, so "pay.shop.cn/alipay/" is an http address.
+QUrl payment_page_address(const QString& configured_page);
+
 // Whether `reached` lies on the host of the configured page address: only
 // the shop's own payment site may report a payment (a page elsewhere that
 // prints the success text books nothing). Hosts compare without case; an

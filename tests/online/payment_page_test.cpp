@@ -229,6 +229,7 @@ TEST(PaymentPageRules, OnlyTheConfiguredHostCounts) {
       {"http://pay.shop.cn.evil.example/return.php", "http://pay.shop.cn/", false},
       {"http://evil.example/pay.shop.cn/return.php", "http://pay.shop.cn/", false},
       {"http://pay.shop.cn/return.php", "", false},
+      {"http://pay.shop.cn/return.php", " pay.shop.cn/alipay/index.php", true},
       {"file:///tmp/return.html", "file:///tmp/start.html", false},
   };
   for (const Case& c : kCases) {
