@@ -138,7 +138,8 @@ void WechatPageWindow::check_wechat_result() {
   // as the browser decoded it.
   QPointer<WechatPageWindow> self(this);
   m_browser->read_text([self, page](const QString& text) {
-    if (!self) return;
+    // A window closed meanwhile hands nothing over (see record_payment).
+    if (!self || self->m_closed) return;
     self->m_host.set_wechat_return(page.toString(QUrl::FullyEncoded),
                                    wechat_transaction_number(text));
     self->record_payment(CrossBorderPayment::WechatPage);
