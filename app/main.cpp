@@ -9,6 +9,7 @@
 #include "qt_message_box.h"
 #include "services.h"
 #include "toast_window.h"
+#include "web_payment_browser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -69,6 +70,7 @@ class FirstPaintReporter : public QObject {
 
 int main(int argc, char** argv) {
   using namespace kasvel;
+  prepare_web_payment_browser();
   KasvelApplication app(argc, argv);
   // Standard buttons and dialogs speak Chinese.
   load_qt_chinese_translations();
@@ -103,6 +105,7 @@ int main(int argc, char** argv) {
                     clock,   processes, sound,    http,   network, files,
                     status,  toast,     please_wait, keyboard, speech};
   register_program_windows(windows, services);
+  register_web_payment_browser(windows);
 
   auto* login = new LoginWindow(services);
   login->set_till_factory(

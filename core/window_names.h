@@ -71,8 +71,6 @@ inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 // Windows that entries of the program name but that the program does not
 // have yet: their entries open nothing.
 inline constexpr std::string_view kNotBuiltYet[] = {
-    kAlipayPageWindow,
-    kWechatPageWindow,
     kWebLoginWindow,
     kBindCardWindow,
     kWebRegisterWindow,

@@ -4,9 +4,26 @@
 #include "crossborder_panel.h"
 #include "offline_qr_pay_window.h"
 #include "parcel_tracking_window.h"
+#include "crossborder_payment.h"
+#include "payment_page_window.h"
 #include "window_names.h"
 
 namespace kasvel {
+namespace {
+
+// A page window pays the order of the window that opens it; without an
+// order, or without a browser to show the page in, none is opened.
+template <class PageWindow>
+QDialog* make_payment_page(Services& services, QWidget* from) {
+  auto* host = dynamic_cast<CrossBorderPaymentHost*>(from);
+  if (!host) return nullptr;
+  auto* window = new PageWindow(services, *host);
+  if (window->has_browser()) return window;
+  delete window;
+  return nullptr;
+}
+
+}  // namespace
 
 void register_online_windows(WindowRegistry& windows, Services& services) {
   windows.add_panel(std::string(window_names::kCrossBorderPanel),
@@ -23,6 +40,12 @@ void register_online_windows(WindowRegistry& windows, Services& services) {
   });
   windows.add(std::string(window_names::kParcelTrackingWindow),
               [&services](QWidget*) -> QDialog* { return new ParcelTrackingWindow(services); });
+  windows.add(std::string(window_names::kAlipayPageWindow), [&services](QWidget* from) {
+    return make_payment_page<AlipayPageWindow>(services, from);
+  });
+  windows.add(std::string(window_names::kWechatPageWindow), [&services](QWidget* from) {
+    return make_payment_page<WechatPageWindow>(services, from);
+  });
 }
 
 }  // namespace kasvel

@@ -1,0 +1,58 @@
+#pragma once
+// The embedded browser of the web payment pages, as the page windows use it:
+// load an address, tell when the browser reached an address and when a
+// document finished loading, fill a form of the shown document and press its
+// button, and hand over the shown document's text. The program's browser is
+// a real engine (browser/web_payment_browser), a library of its own that only
+// the program and the online tests link; the page windows make it as the
+// panel kPaymentBrowserPanel of the window registry, so nothing else that
+// opens windows by name carries the engine.
+
+#include <QString>
+#include <QUrl>
+#include <QWidget>
+
+#include <functional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kasvel {
+
+inline constexpr std::string_view kPaymentBrowserPanel = "PaymentBrowser";
+
+// What a page window puts into its start page: each input (by its name, id
+// or title) gets a value, then the button (by its name, id or title) is
+// pressed. Inputs and a button the document lacks are skipped.
+struct PageForm {
+  std::vector<std::pair<QString, QString>> inputs;
+  QString button;
+};
+
+class PaymentBrowser : public QWidget {
+  Q_OBJECT
+
+ public:
+  using QWidget::QWidget;
+  ~PaymentBrowser() override;
+
+  virtual void load(const QUrl& address) = 0;
+  // The address of the document the browser holds.
+  virtual QUrl address() const = 0;
+  // Fills the first text, password or file input of the shown document
+  // whose name, id or title is each input's name, in order, then clicks the
+  // first input, else the first button, of type button, submit or reset
+  // named by the button text.
+  virtual void fill_form(const PageForm& form) = 0;
+  // The text of the shown document, handed to `done` on the window thread
+  // once the browser has it (not at all when the browser goes away first).
+  virtual void read_text(std::function<void(const QString& text)> done) = 0;
+
+ signals:
+  // The browser reached an address (a new document is on its way).
+  void address_changed(const QUrl& address);
+  // A document finished loading; `ok` is false when it failed to load.
+  void loaded(bool ok);
+};
+
+}  // namespace kasvel
