@@ -76,11 +76,6 @@ inline constexpr std::string_view kNotBuiltYet[] = {
     kAlipayPageWindow,
     kWechatPageWindow,
     kOfflineQrPayWindow,
-    kWebLoginWindow,
-    kBindCardWindow,
-    kWebRegisterWindow,
-    kRegisterConsigneeWindow,
-    kLoginConsigneeWindow,
 };
 
 }  // namespace kasvel::window_names
