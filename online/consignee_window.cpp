@@ -60,17 +60,17 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
 
   // The id labels lie under their lists: they hold, the lists show.
   y += step_y;
-  const int list_width = 108;
-  const QRect province_place(50, y, list_width, height), city_place(196, y, list_width, height),
-      district_place(333, y, list_width, height);
+  const int list_width = 104;
+  const QRect province_place(50, y, list_width, height), city_place(192, y, list_width, height),
+      district_place(336, y, list_width, height);
   m_province_id = make_till_label("标签1", "", this, province_place);
   m_city_id = make_till_label("标签2", "", this, city_place);
   m_district_id = make_till_label("标签3", "", this, district_place);
   make_till_label("透明标签7", "省：", this, {label_x, y, 30, height});
   m_province = make_region_list("组合框1", this, province_place);
-  make_till_label("透明标签8", "市：", this, {166, y, 30, height});
+  make_till_label("透明标签8", "市：", this, {162, y, 30, height});
   m_city = make_region_list("组合框2", this, city_place);
-  make_till_label("透明标签9", "区：", this, {303, y, 30, height});
+  make_till_label("透明标签9", "区：", this, {306, y, 30, height});
   m_district = make_region_list("组合框3", this, district_place);
 
   caption("透明标签10", "地址：", y += step_y);

@@ -13,7 +13,9 @@
 #include "web_users.h"
 #include "window_names.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -114,6 +116,7 @@ class WebUserWindowsTest : public ::testing::Test {
   std::map<std::string, std::function<void(QDialog&)>> steps;
   int login_result = -1;
   bool login_closed = false;
+  bool register_closed = false;
 };
 
 TEST_F(WebUserWindowsTest, LoginFindsOnlyTheExactNameOrCard) {
@@ -159,7 +162,7 @@ TEST_F(WebUserWindowsTest, LoginFindsOnlyTheExactNameOrCard) {
     // Every closing hands over to the order, whatever happened.
     EXPECT_EQ(order.loads, 1);
   }
-  EXPECT_EQ(tsv.toast.widths.front(), 300);
+  EXPECT_EQ(tsv.toast.last_width(), 300);
 }
 
 TEST_F(WebUserWindowsTest, ABoundCardEndsTheLoginAndIsStoredOnTheUsersRow) {
@@ -234,7 +237,6 @@ class RegistrationTest : public WebUserWindowsTest {
     return shop("select group_concat(concat_ws('|', user_name, password, email, user_card)) from " +
                 tdb.shop_name() + ".ecs_users");
   }
-  bool register_closed = false;
 };
 
 TEST_F(RegistrationTest, TheBoxesPrefillTheMailOnlyAndThePasswordIsMaskedAndEditable) {
@@ -247,7 +249,10 @@ TEST_F(RegistrationTest, TheBoxesPrefillTheMailOnlyAndThePasswordIsMaskedAndEdit
     EXPECT_EQ(password->text_utf8(), "");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
     QTest::keyClicks(password, "ab1[");
-    QTest::keyClicks(password, "中 !");  // not in what the shop accepts
+    for (const char* refused : {"中", " ", "!"}) {  // not in what the shop accepts
+      QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, QString::fromUtf8(refused));
+      QApplication::sendEvent(password, &key);
+    }
     QTest::keyClick(password, Qt::Key_Backspace);
     EXPECT_EQ(password->text_utf8(), "ab1");
     click(window, "超级按钮1");
