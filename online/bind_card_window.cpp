@@ -2,7 +2,7 @@
 
 #include "on_click.h"
 #include "services.h"
-#include "shop_connection.h"
+#include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "web_login_window.h"
@@ -13,11 +13,8 @@ namespace kasvel {
 
 BindCardWindow::BindCardWindow(Services& services, WebLoginWindow& login)
     : QDialog(nullptr), m_services(services), m_login(login) {
-  setObjectName("BindCardWindow");
-  setFixedSize(550, 154);
+  begin_web_user_window(*this, services, "BindCardWindow", {550, 154});
   setWindowTitle("绑定会员卡");
-  setStyleSheet("QLabel, QLineEdit, QPushButton { font-size: 15px; }");
-  renew_shop_db(services);
 
   make_till_label("透明标签1", "需绑定的卡号：", this, {24, 28, 120, 32});
   m_card = make_till_box("编辑框1", this, {150, 28, 370, 32});

@@ -2,7 +2,7 @@
 
 #include "on_click.h"
 #include "services.h"
-#include "shop_connection.h"
+#include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "web_user_order.h"
@@ -34,11 +34,8 @@ QString chosen_region_id(const QComboBox& list, int index) {
 
 ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const char* object_name)
     : QDialog(nullptr), m_services(services), m_step(step) {
-  setObjectName(QString::fromUtf8(object_name));
-  setFixedSize(461, 351);
+  begin_web_user_window(*this, services, object_name, {461, 351});
   setWindowTitle("跨境用户信息提交（海关报关不会泄漏客户信息）");
-  setStyleSheet("QLabel, QLineEdit, QComboBox, QPushButton { font-size: 15px; }");
-  renew_shop_db(services);
 
   const int label_x = 20, value_x = 96, value_width = 345, height = 28, step_y = 34;
   int y = 12;

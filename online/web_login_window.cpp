@@ -2,7 +2,7 @@
 
 #include "on_click.h"
 #include "services.h"
-#include "shop_connection.h"
+#include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "window_names.h"
@@ -21,11 +21,8 @@ constexpr const char* kByName = "用户名：";
 
 WebLoginWindow::WebLoginWindow(Services& services, WebUserOrder& order)
     : QDialog(nullptr), m_services(services), m_order(order) {
-  setObjectName("WebLoginWindow");
-  setFixedSize(386, 132);
+  begin_web_user_window(*this, services, "WebLoginWindow", {386, 132});
   setWindowTitle("用户登录");
-  setStyleSheet("QLabel, QLineEdit, QComboBox, QPushButton { font-size: 15px; }");
-  renew_shop_db(services);
 
   m_mode = new QComboBox(this);
   m_mode->setObjectName("组合框1");

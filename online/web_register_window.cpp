@@ -2,7 +2,7 @@
 
 #include "on_click.h"
 #include "services.h"
-#include "shop_connection.h"
+#include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "web_users.h"
@@ -24,10 +24,7 @@ constexpr const char* kRegisterTitle = "温馨提示：";
 
 WebRegisterWindow::WebRegisterWindow(Services& services, WebUserOrder& order)
     : QDialog(nullptr), m_services(services), m_order(order) {
-  setObjectName("WebRegisterWindow");
-  setFixedSize(375, 223);
-  setStyleSheet("QLabel, QLineEdit, QPushButton { font-size: 15px; }");
-  renew_shop_db(services);
+  begin_web_user_window(*this, services, "WebRegisterWindow", {375, 223});
   set_shop_title(*this, services.settings(), "跨境注册窗口");
 
   const int label_x = 20, box_x = 110, box_width = 240, height = 30;
