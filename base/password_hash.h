@@ -15,4 +15,10 @@ std::string hash_password(std::string_view password);
 bool verify_password(std::string_view password, std::string_view stored);
 bool needs_rehash(std::string_view stored);
 
+// The web shop's own password format, which the shop checks its logins
+// against: the MD5 digest of the password's bytes as 32 upper-case
+// hexadecimal digits. Kept because the shop reads it; nothing of ours
+// verifies a password with it.
+std::string md5_upper_hex(std::string_view bytes);
+
 }  // namespace kasvel

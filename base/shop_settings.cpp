@@ -33,6 +33,7 @@ constexpr std::string_view kRemoteServerAddress = "Remote server address";
 constexpr std::string_view kStoreDatabase = "Name word";
 constexpr std::string_view kShopDatabase = "Is word";
 constexpr std::string_view kShopWebAddress = "Http";
+constexpr std::string_view kWebUserMailDomain = "Web user mail domain";
 constexpr std::string_view kMarkerA = "Remote password marker A";
 constexpr std::string_view kMarkerB = "Remote password marker B";
 constexpr std::string_view kMarkerC = "Remote password marker C";
@@ -69,6 +70,7 @@ constexpr std::string_view kDefaultBackupDownloadPage = "http://127.0.0.1:8088/x
 constexpr std::string_view kDefaultPhoneAppPage = "http://127.0.0.1:8088/app.html";
 constexpr std::string_view kDefaultParcelTrackingAddress = "http://www.kuaidi100.com";
 constexpr std::string_view kDefaultServerAddress = "127.0.0.1";
+constexpr std::string_view kDefaultWebUserMailDomain = "qq.com";
 constexpr std::string_view kDefaultMarkerA = "<k1s>";
 constexpr std::string_view kDefaultMarkerB = "||";
 constexpr std::string_view kDefaultMarkerC = "</k2s>";
@@ -168,6 +170,12 @@ std::string ShopSettings::shop_database() const { return read(key::kShopDatabase
 void ShopSettings::set_shop_database(std::string_view t) const { write(key::kShopDatabase, t); }
 std::string ShopSettings::shop_web_address() const { return read(key::kShopWebAddress); }
 void ShopSettings::set_shop_web_address(std::string_view t) const { write(key::kShopWebAddress, t); }
+std::string ShopSettings::web_user_mail_domain() const {
+  return read_or(key::kWebUserMailDomain, kDefaultWebUserMailDomain);
+}
+void ShopSettings::set_web_user_mail_domain(std::string_view t) const {
+  write(key::kWebUserMailDomain, t);
+}
 std::string ShopSettings::remote_password_marker_a() const { return read_or(key::kMarkerA, kDefaultMarkerA); }
 std::string ShopSettings::remote_password_marker_b() const { return read_or(key::kMarkerB, kDefaultMarkerB); }
 std::string ShopSettings::remote_password_marker_c() const { return read_or(key::kMarkerC, kDefaultMarkerC); }

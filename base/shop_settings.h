@@ -91,6 +91,11 @@ class ShopSettings {
   // The web shop's address, in front of its goods pictures' paths ("Http").
   std::string shop_web_address() const;
   void set_shop_web_address(std::string_view text) const;
+  // The mail domain after "@" of the e-mail a web user registration
+  // proposes from the account name ("Web user mail domain"); a default
+  // while missing or empty.
+  std::string web_user_mail_domain() const;
+  void set_web_user_mail_domain(std::string_view text) const;
   // The markers around the two halves of the remote password in httpso.sxs
   // ("Remote password marker A/B/C"), each with a default while missing or
   // empty.

@@ -2,6 +2,7 @@
 // The class names by which menus, buttons and hot keys open windows. Every
 // name used to open a window is one of these.
 
+#include <array>
 #include <string_view>
 
 namespace kasvel::window_names {
@@ -69,13 +70,7 @@ inline constexpr std::string_view kLoginConsigneeWindow = "LoginConsigneeWindow"
 inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
 
 // Windows that entries of the program name but that the program does not
-// have yet: their entries open nothing.
-inline constexpr std::string_view kNotBuiltYet[] = {
-    kWebLoginWindow,
-    kBindCardWindow,
-    kWebRegisterWindow,
-    kRegisterConsigneeWindow,
-    kLoginConsigneeWindow,
-};
+// have (their entries would open nothing): none.
+inline constexpr std::array<std::string_view, 0> kNotBuiltYet{};
 
 }  // namespace kasvel::window_names

@@ -1,0 +1,186 @@
+#include "consignee_window.h"
+
+#include "on_click.h"
+#include "services.h"
+#include "web_user_window_setup.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "web_user_order.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kFetching = "正在获取，请稍候...";
+constexpr const char* kCountry = "1";
+constexpr const char* kStoredText = "提交报关信息成功，错误信息会延误收货时间！";
+
+QComboBox* make_region_list(const char* name, QWidget* parent, const QRect& place) {
+  auto* list = new QComboBox(parent);
+  list->setObjectName(QString::fromUtf8(name));
+  list->setGeometry(place);
+  return list;
+}
+
+// The chosen item's region id, "" while none is chosen.
+QString chosen_region_id(const QComboBox& list, int index) {
+  return index < 0 ? QString() : list.itemData(index).toString();
+}
+
+}  // namespace
+
+ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const char* object_name)
+    : QDialog(nullptr), m_services(services), m_step(step) {
+  begin_web_user_window(*this, services, object_name, {461, 351});
+  setWindowTitle("跨境用户信息提交（海关报关不会泄漏客户信息）");
+
+  const int label_x = 20, value_x = 96, value_width = 345, height = 28, step_y = 34;
+  int y = 12;
+  auto caption = [this, label_x, height](const char* name, const char* text, int at) {
+    make_till_label(name, text, this, {label_x, at, 76, height});
+  };
+  caption("透明标签1", "用户ID：", y);
+  m_user_id = make_till_label("yonghuID1", kFetching, this, {value_x, y, value_width, height});
+  caption("透明标签2", "收货人：", y += step_y);
+  m_consignee = make_till_box("编辑框1", this, {value_x, y, value_width, height});
+  caption("透明标签3", "身份证：", y += step_y);
+  m_shenfen = make_till_box("编辑框4", this, {value_x, y, value_width, height});
+  caption("透明标签4", "手机号：", y += step_y);
+  m_tel = make_till_box("编辑框2", this, {value_x, y, value_width, height});
+  caption("透明标签5", "邮  箱：", y += step_y);
+  m_email = make_till_label("yonghuID11", kFetching, this, {value_x, y, value_width, height});
+  caption("透明标签6", "国  家：", y += step_y);
+  m_country = make_till_label("yonghuID7", kCountry, this, {value_x, y, value_width, height});
+
+  // The id labels lie under their lists: they hold, the lists show.
+  y += step_y;
+  const int list_width = 104;
+  const QRect province_place(50, y, list_width, height), city_place(192, y, list_width, height),
+      district_place(336, y, list_width, height);
+  m_province_id = make_till_label("标签1", "", this, province_place);
+  m_city_id = make_till_label("标签2", "", this, city_place);
+  m_district_id = make_till_label("标签3", "", this, district_place);
+  make_till_label("透明标签7", "省：", this, {label_x, y, 30, height});
+  m_province = make_region_list("组合框1", this, province_place);
+  make_till_label("透明标签8", "市：", this, {162, y, 30, height});
+  m_city = make_region_list("组合框2", this, city_place);
+  make_till_label("透明标签9", "区：", this, {306, y, 30, height});
+  m_district = make_region_list("组合框3", this, district_place);
+
+  caption("透明标签10", "地址：", y += step_y);
+  m_address = make_till_box("编辑框3", this, {value_x, y, value_width, height});
+  auto* submit = new QPushButton("提交信息", this);
+  submit->setObjectName("图形按钮1");
+  submit->setGeometry(value_x, y + 46, value_width, 40);
+  submit->setDefault(true);
+
+  connect(m_province, &QComboBox::currentIndexChanged, this,
+          &ConsigneeWindow::choose_consignee_province);
+  connect(m_city, &QComboBox::currentIndexChanged, this, &ConsigneeWindow::choose_consignee_city);
+  connect(m_district, &QComboBox::currentIndexChanged, this,
+          &ConsigneeWindow::choose_consignee_district);
+  on_click(this, "图形按钮1", [this] { submit_consignee_data(); });
+  fill_consignee_window();
+  m_consignee->setFocus();
+}
+
+void ConsigneeWindow::fill_consignee_window() {
+  const DbHandle db = m_services.databases.shop_db;
+  const std::string name = m_step.web_user_order().web_user_name().toStdString();
+  // No name, no user: an empty name would find a user stored without one.
+  if (!name.empty())
+    if (const WebUserLookup found = web_user_named(db, name); found && *found) {
+      m_user = **found;
+      m_user_id->setText(QString::fromStdString(m_user->id));
+      m_email->setText(QString::fromStdString(m_user->email));
+      m_tel->set_text(m_user->name);
+    }
+  show_regions(*m_province, shop_provinces(db));
+}
+
+void ConsigneeWindow::show_regions(QComboBox& list, const Regions& regions) {
+  // Filling a list must not count as the cashier's choice.
+  const QSignalBlocker quiet(list);
+  list.clear();
+  if (regions)
+    for (const Region& region : *regions)
+      list.addItem(QString::fromStdString(region.name), QString::fromStdString(region.id));
+  list.setCurrentIndex(-1);
+}
+
+void ConsigneeWindow::choose_consignee_province(int index) {
+  show_regions(*m_city, std::nullopt);
+  show_regions(*m_district, std::nullopt);
+  m_province_id->setText(chosen_region_id(*m_province, index));
+  m_city_id->clear();
+  m_district_id->clear();
+  if (index < 0) return;
+  show_regions(*m_city, shop_cities_of(m_services.databases.shop_db,
+                                       m_province_id->text().toStdString()));
+}
+
+void ConsigneeWindow::choose_consignee_city(int index) {
+  show_regions(*m_district, std::nullopt);
+  m_city_id->setText(chosen_region_id(*m_city, index));
+  m_district_id->clear();
+  if (index < 0) return;
+  show_regions(*m_district, shop_districts_of(m_services.databases.shop_db,
+                                              m_city_id->text().toStdString()));
+}
+
+void ConsigneeWindow::choose_consignee_district(int index) {
+  m_district_id->setText(chosen_region_id(*m_district, index));
+}
+
+void ConsigneeWindow::submit_consignee_data() {
+  if (m_consignee->text().isEmpty() || m_tel->text().isEmpty() || m_address->text().isEmpty() ||
+      m_shenfen->text().isEmpty() || m_province->currentText().isEmpty() ||
+      m_city->currentText().isEmpty()) {
+    m_services.toast.show("所有数据不得为空，请填写完整！必须真实无误！", 500);
+    return;
+  }
+  // Data of nobody would be stored under an id that names no user.
+  if (!m_user) {
+    m_services.toast.show("未找到网站用户，请先登录或注册后再提交！", 500);
+    return;
+  }
+  const ConsigneeRow row{m_user->id,
+                         m_consignee->text_utf8(),
+                         m_user->email,
+                         m_country->text().toStdString(),
+                         m_province_id->text().toStdString(),
+                         m_city_id->text().toStdString(),
+                         m_district_id->text().toStdString(),
+                         m_address->text_utf8(),
+                         m_tel->text_utf8(),
+                         m_shenfen->text_utf8()};
+  WebUserOrder& order = m_step.web_user_order();
+  const ShopWrite result = add_consignee_row(m_services.databases.shop_db, row);
+  if (result != ShopWrite::Stored) {
+    if (result == ShopWrite::Unknown)
+      m_services.toast.show("提交结果未知：与网店数据库的连接已断开，请稍后重新登录查看", 700);
+    else
+      m_services.toast.show("提交失败！", 300);
+    order.hide_order_submit();
+    return;
+  }
+  m_services.speech.speak_text(kStoredText);
+  m_services.toast.show(kStoredText, 500);
+  order.load_web_user_for_order();
+  order.show_order_submit_when_complete();
+  after_consignee_stored();
+  accept();
+}
+
+RegisterConsigneeWindow::RegisterConsigneeWindow(Services& services, WebUserStep& step)
+    : ConsigneeWindow(services, step, "RegisterConsigneeWindow") {}
+
+void RegisterConsigneeWindow::after_consignee_stored() { step().next_step_done(); }
+
+LoginConsigneeWindow::LoginConsigneeWindow(Services& services, WebUserStep& step)
+    : ConsigneeWindow(services, step, "LoginConsigneeWindow") {}
+
+}  // namespace kasvel

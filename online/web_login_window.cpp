@@ -1,0 +1,111 @@
+#include "web_login_window.h"
+
+#include "on_click.h"
+#include "services.h"
+#include "web_user_window_setup.h"
+#include "text_box.h"
+#include "till_widgets.h"
+#include "window_names.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+namespace kasvel {
+namespace {
+
+constexpr const char* kByCard = "会员卡：";
+constexpr const char* kByName = "用户名：";
+
+}  // namespace
+
+WebLoginWindow::WebLoginWindow(Services& services, WebUserOrder& order)
+    : QDialog(nullptr), m_services(services), m_order(order) {
+  begin_web_user_window(*this, services, "WebLoginWindow", {386, 132});
+  setWindowTitle("用户登录");
+
+  m_mode = new QComboBox(this);
+  m_mode->setObjectName("组合框1");
+  m_mode->addItems({kByCard, kByName});
+  m_mode->setGeometry(16, 20, 110, 32);
+  m_typed = make_till_box("编辑框1", this, {134, 20, 236, 32});
+  m_user_id = make_till_label("标签1", "", this, {16, 74, 110, 36});
+  // The plain button lies under the picture button, which is the one seen.
+  auto* plain = new QPushButton("登录", this);
+  plain->setObjectName("用户登录按钮");
+  plain->setGeometry(134, 72, 236, 40);
+  auto* login = new QPushButton("登录", this);
+  login->setObjectName("图形按钮1");
+  login->setGeometry(134, 72, 236, 40);
+  login->setDefault(true);
+
+  connect(m_mode, &QComboBox::activated, this, [this] { m_typed->setFocus(); });
+  on_click(this, {"用户登录按钮", "图形按钮1"}, [this] { log_in_web_user(); });
+  m_typed->setFocus();
+}
+
+std::optional<WebUserLookup> WebLoginWindow::look_up_typed_user() {
+  const std::string typed = m_typed->text_utf8();
+  if (m_mode->currentText() == kByName) {
+    if (typed.empty()) {
+      m_services.toast.show("请输入网站登录名！", 300);
+      return std::nullopt;
+    }
+    return web_user_named(m_services.databases.shop_db, typed);
+  }
+  if (typed.empty()) {
+    m_services.toast.show("请输入会员卡！", 300);
+    return std::nullopt;
+  }
+  return web_user_with_card(m_services.databases.shop_db, typed);
+}
+
+void WebLoginWindow::log_in_web_user() {
+  const QString mode = m_mode->currentText();
+  if (mode != kByName && mode != kByCard) return;
+  const std::optional<WebUserLookup> lookup = look_up_typed_user();
+  if (!lookup) return;
+  if (!*lookup) {
+    m_services.toast.show("网站用户查询失败，请检查与网店数据库的连接！", 500);
+    return;
+  }
+  if (!**lookup) {
+    m_services.toast.show("自动登录失败！", 300);
+    return;
+  }
+  hand_user_to_order(***lookup);
+  if (!m_user.card.empty()) {
+    accept();
+    return;
+  }
+  if (mode == kByCard) {
+    // A card login always finds a user holding that card; kept for a
+    // shop whose comparison is looser than ours.
+    m_services.toast.show("未检测到绑定的会员卡，请输入用户名后进行绑定！", 500);
+    return;
+  }
+  m_services.toast.show("未检测到绑定的会员卡，请在弹出窗口进行绑定，否则将会自动退出登录！", 700);
+  m_step_done = false;
+  m_services.windows.open(window_names::kBindCardWindow, this);
+  if (m_step_done) accept();
+}
+
+void WebLoginWindow::hand_user_to_order(const WebUser& user) {
+  m_user = user;
+  m_user_id->setText(QString::fromStdString(user.id));
+  m_order.set_web_user_id(QString::fromStdString(user.id));
+  // The stored name, not the typed text: the order reads the user again by
+  // it, and a card login typed no name at all.
+  m_order.set_web_user(QString::fromStdString(user.card), QString::fromStdString(user.name));
+}
+
+void WebLoginWindow::done(int result) {
+  QDialog::done(result);
+  if (m_closed) return;
+  m_closed = true;
+  m_order.load_web_user_for_order();
+  if (!m_order.has_web_user_address())
+    m_services.windows.open(window_names::kLoginConsigneeWindow, this);
+}
+
+}  // namespace kasvel
