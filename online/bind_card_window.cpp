@@ -42,6 +42,7 @@ void BindCardWindow::bind_member_card() {
   m_services.toast.show("绑定成功！", 300);
   m_login.web_user_order().set_web_user(QString::fromStdString(card),
                                         QString::fromStdString(user.name));
+  m_login.web_user_order().set_web_user_id(QString::fromStdString(user.id));
   m_login.next_step_done();
   accept();
 }

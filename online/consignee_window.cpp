@@ -89,10 +89,15 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
 
 void ConsigneeWindow::fill_consignee_window() {
   const DbHandle db = m_services.databases.shop_db;
-  const std::string name = m_step.web_user_order().web_user_name().toStdString();
-  // No name, no user: an empty name would find a user stored without one.
-  if (!name.empty())
-    if (const WebUserLookup found = web_user_named(db, name); found && *found) {
+  const WebUserOrder& order = m_step.web_user_order();
+  const std::string name = order.web_user_name().toStdString();
+  const std::string id = order.web_user_id().toStdString();
+  // The buyer the order holds: by id when it has one (a name may be
+  // shared). No name, no user: an empty name would find a user stored
+  // without one.
+  if (!name.empty() || !id.empty())
+    if (const WebUserLookup found = id.empty() ? web_user_named(db, name) : web_user_with_id(db, id);
+        found && *found) {
       m_user = **found;
       m_user_id->setText(QString::fromStdString(m_user->id));
       m_email->setText(QString::fromStdString(m_user->email));

@@ -207,7 +207,8 @@ void CrossBorderOrderWindow::take_alipay_trade_number() {
 void CrossBorderOrderWindow::set_web_user(const QString& card, const QString& user_name) {
   m_card->setText(card);
   m_user_name->setText(user_name);
-  // Another buyer's id must not carry over: it is read again by the name.
+  // Another buyer's id must not carry over: the new buyer's follows, or it
+  // is read again by the name.
   m_user_id->set_text(QString());
 }
 
@@ -218,6 +219,8 @@ void CrossBorderOrderWindow::set_web_user_id(const QString& user_id) {
 QString CrossBorderOrderWindow::web_user_name() const {
   return m_user_name->text() == QString::fromUtf8(kMissing) ? QString() : m_user_name->text();
 }
+
+QString CrossBorderOrderWindow::web_user_id() const { return m_user_id->text(); }
 
 bool CrossBorderOrderWindow::has_web_user_address() const {
   for (const QLabel* row : {m_consignee, m_phone, m_id_number, m_address})
@@ -245,7 +248,8 @@ void CrossBorderOrderWindow::load_web_user_for_order() {
   reset_web_user_rows();
   const DbHandle db = m_services.databases.shop_db;
   if (db) {
-    if (const auto user = web_user_named(db, m_user_name->text().toStdString())) {
+    if (const auto user =
+            buyer_of_order(db, m_user_id->text_utf8(), m_user_name->text().toStdString())) {
       m_user_id->set_text(user->user_id);
       m_card->setText(qs(user->card));
     }

@@ -51,6 +51,7 @@ class CrossBorderOrderWindow : public QDialog, public CrossBorderPaymentHost, pu
   void set_web_user(const QString& card, const QString& user_name) override;
   void set_web_user_id(const QString& user_id) override;
   QString web_user_name() const override;
+  QString web_user_id() const override;
   bool has_web_user_address() const override;
   void load_web_user_for_order() override;
   void hide_order_submit() override;

@@ -93,10 +93,9 @@ void WebLoginWindow::log_in_web_user() {
 void WebLoginWindow::hand_user_to_order(const WebUser& user) {
   m_user = user;
   m_user_id->setText(QString::fromStdString(user.id));
-  m_order.set_web_user_id(QString::fromStdString(user.id));
-  // The stored name, not the typed text: the order reads the user again by
-  // it, and a card login typed no name at all.
+  // The stored name, not the typed text: a card login typed no name at all.
   m_order.set_web_user(QString::fromStdString(user.card), QString::fromStdString(user.name));
+  m_order.set_web_user_id(QString::fromStdString(user.id));
 }
 
 void WebLoginWindow::done(int result) {

@@ -92,8 +92,8 @@ void WebRegisterWindow::register_web_user() {
     m_order.hide_order_submit();
     return;
   }
-  m_order.set_web_user_id(QString::fromStdString(added.user_id));
   m_order.set_web_user(QString::fromStdString(user.card), QString::fromStdString(user.name));
+  m_order.set_web_user_id(QString::fromStdString(added.user_id));
   m_services.speech.speak_text("你好，请出示身份证！");
   m_services.toast.show("你好，请出示身份证！", 300);
   m_step_done = false;

@@ -14,11 +14,13 @@ class WebUserOrder {
   virtual ~WebUserOrder() = default;
 
   // The buyer the login or the registration found: the bound card and the
-  // stored user name, by which the order looks the user up again.
+  // stored user name. It forgets the id of the buyer before.
   virtual void set_web_user(const QString& card, const QString& user_name) = 0;
-  // The buyer's id in the web shop, when the login read it.
+  // The buyer's id in the web shop, after set_web_user: the order looks the
+  // buyer up by it (a name may be shared), or by the name without one.
   virtual void set_web_user_id(const QString& user_id) = 0;
   virtual QString web_user_name() const = 0;
+  virtual QString web_user_id() const = 0;
   // Whether a delivery address of the buyer is known.
   virtual bool has_web_user_address() const = 0;
 

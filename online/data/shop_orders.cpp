@@ -79,10 +79,13 @@ OrderSubmission settle_unknown_order(const DbHandle& lost, const ShopOrder& orde
 
 }  // namespace
 
-std::optional<WebUserRow> web_user_named(const DbHandle& db, std::string_view user_name) {
-  DbRows rows = db_query(db, "select user_id,user_name,email,user_card from ecs_users where "
-                             "user_name like " + sql_like_equal(user_name) +
-                             " order by user_id desc limit 1");
+std::optional<WebUserRow> buyer_of_order(const DbHandle& db, std::string_view user_id,
+                                         std::string_view user_name) {
+  const auto id = sql_id(user_id);
+  const std::string where = id ? "user_id=" + std::to_string(*id)
+                               : "user_name like " + sql_like_equal(user_name);
+  DbRows rows = db_query(db, "select user_id,user_name,email,user_card from ecs_users where " +
+                                 where + " order by user_id desc limit 1");
   if (!rows || db_row_count(rows) == 0) return std::nullopt;
   return WebUserRow{db_field(rows, "user_id"), db_field(rows, "user_name"),
                     db_field(rows, "email"), db_field(rows, "user_card")};

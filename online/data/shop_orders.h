@@ -35,10 +35,13 @@ struct ConsigneeRow {
   std::string district;
 };
 
-// The web user of this name (pattern characters match only themselves);
-// the last in id order when several share it. None when there is none or
-// it could not be read.
-std::optional<WebUserRow> web_user_named(const DbHandle& db, std::string_view user_name);
+// The buyer of an order: the web user of this id when one is known (the
+// login and the registration hand it over, so a name two users share finds
+// the one chosen), else of this name (pattern characters match only
+// themselves; the last in id order when several share it). None when there
+// is none or it could not be read.
+std::optional<WebUserRow> buyer_of_order(const DbHandle& db, std::string_view user_id,
+                                         std::string_view user_name);
 // The user's consignee data: the row stored last. None for an empty id.
 std::optional<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::string_view user_id);
 // The names of the payment kinds offered (enabled '1'), in id order.

@@ -87,6 +87,12 @@ WebUserLookup web_user_named(const DbHandle& db, std::string_view user_name) {
   return first_user_where(db, "user_name like " + sql_like_equal(user_name));
 }
 
+WebUserLookup web_user_with_id(const DbHandle& db, std::string_view user_id) {
+  const auto id = sql_id(user_id);
+  if (!id) return std::optional<WebUser>();
+  return first_user_where(db, "user_id=" + std::to_string(*id));
+}
+
 WebUserLookup web_user_with_card(const DbHandle& db, std::string_view card) {
   return first_user_where(db, "user_card like " + sql_like_equal(card));
 }

@@ -32,6 +32,8 @@ struct WebUser {
 using WebUserLookup = std::optional<std::optional<WebUser>>;
 
 WebUserLookup web_user_named(const DbHandle& db, std::string_view user_name);
+// The user of this id (a text that is no id finds nobody).
+WebUserLookup web_user_with_id(const DbHandle& db, std::string_view user_id);
 WebUserLookup web_user_with_card(const DbHandle& db, std::string_view card);
 
 // Stores `card` as the user's bound card. False when nothing was changed

@@ -35,6 +35,7 @@ class FakeOrder : public QWidget, public WebUserOrder {
   }
   void set_web_user_id(const QString& user_id) override { id = user_id.toStdString(); }
   QString web_user_name() const override { return QString::fromStdString(name); }
+  QString web_user_id() const override { return QString::fromStdString(id); }
   bool has_web_user_address() const override { return has_address; }
   void load_web_user_for_order() override { ++loads; }
   void hide_order_submit() override { ++hides; }
