@@ -8,8 +8,9 @@
 #include "program_windows.h"
 #include "qt_message_box.h"
 #include "services.h"
+#include "shop_settings.h"
 #include "toast_window.h"
-#include "web_payment_browser.h"
+#include "payment_browser.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include <unistd.h>
 
@@ -70,7 +72,12 @@ class FirstPaintReporter : public QObject {
 
 int main(int argc, char** argv) {
   using namespace kasvel;
-  prepare_web_payment_browser();
+  // The run directory, read before the application object: whether the
+  // browser engine of the payment pages is set up depends on its settings.
+  const std::filesystem::path run_dir =
+      std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const bool payment_pages = web_payment_pages_used(ShopSettings(run_dir));
+  if (payment_pages) prepare_web_payment_browser();
   KasvelApplication app(argc, argv);
   // Standard buttons and dialogs speak Chinese.
   load_qt_chinese_translations();
@@ -105,7 +112,7 @@ int main(int argc, char** argv) {
                     clock,   processes, sound,    http,   network, files,
                     status,  toast,     please_wait, keyboard, speech};
   register_program_windows(windows, services);
-  register_web_payment_browser(windows);
+  register_web_payment_browser(windows, payment_pages);
 
   auto* login = new LoginWindow(services);
   login->set_till_factory(

@@ -25,6 +25,11 @@ QDialog* make_payment_page(Services& services, QWidget* from) {
   auto* window = new PageWindow(services, *host);
   if (window->has_browser()) return window;
   delete window;
+  // The engine is set up as the program starts, when the shop's settings
+  // name a payment page.
+  services.messages.tell("网页支付页面无法打开：请在设置中填写支付页面地址后重新启动程序，"
+                         "或改用跨境本地付款。",
+                         "温馨提示：", Icon::Warning);
   return nullptr;
 }
 

@@ -1,9 +1,63 @@
 #include "payment_browser.h"
 
+#include "shop_settings.h"
+#include "window_registry.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLibrary>
+
+#include <cstdlib>
+#include <string>
+
+#include <dlfcn.h>
+#include <unistd.h>
+
 namespace kasvel {
 
 // Out of line: the class's tables live in the online library, where the
 // windows and every browser find them.
 PaymentBrowser::~PaymentBrowser() = default;
+
+bool web_payment_pages_used(const ShopSettings& settings) {
+  return !settings.offline_qr_payment_on() &&
+         (!settings.alipay_page().empty() || !settings.wechat_page().empty());
+}
+
+void prepare_web_payment_browser() {
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  if (::geteuid() == 0 || (platform && std::string_view(platform) == "offscreen"))
+    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
+}
+
+namespace {
+
+using MakeBrowser = PaymentBrowser* (*)(QWidget* parent);
+
+// The engine's library lies beside this one (the build tree's online/, an
+// installation's lib/); opened once, kept open.
+MakeBrowser browser_maker() {
+  static const MakeBrowser maker = [] () -> MakeBrowser {
+    Dl_info self{};
+    if (!::dladdr(reinterpret_cast<void*>(&prepare_web_payment_browser), &self) || !self.dli_fname)
+      return nullptr;
+    const QString dir = QFileInfo(QString::fromLocal8Bit(self.dli_fname)).absolutePath();
+    static QLibrary library(dir + "/libkasvel_online_browser.so");
+    library.setLoadHints(QLibrary::ExportExternalSymbolsHint);
+    return reinterpret_cast<MakeBrowser>(library.resolve("kasvel_make_web_payment_browser"));
+  }();
+  return maker;
+}
+
+}  // namespace
+
+void register_web_payment_browser(WindowRegistry& windows, bool prepared) {
+  windows.add_panel(std::string(kPaymentBrowserPanel), [prepared](QWidget& host) -> QWidget* {
+    if (!prepared) return nullptr;
+    const MakeBrowser make = browser_maker();
+    return make ? make(&host) : nullptr;
+  });
+}
 
 }  // namespace kasvel

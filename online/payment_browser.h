@@ -21,6 +21,27 @@ namespace kasvel {
 
 inline constexpr std::string_view kPaymentBrowserPanel = "PaymentBrowser";
 
+class ShopSettings;
+class WindowRegistry;
+
+// Whether the shop pays cross-border orders on its web pages: an address
+// of a page is set, and the shop's own QR pictures are not used instead.
+bool web_payment_pages_used(const ShopSettings& settings);
+
+// Before the application object is made: the engine shares OpenGL contexts
+// between its views, and as root (where the engine's sandbox cannot start)
+// or on the offscreen platform it runs without its sandbox. Sharing OpenGL
+// contexts loads the graphics driver while the program starts (about a
+// hundred milliseconds without a graphics card), so the program asks for
+// it only where the shop uses the pages.
+void prepare_web_payment_browser();
+
+// Registers the real browser as the panel the page windows make: none
+// unless the engine was prepared. The engine's library is opened the first
+// time a page is shown, not when the program starts: it is large, and most
+// sales never show a page.
+void register_web_payment_browser(WindowRegistry& windows, bool prepared = true);
+
 // What a page window puts into its start page: each input (by its name, id
 // or title) gets a value, then the button (by its name, id or title) is
 // pressed. Inputs and a button the document lacks are skipped.

@@ -2,6 +2,8 @@
 
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <mutex>
 
 namespace kasvel {
@@ -11,11 +13,36 @@ namespace {
 // short notices the cashier has heard many times.
 constexpr int kWordsPerMinute = 190;
 
+// The engine's library is opened at the first prompt, not when the program
+// starts: it brings a dozen sound-file libraries along, and every library
+// loaded at the start makes the login window appear later.
+struct EngineLibrary {
+  decltype(&espeak_Initialize) initialize = nullptr;
+  decltype(&espeak_SetSynthCallback) set_synth_callback = nullptr;
+  decltype(&espeak_SetParameter) set_parameter = nullptr;
+  decltype(&espeak_SetVoiceByName) set_voice_by_name = nullptr;
+  decltype(&espeak_Synth) synth = nullptr;
+
+  bool open() {
+    void* library = ::dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    initialize = reinterpret_cast<decltype(initialize)>(::dlsym(library, "espeak_Initialize"));
+    set_synth_callback =
+        reinterpret_cast<decltype(set_synth_callback)>(::dlsym(library, "espeak_SetSynthCallback"));
+    set_parameter = reinterpret_cast<decltype(set_parameter)>(::dlsym(library, "espeak_SetParameter"));
+    set_voice_by_name =
+        reinterpret_cast<decltype(set_voice_by_name)>(::dlsym(library, "espeak_SetVoiceByName"));
+    synth = reinterpret_cast<decltype(synth)>(::dlsym(library, "espeak_Synth"));
+    return initialize && set_synth_callback && set_parameter && set_voice_by_name && synth;
+  }
+};
+
 // espeak-ng is one engine per process with global state: it is started
 // once, and one synthesis runs at a time whoever asks.
 struct Engine {
   std::mutex mutex;
   bool tried = false;
+  EngineLibrary library;
   int sample_rate = 0;  // 0: could not start
   std::string voice;    // the voice set last
 };
@@ -66,16 +93,17 @@ bool EspeakSpeech::init_speech_engine() {
   std::lock_guard lock(e.mutex);
   if (!e.tried) {
     e.tried = true;
-    const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0);
+    const int rate =
+        e.library.open() ? e.library.initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, 0) : 0;
     if (rate > 0) {
       e.sample_rate = rate;
-      espeak_SetSynthCallback(collect_samples);
-      espeak_SetParameter(espeakRATE, kWordsPerMinute, 0);
+      e.library.set_synth_callback(collect_samples);
+      e.library.set_parameter(espeakRATE, kWordsPerMinute, 0);
     }
   }
   if (e.sample_rate <= 0) return false;
   if (e.voice != m_voice) {
-    if (espeak_SetVoiceByName(m_voice.c_str()) != EE_OK) {
+    if (e.library.set_voice_by_name(m_voice.c_str()) != EE_OK) {
       e.voice.clear();
       return false;
     }
@@ -93,7 +121,7 @@ std::optional<SpeechAudio> EspeakSpeech::synthesize_speech(std::string_view text
   // Synchronous: every sample has reached collect_samples when it returns,
   // or the engine gave up and the prompt is dropped whole.
   const espeak_ERROR result =
-      espeak_Synth(zero_terminated.c_str(), zero_terminated.size() + 1, 0, POS_CHARACTER, 0,
+      e.library.synth(zero_terminated.c_str(), zero_terminated.size() + 1, 0, POS_CHARACTER, 0,
                    espeakCHARS_UTF8, nullptr, &audio.pcm);
   if (result != EE_OK || audio.pcm.empty()) return std::nullopt;
   return audio;

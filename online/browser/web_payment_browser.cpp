@@ -1,7 +1,5 @@
 #include "web_payment_browser.h"
 
-#include "window_registry.h"
-
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,10 +8,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineScript>
 #include <QWebEngineView>
-
-#include <cstdlib>
-
-#include <unistd.h>
 
 namespace kasvel {
 namespace {
@@ -49,18 +43,6 @@ constexpr const char* kFillFunction = R"js(
 
 }  // namespace
 
-void prepare_web_payment_browser() {
-  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-  const char* platform = std::getenv("QT_QPA_PLATFORM");
-  if (::geteuid() == 0 || (platform && std::string_view(platform) == "offscreen"))
-    setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 0);
-}
-
-void register_web_payment_browser(WindowRegistry& windows) {
-  windows.add_panel(std::string(kPaymentBrowserPanel),
-                    [](QWidget& host) { return new WebPaymentBrowser(&host); });
-}
-
 WebPaymentBrowser::WebPaymentBrowser(QWidget* parent)
     : PaymentBrowser(parent), m_view(new QWebEngineView(this)) {
   auto* layout = new QVBoxLayout(this);
@@ -92,3 +74,7 @@ QString page_form_script(const PageForm& form) {
 }
 
 }  // namespace kasvel
+
+extern "C" kasvel::PaymentBrowser* kasvel_make_web_payment_browser(QWidget* parent) {
+  return new kasvel::WebPaymentBrowser(parent);
+}

@@ -1,23 +1,14 @@
 #pragma once
 // The payment pages' browser over Qt WebEngine (Chromium). A library apart
-// from the online windows: only the program and the online tests link the
-// engine, which is large and must be set up before the application object.
+// from the online windows, opened by the program the first time a page is
+// shown (register_web_payment_browser): the engine is large, and must be set
+// up before the application object (prepare_web_payment_browser).
 
 #include "payment_browser.h"
 
 class QWebEngineView;
 
 namespace kasvel {
-
-class WindowRegistry;
-
-// Before the application object is made: the engine shares OpenGL contexts
-// between its views, and as root (where the engine's sandbox cannot start)
-// or on the offscreen platform it runs without its sandbox.
-void prepare_web_payment_browser();
-
-// Registers the browser as the panel the page windows make.
-void register_web_payment_browser(WindowRegistry& windows);
 
 class WebPaymentBrowser : public PaymentBrowser {
   Q_OBJECT
@@ -39,3 +30,6 @@ class WebPaymentBrowser : public PaymentBrowser {
 QString page_form_script(const PageForm& form);
 
 }  // namespace kasvel
+
+// What the program looks up in the library once it is opened.
+extern "C" kasvel::PaymentBrowser* kasvel_make_web_payment_browser(QWidget* parent);

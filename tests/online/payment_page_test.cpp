@@ -8,7 +8,7 @@
 #include "payment_pages.h"
 #include "shop_settings.h"
 #include "test_services.h"
-#include "web_payment_browser.h"
+#include "payment_browser.h"
 #include "window_names.h"
 
 #include "gbk.h"

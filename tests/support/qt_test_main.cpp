@@ -3,7 +3,7 @@
 
 #include "keyboard_hook.h"
 #ifdef KASVEL_TEST_WEB_BROWSER
-#include "web_payment_browser.h"
+#include "payment_browser.h"
 #endif
 
 #include <gtest/gtest.h>
