@@ -22,11 +22,14 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPalette>
 #include <QPushButton>
 #include <QTcpSocket>
 #include <QThread>
@@ -112,6 +115,22 @@ bool own_server_process_running(Processes& processes, const std::filesystem::pat
   return false;
 }
 
+// The text colour and pixel size of a control. Set through its palette and
+// font rather than a style sheet: a style sheet makes Qt parse and apply
+// style rules to every control before the window's first picture, which the
+// cashier waits for at every start.
+void set_look(QWidget* widget, int pixel_size, const QColor& colour = {}, bool bold = false) {
+  QFont font = widget->font();
+  font.setPixelSize(pixel_size);
+  font.setBold(bold);
+  widget->setFont(font);
+  if (colour.isValid()) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    widget->setPalette(palette);
+  }
+}
+
 class ClickableLabel : public QLabel {
  public:
   using QLabel::QLabel;
@@ -119,12 +138,19 @@ class ClickableLabel : public QLabel {
 
  protected:
   void mousePressEvent(QMouseEvent* e) override {
-    if (e->button() == Qt::LeftButton) setStyleSheet("color: #C0C0C0;");
+    if (e->button() == Qt::LeftButton) grey();
   }
   void mouseReleaseEvent(QMouseEvent* e) override {
     if (e->button() != Qt::LeftButton) return;
-    setStyleSheet("color: #C0C0C0;");
+    grey();
     if (on_release) on_release();
+  }
+
+ private:
+  void grey() {
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+    setPalette(palette);
   }
 };
 
@@ -176,11 +202,18 @@ void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
 LoginWindow::LoginWindow(Services& services, QWidget* parent)
     : QWidget(parent), m_services(services) {
   setObjectName("LoginWindow");
-  setAttribute(Qt::WA_StyledBackground);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(550, 400);
   create_controls();
   init_login_window();
+}
+
+void LoginWindow::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  QLinearGradient background(0, 0, 0, height());
+  background.setColorAt(0, QColor(0x15, 0x65, 0xC0));
+  background.setColorAt(1, QColor(0xE3, 0xF2, 0xFD));
+  painter.fillRect(rect(), background);
 }
 
 LoginWindow::~LoginWindow() {
@@ -198,9 +231,6 @@ LoginWindow::~LoginWindow() {
 }
 
 void LoginWindow::create_controls() {
-  setStyleSheet(
-      "#LoginWindow { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #1565C0, stop:1 #E3F2FD); }"
-      "QLineEdit { font-size: 16px; padding: 4px; }");
   auto label = [this](const char* name, const QString& text, QRect geometry) {
     auto* l = new QLabel(text, this);
     l->setObjectName(name);
@@ -210,9 +240,9 @@ void LoginWindow::create_controls() {
   };
   m_shop_name = label("透明标签4", "", {0, 40, 550, 40});
   m_shop_name->setAlignment(Qt::AlignCenter);
-  m_shop_name->setStyleSheet("color: white; font-size: 26px; font-weight: bold;");
+  set_look(m_shop_name, 26, Qt::white, true);
   m_marquee = label("透明标签1", kInitialMarquee, {200, 95, 912, 24});
-  m_marquee->setStyleSheet("color: #FFF59D; font-size: 14px;");
+  set_look(m_marquee, 14, QColor(0xFF, 0xF5, 0x9D));
   label("透明标签5", "登陆账号", {110, 160, 80, 32});
   label("透明标签6", "登陆密码", {110, 205, 80, 32});
   m_account = new QLineEdit(this);
@@ -222,10 +252,14 @@ void LoginWindow::create_controls() {
   m_password->setObjectName("编辑框2");
   m_password->setEchoMode(QLineEdit::Password);
   m_password->setGeometry(195, 205, 240, 32);
+  for (QLineEdit* box : {m_account, m_password}) {
+    set_look(box, 16);
+    box->setTextMargins(4, 0, 4, 0);
+  }
   m_login_big = new QPushButton("登  录", this);
   m_login_big->setObjectName("图形按钮3");
   m_login_big->setGeometry(195, 255, 240, 40);
-  m_login_big->setStyleSheet("font-size: 18px;");
+  set_look(m_login_big, 18);
   m_login_small = new QPushButton("登录", this);
   m_login_small->setObjectName("按钮1");
   m_login_small->setGeometry(445, 255, 60, 40);

@@ -59,6 +59,12 @@ class LoginWindow : public QWidget {
   QString connection_text() const;
   QColor connection_colour() const;
 
+ protected:
+  // The blue fading background.
+  void paintEvent(QPaintEvent* event) override;
+
+ public:
+
  signals:
   void startup_done();
 
