@@ -614,6 +614,53 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
   }
 }
 
+DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::string>& statements,
+                                     std::vector<DbBatchResult>& results, int* failed) {
+  int ignored = -1;
+  if (!failed) failed = &ignored;
+  *failed = -1;
+  results.clear();
+  if (!db) return DbCommit::Failed;
+  const DbRetryPolicy policy = retry_policy();
+  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
+  auto pause = policy.first_pause;
+  std::unique_lock lock(db->m_mutex);
+  std::vector<std::string> trip{"start transaction"};
+  trip.insert(trip.end(), statements.begin(), statements.end());
+  trip.push_back("commit");
+  for (;;) {
+    const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+    if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(db->raw());
+    std::vector<DbBatchResult> got = db_run_batch(db, trip);
+    if (batch_ran_whole(got, trip.size())) {
+      got.erase(got.begin());
+      got.pop_back();
+      results = std::move(got);
+      if (fault != DbCommitFault::LoseCommitAnswer) return DbCommit::Committed;
+      cut_connection(db->raw());
+      db->m_last_error = CR_SERVER_LOST;
+      return DbCommit::Unknown;
+    }
+    const unsigned error = db_last_error(db);
+    // The first result is the transaction's start.
+    *failed = got.size() >= 2 && got.size() - 2 < statements.size()
+                  ? static_cast<int>(got.size()) - 2
+                  : -1;
+    // Nothing sent (a text GBK cannot hold): nothing to roll back.
+    if (got.empty() && error == 0) return DbCommit::Failed;
+    // The trip ended with the connection: COMMIT may have run.
+    if (db_connection_broke(error)) return DbCommit::Unknown;
+    db_execute(db, "rollback");
+    const auto wait = jittered(pause);
+    if (!db_is_conflict(error) || std::chrono::steady_clock::now() + wait > deadline) {
+      db->m_last_error = error;
+      return DbCommit::Failed;
+    }
+    std::this_thread::sleep_for(wait);
+    pause = std::min(pause * 2, policy.longest_pause);
+  }
+}
+
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   if (!lost) return nullptr;
   const DbAddress& a = lost->address();

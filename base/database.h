@@ -251,6 +251,19 @@ struct DbFailedStatement {
 DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::string>& reads,
                                      const DbDecide& decide, DbFailedStatement* failed = nullptr);
 
+// A transaction in one round trip: START TRANSACTION, `statements` and
+// COMMIT sent together; the results of `statements` go to `results`. For
+// work whose writes decide in their own text whether they apply (each
+// conditioned on a flag an earlier statement of the trip sets): nothing
+// can be decided between them. A failing statement stops the trip before
+// COMMIT, and everything is rolled back (a second trip); conflicts run it
+// again as db_run_transaction does. The connection failing during the trip
+// leaves the outcome Unknown.
+// When it fails on a statement, `failed` (if given) is its index in
+// `statements` (-1 for none of them).
+DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::string>& statements,
+                                     std::vector<DbBatchResult>& results, int* failed = nullptr);
+
 // After an unknown commit on `lost`: a new connection with the same address,
 // account and database, on which the server has finished with the lost
 // connection for certain, so that whatever it committed is visible and
@@ -343,6 +356,8 @@ class DbConnection {
                                                  const std::vector<std::string>&);
   friend DbCommit db_run_two_trip_transaction(const DbHandle&, const std::vector<std::string>&,
                                               const DbDecide&, DbFailedStatement*);
+  friend DbCommit db_run_one_trip_transaction(const DbHandle&, const std::vector<std::string>&,
+                                              std::vector<DbBatchResult>&, int*);
 
   MYSQL* m_mysql;
   DbAddress m_address;

@@ -6,6 +6,9 @@
 #include "numbers.h"
 #include "sql_quote.h"
 
+#include <cmath>
+#include <map>
+
 namespace kasvel {
 namespace {
 
@@ -49,10 +52,30 @@ bool carries_customs(const SaleHeader& sale, const std::vector<CartRow>& lines) 
 // number of round trips to the server whatever its number of lines (a till
 // on the remote server pays every one in network time). Lines outside the
 // customs category get the columns' own empty texts for the buyer.
-std::string sales_rows_statement(const SaleHeader& sale, const std::vector<CartRow>& lines) {
-  const bool customs = carries_customs(sale, lines);
+struct RowsInsert {
+  std::string columns;              // "(a,b,...)"
+  std::vector<std::string> tuples;  // "(x,y,...)" per row
+};
+
+std::string values_insert(const std::string& table, const RowsInsert& rows) {
   std::string values;
-  std::string columns;
+  for (const std::string& tuple : rows.tuples) values += (values.empty() ? "" : ",") + tuple;
+  return "insert into " + table + " " + rows.columns + " values " + values;
+}
+
+// The rows as a select each, taken only while the flag `@flag` holds: the
+// insert of a trip whose earlier statement decided whether it applies.
+std::string flagged_insert(const std::string& table, const RowsInsert& rows, const char* flag) {
+  std::string selects;
+  for (const std::string& tuple : rows.tuples)
+    selects += (selects.empty() ? "select " : " union all select ") +
+               tuple.substr(1, tuple.size() - 2) + " from dual where @" + flag;
+  return "insert into " + table + " " + rows.columns + " " + selects;
+}
+
+RowsInsert sales_rows(const SaleHeader& sale, const std::vector<CartRow>& lines) {
+  const bool customs = carries_customs(sale, lines);
+  RowsInsert out;
   for (const CartRow& line : lines) {
     SqlColumns row = sales_row(sale, line);
     if (sale.write_cost) row.push_back({"spjj7", line[kCostColumn]});
@@ -63,21 +86,31 @@ std::string sales_rows_statement(const SaleHeader& sale, const std::vector<CartR
       row.push_back({"sfz_sfzh", carries ? sale.customs.id_number : ""});
       row.push_back({"sfz_dz", carries ? sale.customs.address : ""});
     }
-    if (columns.empty()) columns = sql_column_list(row);
-    values += (values.empty() ? "" : ",") + sql_values(row);
+    if (out.columns.empty()) out.columns = sql_column_list(row);
+    out.tuples.push_back(sql_values(row));
   }
-  return "insert into xsdh " + columns + " values " + values;
+  return out;
 }
 
-// One reminder row per cart line, in one statement.
-std::string reminder_rows_statement(const SaleHeader& sale, std::size_t lines) {
+std::string sales_rows_statement(const SaleHeader& sale, const std::vector<CartRow>& lines) {
+  return values_insert("xsdh", sales_rows(sale, lines));
+}
+
+// One reminder row per cart line.
+RowsInsert reminder_rows(const SaleHeader& sale, std::size_t lines) {
   const SqlColumns row = {{"tixokssj", sale.reminder_start},
                           {"tixojssj", sale.reminder_due},
                           {"tixodh", sale.order_number},
                           {"tixotxgl", "未联系"}};
-  std::string values;
-  for (std::size_t i = 0; i < lines; ++i) values += (i ? "," : "") + sql_values(row);
-  return "insert into tixo " + sql_column_list(row) + " values " + values;
+  return {sql_column_list(row), std::vector<std::string>(lines, sql_values(row))};
+}
+
+std::string reminder_rows_statement(const SaleHeader& sale, std::size_t lines) {
+  return values_insert("tixo", reminder_rows(sale, lines));
+}
+
+bool wants_reminders(const SaleHeader& sale) {
+  return !sale.reminder_start.empty() && !sale.reminder_due.empty();
 }
 
 // Counts the rows of this sale already stored: a sale is named by its
@@ -202,11 +235,129 @@ bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const 
   if (lines.empty()) return true;
   writes.push_back(sales_rows_statement(sale, lines));
   what.push_back("销售记录无法保存");
-  if (!sale.reminder_start.empty() && !sale.reminder_due.empty()) {
+  if (wants_reminders(sale)) {
     writes.push_back(reminder_rows_statement(sale, lines.size()));
     what.push_back("提醒记录无法保存");
   }
   return true;
+}
+
+// ----- the sale in one trip -----
+//
+// Over a network every trip costs its time twice, so a sale is first sent
+// as one trip: the locks, a flag computed on the server from what they
+// hold, and the writes, each applying only while the flag holds, then
+// COMMIT. The server computes the new stock, points and balance itself, in
+// exact decimals, written back as the program writes numbers (no trailing
+// zeros). It does so only for what it adds exactly as the program does:
+// stored values and changes that are plain decimals of at most 12
+// fractional digits, and each goods once. The flag is false for anything
+// the sale's rules refuse or that the server cannot do the program's way
+// (a sale stored already, goods gone, a result of more than 13 significant
+// digits, a balance that would go below zero, a stored value that is no
+// plain decimal): then nothing was written, and the sale runs again in two
+// trips, which decides it and says why.
+
+constexpr const char* kSaleFlag = "kasvel_sale_ok";
+constexpr const char* kPlainDecimal = "'^-?[0-9]{1,26}([.][0-9]{1,12})?$'";
+
+// The change as the decimal text the program adds, when it is one the
+// server can take exactly.
+std::optional<std::string> server_change(double change) {
+  if (!std::isfinite(change)) return std::nullopt;
+  const std::string text = number_text(change);
+  if (std::fabs(text_to_number(text) - change) > std::fabs(change) * 1e-15) return std::nullopt;
+  const auto point = text.find('.');
+  if (point != std::string::npos && text.size() - point - 1 > 12) return std::nullopt;
+  return text;
+}
+
+// `column` plus `change`, exactly, as the program's number text.
+std::string server_sum(const std::string& column, const std::string& change) {
+  return "trim(trailing '.' from trim(trailing '0' from cast(cast(" + column +
+         " as decimal(40,12))+(" + change + ") as char)))";
+}
+
+// The significant digits of a number text made by server_sum.
+std::string server_digits(const std::string& text) {
+  return "length(trim(both '0' from replace(replace(" + text + ",'-',''),'.','')))";
+}
+
+struct OneTripSale {
+  std::vector<std::string> statements;
+  std::vector<const char*> what;  // per statement: what it would have stored
+  std::size_t account_read = 0;  // index of the member's row, when locked
+  std::size_t flag = 0;          // index of the flag's row
+};
+
+std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vector<CartRow>& lines,
+                                         const std::vector<StockChange>& stock,
+                                         const std::optional<AccountChange>& account) {
+  if (lines.empty()) return std::nullopt;
+  std::map<long long, std::string> changes;  // ascending ids: the order of the locks
+  for (const StockChange& c : stock) {
+    const auto text = server_change(c.change);
+    if (!text || !changes.emplace(c.id, *text).second) return std::nullopt;
+  }
+  std::string ids, cases;
+  for (const auto& [id, change] : changes) {
+    ids += (ids.empty() ? "" : ",") + std::to_string(id);
+    cases += " when " + std::to_string(id) + " then " + change;
+  }
+  const std::string stock_after = server_sum("jhl2", "case spzjid2" + cases + " end");
+  OneTripSale trip;
+  trip.statements.push_back(goods_stock_lock_statement(stock));
+  std::string flag = "select @" + std::string(kSaleFlag) + " := ((" + stored_sale_count(sale) +
+                     ")=0 and (select count(*) from spzj force index (primary) where spzjid2 in (" +
+                     ids + ") and jhl2 regexp " + kPlainDecimal + " and " +
+                     server_digits(stock_after) + "<=13)=" + std::to_string(changes.size());
+  std::string account_write;
+  if (account) {
+    const auto id = sql_id(account->member_id);
+    if (!id) return std::nullopt;
+    const std::string member = "xzhyid6=" + std::to_string(*id);
+    trip.account_read = trip.statements.size();
+    trip.statements.push_back(member_account_lock_statement(*account));
+    std::string checks, sets;
+    if (account->balance_change) {
+      const auto change = server_change(*account->balance_change);
+      if (!change) return std::nullopt;
+      const std::string after = server_sum("ye6", *change);
+      checks += " and ye6 regexp " + std::string(kPlainDecimal) + " and " + server_digits(after) + "<=13";
+      if (account->keep_balance_above_zero)
+        checks += " and cast(ye6 as decimal(40,12))+(" + *change + ")>=0";
+      sets += "ye6=" + after;
+    }
+    if (account->points_change) {
+      const auto change = server_change(*account->points_change);
+      if (!change) return std::nullopt;
+      const std::string after = server_sum("jf6", *change);
+      checks += " and jf6 regexp " + std::string(kPlainDecimal) + " and " + server_digits(after) + "<=13";
+      sets += (sets.empty() ? "" : ",") + std::string("jf6=") + after;
+    }
+    flag += " and (select count(*) from xzhy where " + member + checks + ")=1";
+    if (!sets.empty())
+      account_write = "update xzhy set " + sets + " where " + member + " and @" + kSaleFlag;
+  }
+  trip.flag = trip.statements.size();
+  trip.statements.push_back(flag + ") as ok");
+  trip.what = {kStockNotStored};
+  if (account) trip.what.push_back(kAccountNotStored);
+  trip.what.push_back("数据库无法保存本次销售");
+  trip.statements.push_back("update spzj force index (primary) set jhl2=" + stock_after +
+                            " where spzjid2 in (" + ids + ") and @" + kSaleFlag);
+  trip.what.push_back(kStockNotStored);
+  if (!account_write.empty()) {
+    trip.statements.push_back(account_write);
+    trip.what.push_back(kAccountNotStored);
+  }
+  trip.statements.push_back(flagged_insert("xsdh", sales_rows(sale, lines), kSaleFlag));
+  trip.what.push_back("销售记录无法保存");
+  if (wants_reminders(sale)) {
+    trip.statements.push_back(flagged_insert("tixo", reminder_rows(sale, lines.size()), kSaleFlag));
+    trip.what.push_back("提醒记录无法保存");
+  }
+  return trip;
 }
 
 // After a commit whose answer was lost, the sale is looked for on a new
@@ -265,11 +416,45 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
   if (!sale.member_id.empty() && (sale.add_points || charge) && !sql_id(sale.member_id))
     return failed("会员编号无效");
 
-  // Two round trips whatever the number of lines: the locks and reads, then
-  // the writes with the commit (a till on a remote server pays every trip
-  // in network time). The goods rows are locked before the member's row at
-  // every till, in ascending id order.
   const std::optional<AccountChange> account = account_change_of(sale, charge);
+  const bool customs = carries_customs(sale, lines);
+  if (const std::optional<OneTripSale> trip = one_trip_sale(sale, lines, stock, account)) {
+    std::vector<DbBatchResult> got;
+    int failed_statement = -1;
+    const DbCommit result =
+        db_run_one_trip_transaction(db, trip->statements, got, &failed_statement);
+    if (result == DbCommit::Unknown) {
+      SaleOutcome settled = settle_unknown_sale(db, sale, true);
+      settled.customs_stored = settled.ok && customs;
+      return settled;
+    }
+    std::string flag;
+    if (result == DbCommit::Committed && got.size() > trip->flag &&
+        db_read_field(got[trip->flag].rows, 0, flag) && flag == "1") {
+      SaleOutcome stored;
+      stored.ok = true;
+      stored.customs_stored = customs;
+      if (account) {
+        // What the server wrote: the stored values plus the change, added
+        // as the program adds.
+        std::vector<std::string> unused;
+        const AccountOutcome a =
+            member_account_after_lock(got[trip->account_read].rows, *account, unused);
+        stored.points_after = a.points_after;
+        if (charge) stored.balance_after = a.balance_after;
+      }
+      return stored;
+    }
+    // A statement the server refused is not sent again the other way.
+    if (result == DbCommit::Failed && failed_statement >= 0 && db_last_error(db) != 0)
+      return failed(statement_failed(db, trip->what[static_cast<std::size_t>(failed_statement)]));
+    // Refused by the flag (nothing was written): the two trips below decide
+    // the sale and say why.
+  }
+
+  // Two round trips whatever the number of lines: the locks and reads, then
+  // the writes with the commit. The goods rows are locked before the
+  // member's row at every till, in ascending id order.
   const SaleReads reads = sale_reads(sale, stock, account);
   SaleOutcome outcome;
   std::vector<const char*> what;  // per write: what it would have stored
@@ -285,7 +470,6 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
         return writes;
       },
       &failed);
-  const bool customs = carries_customs(sale, lines);
   if (result == DbCommit::Failed && outcome.already_stored) {
     // Sent before and stored then: stored once, as it should be.
     SaleOutcome stored;

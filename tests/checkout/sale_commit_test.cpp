@@ -6,6 +6,7 @@
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "recording_sound.h"
+#include "numbers.h"
 #include "sale_records.h"
 #include "sql_quote.h"
 #include "text_box.h"
@@ -601,7 +602,7 @@ TEST_F(SaleCommitTest, ASecondClickWhileCommittingDoesNothing) {
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
 }
 
-TEST_F(SaleRecordTest, ASaleTakesTwoTripsToTheServerWhateverItsLines) {
+TEST_F(SaleRecordTest, ASaleTakesOneTripToTheServerWhateverItsLines) {
   std::vector<std::string> ids;
   for (int i = 0; i < 60; ++i) ids.push_back(goods("G" + std::to_string(i), "货", "3", "100"));
   const std::string member_id = add_member("10");
@@ -646,8 +647,8 @@ TEST_F(SaleRecordTest, ASaleTakesTwoTripsToTheServerWhateverItsLines) {
       EXPECT_EQ(count("tixo", "tixodh=" + sql_text(sale.order_number)), std::to_string(c.lines));
     }
   }
-  // The reads under lock, then the writes with the commit.
-  for (const auto& [what, trips] : sent) EXPECT_EQ(trips, 2u) << what;
+  // The locks, the server's check and the writes, with the commit.
+  for (const auto& [what, trips] : sent) EXPECT_EQ(trips, 1u) << what;
   EXPECT_EQ(tdb.scalar("select distinct jhl2 from spzj where tm2='G0'"), "96");
   EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "198/16");
 }
@@ -670,10 +671,10 @@ TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
   set_trip_log(&trips);
   ASSERT_TRUE(record_sale(db, sale, lines, &charge).ok);
   set_trip_log(nullptr);
-  ASSERT_EQ(trips.size(), 2u);
+  ASSERT_EQ(trips.size(), 1u);
   EXPECT_EQ(trips[0].rfind("start transaction;\n", 0), 0u) << trips[0];
-  EXPECT_NE(trips[1].find("insert into xsdh"), std::string::npos);
-  EXPECT_EQ(trips[1].substr(trips[1].size() - 8), ";\ncommit");
+  EXPECT_NE(trips[0].find("insert into xsdh"), std::string::npos);
+  EXPECT_EQ(trips[0].substr(trips[0].size() - 8), ";\ncommit");
   const std::string after = tdb.scalar(
       "select concat((select group_concat(jhl2 order by spzjid2) from spzj),'/',"
       "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
@@ -692,6 +693,74 @@ TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
                        "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
                        "(select count(*) from tixo))"),
             after);
+}
+
+TEST_F(SaleRecordTest, TheServerWritesStockPointsAndBalanceAsTheProgramAddsThem) {
+  // A sale computes its new stock, points and balance on the server when it
+  // goes in one trip: the texts stored must be the program's own sums, and
+  // what the server cannot add the program's way goes the other way, with
+  // the same result.
+  struct Case {
+    const char* stock;
+    const char* quantity;
+    const char* points;
+    const char* earned;
+    const char* balance;
+    const char* charge;
+  };
+  const Case kCases[] = {
+      {"100", "1", "10", "3", "200", "5"},
+      {"10.5", "0.25", "0.5", "0.5", "200.75", "0.75"},
+      {"0", "1", "0", "1", "5.5", "5.5"},
+      {"1", "1", "-2", "2", "100.000", "0.01"},
+      {"-0.5", "0.5", "", "3", "1234567890123", "1"},
+      {"0.3", "0.1", "abc", "1", "7", "6.999"},
+      {"1234567890123", "1", "1e3", "1", "0.1", "0.1"},
+      {"abc", "1", " 12", "1", "50", "2"},
+      {"100.000", "3", "7", "0", "9", "1"},
+      {"5", "2.5", "4", "1.5", "3", "3"},
+  };
+  const std::string member_id = add_member("0");
+  DbHandle db = tdb.connect_store();
+  int order = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.stock) + " - " + c.quantity + ", points " + c.points + " + " +
+                 c.earned + ", balance " + c.balance + " - " + c.charge);
+    tdb.exec("delete from spzj");
+    const std::string id = goods("G", "货", "3", c.stock);
+    tdb.exec("update xzhy set jf6=" + sql_text(c.points) + ",ye6=" + sql_text(c.balance));
+    SaleHeader sale = header("N" + std::to_string(order++));
+    sale.member_id = member_id;
+    sale.points_earned = c.earned;
+    const CardCharge charge{c.charge};
+    const SaleOutcome outcome = record_sale(db, sale, {line_of(id, "货", c.quantity)}, &charge);
+    ASSERT_TRUE(outcome.ok) << outcome.error;
+    EXPECT_EQ(tdb.scalar("select jhl2 from spzj"),
+              *exact_sum_text(c.stock, -text_to_number(c.quantity)));
+    const std::string points = *exact_sum_text(c.points, text_to_number(c.earned));
+    const std::string balance = *exact_sum_text(c.balance, -text_to_number(c.charge));
+    EXPECT_EQ(tdb.scalar("select concat(jf6,'/',ye6) from xzhy"), points + "/" + balance);
+    EXPECT_EQ(outcome.points_after, points);
+    EXPECT_EQ(outcome.balance_after, balance);
+  }
+  // Refused the same way as ever: more digits than a stored number keeps,
+  // and a charge above the balance.
+  tdb.exec("update spzj set jhl2='9999999999999.5'");
+  SaleHeader sale = header("R1");
+  const std::string id = tdb.scalar("select spzjid2 from spzj");
+  SaleOutcome outcome = record_sale(db, sale, {line_of(id, "货", "1")});
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(outcome.error, "商品“货”的库存超出可准确保存的位数（最多13位有效数字）");
+  tdb.exec("update spzj set jhl2='10'");
+  tdb.exec("update xzhy set ye6='1'");
+  sale = header("R2");
+  sale.member_id = member_id;
+  const CardCharge too_much{"5"};
+  outcome = record_sale(db, sale, {line_of(id, "货", "1")}, &too_much);
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_EQ(tdb.scalar("select concat((select jhl2 from spzj),'/',(select ye6 from xzhy),'/',"
+                       "(select count(*) from xsdh where xsdh7='R2'))"),
+            "10/1/0");
 }
 
 TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
