@@ -541,6 +541,11 @@ void CashierWindow::line_removed(int index) {
   m_shown.erase(m_shown.begin() + index);
 }
 
+void CashierWindow::lines_cleared() {
+  m_cart->clear();
+  m_shown.clear();
+}
+
 void CashierWindow::totals_changed() {
   set_label_text(m_item_count, qs(m_sale.item_count_text()));
   set_label_text(m_total, qs(m_sale.total_text()));
