@@ -542,7 +542,9 @@ void CashierWindow::line_removed(int index) {
 }
 
 void CashierWindow::lines_cleared() {
-  m_cart->clear();
+  // The rows go in one removal, not a reset: the header and the columns stay
+  // as they are and are not laid out and drawn again.
+  m_cart->model()->removeRows(0, m_cart->topLevelItemCount());
   m_shown.clear();
 }
 
