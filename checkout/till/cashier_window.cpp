@@ -541,6 +541,13 @@ void CashierWindow::line_removed(int index) {
   m_shown.erase(m_shown.begin() + index);
 }
 
+void CashierWindow::lines_cleared() {
+  // The rows go in one removal, not a reset: the header and the columns stay
+  // as they are and are not laid out and drawn again.
+  m_cart->model()->removeRows(0, m_cart->topLevelItemCount());
+  m_shown.clear();
+}
+
 void CashierWindow::totals_changed() {
   set_label_text(m_item_count, qs(m_sale.item_count_text()));
   set_label_text(m_total, qs(m_sale.total_text()));

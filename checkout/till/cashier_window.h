@@ -189,6 +189,7 @@ class CashierWindow : public TillWindow,
   void line_added(int index) override;
   void line_changed(int index) override;
   void line_removed(int index) override;
+  void lines_cleared() override;
   void totals_changed() override;
   void member_changed() override;
   void order_number_changed() override;

@@ -17,7 +17,14 @@ void Sale::start(std::string order_number) {
   // Whether paid or dropped, the sale's buyer is gone: their customs data
   // must not reach the next buyer's sales rows.
   m_customs.clear();
-  while (!m_lines.empty()) remove_line(line_count() - 1);
+  // One event for the whole cart: the till empties its list in one go
+  // instead of redrawing it once per line.
+  if (!m_lines.empty()) {
+    m_lines.clear();
+    m_unpriced.clear();
+    line_touched(0);
+    tell(&SaleObserver::lines_cleared);
+  }
   m_item_count_text = "共计 0 件商品";
   m_total_text = "￥0";
   tell(&SaleObserver::totals_changed);

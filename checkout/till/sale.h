@@ -50,6 +50,8 @@ class SaleObserver {
   virtual void line_added(int index) = 0;
   virtual void line_changed(int index) = 0;
   virtual void line_removed(int index) = 0;
+  // Every line went at once (a new sale).
+  virtual void lines_cleared() = 0;
   virtual void totals_changed() = 0;
   virtual void member_changed() = 0;
   virtual void order_number_changed() = 0;

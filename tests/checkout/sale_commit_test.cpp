@@ -140,9 +140,16 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   EXPECT_EQ(chime.played.size(), 1u);
   // A new sale: empty cart, new number, ordinary customer, customs data gone.
   EXPECT_EQ(window->sale().line_count(), 0);
+  EXPECT_EQ(cart()->topLevelItemCount(), 0);
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥0");
+  EXPECT_EQ(find<QLabel>("透明标签2")->text(), "共计 0 件商品");
   EXPECT_NE(window->sale().order_number(), order);
   EXPECT_FALSE(window->sale().member_loaded());
   EXPECT_EQ(window->sale().customs().phone, "");
+  // The next sale's first scan is drawn alone in the emptied cart.
+  scan("A");
+  ASSERT_EQ(cart()->topLevelItemCount(), 1);
+  EXPECT_EQ(cart()->topLevelItem(0)->text(1).toStdString(), "可乐");
 }
 
 TEST_F(SaleCommitTest, WithoutAMemberAndWithoutPrinting) {

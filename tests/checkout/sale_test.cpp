@@ -30,6 +30,7 @@ struct Journal : SaleObserver {
   void line_added(int i) override { events.push_back("+" + std::to_string(i)); }
   void line_changed(int i) override { events.push_back("~" + std::to_string(i)); }
   void line_removed(int i) override { events.push_back("-" + std::to_string(i)); }
+  void lines_cleared() override { events.push_back("cleared"); }
   void totals_changed() override { events.push_back("totals"); }
   void member_changed() override { events.push_back("member"); }
   void order_number_changed() override { events.push_back("order"); }
@@ -60,14 +61,30 @@ TEST(SaleTest, ANewSaleEmptiesLinesAndCustomsButKeepsTheLastSums) {
   Sale sale;
   sale.add_line(row("1", "可乐", "3", "2"));
   sale.recalculate(0);
+  sale.add_line(row("2", "雪碧", "2", "1"));
   sale.customs().phone = "139";
+  Journal journal;
+  sale.set_observer(&journal);
   sale.start("20160101090507");
+  // The window is told once that every line went, then the totals and the
+  // number.
+  EXPECT_EQ(journal.events, (std::vector<std::string>{"cleared", "totals", "order"}));
   EXPECT_TRUE(sale.empty());
   EXPECT_EQ(sale.customs().phone, "");
   EXPECT_EQ(sale.total_text(), "￥0");
   EXPECT_EQ(sale.item_count_text(), "共计 0 件商品");
   EXPECT_EQ(sale.total_due(), "6");
   EXPECT_EQ(sale.order_number(), "20160101090507");
+  // A line added now is the only one, priced afresh.
+  sale.add_line(row("3", "果汁", "4", "1"));
+  sale.recalculate(0);
+  EXPECT_EQ(sale.total_due(), "4");
+  journal.events.clear();
+  sale.start("20160101090508");
+  EXPECT_EQ(journal.events, (std::vector<std::string>{"cleared", "totals", "order"}));
+  sale.start("20160101090509");  // nothing to clear
+  EXPECT_EQ(journal.events.back(), "order");
+  EXPECT_EQ(journal.events.size(), 5u);
 }
 
 TEST(SaleRulesTest, SettleStepFollowsTheCustomsCategoryAndFlag) {
