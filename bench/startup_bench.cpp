@@ -104,18 +104,7 @@ long memory_after_sale(const char* host, const char* schema) {
   KasvelApplication app(argc, argv);
   DbHandle db = fresh_database(host, schema, "bench_startup_sale");
   if (!db) return 0;
-  std::string sql =
-      "insert into spzj (tm2,jhj2,pm2,xsj2,fl2,jhl2,pym2,kcsx2,ghs2,kcxx2,scq2,bzq2,spzt2,hyj2,bz2,"
-      "jsjf2,yxdz2) values ";
-  for (int i = 0; i < kSaleLines; ++i)
-    sql += std::string(i ? "," : "") + "(" + sql_text(code_of(i)) + ",'9'," +
-           sql_text("商品" + std::to_string(i)) +
-           ",'12.5','饮料','100000000','SP','','','','','','启用','11','','启用','启用')";
-  if (!db_execute(db, sql) ||
-      !db_execute(db, "insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='会员',ye6='0',"
-                      "jf6='0',hysr6='',lxdz6=''") ||
-      !db_execute(db, "insert into hyfl set flmc5='金卡',hyzk5='1'"))
-    return 0;
+  if (!add_goods_and_member(db, kSaleLines)) return 0;
   std::vector<std::string> ids;
   DbRows rows = db_query(db, "select spzjid2 from spzj order by spzjid2");
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
