@@ -6,6 +6,8 @@
 #include "database.h"
 #include "test_database.h"
 
+#include "sql_quote.h"
+
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
@@ -37,6 +39,23 @@ inline DbHandle fresh_database(const char* host, const char* schema, const std::
     if (!db_execute(db, statement)) return nullptr;
   return db;
 }
+
+// `goods` goods of 12.5 each, and the member "M1" of the class "金卡"
+// (no discount): what the sale benchmarks sell.
+inline bool add_goods_and_member(const DbHandle& db, int goods) {
+  std::string sql =
+      "insert into spzj (tm2,jhj2,pm2,xsj2,fl2,jhl2,pym2,kcsx2,ghs2,kcxx2,scq2,bzq2,spzt2,hyj2,bz2,"
+      "jsjf2,yxdz2) values ";
+  for (int i = 0; i < goods; ++i)
+    sql += std::string(i ? "," : "") + "(" + kasvel::sql_text(code_of(i)) + ",'9'," +
+           kasvel::sql_text("商品" + std::to_string(i)) +
+           ",'12.5','饮料','100000000','SP','','','','','','启用','11','','启用','启用')";
+  return db_execute(db, sql) &&
+         db_execute(db, "insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='会员',ye6='0',"
+                        "jf6='0',hysr6='',lxdz6=''") &&
+         db_execute(db, "insert into hyfl set flmc5='金卡',hyzk5='1'");
+}
+
 
 // The same barcode look-up through the client library alone.
 inline void bare_lookups(benchmark::State& state, MYSQL* mysql, int goods) {

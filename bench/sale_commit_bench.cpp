@@ -50,18 +50,7 @@ std::uint64_t g_statements = 0;  // sent by the till's last sale
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_sale");
   if (!g_db) return false;
-  std::string sql =
-      "insert into spzj (tm2,jhj2,pm2,xsj2,fl2,jhl2,pym2,kcsx2,ghs2,kcxx2,scq2,bzq2,spzt2,hyj2,bz2,"
-      "jsjf2,yxdz2) values ";
-  for (int i = 0; i < kGoods; ++i)
-    sql += std::string(i ? "," : "") + "(" + sql_text(code_of(i)) + ",'9'," +
-           sql_text("商品" + std::to_string(i)) +
-           ",'12.5','饮料','100000000','SP','','','','','','启用','11','','启用','启用')";
-  if (!db_execute(g_db, sql)) return false;
-  if (!db_execute(g_db, "insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='会员',ye6='0',"
-                        "jf6='0',hysr6='',lxdz6=''") ||
-      !db_execute(g_db, "insert into hyfl set flmc5='金卡',hyzk5='1'"))
-    return false;
+  if (!add_goods_and_member(g_db, kGoods)) return false;
   DbRows rows = db_query(g_db, "select spzjid2 from spzj order by spzjid2 limit 200");
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     std::string id;

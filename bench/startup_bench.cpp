@@ -2,7 +2,20 @@
 // is on the screen, beside a bare Qt window of the same size started the same
 // way, in alternating rounds; and the memory each holds at that moment. The
 // program runs from a run directory of its own that names the bench's
-// database server. Needs an X screen and the server: bench/run.sh.
+// database server. Then the memory the program holds once a 200-line sale is
+// committed and its receipt printed (its windows driven in a process of
+// their own), beside the bare window's. Needs an X screen and the server:
+// bench/run.sh.
+
+#include "bench_common.h"
+#include "bench_services.h"
+#include "cashier_window.h"
+#include "database.h"
+#include "payment_window.h"
+#include "shop_settings.h"
+#include "sql_quote.h"
+
+#include <QApplication>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -77,6 +90,86 @@ Start start_once(const fs::path& program, const fs::path& dir) {
   return start;
 }
 
+// The cashier window of a program sells 200 lines to a member, the sale is
+// committed through its payment window and the receipt printed; then the
+// memory the process holds, in kB (0 when the sale did not go through).
+constexpr int kSaleLines = 200;
+
+long memory_after_sale(const char* host, const char* schema) {
+  using namespace kasvel;
+  using namespace kasvel::bench;
+  int argc = 1;
+  char name[] = "startup_bench";
+  char* argv[] = {name, nullptr};
+  KasvelApplication app(argc, argv);
+  DbHandle db = fresh_database(host, schema, "bench_startup_sale");
+  if (!db) return 0;
+  if (!add_goods_and_member(db, kSaleLines)) return 0;
+  std::vector<std::string> ids;
+  DbRows rows = db_query(db, "select spzjid2 from spzj order by spzjid2");
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    std::string id;
+    db_read_field(rows, 0, id);
+    ids.push_back(id);
+  }
+  if (ids.size() != kSaleLines) return 0;
+  const fs::path run = fs::temp_directory_path() / "kasvel_startup_sale";
+  fs::remove_all(run);
+  fs::create_directories(run);
+  const ShopSettings settings(run);
+  settings.set_points_ratio("1");
+  settings.set_ticket_printing("真");
+  settings.set_ticket_printer("TicketPrinter");
+  settings.set_customer_display("假");
+  long kb = 0;
+  {
+    BenchServices bench;
+    bench.session.run_dir = run;
+    bench.databases.store_db.replace(db);
+    CashierWindow window(bench.services);
+    window.show();
+    window.start_new_sale();
+    for (int i = 0; i < kSaleLines; ++i)
+      window.sale().add_line({code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
+                              ids[static_cast<std::size_t>(i)], "100000000", "9", "25", "饮料"});
+    window.recalculate_cart();
+    window.hand_over_member("M1", "");
+    {
+      PaymentWindow payment(bench.services, window);
+      payment.show();
+      QCoreApplication::processEvents();
+      payment.commit_sale();
+      QCoreApplication::processEvents();
+      const bool sold = window.sale().line_count() == 0 && !bench.printer.jobs.empty();
+      if (sold) kb = resident_kb(getpid());
+      else std::fprintf(stderr, "bench: the sale was not committed or its receipt not printed\n");
+    }
+    bench.databases.store_db.replace(nullptr);
+  }
+  db_execute(db, "drop database bench_startup_sale");
+  fs::remove_all(run);
+  return kb;
+}
+
+// memory_after_sale in a child process, so that nothing of this one counts.
+long memory_after_sale_apart(const char* host, const char* schema) {
+  int fds[2];
+  if (pipe(fds) != 0) return 0;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const long kb = memory_after_sale(host, schema);
+    if (write(fds[1], &kb, sizeof kb) != sizeof kb) _exit(1);
+    _exit(0);
+  }
+  close(fds[1]);
+  long kb = 0;
+  if (read(fds[0], &kb, sizeof kb) != sizeof kb) kb = 0;
+  close(fds[0]);
+  waitpid(pid, nullptr, 0);
+  return kb;
+}
+
 template <typename T>
 T median(std::vector<T> v) {
   std::sort(v.begin(), v.end());
@@ -87,8 +180,9 @@ T median(std::vector<T> v) {
 
 int main() {
   const char* host = std::getenv("KASVEL_TEST_DB_HOST");
-  if (!host) {
-    std::fprintf(stderr, "bench: needs KASVEL_TEST_DB_HOST (see bench/run.sh)\n");
+  const char* schema = std::getenv("KASVEL_SCHEMA");
+  if (!host || !schema) {
+    std::fprintf(stderr, "bench: needs KASVEL_TEST_DB_HOST and KASVEL_SCHEMA (see bench/run.sh)\n");
     return 1;
   }
   // The program takes its run directory from where its file is, and finds
@@ -132,5 +226,11 @@ int main() {
   std::printf("memory then: login window %ld kB, bare window %ld kB\n", median(ours_kb),
               median(bare_kb));
   fs::remove_all(top);
+  std::fflush(stdout);  // the child must not print it again
+  const long sale_kb = memory_after_sale_apart(host, schema);
+  if (sale_kb == 0) return 1;
+  std::printf("memory after a %d-line sale is committed and its receipt printed: program %ld kB, "
+              "bare window %ld kB\n",
+              kSaleLines, sale_kb, median(bare_kb));
   return 0;
 }

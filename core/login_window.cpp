@@ -214,6 +214,11 @@ void LoginWindow::paintEvent(QPaintEvent*) {
   background.setColorAt(0, QColor(0x15, 0x65, 0xC0));
   background.setColorAt(1, QColor(0xE3, 0xF2, 0xFD));
   painter.fillRect(rect(), background);
+  // Posted: it runs once the picture is handed to the screen.
+  if (!m_startup_armed) {
+    m_startup_armed = true;
+    QTimer::singleShot(0, this, [this] { start_startup_thread(); });
+  }
 }
 
 LoginWindow::~LoginWindow() {
@@ -350,7 +355,9 @@ void LoginWindow::init_login_window() {
   m_switch->setChecked(!m_services.settings().remote_mode());
   m_switch->setText(m_switch->isChecked() ? "本地" : "服务器");
   set_login_buttons_enabled(false);
-  start_startup_thread();
+  // The worker starts after the first picture (paintEvent); this is for a
+  // window that is never drawn.
+  QTimer::singleShot(1000, this, [this] { start_startup_thread(); });
 }
 
 void LoginWindow::remember_account_name() {
@@ -387,6 +394,8 @@ void LoginWindow::on_window_thread(std::function<void()> f, bool wait) {
 }
 
 void LoginWindow::start_startup_thread() {
+  if (m_worker || m_closing) return;
+  m_startup_armed = true;
   m_worker = QThread::create([this] { prepare_startup(); });
   connect(m_worker, &QThread::finished, this, [this] {
     m_startup_finished = true;

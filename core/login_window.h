@@ -50,6 +50,10 @@ class LoginWindow : public QWidget {
   void close_program();
 
   bool startup_finished() const { return m_startup_finished; }
+  // The start-up worker runs once the window's first picture is drawn (or a
+  // second after the window was made, should it never be drawn): the
+  // cashier sees the window without waiting for it.
+  bool startup_started() const { return m_worker != nullptr; }
   TillWindow* till() const { return m_till; }
   OfflineNoticeWindow* offline_notice() const { return m_offline; }
 
@@ -101,6 +105,7 @@ class LoginWindow : public QWidget {
   QPointer<OfflineNoticeWindow> m_offline;
   QPointer<TillWindow> m_till;
   bool m_startup_finished = false;
+  bool m_startup_armed = false;
   bool m_logging_in = false;
   std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;

@@ -11,8 +11,11 @@ bool write_updater_program(const std::filesystem::path& file) {
   const std::string_view bytes = updater_program_bytes();
   if (bytes.empty()) return false;
   // Rewriting an equal file would only disturb an updater that runs now.
-  const std::optional<std::string> present = read_file_bytes(file);
-  if (!present || *present != bytes) {
+  // The size is looked at first: the file is read only when it may be equal.
+  std::error_code error;
+  const auto size = std::filesystem::file_size(file, error);
+  const bool same = !error && size == bytes.size() && read_file_bytes(file) == bytes;
+  if (!same) {
     if (!write_file_atomically(file, bytes, 0755)) return false;
   }
   // An existing file keeps its bits through the write: the run bit is set

@@ -286,6 +286,8 @@ TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
   for (int i = 0; i < 3; ++i) {
     SCOPED_TRACE(i);
     window = make_window();
+    window->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->startup_started(); }, 20000));
     window.reset();
     release_single_instance();
     // What the worker wanted of the window was dropped: nothing was asked,
