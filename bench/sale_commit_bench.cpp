@@ -116,11 +116,15 @@ double commit_through_the_till(int lines) {
 }
 
 // The floor: the trips of the till's sale before, sent bare as one trip
-// after the same preparation; the time they took. Those of the sale before,
-// so that the stock and points written are not the values stored now (a
-// row written with the value it holds costs the server nothing).
+// after the same preparation; the time they took. The server computes the
+// stock and points they write from those stored, so every round writes new
+// values, as the till's sales do.
 double bare_one_trip(const std::vector<std::string>& trips, int lines) {
   PaymentWindow* payment = prepare_sale(lines);
+  // The sale's own check finds it unsold only without its rows: without
+  // them the floor writes what the sale wrote, as it must to be its floor.
+  db_execute(g_db, "delete from xsdh");
+  db_execute(g_db, "delete from tixo");
   const std::string text = one_trip(trips);
   QElapsedTimer clock;
   clock.start();
