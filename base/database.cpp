@@ -440,6 +440,32 @@ std::chrono::milliseconds jittered(std::chrono::milliseconds pause) {
   return std::chrono::milliseconds(draw(random));
 }
 
+// The pacing of a transaction run again after conflicts: growing, jittered
+// pauses for as long as the retry policy's time allows.
+class ConflictRetries {
+ public:
+  ConflictRetries()
+      : m_policy(retry_policy()),
+        m_deadline(std::chrono::steady_clock::now() + m_policy.time_limit),
+        m_pause(m_policy.first_pause) {}
+
+  // After a failed try with `error`: true, after a pause, when the work is
+  // to run again.
+  bool again(unsigned error) {
+    const auto wait = jittered(m_pause);
+    if (!db_is_conflict(error) || std::chrono::steady_clock::now() + wait > m_deadline)
+      return false;
+    std::this_thread::sleep_for(wait);
+    m_pause = std::min(m_pause * 2, m_policy.longest_pause);
+    return true;
+  }
+
+ private:
+  DbRetryPolicy m_policy;
+  std::chrono::steady_clock::time_point m_deadline;
+  std::chrono::milliseconds m_pause;
+};
+
 }  // namespace
 
 DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy) {
@@ -450,9 +476,7 @@ DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy) {
 
 DbCommit db_run_transaction(const DbHandle& db,
                             const std::function<bool(const DbHandle&)>& work) {
-  const DbRetryPolicy policy = retry_policy();
-  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
-  auto pause = policy.first_pause;
+  ConflictRetries retries;
   for (;;) {
     DbCommit result = DbCommit::Failed;
     unsigned error = 0;
@@ -464,15 +488,11 @@ DbCommit db_run_transaction(const DbHandle& db,
       // Read before the rollback of a failed try runs a statement of its own.
       error = db_last_error(db);
     }
-    const auto wait = jittered(pause);
-    if (result != DbCommit::Failed || !db_is_conflict(error) ||
-        std::chrono::steady_clock::now() + wait > deadline) {
+    if (result != DbCommit::Failed || !retries.again(error)) {
       // The rollback may have succeeded since: keep the cause for the caller.
       if (result == DbCommit::Failed) db->m_last_error = error;
       return result;
     }
-    std::this_thread::sleep_for(wait);
-    pause = std::min(pause * 2, policy.longest_pause);
   }
 }
 
@@ -565,9 +585,7 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
   if (!failed) failed = &ignored;
   *failed = {};
   if (!db) return DbCommit::Failed;
-  const DbRetryPolicy policy = retry_policy();
-  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
-  auto pause = policy.first_pause;
+  ConflictRetries retries;
   std::unique_lock lock(db->m_mutex);
   std::vector<std::string> first{"start transaction"};
   first.insert(first.end(), reads.begin(), reads.end());
@@ -604,13 +622,10 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
       if (got.size() >= 2) failed->read = static_cast<int>(got.size()) - 2;
     }
     db_execute(db, "rollback");
-    const auto wait = jittered(pause);
-    if (!db_is_conflict(error) || std::chrono::steady_clock::now() + wait > deadline) {
+    if (!retries.again(error)) {
       db->m_last_error = error;
       return DbCommit::Failed;
     }
-    std::this_thread::sleep_for(wait);
-    pause = std::min(pause * 2, policy.longest_pause);
   }
 }
 
@@ -621,9 +636,7 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
   *failed = -1;
   results.clear();
   if (!db) return DbCommit::Failed;
-  const DbRetryPolicy policy = retry_policy();
-  const auto deadline = std::chrono::steady_clock::now() + policy.time_limit;
-  auto pause = policy.first_pause;
+  ConflictRetries retries;
   std::unique_lock lock(db->m_mutex);
   std::vector<std::string> trip{"start transaction"};
   trip.insert(trip.end(), statements.begin(), statements.end());
@@ -651,13 +664,10 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
     // The trip ended with the connection: COMMIT may have run.
     if (db_connection_broke(error)) return DbCommit::Unknown;
     db_execute(db, "rollback");
-    const auto wait = jittered(pause);
-    if (!db_is_conflict(error) || std::chrono::steady_clock::now() + wait > deadline) {
+    if (!retries.again(error)) {
       db->m_last_error = error;
       return DbCommit::Failed;
     }
-    std::this_thread::sleep_for(wait);
-    pause = std::min(pause * 2, policy.longest_pause);
   }
 }
 
