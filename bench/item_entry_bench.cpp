@@ -22,6 +22,7 @@
 #include "delay_proxy.h"
 #include "floor.h"
 #include "paint_watcher.h"
+#include "plain_till.h"
 #include "database.h"
 #include "keyboard_hook.h"
 #include "run_directory.h"
@@ -58,31 +59,8 @@ CashierWindow* g_till = nullptr;
 QTreeWidget* g_plain = nullptr;
 QLabel* g_plain_label = nullptr;
 
-// The till's cart and member name, watched the way the cashier sees them:
-// the bench has to know when they are on screen, which no value of the
-// till tells.
-QTreeWidget* till_cart() { return g_till->findChild<QTreeWidget*>("超级列表框1"); }
+QTreeWidget* till_cart() { return kasvel::bench::till_cart(g_till); }
 QLabel* till_member_name() { return g_till->findChild<QLabel*>("透明标签5"); }
-
-// Tells when a widget has painted since it was last reset.
-class WidgetPaintWatcher : public QObject {
- public:
-  explicit WidgetPaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
-  void reset() { m_painted = false; }
-  void wait_until_drawn() {
-    for (int spins = 0; spins < 100000 && !m_painted; ++spins)
-      QCoreApplication::processEvents(QEventLoop::AllEvents);
-  }
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::Paint) m_painted = true;
-    return false;
-  }
-
- private:
-  bool m_painted = false;
-};
 
 bool insert_batches(int count, const std::string& head,
                     const std::function<std::string(int)>& values) {
@@ -123,14 +101,6 @@ CartRow cart_line(int i) {
 // The goods scanned in round n: never one of the lines already there, so
 // every scan adds a line.
 int scanned_goods(int n) { return 1000 + (n * 31) % (kGoods - 1000); }
-
-// Brings a top-level window to the top and lets it draw there, outside the
-// clock.
-void on_top(QWidget* window) {
-  window->raise();
-  window->activateWindow();
-  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 struct Times {
   std::vector<double> ours, floor;
@@ -243,32 +213,12 @@ double member_floor(const std::vector<std::string>& trips, MYSQL* mysql) {
   return clock.nsecsElapsed() / 1e6;
 }
 
-// A plain list like the till's cart: the same place, size, font, columns
-// and column widths; and a plain label like the member's name.
+// A plain list like the till's cart and a plain label like the member's
+// name.
 void make_plain_window() {
-  QTreeWidget* cart = till_cart();
-  auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
-  window->setGeometry(g_till->geometry());
-  auto* list = new QTreeWidget(window);
-  list->setGeometry(cart->geometry());
-  list->setFont(cart->font());
-  list->setColumnCount(kCartColumns);
-  QStringList titles;
-  for (int c = 0; c < kCartColumns; ++c) titles << cart->headerItem()->text(c);
-  list->setHeaderLabels(titles);
-  list->setRootIsDecorated(false);
-  list->setUniformRowHeights(true);
-  for (int c = 0; c < kCartColumns; ++c) {
-    list->setColumnHidden(c, cart->isColumnHidden(c));
-    list->setColumnWidth(c, cart->columnWidth(c));
-  }
-  QLabel* name = till_member_name();
-  auto* label = new QLabel(window);
-  label->setGeometry(QRect(name->mapTo(g_till, QPoint(0, 0)), name->size()));
-  label->setFont(name->font());
-  window->show();
-  g_plain = list;
-  g_plain_label = label;
+  g_plain = make_plain_cart(g_till);
+  g_plain_label = plain_label_like(g_till, g_plain->window(), "透明标签5");
+  g_plain->window()->show();
 }
 
 }  // namespace

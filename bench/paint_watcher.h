@@ -27,6 +27,19 @@ class PaintWatcher : public QObject {
       QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
   }
+  // Where the list's rows stand now, as far as they are in view.
+  QRegion rows() const {
+    QRegion rows;
+    for (int i = 0; i < m_view->topLevelItemCount(); ++i)
+      rows += m_view->visualItemRect(m_view->topLevelItem(i));
+    return rows & m_view->viewport()->rect();
+  }
+  // Serves events until all of `region` has been painted (rows emptied, for
+  // instance).
+  void wait_until_drawn(const QRegion& region) {
+    for (int spins = 0; spins < 100000 && !(region - m_painted).isEmpty(); ++spins)
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {

@@ -9,7 +9,11 @@ dir="$build/benchdb"
 address=127.0.0.31
 display=:97
 sh "$root/tests/support/db_server.sh" start "$dir" "$address"
-Xvfb $display -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+# -noreset: as on a shop's desktop, where other clients stay connected, the X
+# server does not start over each time its last client (a program the
+# start-up bench has just stopped) leaves; starting over holds up the next
+# program's connection by some 80 ms.
+Xvfb $display -screen 0 1920x1080x24 -nolisten tcp -noreset >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; sh "$root/tests/support/db_server.sh" stop "$dir"' EXIT
 i=0

@@ -2,19 +2,26 @@
 // the transaction with the goods and the member locked in id order, the
 // stock, points and sales rows written, the new sale) with 1, 20 and 200
 // lines, beside its floor: the till's own statements sent bare through the
-// client library in one trip. The till's time runs until it is ready for the
-// next scan: the emptied cart drawn (the new order's picture is drawn on a
-// worker). Rounds of the till and the floor alternate. Prints, at each size,
-// the trips a sale takes, the min and median times and the medians' ratio, with the server reached directly and across 1 ms and 5 ms of
-// network each way. Printing and the display are off; the chime plays
-// through the real sound layer (where the machine has no sound device, it is
-// tried once). Needs a MariaDB server and an X screen: bench/run.sh starts
-// both.
+// client library in one trip, plus what Qt alone needs to show the sale
+// gone (a plain list like the cart, of the same size, columns and number of
+// rows, emptied; plain labels like the item count and the total set to
+// their new texts). Both clocks run until the screen is ready for the next
+// scan: where the list's rows stood drawn again and nothing left for the
+// window thread (the new order's picture is drawn on a worker). Rounds of
+// the till and the floor alternate, and the window being timed is the one
+// on top. Prints, at each size, the trips a sale takes, the min and median
+// times and the medians' ratio, with the server reached directly and across
+// 1 ms and 5 ms of network each way. Printing and the display are off; the
+// chime plays through the real sound layer (where the machine has no sound
+// device, it is tried once). Needs a MariaDB server and an X screen:
+// bench/run.sh starts both.
 
 #include "bench_common.h"
 #include "bench_services.h"
 #include "delay_proxy.h"
 #include "floor.h"
+#include "paint_watcher.h"
+#include "plain_till.h"
 #include "cashier_window.h"
 #include "database.h"
 #include "payment_window.h"
@@ -24,6 +31,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
+#include <QTreeWidget>
 
 #include <mysql.h>
 
@@ -42,6 +51,9 @@ using namespace kasvel::bench;
 constexpr int kGoods = 1000;
 DbHandle g_db;
 CashierWindow* g_window = nullptr;
+QTreeWidget* g_plain = nullptr;
+QLabel* g_plain_count = nullptr;
+QLabel* g_plain_total = nullptr;
 BenchServices* g_services = nullptr;
 std::vector<std::string> g_ids;
 std::string g_member_id;
@@ -97,6 +109,9 @@ void finish_sale(PaymentWindow* payment) {
 std::vector<std::string> g_trips;
 double commit_through_the_till(int lines) {
   PaymentWindow* payment = prepare_sale(lines);
+  on_top(g_window);
+  PaintWatcher drawn(till_cart(g_window));
+  const QRegion rows = drawn.rows();
   const std::uint64_t before = g_db->statements_sent();
   std::vector<std::string> trips;
   set_trip_log(&trips);
@@ -106,6 +121,7 @@ double commit_through_the_till(int lines) {
   // What the new sale left for the window thread (the emptied cart's
   // repaint) runs before the cashier's next key.
   QCoreApplication::processEvents();
+  drawn.wait_until_drawn(rows);
   const double ms = clock.nsecsElapsed() / 1e6;
   set_trip_log(nullptr);
   g_statements = g_db->statements_sent() - before;
@@ -125,10 +141,25 @@ double bare_one_trip(const std::vector<std::string>& trips, int lines) {
   // them the floor writes what the sale wrote, as it must to be its floor.
   db_execute(g_db, "delete from xsdh");
   db_execute(g_db, "delete from tixo");
+  for (int i = 0; i < lines; ++i) {
+    auto* item = new QTreeWidgetItem(g_plain);
+    const CartRow row = line(i);
+    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+  }
+  g_plain_count->setText(QString::fromStdString(g_window->sale().item_count_text()));
+  g_plain_total->setText(QString::fromStdString(g_window->sale().total_text()));
+  on_top(g_plain->window());
+  PaintWatcher drawn(g_plain);
+  const QRegion rows = drawn.rows();
   const std::string text = one_trip(trips);
   QElapsedTimer clock;
   clock.start();
   send_one_trip(g_db->raw(), text);
+  g_plain->clear();
+  g_plain_count->setText(QStringLiteral("共计 0 件商品"));
+  g_plain_total->setText(QStringLiteral("￥0"));
+  QCoreApplication::processEvents();
+  drawn.wait_until_drawn(rows);
   const double ms = clock.nsecsElapsed() / 1e6;
   finish_sale(payment);
   return ms;
@@ -155,6 +186,10 @@ int main(int argc, char** argv) {
   bench.databases.store_db.replace(g_db);
   g_window = new CashierWindow(bench.services);
   g_window->show();
+  g_plain = make_plain_cart(g_window);
+  g_plain_count = plain_label_like(g_window, g_plain->window(), "透明标签2");
+  g_plain_total = plain_label_like(g_window, g_plain->window(), "透明标签3");
+  g_plain->window()->show();
 
   // The two run in turns, sale by sale, so that whatever the server and
   // the machine do meanwhile (flushing, other work) falls on both alike; the

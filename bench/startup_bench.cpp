@@ -4,8 +4,9 @@
 // program runs from a run directory of its own that names the bench's
 // database server. Then the memory the program holds once a 200-line sale is
 // committed and its receipt printed (its windows driven in a process of
-// their own), beside the bare window's. Needs an X screen and the server:
-// bench/run.sh.
+// their own), beside the bare window's. Needs an X screen that does not
+// start over when its last client leaves (Xvfb -noreset) and the server:
+// bench/run.sh starts both.
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -186,15 +187,12 @@ int main() {
     return 1;
   }
   // The program takes its run directory from where its file is, and finds
-  // its libraries beside that folder, as in the build.
+  // its libraries in lib/ there, as in a shop's run directory.
   const fs::path top = fs::temp_directory_path() / "kasvel_startup_bench";
   const fs::path dir = top / "bin";
-  const fs::path build = fs::path(KASVEL_BIN_DIR).parent_path();
   fs::remove_all(top);
   fs::create_directories(dir);
-  for (const auto& entry : fs::directory_iterator(build))
-    if (entry.is_directory() && entry.path().filename() != "bin")
-      fs::create_directory_symlink(entry.path(), top / entry.path().filename());
+  fs::create_directory_symlink(fs::path(KASVEL_BIN_DIR) / "lib", dir / "lib");
   fs::copy_file(fs::path(KASVEL_BIN_DIR) / "kasvel", dir / "kasvel");
   std::ofstream(dir / "ipconfig.txt") << host;
   std::ofstream(dir / "seething.txt") << "";

@@ -545,6 +545,10 @@ void CashierWindow::lines_cleared() {
   // The rows go in one removal, not a reset: the header and the columns stay
   // as they are and are not laid out and drawn again.
   m_cart->model()->removeRows(0, m_cart->topLevelItemCount());
+  // Laid out now rather than on the list's own zero timer: the emptied list
+  // is then drawn with the labels the new sale changes, in one repaint of
+  // the window instead of two.
+  m_cart->doItemsLayout();
   m_shown.clear();
 }
 
