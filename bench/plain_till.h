@@ -10,12 +10,9 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
 #include <QWidget>
-
-#include <string>
 
 namespace kasvel::bench {
 
@@ -37,7 +34,6 @@ class WidgetPaintWatcher : public QObject {
  public:
   explicit WidgetPaintWatcher(QWidget* widget) { widget->installEventFilter(this); }
   void reset() { m_painted = false; }
-  bool painted() const { return m_painted; }
   void wait_until_drawn() {
     for (int spins = 0; spins < 100000 && !m_painted; ++spins)
       QCoreApplication::processEvents(QEventLoop::AllEvents);
