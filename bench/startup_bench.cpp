@@ -1,6 +1,8 @@
 // Measures the start of the program until its login window's first picture
 // is on the screen, beside a bare Qt window of the same size started the same
-// way, in alternating rounds; and the memory each holds at that moment. The
+// way, in alternating rounds; and the memory each holds at that moment. Two
+// more builds of the bare window show what loading the program's libraries
+// and drawing Chinese text cost on their own. The
 // program runs from a run directory of its own that names the bench's
 // database server. Then the memory the program holds once a 200-line sale is
 // committed and its receipt printed (its windows driven in a process of
@@ -197,38 +199,52 @@ int main() {
   std::ofstream(dir / "ipconfig.txt") << host;
   std::ofstream(dir / "seething.txt") << "";
   fs::permissions(dir / "seething.txt", fs::perms::owner_read | fs::perms::owner_write);
-  const fs::path bare = fs::path(KASVEL_BENCH_DIR) / "bare_window";
+  // The program, its floor, and two parts of the way between them: the floor
+  // with the program's libraries to load, and with one line of Chinese text
+  // to draw (the fonts to find and load).
+  const fs::path bench_dir(KASVEL_BENCH_DIR);
+  struct Program {
+    const char* what;
+    fs::path file;
+    std::vector<double> ms;
+    std::vector<long> kb;
+  };
+  std::vector<Program> programs = {{"login window", dir / "kasvel", {}, {}},
+                                   {"bare window", bench_dir / "bare_window", {}, {}},
+                                   {"bare window linked with the program's libraries",
+                                    bench_dir / "bare_window_linked", {}, {}},
+                                   {"bare window with one line of Chinese text",
+                                    bench_dir / "bare_window_text", {}, {}}};
 
   // One start of each first, unmeasured: the files are then in the cache.
-  start_once(dir / "kasvel", dir);
-  start_once(bare, dir);
-  std::vector<double> ours_ms, bare_ms;
-  std::vector<long> ours_kb, bare_kb;
+  for (const Program& p : programs) start_once(p.file, dir);
   for (int round = 0; round < 30; ++round) {
-    const Start ours = start_once(dir / "kasvel", dir);
-    const Start floor = start_once(bare, dir);
-    if (ours.ms < 0 || floor.ms < 0) {
-      std::fprintf(stderr, "bench: a program did not show its window\n");
-      return 1;
+    for (Program& p : programs) {
+      const Start start = start_once(p.file, dir);
+      if (start.ms < 0) {
+        std::fprintf(stderr, "bench: %s did not show its window\n", p.file.c_str());
+        return 1;
+      }
+      p.ms.push_back(start.ms);
+      p.kb.push_back(start.rss_kb);
     }
-    ours_ms.push_back(ours.ms);
-    bare_ms.push_back(floor.ms);
-    ours_kb.push_back(ours.rss_kb);
-    bare_kb.push_back(floor.rss_kb);
   }
-  const double o = median(ours_ms), b = median(bare_ms);
-  std::printf("start until the first picture: login window %.1f ms (min %.1f), bare window %.1f ms "
-              "(min %.1f), ratio %.2f\n",
-              o, *std::min_element(ours_ms.begin(), ours_ms.end()), b,
-              *std::min_element(bare_ms.begin(), bare_ms.end()), b > 0 ? o / b : 0);
-  std::printf("memory then: login window %ld kB, bare window %ld kB\n", median(ours_kb),
-              median(bare_kb));
+  const double bare_ms = median(programs[1].ms);
+  const long bare_kb = median(programs[1].kb);
+  std::printf("start until the first picture (median, min, ratio to the bare window):\n");
+  for (const Program& p : programs) {
+    const double m = median(p.ms);
+    std::printf("  %-50s %6.1f ms (min %6.1f) %.2f\n", p.what, m,
+                *std::min_element(p.ms.begin(), p.ms.end()), bare_ms > 0 ? m / bare_ms : 0);
+  }
+  std::printf("memory then: login window %ld kB, bare window %ld kB\n", median(programs[0].kb),
+              bare_kb);
   fs::remove_all(top);
   std::fflush(stdout);  // the child must not print it again
   const long sale_kb = memory_after_sale_apart(host, schema);
   if (sale_kb == 0) return 1;
   std::printf("memory after a %d-line sale is committed and its receipt printed: program %ld kB, "
               "bare window %ld kB\n",
-              kSaleLines, sale_kb, median(bare_kb));
+              kSaleLines, sale_kb, bare_kb);
   return 0;
 }
