@@ -173,9 +173,13 @@ namespace {
 // table for every reader, and every till reads this at every connect (the
 // server has been seen to crash dropping such tables under many connects).
 DbServerRun read_server_run(MYSQL* mysql) {
+  // Whether the server is a cluster node is asked in the same trip; a
+  // server without the cluster's variables answers NULL.
   static const std::string sql =
-      "select unix_timestamp() - variable_value, substring_index(user(), '@', -1) from "
-      "information_schema.global_status where variable_name = 'UPTIME'";
+      "select unix_timestamp() - variable_value, substring_index(user(), '@', -1), "
+      "(select variable_value from information_schema.global_variables where "
+      "variable_name = 'WSREP_ON') from information_schema.global_status where "
+      "variable_name = 'UPTIME'";
   DbServerRun run;
   if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return run;
   MYSQL_RES* res = mysql_store_result(mysql);
@@ -183,6 +187,7 @@ DbServerRun read_server_run(MYSQL* mysql) {
   if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0] && row[1]) {
     run.started = leading_integer(row[0]);
     run.client_host = row[1];
+    run.cluster_node = row[2] && std::string_view(row[2]) == "ON";
   }
   mysql_free_result(res);
   return run;
@@ -496,20 +501,82 @@ DbCommit db_run_transaction(const DbHandle& db,
   }
 }
 
+namespace {
+
+// The result of the statement the server has just answered, or its failure.
+DbBatchResult statement_result(MYSQL* mysql, bool failed) {
+  DbBatchResult r;
+  if (failed) {
+    r.outcome.error = mysql_errno(mysql);
+  } else if (mysql_field_count(mysql) == 0) {
+    r.outcome.ok = true;
+    r.outcome.affected = mysql_affected_rows(mysql);
+    r.outcome.insert_id = mysql_insert_id(mysql);
+  } else if (MYSQL_RES* res = mysql_store_result(mysql)) {
+    r.rows = std::make_unique<DbResult>(res);
+    r.outcome.ok = true;
+    r.outcome.affected = r.rows->row_count;
+  } else {
+    r.outcome.error = mysql_errno(mysql);
+  }
+  return r;
+}
+
+// The statements one trip each, stopping at the first that fails.
+void run_one_by_one(MYSQL* mysql, const std::vector<std::string>& gbk,
+                    std::vector<DbBatchResult>& results, std::atomic<std::uint64_t>& trips) {
+  for (const std::string& statement : gbk) {
+    ++trips;
+    const bool failed = mysql_real_query(mysql, statement.data(), statement.size()) != 0;
+    results.push_back(statement_result(mysql, failed));
+    if (!results.back().outcome.ok) return;
+  }
+}
+
+// The statements as one trip. Every result the server sends is read, so the
+// connection is ready for the next statement; false when the trip did not
+// end as a server ends one (a result after a failed statement, or the
+// results ending early without a failure).
+bool run_as_one_trip(MYSQL* mysql, const std::string& joined, std::size_t sent,
+                     std::vector<DbBatchResult>& results) {
+  int status = mysql_real_query(mysql, joined.data(), joined.size());
+  for (;;) {
+    results.push_back(statement_result(mysql, status != 0));
+    if (!results.back().outcome.ok) break;
+    // 0: another result follows; -1: that was the last; above 0: the next
+    // statement failed.
+    status = mysql_next_result(mysql);
+    if (status == -1) return results.size() == sent;
+  }
+  const bool connection_ended = db_connection_broke(results.back().outcome.error);
+  bool ran_on = false;
+  while (!connection_ended && mysql_more_results(mysql)) {
+    if (mysql_next_result(mysql) != 0) {
+      ran_on = true;
+      break;
+    }
+    ran_on = true;
+    if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
+  }
+  return !ran_on;
+}
+
+}  // namespace
+
 std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
                                         const std::vector<std::string>& statements) {
   std::vector<DbBatchResult> results;
   if (!db || statements.empty()) return results;
   if (t_statement_hook) t_statement_hook();
-  std::string joined;
+  std::vector<std::string> gbk;
+  gbk.reserve(statements.size());
   for (const std::string& statement : statements) {
-    auto gbk = utf8_to_gbk(statement);
-    if (!gbk) {
+    auto text = utf8_to_gbk(statement);
+    if (!text) {
       db->m_last_error = 0;
       return results;
     }
-    if (!joined.empty()) joined += kBatchSeparator;
-    joined += *gbk;
+    gbk.push_back(std::move(*text));
   }
   if (t_trip_log) {
     std::string text;
@@ -524,50 +591,35 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   std::erase_if(db->m_pending, [&](const auto& p) { return p->thread == id; });
   db->m_last_error = 0;
   MYSQL* mysql = db->m_mysql;
-  // Asked for once per connection, and only by the work that sends
-  // batches, so that every other statement keeps going out alone.
-  if (!db->m_multi_statements) {
-    if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
-      db->m_last_error = mysql_errno(mysql);
-      return results;
-    }
-    db->m_multi_statements = true;
-  }
-  ++db->m_statements;
   results.reserve(statements.size());
-  int status = mysql_real_query(mysql, joined.data(), joined.size());
-  for (;;) {
-    DbBatchResult r;
-    if (status != 0) {
-      r.outcome.error = mysql_errno(mysql);
-      db->m_last_error = r.outcome.error;
-      results.push_back(std::move(r));
-      break;
+  if (db->m_server_run.cluster_node) {
+    run_one_by_one(mysql, gbk, results, db->m_statements);
+  } else {
+    // Asked for once per connection, and only by the work that sends
+    // batches, so that every other statement keeps going out alone.
+    if (!db->m_multi_statements) {
+      if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
+        db->m_last_error = mysql_errno(mysql);
+        return results;
+      }
+      db->m_multi_statements = true;
     }
-    if (mysql_field_count(mysql) == 0) {
-      r.outcome.ok = true;
-      r.outcome.affected = mysql_affected_rows(mysql);
-      r.outcome.insert_id = mysql_insert_id(mysql);
-    } else if (MYSQL_RES* res = mysql_store_result(mysql)) {
-      r.rows = std::make_unique<DbResult>(res);
-      r.outcome.ok = true;
-      r.outcome.affected = r.rows->row_count;
-    } else {
-      r.outcome.error = mysql_errno(mysql);
-      db->m_last_error = r.outcome.error;
-      results.push_back(std::move(r));
-      break;
+    ++db->m_statements;
+    std::string joined;
+    for (const std::string& statement : gbk) {
+      if (!joined.empty()) joined += kBatchSeparator;
+      joined += statement;
     }
-    results.push_back(std::move(r));
-    // 0: another result follows; -1: that was the last; above 0: the next
-    // statement failed.
-    status = mysql_next_result(mysql);
-    if (status == -1) break;
+    if (!run_as_one_trip(mysql, joined, statements.size(), results)) {
+      // What ran of the trip is not known: its last result says so.
+      DbBatchResult odd;
+      odd.outcome.error = kDbTripEndedOddly;
+      if (!results.empty() && !results.back().outcome.ok) results.back() = std::move(odd);
+      else results.push_back(std::move(odd));
+    }
   }
-  // Whatever the server still holds for this trip is read off, so the
-  // connection is ready for the next statement.
-  while (mysql_more_results(mysql) && mysql_next_result(mysql) == 0)
-    if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
+  if (!results.empty() && !results.back().outcome.ok)
+    db->m_last_error = results.back().outcome.error;
   return results;
 }
 

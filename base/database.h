@@ -228,9 +228,15 @@ struct DbBatchResult {
 // per statement the server ran, in order. The server stops at the first
 // statement that fails: its result (ok false, with its error) is the last
 // one, and the statements after it did not run. Nothing is sent when a
-// statement cannot be held in GBK (no results, error 0).
+// statement cannot be held in GBK (no results, error 0). On a cluster node
+// (DbServerRun::cluster_node) each statement goes in a trip of its own,
+// with the same results. A trip the server did not end as it should (more
+// results after a failed statement, fewer than were sent without one) ends
+// with a failed result of the error kDbTripEndedOddly: what ran of it is
+// not known.
 std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
                                         const std::vector<std::string>& statements);
+constexpr unsigned kDbTripEndedOddly = 2014;  // the client's "commands out of sync"
 
 // A transaction in two round trips, for work whose reads decide its writes:
 // the first trip begins it and sends `reads` (which lock what they read);
@@ -239,7 +245,7 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
 // together, so the writes must be ones that cannot miss the rows the reads
 // locked. Conflicts run the whole of it again as db_run_transaction does.
 // The connection failing during the second trip leaves the outcome Unknown:
-// COMMIT may have run.
+// COMMIT may have run; so does a second trip that ended oddly.
 // When it fails on a statement, `failed` (if given) names which: the index
 // of the read or of the write, the other -1.
 using DbDecide =
@@ -257,8 +263,9 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
 // conditioned on a flag an earlier statement of the trip sets): nothing
 // can be decided between them. A failing statement stops the trip before
 // COMMIT, and everything is rolled back (a second trip); conflicts run it
-// again as db_run_transaction does. The connection failing during the trip
-// leaves the outcome Unknown.
+// again as db_run_transaction does. The connection failing during the trip,
+// or the trip ending oddly, leaves the outcome Unknown: only COMMIT's own
+// answer at the end of a trip that ran whole tells that it committed.
 // When it fails on a statement, `failed` (if given) is its index in
 // `statements` (-1 for none of them).
 DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::string>& statements,
@@ -326,6 +333,12 @@ struct DbAddress {
 struct DbServerRun {
   long long started = 0;    // seconds since 1970; 0 when it could not be read
   std::string client_host;  // the client's address as the server sees it, "127.0.0.1"
+  // A node of a Galera cluster (wsrep on). A transaction the cluster aborts
+  // in the middle of a trip of several statements does not stop the trip
+  // there: the node goes on with the rest outside the rolled-back
+  // transaction, or from the wrong place in its text. Such a connection
+  // sends every statement in a trip of its own.
+  bool cluster_node = false;
 };
 
 class DbConnection {

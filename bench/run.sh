@@ -22,3 +22,6 @@ for b in "$build"/bench/*_bench; do
   DISPLAY=$display QT_QPA_PLATFORM=xcb KASVEL_TEST_DB_HOST=$address \
     KASVEL_SCHEMA="$root/db/store.sql" "$b"
 done
+# Every sale of six tills checked against what its till was told, on one
+# server and on a Galera cluster, with servers killed meanwhile.
+sh "$root/bench/chain_sales.sh" "$build"

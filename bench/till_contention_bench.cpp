@@ -53,16 +53,8 @@ bool prepare(const char* host, const char* schema) {
     if (!db_execute(db, "insert into xzhy set hykh6='M" + std::to_string(i) + "',ye6='0',jf6='0'"))
       return false;
   db_execute(db, "analyze table spzj");
-  auto ids = [&](const char* sql, std::vector<std::string>& out) {
-    DbRows rows = db_query(db, sql);
-    for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-      std::string id;
-      db_read_field(rows, 0, id);
-      out.push_back(id);
-    }
-  };
-  ids("select spzjid2 from spzj order by spzjid2", g_goods);
-  ids("select xzhyid6 from xzhy order by xzhyid6", g_members);
+  g_goods = test::column_values(db, "select spzjid2 from spzj order by spzjid2");
+  g_members = test::column_values(db, "select xzhyid6 from xzhy order by xzhyid6");
   return g_goods.size() == kGoods && g_members.size() == 3;
 }
 

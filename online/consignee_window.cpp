@@ -152,16 +152,17 @@ void ConsigneeWindow::submit_consignee_data() {
     m_services.toast.show("未找到网站用户，请先登录或注册后再提交！", 500);
     return;
   }
-  const ConsigneeRow row{m_user->id,
-                         m_consignee->text_utf8(),
-                         m_user->email,
-                         m_country->text().toStdString(),
-                         m_province_id->text().toStdString(),
-                         m_city_id->text().toStdString(),
-                         m_district_id->text().toStdString(),
-                         m_address->text_utf8(),
-                         m_tel->text_utf8(),
-                         m_shenfen->text_utf8()};
+  ConsigneeRow row;
+  row.user_id = m_user->id;
+  row.consignee = m_consignee->text_utf8();
+  row.email = m_user->email;
+  row.country = m_country->text().toStdString();
+  row.province = m_province_id->text().toStdString();
+  row.city = m_city_id->text().toStdString();
+  row.district = m_district_id->text().toStdString();
+  row.address = m_address->text_utf8();
+  row.phone = m_tel->text_utf8();
+  row.id_number = m_shenfen->text_utf8();
   WebUserOrder& order = m_step.web_user_order();
   const ShopWrite result = add_consignee_row(m_services.databases.shop_db, row);
   if (result != ShopWrite::Stored) {

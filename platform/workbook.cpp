@@ -192,9 +192,14 @@ bool parse_cell_reference(QStringView ref, int& row, int& column) {
 
 class Package;
 
+// Why a part could not be read whole.
+enum class PartFailure { None, Damaged, TooLarge, StretchTooLong };
+
 // One part of the package, unpacked as the XML reader asks for it. Reading
 // fails (-1) past kMaxPartBytes, at a stretch between tags longer than
-// kMaxStretchBytes, and on a part whose checksum does not match.
+// kMaxStretchBytes, and on a part whose checksum does not match. A failed
+// part is at its end: the XML reader then stops with an error instead of
+// waiting for more.
 class PartDevice : public QIODevice {
  public:
   explicit PartDevice(unzFile zip) : m_zip(zip) { open(QIODevice::ReadOnly); }
@@ -202,45 +207,52 @@ class PartDevice : public QIODevice {
     if (!m_closed) unzCloseCurrentFile(m_zip);
   }
   bool isSequential() const override { return true; }
-  bool atEnd() const override { return m_ended && QIODevice::atEnd(); }
+  bool atEnd() const override {
+    return m_failure != PartFailure::None || (m_ended && QIODevice::atEnd());
+  }
   // Whether the part was read whole and sound.
-  bool sound() const { return !m_failed && m_ended; }
+  bool sound() const { return m_failure == PartFailure::None && m_ended; }
+  PartFailure failure() const { return m_failure; }
 
  protected:
   qint64 readData(char* data, qint64 max) override {
-    if (m_failed) return -1;
+    if (m_failure != PartFailure::None) return -1;
     if (m_ended || max <= 0) return 0;
     const int n = unzReadCurrentFile(m_zip, data, static_cast<unsigned>(std::min<qint64>(max, 1 << 16)));
-    if (n < 0) return fail();
+    if (n < 0) return fail(PartFailure::Damaged);
     if (n == 0) {
       // Closing checks the part's checksum once it was read to the end.
       m_closed = true;
       m_ended = true;
-      if (unzCloseCurrentFile(m_zip) != UNZ_OK) return fail();
+      if (unzCloseCurrentFile(m_zip) != UNZ_OK) return fail(PartFailure::Damaged);
       return 0;
     }
     m_total += static_cast<unsigned long long>(n);
-    if (m_total > kMaxPartBytes) return fail();
+    if (m_total > kMaxPartBytes) return fail(PartFailure::TooLarge);
     for (int i = 0; i < n; ++i) {
       if (data[i] == '<') m_stretch = 0;
-      else if (++m_stretch > kMaxStretchBytes) return fail();
+      else if (++m_stretch > kMaxStretchBytes) return fail(PartFailure::StretchTooLong);
     }
     return n;
   }
   qint64 writeData(const char*, qint64) override { return -1; }
 
  private:
-  qint64 fail() {
-    m_failed = true;
+  qint64 fail(PartFailure why) {
+    m_failure = why;
     return -1;
   }
   unzFile m_zip;
   unsigned long long m_total = 0;
   unsigned long long m_stretch = 0;
   bool m_ended = false;
-  bool m_failed = false;
+  PartFailure m_failure = PartFailure::None;
   bool m_closed = false;
 };
+
+// Whether the XML reader has more to give: it stops at the end of the part,
+// and at the first error (a part cut short by a limit included).
+bool more_xml(const QXmlStreamReader& reader) { return !reader.atEnd() && !reader.hasError(); }
 
 class Package {
  public:
@@ -303,11 +315,12 @@ struct Relationship {
 
 using Relationships = std::map<std::string, Relationship>;
 
-// Nothing when the part cannot be read.
+// Nothing when the part cannot be read (the part's failure() says whether a
+// limit stopped it).
 std::optional<Relationships> read_relationships(PartDevice& part, const std::string& folder) {
   Relationships out;
   QXmlStreamReader reader(&part);
-  while (!reader.atEnd()) {
+  while (more_xml(reader)) {
     reader.readNext();
     if (!reader.isStartElement() || reader.name() != QLatin1String("Relationship")) continue;
     const auto attrs = reader.attributes();
@@ -334,7 +347,7 @@ QString string_item_text(QXmlStreamReader& reader) {
   QString text;
   int phonetic_depth = 0;
   int depth = 1;
-  while (depth > 0 && !reader.atEnd()) {
+  while (depth > 0 && more_xml(reader)) {
     reader.readNext();
     if (reader.isStartElement() && reader.name() == QLatin1String("t") && phonetic_depth == 0) {
       // Reads up to and including the end of the text element.
@@ -360,7 +373,7 @@ bool read_date_styles(PartDevice& part, std::vector<bool>& out) {
   QXmlStreamReader reader(&part);
   std::map<int, std::string> codes;
   bool in_cell_xfs = false;
-  while (!reader.atEnd()) {
+  while (more_xml(reader)) {
     reader.readNext();
     if (reader.isStartElement()) {
       const auto name = reader.name();
@@ -392,23 +405,30 @@ struct SheetParts {
 };
 
 // Finds the first sheet of the workbook (the first in the workbook's own
-// order, which is the order of the tabs) and the parts it needs.
-std::optional<SheetParts> locate_parts(Package& package) {
+// order, which is the order of the tabs) and the parts it needs. Nothing when
+// they cannot be found; `stopped` then tells whether a part past a limit of
+// the reading was the cause.
+std::optional<SheetParts> locate_parts(Package& package, PartFailure& stopped) {
   std::string workbook = "xl/workbook.xml";
   if (auto root = package.part("_rels/.rels")) {
     if (const auto rels = read_relationships(*root, ""))
       for (const auto& [id, rel] : *rels)
         if (rel.type == "officeDocument") workbook = rel.target;
+    stopped = root->failure();
+    if (stopped != PartFailure::None) return std::nullopt;
   }
   std::optional<Relationships> rels;
-  if (auto part = package.part(rels_of(workbook))) rels = read_relationships(*part, folder_of(workbook));
+  if (auto part = package.part(rels_of(workbook))) {
+    rels = read_relationships(*part, folder_of(workbook));
+    stopped = part->failure();
+  }
   if (!rels) return std::nullopt;
 
   SheetParts parts;
   auto workbook_part = package.part(workbook);
   if (!workbook_part) return std::nullopt;
   QXmlStreamReader reader(workbook_part.get());
-  while (!reader.atEnd()) {
+  while (more_xml(reader)) {
     reader.readNext();
     if (!reader.isStartElement()) continue;
     if (reader.name() == QLatin1String("workbookPr")) {
@@ -423,6 +443,7 @@ std::optional<SheetParts> locate_parts(Package& package) {
       }
     }
   }
+  stopped = workbook_part->failure();
   if (reader.hasError() || !workbook_part->sound() || parts.sheet.empty()) return std::nullopt;
   for (const auto& [id, rel] : *rels) {
     if (rel.type == "sharedStrings") parts.shared_strings = rel.target;
@@ -510,19 +531,37 @@ class SheetBuilder {
 
 namespace {
 
-enum class ReadResult { Ok, Damaged, TooLarge };
+enum class ReadResult { Ok, Damaged, TooLarge, PartTooLarge, TextTooLong };
+
+ReadResult result_of(PartFailure failure) {
+  switch (failure) {
+    case PartFailure::TooLarge: return ReadResult::PartTooLarge;
+    case PartFailure::StretchTooLong: return ReadResult::TextTooLong;
+    case PartFailure::Damaged: return ReadResult::Damaged;
+    case PartFailure::None: break;
+  }
+  return ReadResult::Ok;
+}
+
+// How the reading of a part ended: read whole, stopped by one of the
+// reading's limits, or damaged.
+ReadResult reading_end(const QXmlStreamReader& reader, const PartDevice& part) {
+  if (part.failure() != PartFailure::None) return result_of(part.failure());
+  if (reader.error() == QXmlStreamReader::CustomError) return ReadResult::TextTooLong;
+  return reader.hasError() || !part.sound() ? ReadResult::Damaged : ReadResult::Ok;
+}
 
 // The shared strings, added to the sheet's texts as numbers 1, 2, ... in
 // their order, so a cell of shared string n shows text n + 1.
 ReadResult read_shared_strings(PartDevice& part, SheetBuilder& builder, std::uint32_t& count) {
   QXmlStreamReader reader(&part);
-  while (!reader.atEnd()) {
+  while (more_xml(reader)) {
     reader.readNext();
     if (!reader.isStartElement() || reader.name() != QLatin1String("si")) continue;
     if (!builder.add_text(unescape_ooxml(string_item_text(reader)))) return ReadResult::TooLarge;
     ++count;
   }
-  return reader.hasError() || !part.sound() ? ReadResult::Damaged : ReadResult::Ok;
+  return reading_end(reader, part);
 }
 
 struct CellContext {
@@ -542,7 +581,7 @@ ReadResult read_cell(QXmlStreamReader& reader, const CellContext& ctx, SheetBuil
   QString value;
   QString inline_text;
   bool has_inline = false;
-  while (!reader.atEnd()) {
+  while (more_xml(reader)) {
     reader.readNext();
     if (reader.isEndElement() && reader.name() == QLatin1String("c")) break;
     if (!reader.isStartElement()) continue;
@@ -587,7 +626,12 @@ ReadResult read_cell(QXmlStreamReader& reader, const CellContext& ctx, SheetBuil
 }
 
 SheetError error_of(ReadResult result) {
-  return result == ReadResult::TooLarge ? SheetError::TooLarge : SheetError::Damaged;
+  switch (result) {
+    case ReadResult::TooLarge: return SheetError::TooLarge;
+    case ReadResult::PartTooLarge: return SheetError::PartTooLarge;
+    case ReadResult::TextTooLong: return SheetError::TextTooLong;
+    default: return SheetError::Damaged;
+  }
 }
 
 SheetReading read_xlsx(const fs::path& file, const SheetLimits& limits) {
@@ -597,9 +641,10 @@ SheetReading read_xlsx(const fs::path& file, const SheetLimits& limits) {
     out.error = SheetError::Damaged;
     return out;
   }
-  const auto parts = locate_parts(package);
+  PartFailure stopped = PartFailure::None;
+  const auto parts = locate_parts(package, stopped);
   if (!parts) {
-    out.error = SheetError::Damaged;
+    out.error = stopped == PartFailure::None ? SheetError::Damaged : error_of(result_of(stopped));
     return out;
   }
   SheetBuilder builder(out.sheet, limits);
@@ -628,7 +673,7 @@ SheetReading read_xlsx(const fs::path& file, const SheetLimits& limits) {
   int row = -1;
   int column = -1;
   ReadResult result = ReadResult::Ok;
-  while (result == ReadResult::Ok && !reader.atEnd()) {
+  while (result == ReadResult::Ok && more_xml(reader)) {
     reader.readNext();
     if (!reader.isStartElement()) continue;
     if (reader.name() == QLatin1String("row")) {
@@ -656,8 +701,12 @@ SheetReading read_xlsx(const fs::path& file, const SheetLimits& limits) {
       }
     }
   }
-  if (result == ReadResult::Ok && (reader.hasError() || !sheet_part->sound()))
-    result = ReadResult::Damaged;
+  // A cell that stopped on a damaged stretch may have been cut short by a
+  // limit of the reading: the part says which.
+  if (result == ReadResult::Ok || result == ReadResult::Damaged) {
+    const ReadResult end = reading_end(reader, *sheet_part);
+    if (end != ReadResult::Ok) result = end;
+  }
   if (result != ReadResult::Ok) return fail(error_of(result));
   builder.finish();
   return out;
@@ -945,6 +994,13 @@ std::string sheet_error_text(SheetError error, const SheetLimits& limits) {
     case SheetError::TooLarge:
       return "该工作表太大（超过 " + std::to_string(limits.rows) + " 行或 " +
              std::to_string(limits.text_bytes >> 20) + " MB 文字），没有提取到数据，请分成几个文件导入";
+    case SheetError::PartTooLarge:
+      return "该工作簿解压后超过 " + std::to_string(kMaxPartBytes >> 20) +
+             " MB，没有提取到数据，请分成几个文件导入";
+    case SheetError::TextTooLong:
+      return "该工作簿中有一段文字太长（一个单元格最多 " + std::to_string(kMaxCellCharacters) +
+             " 个字符，两个标记之间最多 " + std::to_string(kMaxStretchBytes >> 20) +
+             " MB），没有提取到数据";
     case SheetError::None: break;
   }
   return {};

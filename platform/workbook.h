@@ -67,6 +67,8 @@ enum class SheetError {
   NotAWorkbook,  // neither an .xlsx nor an .xls file
   Damaged,       // a workbook whose parts cannot be read
   TooLarge,      // past the limits of the reading
+  PartTooLarge,  // a part of an .xlsx package that unpacks to more than the reading takes
+  TextTooLong,   // a text longer than a cell holds, or a stretch between tags past the limit
 };
 
 struct SheetReading {

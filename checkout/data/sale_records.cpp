@@ -63,13 +63,14 @@ std::string values_insert(const std::string& table, const RowsInsert& rows) {
   return "insert into " + table + " " + rows.columns + " values " + values;
 }
 
-// The rows as a select each, taken only while the flag `@flag` holds: the
+// The rows as a select each, taken only while `condition` holds: the
 // insert of a trip whose earlier statement decided whether it applies.
-std::string flagged_insert(const std::string& table, const RowsInsert& rows, const char* flag) {
+std::string flagged_insert(const std::string& table, const RowsInsert& rows,
+                           const std::string& condition) {
   std::string selects;
   for (const std::string& tuple : rows.tuples)
     selects += (selects.empty() ? "select " : " union all select ") +
-               tuple.substr(1, tuple.size() - 2) + " from dual where @" + flag;
+               tuple.substr(1, tuple.size() - 2) + " from dual where " + condition;
   return "insert into " + table + " " + rows.columns + " " + selects;
 }
 
@@ -118,6 +119,13 @@ bool wants_reminders(const SaleHeader& sale) {
 std::string stored_sale_count(const SaleHeader& sale) {
   return "select count(*) from xsdh where xsdh7=" + sql_text(sale.order_number) +
          " and syyxm7=" + sql_text(sale.cashier);
+}
+
+// The rows this very sending of the sale stored: its order number, sale
+// time and cashier together name them.
+std::string sent_sale_rows(const SaleHeader& sale) {
+  return "from xsdh where xsdh7=" + sql_text(sale.order_number) + " and xssj7=" +
+         sql_text(sale.sold_at) + " and syyxm7=" + sql_text(sale.cashier);
 }
 
 // What the sale wrote into the member's row, as stored now.
@@ -259,6 +267,10 @@ bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const 
 // trips, which decides it and says why.
 
 constexpr const char* kSaleFlag = "kasvel_sale_ok";
+// What every write of the trip is conditioned on: the flag, and being inside
+// the sale's transaction. A trip that goes on after its transaction was
+// rolled back (as a cluster node has been seen to) writes nothing more.
+constexpr const char* kSaleHolds = "@kasvel_sale_ok and @@in_transaction";
 constexpr const char* kPlainDecimal = "'^-?[0-9]{1,26}([.][0-9]{1,12})?$'";
 
 // The change as the decimal text the program adds, when it is one the
@@ -288,6 +300,10 @@ struct OneTripSale {
   std::vector<const char*> what;  // per statement: what it would have stored
   std::size_t account_read = 0;  // index of the member's row, when locked
   std::size_t flag = 0;          // index of the flag's row
+  // What a trip that stored the sale answers, statement by statement: the
+  // rows each write matched or added (none for a read).
+  std::vector<std::optional<std::uint64_t>> written;
+  std::size_t proof = 0;  // index of the proof's row: rows of this sending, in the transaction
 };
 
 std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vector<CartRow>& lines,
@@ -337,56 +353,209 @@ std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vect
     }
     flag += " and (select count(*) from xzhy where " + member + checks + ")=1";
     if (!sets.empty())
-      account_write = "update xzhy set " + sets + " where " + member + " and @" + kSaleFlag;
+      account_write = "update xzhy set " + sets + " where " + member + " and " + kSaleHolds;
   }
+  trip.written.resize(trip.statements.size());
   trip.flag = trip.statements.size();
-  trip.statements.push_back(flag + ") as ok");
+  trip.statements.push_back(flag + " and @@in_transaction) as ok");
+  trip.written.emplace_back();
   trip.what = {kStockNotStored};
   if (account) trip.what.push_back(kAccountNotStored);
   trip.what.push_back("数据库无法保存本次销售");
   trip.statements.push_back("update spzj force index (primary) set jhl2=" + stock_after +
-                            " where spzjid2 in (" + ids + ") and @" + kSaleFlag);
+                            " where spzjid2 in (" + ids + ") and " + kSaleHolds);
+  trip.written.emplace_back(changes.size());
   trip.what.push_back(kStockNotStored);
   if (!account_write.empty()) {
     trip.statements.push_back(account_write);
+    trip.written.emplace_back(1);
     trip.what.push_back(kAccountNotStored);
   }
-  trip.statements.push_back(flagged_insert("xsdh", sales_rows(sale, lines), kSaleFlag));
+  trip.statements.push_back(flagged_insert("xsdh", sales_rows(sale, lines), kSaleHolds));
+  trip.written.emplace_back(lines.size());
   trip.what.push_back("销售记录无法保存");
   if (wants_reminders(sale)) {
-    trip.statements.push_back(flagged_insert("tixo", reminder_rows(sale, lines.size()), kSaleFlag));
+    trip.statements.push_back(
+        flagged_insert("tixo", reminder_rows(sale, lines.size()), kSaleHolds));
+    trip.written.emplace_back(lines.size());
     trip.what.push_back("提醒记录无法保存");
   }
+  // The proof, read inside the transaction just before COMMIT: the rows of
+  // this sending are there, in the transaction that COMMIT then ends.
+  trip.proof = trip.statements.size();
+  trip.statements.push_back("select count(*), @@in_transaction " + sent_sale_rows(sale));
+  trip.written.emplace_back();
+  trip.what.push_back("数据库无法保存本次销售");
   return trip;
 }
 
-// After a commit whose answer was lost, the sale is looked for on a new
-// connection before anything is said: its order number, sale time and
-// cashier together name its rows. Found means stored, as after a commit the
-// server confirmed; absent means nothing of it was stored.
-SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
-                                bool rows_expected) {
+// Whether a trip that committed stored the sale whole: the flag held, every
+// write matched or added the rows it should, and the proof found this
+// sending's rows inside the transaction.
+bool trip_stored_sale(const OneTripSale& trip, const std::vector<DbBatchResult>& got,
+                      std::size_t lines) {
+  if (got.size() != trip.statements.size()) return false;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (!got[i].outcome.ok || (trip.written[i] && got[i].outcome.affected != *trip.written[i]))
+      return false;
+  std::string flag, count, in_transaction;
+  return db_read_field(got[trip.flag].rows, 0, flag) && flag == "1" &&
+         db_read_field(got[trip.proof].rows, 0, count) && count == std::to_string(lines) &&
+         db_read_field(got[trip.proof].rows, 1, in_transaction) && in_transaction == "1";
+}
+
+// Whether a trip that committed was refused by its flag, as a whole: the
+// flag false, and no write matched or added anything.
+bool trip_refused_sale(const OneTripSale& trip, const std::vector<DbBatchResult>& got) {
+  if (got.size() != trip.statements.size()) return false;
+  for (std::size_t i = 0; i < got.size(); ++i)
+    if (!got[i].outcome.ok || (trip.written[i] && got[i].outcome.affected != 0)) return false;
+  std::string flag, count;
+  return db_read_field(got[trip.flag].rows, 0, flag) && flag == "0" &&
+         db_read_field(got[trip.proof].rows, 0, count) && count == "0";
+}
+
+// How many rows of this sending of the sale are stored, read on `db`;
+// none when it cannot be read.
+std::optional<std::string> sent_rows_stored(const DbHandle& db, const SaleHeader& sale) {
+  std::string count;
+  if (!db_read_field(db_query(db, "select count(*) " + sent_sale_rows(sale)), 0, count))
+    return std::nullopt;
+  return count;
+}
+
+// The sale was found stored by this sending.
+SaleOutcome found_stored(const DbHandle& db, const SaleHeader& sale) {
+  SaleOutcome o;
+  o.ok = true;
+  read_member_after(db, sale, o);
+  return o;
+}
+
+SaleOutcome unknown_outcome(const SaleHeader& sale) {
   SaleOutcome o;
   o.unknown = true;
   o.error = "保存时与数据库的连接中断，无法确认单据号" + sale.order_number +
             "的销售是否已经保存。请不要重新收款：连接恢复后先查询这张单据。";
-  if (!rows_expected) return o;
-  DbHandle db = db_reopen_after_unknown_commit(lost);
-  if (!db) return o;
-  DbRows rows = db_query(db, "select count(*) from xsdh where xsdh7=" +
-                                 sql_text(sale.order_number) + " and xssj7=" +
-                                 sql_text(sale.sold_at) + " and syyxm7=" + sql_text(sale.cashier));
-  std::string count;
-  if (!rows || !db_read_field(rows, 0, count)) return o;
-  o.unknown = false;
-  if (count == "0") {
-    o.error = "与数据库的连接中断";
-    return o;
-  }
-  o.error.clear();
-  o.ok = true;
-  read_member_after(db, sale, o);
   return o;
+}
+
+// After a commit whose answer was lost, or a trip that ended oddly, the
+// sale is looked for on a new connection before anything is said: its order
+// number, sale time and cashier together name its rows. Found means stored,
+// as after a commit the server confirmed; absent means nothing of it was
+// stored, and the cashier may send it again.
+SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
+                                bool rows_expected) {
+  if (!rows_expected) return unknown_outcome(sale);
+  DbHandle db = db_reopen_after_unknown_commit(lost);
+  if (!db) return unknown_outcome(sale);
+  const std::optional<std::string> count = sent_rows_stored(db, sale);
+  if (!count) return unknown_outcome(sale);
+  if (*count != "0") return found_stored(db, sale);
+  return failed("与数据库的连接中断");
+}
+
+// One sending of the sale: first in one trip, and in two where the one trip
+// cannot decide it. Its outcome, or why it is not known yet.
+struct Sending {
+  SaleOutcome outcome;
+  bool unknown = false;  // COMMIT's answer was lost, or the trip ended oddly
+  bool committed_oddly = false;  // committed, but not as a trip that stores the sale
+};
+
+Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartRow>& lines,
+                  const CardCharge* charge, const std::vector<StockChange>& stock,
+                  const std::optional<AccountChange>& account) {
+  Sending sending;
+  if (const std::optional<OneTripSale> trip = one_trip_sale(sale, lines, stock, account)) {
+    std::vector<DbBatchResult> got;
+    int failed_statement = -1;
+    const DbCommit result =
+        db_run_one_trip_transaction(db, trip->statements, got, &failed_statement);
+    if (result == DbCommit::Unknown) {
+      sending.unknown = true;
+      return sending;
+    }
+    // Stored only on COMMIT's own answer at the end of a trip that answered
+    // every statement as a trip that stored the sale does.
+    if (result == DbCommit::Committed && trip_stored_sale(*trip, got, lines.size())) {
+      SaleOutcome& stored = sending.outcome;
+      stored.ok = true;
+      if (account) {
+        // What the server wrote: the stored values plus the change, added
+        // as the program adds.
+        std::vector<std::string> unused;
+        const AccountOutcome a =
+            member_account_after_lock(got[trip->account_read].rows, *account, unused);
+        stored.points_after = a.points_after;
+        if (charge) stored.balance_after = a.balance_after;
+      }
+      return sending;
+    }
+    if (result == DbCommit::Committed && !trip_refused_sale(*trip, got)) {
+      sending.committed_oddly = true;
+      return sending;
+    }
+    // A statement the server refused is not sent again the other way.
+    if (result == DbCommit::Failed && failed_statement >= 0 && db_last_error(db) != 0) {
+      sending.outcome =
+          failed(statement_failed(db, trip->what[static_cast<std::size_t>(failed_statement)]));
+      return sending;
+    }
+    // Refused by the flag (nothing was written): the two trips below decide
+    // the sale and say why.
+  }
+
+  // Two round trips whatever the number of lines: the locks and reads, then
+  // the writes with the commit. The goods rows are locked before the
+  // member's row at every till, in ascending id order.
+  const SaleReads reads = sale_reads(sale, stock, account);
+  SaleOutcome& outcome = sending.outcome;
+  std::vector<const char*> what;  // per write: what it would have stored
+  DbFailedStatement failed_at;
+  const DbCommit result = db_run_two_trip_transaction(
+      db, reads.statements,
+      [&](std::vector<DbBatchResult>& got) -> std::optional<std::vector<std::string>> {
+        outcome = SaleOutcome{};
+        std::vector<std::string> writes;
+        what.clear();
+        if (!decide_sale(got, reads, sale, lines, stock, account, charge, outcome, writes, what))
+          return std::nullopt;
+        return writes;
+      },
+      &failed_at);
+  if (result == DbCommit::Failed && outcome.already_stored) {
+    // Sent before and stored then: stored once, as it should be.
+    SaleOutcome stored;
+    stored.ok = true;
+    stored.already_stored = true;
+    read_member_after(db, sale, stored);
+    outcome = stored;
+    return sending;
+  }
+  switch (result) {
+    case DbCommit::Committed:
+      outcome.ok = true;
+      return sending;
+    case DbCommit::Unknown:
+      sending.unknown = !lines.empty();
+      if (!sending.unknown) outcome = unknown_outcome(sale);
+      return sending;
+    case DbCommit::Failed:
+      break;
+  }
+  if (outcome.error.empty()) {
+    const char* not_stored = "数据库无法保存本次销售";
+    if (failed_at.write >= 0 && static_cast<std::size_t>(failed_at.write) < what.size())
+      not_stored = what[static_cast<std::size_t>(failed_at.write)];
+    else if (failed_at.read >= 0 && failed_at.read == reads.stock)
+      not_stored = kStockNotStored;
+    else if (failed_at.read >= 0 && failed_at.read == reads.account)
+      not_stored = kAccountNotStored;
+    outcome.error = statement_failed(db, not_stored);
+  }
+  return sending;
 }
 
 }  // namespace
@@ -418,91 +587,21 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
 
   const std::optional<AccountChange> account = account_change_of(sale, charge);
   const bool customs = carries_customs(sale, lines);
-  if (const std::optional<OneTripSale> trip = one_trip_sale(sale, lines, stock, account)) {
-    std::vector<DbBatchResult> got;
-    int failed_statement = -1;
-    const DbCommit result =
-        db_run_one_trip_transaction(db, trip->statements, got, &failed_statement);
-    if (result == DbCommit::Unknown) {
-      SaleOutcome settled = settle_unknown_sale(db, sale, true);
-      settled.customs_stored = settled.ok && customs;
-      return settled;
-    }
-    std::string flag;
-    if (result == DbCommit::Committed && got.size() > trip->flag &&
-        db_read_field(got[trip->flag].rows, 0, flag) && flag == "1") {
-      SaleOutcome stored;
-      stored.ok = true;
-      stored.customs_stored = customs;
-      if (account) {
-        // What the server wrote: the stored values plus the change, added
-        // as the program adds.
-        std::vector<std::string> unused;
-        const AccountOutcome a =
-            member_account_after_lock(got[trip->account_read].rows, *account, unused);
-        stored.points_after = a.points_after;
-        if (charge) stored.balance_after = a.balance_after;
-      }
-      return stored;
-    }
-    // A statement the server refused is not sent again the other way.
-    if (result == DbCommit::Failed && failed_statement >= 0 && db_last_error(db) != 0)
-      return failed(statement_failed(db, trip->what[static_cast<std::size_t>(failed_statement)]));
-    // Refused by the flag (nothing was written): the two trips below decide
-    // the sale and say why.
+  const auto with_customs = [customs](SaleOutcome o) {
+    o.customs_stored = o.ok && customs;
+    return o;
+  };
+  const Sending sending = send_sale(db, sale, lines, charge, stock, account);
+  if (sending.committed_oddly) {
+    // Committed, but not as the trip should have: what it stored is read
+    // back on the same connection.
+    const std::optional<std::string> count = sent_rows_stored(db, sale);
+    if (count && *count == std::to_string(lines.size())) return with_customs(found_stored(db, sale));
+    if (count && *count == "0") return failed("数据库没有保存本次销售");
+    return unknown_outcome(sale);
   }
-
-  // Two round trips whatever the number of lines: the locks and reads, then
-  // the writes with the commit. The goods rows are locked before the
-  // member's row at every till, in ascending id order.
-  const SaleReads reads = sale_reads(sale, stock, account);
-  SaleOutcome outcome;
-  std::vector<const char*> what;  // per write: what it would have stored
-  DbFailedStatement failed;
-  const DbCommit result = db_run_two_trip_transaction(
-      db, reads.statements,
-      [&](std::vector<DbBatchResult>& got) -> std::optional<std::vector<std::string>> {
-        outcome = SaleOutcome{};
-        std::vector<std::string> writes;
-        what.clear();
-        if (!decide_sale(got, reads, sale, lines, stock, account, charge, outcome, writes, what))
-          return std::nullopt;
-        return writes;
-      },
-      &failed);
-  if (result == DbCommit::Failed && outcome.already_stored) {
-    // Sent before and stored then: stored once, as it should be.
-    SaleOutcome stored;
-    stored.ok = true;
-    stored.already_stored = true;
-    stored.customs_stored = customs;
-    read_member_after(db, sale, stored);
-    return stored;
-  }
-  switch (result) {
-    case DbCommit::Committed:
-      outcome.ok = true;
-      outcome.customs_stored = customs;
-      return outcome;
-    case DbCommit::Unknown: {
-      SaleOutcome settled = settle_unknown_sale(db, sale, !lines.empty());
-      settled.customs_stored = settled.ok && customs;
-      return settled;
-    }
-    case DbCommit::Failed:
-      break;
-  }
-  if (outcome.error.empty()) {
-    const char* not_stored = "数据库无法保存本次销售";
-    if (failed.write >= 0 && static_cast<std::size_t>(failed.write) < what.size())
-      not_stored = what[static_cast<std::size_t>(failed.write)];
-    else if (failed.read >= 0 && failed.read == reads.stock)
-      not_stored = kStockNotStored;
-    else if (failed.read >= 0 && failed.read == reads.account)
-      not_stored = kAccountNotStored;
-    outcome.error = statement_failed(db, not_stored);
-  }
-  return outcome;
+  if (sending.unknown) return with_customs(settle_unknown_sale(db, sale, true));
+  return with_customs(sending.outcome);
 }
 
 SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,

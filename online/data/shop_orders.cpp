@@ -96,11 +96,18 @@ std::optional<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::strin
   DbRows rows = db_query(db, "select * from ecs_user_address where user_id=" +
                                  sql_text(user_id) + " order by address_id desc limit 1");
   if (!rows || db_row_count(rows) == 0) return std::nullopt;
-  return ConsigneeRow{db_field(rows, "user_id"),   db_field(rows, "email"),
-                      db_field(rows, "shenfen"),   db_field(rows, "address"),
-                      db_field(rows, "tel"),       db_field(rows, "consignee"),
-                      db_field(rows, "province"),  db_field(rows, "city"),
-                      db_field(rows, "district")};
+  ConsigneeRow row;
+  row.user_id = db_field(rows, "user_id");
+  row.consignee = db_field(rows, "consignee");
+  row.email = db_field(rows, "email");
+  row.country = db_field(rows, "country");
+  row.province = db_field(rows, "province");
+  row.city = db_field(rows, "city");
+  row.district = db_field(rows, "district");
+  row.address = db_field(rows, "address");
+  row.phone = db_field(rows, "tel");
+  row.id_number = db_field(rows, "shenfen");
+  return row;
 }
 
 std::vector<std::string> offered_payment_kinds(const DbHandle& db) {

@@ -6,6 +6,7 @@
 // payment recorded (the order marked paid and the store's sales row, in one
 // transaction). Values are texts exactly as stored. No Qt.
 
+#include "consignee_row.h"
 #include "crossborder_sales.h"
 #include "database.h"
 
@@ -21,18 +22,6 @@ struct WebUserRow {
   std::string user_name;
   std::string email;
   std::string card;  // user_card, the bound member card
-};
-
-struct ConsigneeRow {
-  std::string user_id;
-  std::string email;
-  std::string id_number;  // shenfen
-  std::string address;
-  std::string phone;      // tel
-  std::string consignee;
-  std::string province;
-  std::string city;
-  std::string district;
 };
 
 // The buyer of an order: the web user of this id when one is known (the

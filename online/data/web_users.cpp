@@ -144,8 +144,8 @@ ShopWrite add_consignee_row(const DbHandle& db, const ConsigneeRow& row) {
                          {"city", row.city},
                          {"district", row.district},
                          {"address", row.address},
-                         {"tel", row.tel},
-                         {"shenfen", row.shenfen}},
+                         {"tel", row.phone},
+                         {"shenfen", row.id_number}},
                         "address_id", nullptr);
 }
 

@@ -9,6 +9,7 @@
 // user. Names and cards are not unique in the shop; of several users with
 // the same one, the first registered is taken.
 
+#include "consignee_row.h"
 #include "database.h"
 
 #include <optional>
@@ -80,21 +81,6 @@ Regions shop_provinces(const DbHandle& db);
 // The cities (type '2') or districts (type '3') whose parent is `parent_id`.
 Regions shop_cities_of(const DbHandle& db, std::string_view province_id);
 Regions shop_districts_of(const DbHandle& db, std::string_view city_id);
-
-// One submission of a buyer's consignee and customs data; each one is a new
-// row, earlier ones stay.
-struct ConsigneeRow {
-  std::string user_id;
-  std::string consignee;
-  std::string email;
-  std::string country;
-  std::string province;  // region ids
-  std::string city;
-  std::string district;  // may be empty
-  std::string address;
-  std::string tel;
-  std::string shenfen;  // identity-card number for customs
-};
 
 // Adds the row; a lost commit answer is settled as for add_web_user.
 ShopWrite add_consignee_row(const DbHandle& db, const ConsigneeRow& row);

@@ -283,6 +283,42 @@ TEST(Database, ThreadsSharingAConnectionEachGetTheirOwnRows) {
   EXPECT_EQ(wrong, 0);
 }
 
+TEST(Database, ABatchGivesTheSameResultsInOneTripOrOneTripAStatement) {
+  TestDatabase tdb;
+  // The test server is no cluster node.
+  EXPECT_FALSE(tdb.connect_store()->server_run().cluster_node);
+  struct Case {
+    const char* what;
+    bool cluster_node;
+    std::uint64_t trips;
+  };
+  const std::vector<std::string> batch = {
+      "insert into spghs (ghsmc4) values ('a'),('b')", "select ghsmc4 from spghs order by ghsid4",
+      "update spghs set ghsmc4='c' where ghsmc4='a'", "insert into spghs set nosuchcolumn='x'",
+      "insert into spghs set ghsmc4='never'"};
+  for (const Case c : {Case{"one trip", false, 1}, Case{"a trip a statement", true, 4}}) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from spghs");
+    DbHandle db = c.cluster_node ? tdb.connect_store_as_cluster_node() : tdb.connect_store();
+    ASSERT_TRUE(db);
+    const std::uint64_t before = db->statements_sent();
+    std::vector<DbBatchResult> got = db_run_batch(db, batch);
+    // The failing statement ends the trip; the one after it never runs.
+    ASSERT_EQ(got.size(), 4u);
+    EXPECT_TRUE(got[0].outcome.ok);
+    EXPECT_EQ(got[0].outcome.affected, 2u);
+    EXPECT_EQ(db_row_count(got[1].rows), 2u);
+    EXPECT_EQ(got[2].outcome.affected, 1u);
+    EXPECT_FALSE(got[3].outcome.ok);
+    EXPECT_EQ(got[3].outcome.error, 1054u);  // unknown column
+    EXPECT_EQ(db_last_error(db), 1054u);
+    EXPECT_EQ(db->statements_sent() - before, c.trips);
+    EXPECT_EQ(tdb.scalar("select group_concat(ghsmc4 order by ghsid4) from spghs"), "c,b");
+    // The connection goes on working.
+    EXPECT_TRUE(db_query(db, "select 1"));
+  }
+}
+
 TEST(Database, RemotePasswordIsCutFromHttpso) {
   TestDatabase tdb;
   const ShopSettings settings(tdb.run_dir());

@@ -386,6 +386,24 @@ class SaleRecordTest : public SaleCommitTest {
   std::string count(const std::string& table, const std::string& where = "1") {
     return tdb.scalar("select count(*) from " + table + " where " + where);
   }
+  // A sale for the member `member_id` that earns 6 points and sets a
+  // reminder for each line.
+  SaleHeader member_sale(const std::string& order, const std::string& member_id) {
+    SaleHeader sale = header(order);
+    sale.member_id = member_id;
+    sale.points_earned = "6";
+    sale.reminder_start = "2016年8月11日";
+    sale.reminder_due = "2016年9月1日";
+    return sale;
+  }
+  // Stock of every goods, the member's balance and points, and the sales
+  // and reminder rows, as one text.
+  std::string sale_state() {
+    return tdb.scalar(
+        "select concat((select group_concat(jhl2 order by spzjid2) from spzj),'/',"
+        "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
+        "(select count(*) from tixo))");
+  }
   // A member with 200 on the card and `points`; its id.
   std::string add_member(const std::string& points) {
     tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',ye6='200',jf6=" +
@@ -667,11 +685,7 @@ TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
   const std::string b = goods("B", "雪碧", "3", "50");
   const std::string member_id = add_member("10");
   DbHandle db = tdb.connect_store();
-  SaleHeader sale = header("F1");
-  sale.member_id = member_id;
-  sale.points_earned = "6";
-  sale.reminder_start = "2016年8月11日";
-  sale.reminder_due = "2016年9月1日";
+  const SaleHeader sale = member_sale("F1", member_id);
   const std::vector<CartRow> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
   const CardCharge charge{"5"};
   std::vector<std::string> trips;
@@ -682,10 +696,7 @@ TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
   EXPECT_EQ(trips[0].rfind("start transaction;\n", 0), 0u) << trips[0];
   EXPECT_NE(trips[0].find("insert into xsdh"), std::string::npos);
   EXPECT_EQ(trips[0].substr(trips[0].size() - 8), ";\ncommit");
-  const std::string after = tdb.scalar(
-      "select concat((select group_concat(jhl2 order by spzjid2) from spzj),'/',"
-      "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
-      "(select count(*) from tixo))");
+  const std::string after = sale_state();
   EXPECT_EQ(after, "49,48/195/16/2/2");
 
   // Everything back as before the sale, then the floor's one trip.
@@ -696,10 +707,72 @@ TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
   DbHandle bare = tdb.connect_store();
   ASSERT_TRUE(bench::allow_one_trip(bare->raw()));
   ASSERT_TRUE(bench::send_one_trip(bare->raw(), bench::one_trip(trips)));
-  EXPECT_EQ(tdb.scalar("select concat((select group_concat(jhl2 order by spzjid2) from spzj),'/',"
-                       "(select concat(ye6,'/',jf6) from xzhy),'/',(select count(*) from xsdh),'/',"
-                       "(select count(*) from tixo))"),
-            after);
+  EXPECT_EQ(sale_state(), after);
+}
+
+TEST_F(SaleRecordTest, TheOneTripWritesNothingOutsideTheSalesTransaction) {
+  // A cluster node has been seen to go on with a trip after the cluster
+  // rolled its transaction back, the flag still set: every write of the
+  // trip must then write nothing.
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string member_id = add_member("10");
+  const SaleHeader sale = member_sale("T1", member_id);
+  const CardCharge charge{"5"};
+  DbHandle db = tdb.connect_store();
+  std::vector<std::string> trips;
+  set_trip_log(&trips);
+  ASSERT_TRUE(record_sale(db, sale, {line_of(a, "可乐", "2")}, &charge).ok);
+  set_trip_log(nullptr);
+  ASSERT_EQ(trips.size(), 1u);
+  tdb.exec("delete from xsdh");
+  tdb.exec("delete from tixo");
+  tdb.exec("update spzj set jhl2='50'");
+  tdb.exec("update xzhy set ye6='200',jf6='10'");
+
+  // The trip's statements again, each on its own outside any transaction,
+  // the flag set as the trip had set it.
+  DbHandle outside = tdb.connect_store();
+  ASSERT_TRUE(db_execute(outside, "set @kasvel_sale_ok = 1"));
+  std::size_t from = 0;
+  int writes = 0;
+  for (;;) {
+    const std::size_t end = trips[0].find(";\n", from);
+    const std::string statement = trips[0].substr(from, end - from);
+    if (statement.rfind("update", 0) == 0 || statement.rfind("insert", 0) == 0) {
+      ++writes;
+      EXPECT_TRUE(db_execute(outside, statement)) << statement;
+    }
+    if (end == std::string::npos) break;
+    from = end + 2;
+  }
+  EXPECT_EQ(writes, 4);  // stock, member, sales rows, reminder rows
+  EXPECT_EQ(sale_state(), "50/200/10/0/0");
+}
+
+TEST_F(SaleRecordTest, ASaleThroughAClusterNodeSendsAStatementATripAndIsStoredOnce) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string b = goods("B", "雪碧", "3", "50");
+  const std::string member_id = add_member("10");
+  DbHandle node = tdb.connect_store_as_cluster_node();
+  ASSERT_TRUE(node);
+  SaleHeader sale = member_sale("N1", member_id);
+  const std::vector<CartRow> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
+  const CardCharge charge{"5"};
+  const std::uint64_t before = node->statements_sent();
+  const SaleOutcome outcome = record_sale(node, sale, lines, &charge);
+  ASSERT_TRUE(outcome.ok) << outcome.error;
+  EXPECT_FALSE(outcome.already_stored);
+  EXPECT_EQ(outcome.points_after, "16");
+  EXPECT_EQ(outcome.balance_after, "195");
+  // Begin, two locks, the flag, four writes, the proof and COMMIT.
+  EXPECT_EQ(node->statements_sent() - before, 10u);
+  EXPECT_EQ(sale_state(), "49,48/195/16/2/2");
+  // Sent again (its outcome was not known at the till): stored once.
+  sale.sold_at = "2016-08-11 06:21:00";
+  const SaleOutcome again = record_sale(node, sale, lines, &charge);
+  EXPECT_TRUE(again.ok) << again.error;
+  EXPECT_TRUE(again.already_stored);
+  EXPECT_EQ(sale_state(), "49,48/195/16/2/2");
 }
 
 TEST_F(SaleRecordTest, TheServerWritesStockPointsAndBalanceAsTheProgramAddsThem) {

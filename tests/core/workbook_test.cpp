@@ -136,6 +136,31 @@ TEST_F(WorkbookTest, FilesThatAreNoWorkbooksSaySo) {
   EXPECT_EQ(read_first_sheet(file("")).error, SheetError::CannotOpen);  // a folder
 }
 
+TEST_F(WorkbookTest, APartPastALimitEndsTheReadingAtOnceAndNamesTheLimit) {
+  const std::string kTooLong =
+      "该工作簿中有一段文字太长（一个单元格最多 32767 个字符，两个标记之间最多 1 MB），没有提取到数据";
+  struct Case {
+    const char* kind;
+    SheetError error;
+    std::string text;
+  };
+  const Case kCases[] = {
+      {"bomb", SheetError::PartTooLarge,
+       "该工作簿解压后超过 256 MB，没有提取到数据，请分成几个文件导入"},
+      {"long cell", SheetError::TextTooLong, kTooLong},
+      {"cell under a megabyte", SheetError::TextTooLong, kTooLong},
+      {"long last name", SheetError::TextTooLong, kTooLong},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    write_xlsx_past_limits(file("past.xlsx"), c.kind);
+    const SheetReading reading = read_first_sheet(file("past.xlsx"));
+    EXPECT_EQ(reading.error, c.error);
+    EXPECT_EQ(reading.sheet.row_count(), 0);
+    EXPECT_EQ(sheet_error_text(reading.error), c.text);
+  }
+}
+
 TEST_F(WorkbookTest, WrittenCellsAreTextCellsOfFormatAt) {
   {
     TextWorkbookWriter writer(file("out.xlsx"));

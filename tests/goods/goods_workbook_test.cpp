@@ -465,6 +465,28 @@ TEST_F(GoodsWorkbookTest, CraftedSheetsAreReadInBoundedMemory) {
   EXPECT_TRUE(stored_goods(tdb).empty());
 }
 
+TEST_F(GoodsWorkbookTest, AWorkbookPastTheReadingsLimitsIsRefusedAtOnce) {
+  // The window reads the preview as it opens: each of these kept it from
+  // ever opening.
+  for (const char* kind : {"bomb", "long cell", "long last name"}) {
+    SCOPED_TRACE(kind);
+    write_xlsx_past_limits(file("past.xlsx"), kind);
+    CraftedPreview seen;
+    open_import(file("past.xlsx"), [&](QDialog& window) {
+      seen.rows = control<QAbstractItemView>(window, "超级列表框_导入预览")->model()->rowCount();
+      seen.status = control<QStatusBar>(window, "状态条1")->currentMessage();
+      click_import(window);
+    });
+    EXPECT_EQ(seen.rows, 0);
+    EXPECT_EQ(seen.status.toStdString(),
+              std::string(kind) == "bomb"
+                  ? "该工作簿解压后超过 256 MB，没有提取到数据，请分成几个文件导入"
+                  : "该工作簿中有一段文字太长（一个单元格最多 32767 个字符，两个标记之间最多 "
+                    "1 MB），没有提取到数据");
+  }
+  EXPECT_TRUE(stored_goods(tdb).empty());
+}
+
 class GoodsExportTest : public GoodsWorkbookTest {
  protected:
   void SetUp() override {

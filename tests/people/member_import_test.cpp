@@ -134,6 +134,24 @@ TEST_F(MemberImportTest, AnUnreadableFileShowsWhyAndStoresNothing) {
   EXPECT_EQ(reloads, 0);
 }
 
+TEST_F(MemberImportTest, AWorkbookPastTheReadingsLimitsIsRefusedAtOnce) {
+  // Each of these kept the reading going for ever.
+  for (const char* kind : {"bomb", "long cell", "long last name"}) {
+    SCOPED_TRACE(kind);
+    write_xlsx_past_limits(file("past.xlsx"), kind);
+    tsv.messages.shown.clear();
+    auto w = open(file("past.xlsx"));
+    const std::string why = std::string(kind) == "bomb"
+                                ? "该工作簿解压后超过 256 MB，没有提取到数据，请分成几个文件导入"
+                                : "该工作簿中有一段文字太长（一个单元格最多 32767 个字符，"
+                                  "两个标记之间最多 1 MB），没有提取到数据";
+    EXPECT_EQ(status(*w), why);
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_EQ(tsv.messages.shown[0].text, why + "！");
+  }
+  EXPECT_EQ(tdb.scalar("select count(*) from xzhy"), "0");
+}
+
 TEST_F(MemberImportTest, ARowTheDatabaseRefusesStoresNoneAndIsNamed) {
   QJsonArray rows{kTitles};
   for (int i = 0; i < 700; ++i) rows.append(QJsonArray{QString("C%1").arg(i), "会员"});

@@ -4,6 +4,7 @@
 #   db_server.sh start DIR ADDRESS [PORT]   data folder in DIR, listening on
 #                                          ADDRESS:PORT (3306 when not given)
 #   db_server.sh restart DIR ADDRESS [PORT]   stops it and runs it again on the same data
+#   db_server.sh crash DIR ADDRESS [PORT]     kills it at once (kill -9) and runs it again
 #   db_server.sh stop DIR
 #
 # The server listens on one loopback address only, so several can run side by
@@ -29,18 +30,10 @@ remove_data() {
   rm -rf "$dir"
 }
 
+. "$(dirname "$0")/server_process.sh"
+
 stop_server() {
-  if [ -f "$dir/mariadbd.pid" ]; then
-    pid=$(cat "$dir/mariadbd.pid" 2>/dev/null || true)
-    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
-      kill "$pid" 2>/dev/null || true
-      i=0
-      while kill -0 "$pid" 2>/dev/null && [ $i -lt 300 ]; do
-        sleep 0.1; i=$((i + 1))
-      done
-      kill -9 "$pid" 2>/dev/null || true
-    fi
-  fi
+  end_server "$dir/mariadbd.pid" "${1:--TERM}"
 }
 
 # Runs the server on the data folder of DIR and waits until it answers.
@@ -93,12 +86,19 @@ SQL
     stop_server
     launch_server
     ;;
+  crash)
+    # In the middle of whatever it writes; it recovers from its logs.
+    address=${3:?address}
+    port=${4:-3306}
+    stop_server -KILL
+    launch_server
+    ;;
   stop)
     stop_server
     remove_data
     ;;
   *)
-    echo "usage: $0 start|restart DIR ADDRESS [PORT] | stop DIR" >&2
+    echo "usage: $0 start|restart|crash DIR ADDRESS [PORT] | stop DIR" >&2
     exit 2
     ;;
 esac

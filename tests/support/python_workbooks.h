@@ -77,6 +77,21 @@ wb.save(sys.argv[1])
   run_python(kScript, QJsonDocument(rows).toJson(), {QString::fromStdString(file.string())});
 }
 
+// The start of a Python script that writes a workbook package by hand: the
+// archive `z` at sys.argv[1] with every part but the shared strings
+// (xl/sharedStrings.xml) and the sheet (xl/worksheets/sheet1.xml), which the
+// script then writes itself, indented under the `with`.
+#define KASVEL_PACKAGE_PRELUDE \
+  "import sys, zipfile\n" \
+  "main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'\n" \
+  "rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'\n" \
+  "pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'\n" \
+  "with zipfile.ZipFile(sys.argv[1], 'w', zipfile.ZIP_DEFLATED) as z:\n" \
+  "    z.writestr('[Content_Types].xml', '<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>')\n" \
+  "    z.writestr('_rels/.rels', '<Relationships xmlns=\"%s\"><Relationship Id=\"r1\" Type=\"%s/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>' % (pkg, rel))\n" \
+  "    z.writestr('xl/workbook.xml', '<workbook xmlns=\"%s\" xmlns:r=\"%s\"><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"r1\"/></sheets></workbook>' % (main, rel))\n" \
+  "    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns=\"%s\"><Relationship Id=\"r1\" Type=\"%s/worksheet\" Target=\"worksheets/sheet1.xml\"/><Relationship Id=\"r2\" Type=\"%s/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>' % (pkg, rel, rel))\n"
+
 // A workbook package written by hand, as a crafted file would be: row 1
 // holds a title, then `rows` rows each holding a shared string in the cell
 // of column `column` ("A", "XFD", ...), and the row's number as a number in
@@ -88,17 +103,8 @@ wb.save(sys.argv[1])
 inline void write_crafted_xlsx(const std::filesystem::path& file, int rows, const char* column,
                                const QString& shared, int length, bool numbered = false,
                                int distinct = 1) {
-  static const char* kScript = R"(
-import sys, zipfile
-path, rows, column, shared, length, numbered, distinct = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], int(sys.argv[5]), sys.argv[6] == '1', int(sys.argv[7])
-main = 'http://schemas.openxmlformats.org/spreadsheetml/2006/main'
-rel = 'http://schemas.openxmlformats.org/officeDocument/2006/relationships'
-pkg = 'http://schemas.openxmlformats.org/package/2006/relationships'
-with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
-    z.writestr('[Content_Types].xml', '<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"/>')
-    z.writestr('_rels/.rels', '<Relationships xmlns="%s"><Relationship Id="r1" Type="%s/officeDocument" Target="xl/workbook.xml"/></Relationships>' % (pkg, rel))
-    z.writestr('xl/workbook.xml', '<workbook xmlns="%s" xmlns:r="%s"><sheets><sheet name="S" sheetId="1" r:id="r1"/></sheets></workbook>' % (main, rel))
-    z.writestr('xl/_rels/workbook.xml.rels', '<Relationships xmlns="%s"><Relationship Id="r1" Type="%s/worksheet" Target="worksheets/sheet1.xml"/><Relationship Id="r2" Type="%s/sharedStrings" Target="sharedStrings.xml"/></Relationships>' % (pkg, rel, rel))
+  static const char* kScript = KASVEL_PACKAGE_PRELUDE R"(
+    path, rows, column, shared, length, numbered, distinct = sys.argv[1], int(sys.argv[2]), sys.argv[3], sys.argv[4], int(sys.argv[5]), sys.argv[6] == '1', int(sys.argv[7])
     with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as out:
         out.write(('<sst xmlns="%s">' % main).encode())
         for i in range(distinct):
@@ -118,6 +124,40 @@ with zipfile.ZipFile(path, 'w', zipfile.ZIP_DEFLATED) as z:
   run_python(kScript, {},
              {QString::fromStdString(file.string()), QString::number(rows), column, shared,
               QString::number(length), numbered ? "1" : "0", QString::number(distinct)});
+}
+
+// Workbooks a few kilobytes zipped whose reading must stop at a limit:
+//   "bomb": a sheet that unpacks to 257 MB of blanks between empty tags;
+//   "long cell": one inline cell of 1.05 MB of text, no tag inside it;
+//   "cell under a megabyte": one inline cell of 1,023 KB (more than a cell
+//     holds, less than the longest stretch between tags);
+//   "long last name": 100,000 rows of goods names, the last 1.05 MB long.
+inline void write_xlsx_past_limits(const std::filesystem::path& file, const char* kind) {
+  static const char* kScript = KASVEL_PACKAGE_PRELUDE R"(
+    kind = sys.argv[2]
+    rows = 100000 if kind == 'long last name' else 1
+    with z.open('xl/sharedStrings.xml', 'w', force_zip64=True) as out:
+        out.write(('<sst xmlns="%s">' % main).encode())
+        if kind == 'long last name':
+            for i in range(rows - 1):
+                out.write(('<si><t>goods %d</t></si>' % i).encode())
+            out.write(b'<si><t>' + b'g' * (1050 * 1024) + b'</t></si>')
+        out.write(b'</sst>')
+    with z.open('xl/worksheets/sheet1.xml', 'w', force_zip64=True) as out:
+        out.write(('<worksheet xmlns="%s"><sheetData>' % main).encode())
+        if kind == 'bomb':
+            blanks = b' ' * ((1 << 20) - 64)
+            for i in range(258):
+                out.write(b'<x/>' + blanks)
+        elif kind in ('long cell', 'cell under a megabyte'):
+            size = 1050 * 1024 if kind == 'long cell' else 1023 * 1024
+            out.write(b'<row r="1"><c r="A1" t="inlineStr"><is><t>' + b'a' * size + b'</t></is></c></row>')
+        else:
+            for r in range(1, rows + 1):
+                out.write(('<row r="%d"><c r="B%d" t="s"><v>%d</v></c></row>' % (r, r, r - 1)).encode())
+        out.write(b'</sheetData></worksheet>')
+)";
+  run_python(kScript, {}, {QString::fromStdString(file.string()), kind});
 }
 
 // Every cell of the first sheet of an .xlsx file as openpyxl reads it:

@@ -3,7 +3,7 @@
 #include "shop_settings.h"
 
 #include <gtest/gtest.h>
-
+#include <mysql.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -274,6 +274,32 @@ DbHandle TestDatabase::connect_store_whose_account_goes() const {
   DbHandle db = db_connect(test_db_address(), m_store, "pw", m_store, 3306);
   EXPECT_TRUE(db_execute(m_admin, "drop user " + account));
   return db;
+}
+
+std::vector<std::string> column_values(const DbHandle& db, std::string_view sql) {
+  std::vector<std::string> values;
+  DbRows rows = db_query(db, sql);
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    std::string value;
+    db_read_field(rows, 0, value);
+    values.push_back(std::move(value));
+  }
+  return values;
+}
+
+DbHandle TestDatabase::connect_store_as_cluster_node() const {
+  MYSQL* mysql = mysql_init(nullptr);
+  if (!mysql) return nullptr;
+  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
+  const std::string host = test_db_address();
+  if (!mysql_real_connect(mysql, host.c_str(), "root", nullptr, m_store.c_str(), 3306, nullptr,
+                          CLIENT_FOUND_ROWS)) {
+    mysql_close(mysql);
+    return nullptr;
+  }
+  DbServerRun run = connect_store()->server_run();
+  run.cluster_node = true;
+  return std::make_shared<DbConnection>(mysql, DbAddress{host, "root", "", m_store, 3306}, run);
 }
 
 void TestDatabase::exec(std::string_view sql) const {

@@ -22,6 +22,9 @@ std::string test_db_address();
 // comments.
 std::vector<std::string> sql_statements(std::string_view script);
 
+// The first column of every row of a query, in order.
+std::vector<std::string> column_values(const DbHandle& db, std::string_view sql);
+
 class TestDatabase {
  public:
   TestDatabase();
@@ -37,6 +40,10 @@ class TestDatabase {
   // commit whose answer is lost no new connection can look for what it
   // wrote, so the outcome stays unknown.
   DbHandle connect_store_whose_account_goes() const;
+  // A connection to the store database that takes the test server for a
+  // node of a Galera cluster, as db_connect does a real node: it sends
+  // every statement in a trip of its own.
+  DbHandle connect_store_as_cluster_node() const;
   // Runs a statement on a private admin connection; fails the test on error.
   void exec(std::string_view sql) const;
   // The first column of the first row of a query ("" when no row).
