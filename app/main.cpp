@@ -5,6 +5,7 @@
 #include "keyboard_hook.h"
 #include "login_window.h"
 #include "please_wait_window.h"
+#include "program_directory.h"
 #include "program_windows.h"
 #include "qt_message_box.h"
 #include "services.h"
@@ -74,15 +75,16 @@ int main(int argc, char** argv) {
   using namespace kasvel;
   // The run directory, read before the application object: whether the
   // browser engine of the payment pages is set up depends on its settings.
-  const std::filesystem::path run_dir =
-      std::filesystem::read_symlink("/proc/self/exe").parent_path();
+  const std::filesystem::path run_dir = program_directory(argc > 0 ? argv[0] : nullptr);
   const bool payment_pages = web_payment_pages_used(ShopSettings(run_dir));
   if (payment_pages) prepare_web_payment_browser();
   KasvelApplication app(argc, argv);
   // Standard buttons and dialogs speak Chinese.
   load_qt_chinese_translations();
-  // Every file the program names lives beside the program file.
-  QString dir = QCoreApplication::applicationDirPath();
+  // Every file the program names lives in the run directory; being its
+  // current folder also tells the updater which run directory's till this
+  // is.
+  const QString dir = QString::fromStdString(run_dir.string());
   QDir::setCurrent(dir);
 
   QtMessageBox qt_box;

@@ -197,7 +197,7 @@ DbServerRun read_server_run(MYSQL* mysql) {
 
 DbHandle db_connect(std::string_view host, std::string_view user,
                     std::string_view password, std::string_view database,
-                    unsigned port) {
+                    unsigned port, unsigned io_timeout) {
   init_library();
   auto gbk_host = text_or_null(host);
   auto gbk_user = text_or_null(user);
@@ -208,8 +208,12 @@ DbHandle db_connect(std::string_view host, std::string_view user,
   // The charset is set through the client API, not only by a statement, so
   // that escaping and the server agree on GBK from the first byte.
   mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
-  unsigned timeout = 10;
+  unsigned timeout = io_timeout > 0 ? io_timeout : 10;
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+  if (io_timeout > 0) {
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &io_timeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &io_timeout);
+  }
   const char* h = gbk_host ? gbk_host->c_str() : nullptr;
   const char* u = gbk_user ? gbk_user->c_str() : nullptr;
   const char* p = gbk_password ? gbk_password->c_str() : nullptr;
@@ -223,7 +227,7 @@ DbHandle db_connect(std::string_view host, std::string_view user,
   return std::make_shared<DbConnection>(
       mysql,
       DbAddress{std::string(host), std::string(user), std::string(password),
-                std::string(database), port},
+                std::string(database), port, io_timeout},
       read_server_run(mysql));
 }
 
@@ -726,7 +730,7 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   if (!lost) return nullptr;
   const DbAddress& a = lost->address();
-  DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port);
+  DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port, a.io_timeout);
   if (!fresh) return nullptr;
   const unsigned long old = lost->server_id();
   const DbServerRun& was = lost->server_run();

@@ -71,10 +71,13 @@ struct Databases {
 
 // Connects; an empty text is passed as no value (host: this machine's socket,
 // password: none, database: none). The connection speaks GBK from the start
-// and reports rows matched, not rows changed, for updates.
+// and reports rows matched, not rows changed, for updates. `io_timeout`:
+// the seconds a connect, and each read and write of the connection, may
+// wait for the server before it fails (0: the connect waits 10 s, reads and
+// writes as long as the server takes, as a till waits for a slow report).
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
-                     unsigned port);
+                     unsigned port, unsigned io_timeout = 0);
 
 struct DbOutcome {
   bool ok = false;
@@ -322,6 +325,7 @@ struct DbAddress {
   std::string password;
   std::string database;
   unsigned port = 0;
+  unsigned io_timeout = 0;
 };
 
 // Which run of which server a connection was opened on: connection ids

@@ -81,12 +81,27 @@ bool ascii_only(std::string_view text) {
   return true;
 }
 
+// Whether the bytes are GBK as the database server takes it: ASCII, or a
+// lead byte 0x81-0xFE followed by a trail byte 0x40-0x7E or 0x80-0xFE.
+// The converter also writes the single bytes 0x80 (the euro sign of code
+// page 936) and 0xFF, which the server refuses.
+bool server_gbk(std::string_view gbk) {
+  for (std::size_t i = 0; i < gbk.size(); ++i) {
+    const auto lead = static_cast<unsigned char>(gbk[i]);
+    if (lead < 0x80) continue;
+    if (lead == 0x80 || lead == 0xFF || i + 1 == gbk.size()) return false;
+    const auto trail = static_cast<unsigned char>(gbk[++i]);
+    if (trail < 0x40 || trail == 0x7F || trail == 0xFF) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::optional<std::string> utf8_to_gbk(std::string_view utf8) {
   if (ascii_only(utf8)) return std::string(utf8);
   std::string out;
-  if (!convert(gbk_converter(), utf8_strict_converter(), utf8, out))
+  if (!convert(gbk_converter(), utf8_strict_converter(), utf8, out) || !server_gbk(out))
     return std::nullopt;
   return out;
 }

@@ -9,7 +9,8 @@
 namespace kasvel {
 
 // UTF-8 -> GBK. Returns nothing when the text holds a character GBK cannot
-// represent (an emoji, say) or is not valid UTF-8: storing "?" instead would
+// represent (an emoji, say; the euro sign, which only code page 936 has and
+// the database refuses) or is not valid UTF-8: storing "?" instead would
 // silently change what the user typed.
 std::optional<std::string> utf8_to_gbk(std::string_view utf8);
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace kasvel {
 namespace {
@@ -158,6 +159,24 @@ Decimal add(Decimal a, Decimal b) {
   return sum;
 }
 
+Decimal multiply(const Decimal& a, const Decimal& b) {
+  Decimal product;
+  if (a.digits.empty() || b.digits.empty()) return product;
+  std::vector<int> columns(a.digits.size() + b.digits.size(), 0);
+  for (size_t i = 0; i < a.digits.size(); ++i)
+    for (size_t j = 0; j < b.digits.size(); ++j)
+      columns[i + j + 1] += (a.digits[i] - '0') * (b.digits[j] - '0');
+  for (size_t k = columns.size(); k-- > 1;) {
+    columns[k - 1] += columns[k] / 10;
+    columns[k] %= 10;
+  }
+  for (const int digit : columns) product.digits += static_cast<char>('0' + digit);
+  product.negative = a.negative != b.negative;
+  product.exponent = a.exponent + b.exponent;
+  normalise(product);
+  return product;
+}
+
 // Plain notation, as number_text writes.
 std::string decimal_text(const Decimal& d) {
   if (d.digits.empty()) return "0";
@@ -191,6 +210,15 @@ std::optional<std::string> exact_sum_text(std::string_view stored, double change
   const Decimal sum = add(before, delta);
   if (sum.digits.size() > static_cast<size_t>(kStoredDigits)) return std::nullopt;
   return decimal_text(sum);
+}
+
+std::optional<std::string> exact_product_text(std::string_view a, std::string_view b) {
+  const Decimal x = decimal_of(a), y = decimal_of(b);
+  const size_t limit = static_cast<size_t>(kStoredDigits);
+  if (x.digits.size() > limit || y.digits.size() > limit) return std::nullopt;
+  const Decimal product = multiply(x, y);
+  if (product.digits.size() > limit) return std::nullopt;
+  return decimal_text(product);
 }
 
 double text_to_number(std::string_view text) {

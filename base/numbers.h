@@ -46,6 +46,11 @@ bool number_fits_stored_text(std::string_view text);
 // digits than we write), or `change` is no number of kStoredDigits digits.
 std::optional<std::string> exact_sum_text(std::string_view stored, double change);
 
+// The product of the numbers of two texts (each read by the leading-number
+// rule), computed in decimal. Nothing when either has more than
+// kStoredDigits significant digits, or the product needs more.
+std::optional<std::string> exact_product_text(std::string_view a, std::string_view b);
+
 // Rounds half away from zero to `decimals` places, judged on the number's
 // shortest decimal form so that 2.675 rounds to 2.68 and -0.5 to -1.
 double round_half_away(double value, int decimals = 0);

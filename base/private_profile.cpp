@@ -12,7 +12,10 @@ PrivateFile private_file_state(const std::filesystem::path& file) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0)
     return errno == ENOENT ? PrivateFile::Missing : PrivateFile::Exposed;
-  if (!S_ISREG(info.st_mode) || (info.st_mode & 077) != 0) return PrivateFile::Exposed;
+  // Ours alone: a file of another user's (even one only they may read) is
+  // theirs to change.
+  if (!S_ISREG(info.st_mode) || (info.st_mode & 077) != 0 || info.st_uid != ::geteuid())
+    return PrivateFile::Exposed;
   if (::access(file.c_str(), R_OK) != 0) return PrivateFile::Exposed;
   return PrivateFile::Private;
 }

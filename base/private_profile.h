@@ -12,7 +12,8 @@ namespace kasvel {
 
 enum class PrivateFile {
   Missing,  // no such file: the built-in values apply
-  Private,  // a regular file only its owner may read or write, and we can read
+  Private,  // a regular file of this process's user that only they may read
+            // or write, and we can read
   Exposed,  // anything else: not to be used
 };
 

@@ -481,8 +481,14 @@ void LoginWindow::prepare_startup() {
     QString version;
     on_window_thread(
         [this, &offer, &version] {
-          offer = m_local_version->text() != m_server_version->text();
           version = m_server_version->text();
+          // A page that could not be read, or names no version, is no news
+          // of a release.
+          if (version.trimmed().isEmpty()) {
+            set_status("未能读取更新公告，没有检测更新");
+            return;
+          }
+          offer = m_local_version->text() != version;
           if (offer) set_status("系统有更新，最新版本：" + version + "，请立即更新！");
         },
         true);

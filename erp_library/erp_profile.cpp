@@ -35,6 +35,13 @@ std::optional<ErpServer> read_erp_profile(const std::filesystem::path& file) {
     if (!value) return std::nullopt;
     server.port = *value;
   }
+  // Seconds, 1 to 3600, like a port number written whole.
+  std::string timeout = read_profile(file, "ledgrox", "Timeout");
+  if (!timeout.empty()) {
+    const std::optional<unsigned> value = port_number(timeout);
+    if (!value || *value > 3600) return std::nullopt;
+    server.timeout = *value;
+  }
   return server;
 }
 

@@ -15,14 +15,18 @@ struct ErpServer {
   std::string password = "qzvt461";
   std::string database = "ledgrox";
   unsigned port = 3336;
+  // Seconds a connect, a read or a write may wait for the server: a frozen
+  // server makes the call fail instead of keeping its caller for ever.
+  unsigned timeout = 30;
 };
 
 // The profile beside the library file itself.
 std::filesystem::path erp_profile_path();
 
-// The server the profile names. Nothing when the file exists but others
-// than its owner may read or write it (it holds the password, and whoever
-// changes it sends the partners' orders elsewhere), or it cannot be read.
+// The server the profile names. Nothing when the file exists but is not the
+// library's user's own, others than its owner may read or write it (it
+// holds the password, and whoever changes it sends the partners' orders
+// elsewhere), a number in it is not one, or it cannot be read.
 std::optional<ErpServer> read_erp_profile(const std::filesystem::path& file);
 
 }  // namespace kasvel

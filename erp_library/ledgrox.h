@@ -16,15 +16,21 @@ extern "C" {
 /* What a call returns. Nothing is written unless it returns LEDGROX_BOOKED. */
 enum {
   LEDGROX_BOOKED = 0,            /* movement, balance and order stored */
-  LEDGROX_BAD_QUANTITY = -1,     /* argument 14 is not a number above 0 */
+  LEDGROX_BAD_QUANTITY = -1,     /* argument 14 is not a number above 0 of at
+                                    most 13 significant digits */
   LEDGROX_BAD_TEXT = -2,         /* an argument is not GBK text */
   LEDGROX_BAD_PROFILE = -3,      /* Ledgroxdll.ini is readable by others, or unreadable */
-  LEDGROX_NO_CONNECTION = -4,    /* the ERP server cannot be reached */
+  LEDGROX_NO_CONNECTION = -4,    /* the ERP server cannot be reached, or did
+                                    not answer within the profile's Timeout */
   LEDGROX_NO_PARTNER = -5,       /* no partner with the id of argument 15 */
   LEDGROX_REFUSED = -6,          /* the partner's id or key does not match */
   LEDGROX_NOT_STORED = -7,       /* the database refused a statement */
-  LEDGROX_OUTCOME_UNKNOWN = -8   /* the connection broke at the commit and
+  LEDGROX_OUTCOME_UNKNOWN = -8,  /* the connection broke at the commit and
                                     could not be looked at again */
+  LEDGROX_BAD_BALANCE = -9,      /* the partner's stored balance is not a number */
+  LEDGROX_INEXACT = -10          /* the amount or the new balance needs more than
+                                    13 significant digits: it could not be
+                                    stored exactly */
 };
 
 /* A charged order ("未发货"): the partner's balance is lowered by quantity ×

@@ -8,6 +8,8 @@
 #include "web_user_order.h"
 
 #include <QComboBox>
+
+#include <algorithm>
 #include <QLabel>
 #include <QPushButton>
 
@@ -22,8 +24,12 @@ QComboBox* make_region_list(const char* name, QWidget* parent, const QRect& plac
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromUtf8(name));
   list->setGeometry(place);
+  // Its size hint covers its longest region name ("新疆维吾尔自治区").
+  list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   return list;
 }
+
+constexpr int kRegionListWidth = 104;
 
 // The chosen item's region id, "" while none is chosen.
 QString chosen_region_id(const QComboBox& list, int index) {
@@ -57,17 +63,17 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
 
   // The id labels lie under their lists: they hold, the lists show.
   y += step_y;
-  const int list_width = 104;
+  const int list_width = kRegionListWidth;
   const QRect province_place(50, y, list_width, height), city_place(192, y, list_width, height),
       district_place(336, y, list_width, height);
   m_province_id = make_till_label("标签1", "", this, province_place);
   m_city_id = make_till_label("标签2", "", this, city_place);
   m_district_id = make_till_label("标签3", "", this, district_place);
-  make_till_label("透明标签7", "省：", this, {label_x, y, 30, height});
+  m_region_captions[0] = make_till_label("透明标签7", "省：", this, {label_x, y, 30, height});
   m_province = make_region_list("组合框1", this, province_place);
-  make_till_label("透明标签8", "市：", this, {162, y, 30, height});
+  m_region_captions[1] = make_till_label("透明标签8", "市：", this, {162, y, 30, height});
   m_city = make_region_list("组合框2", this, city_place);
-  make_till_label("透明标签9", "区：", this, {306, y, 30, height});
+  m_region_captions[2] = make_till_label("透明标签9", "区：", this, {306, y, 30, height});
   m_district = make_region_list("组合框3", this, district_place);
 
   caption("透明标签10", "地址：", y += step_y);
@@ -107,13 +113,35 @@ void ConsigneeWindow::fill_consignee_window() {
 }
 
 void ConsigneeWindow::show_regions(QComboBox& list, const Regions& regions) {
-  // Filling a list must not count as the cashier's choice.
-  const QSignalBlocker quiet(list);
-  list.clear();
-  if (regions)
-    for (const Region& region : *regions)
-      list.addItem(QString::fromStdString(region.name), QString::fromStdString(region.id));
-  list.setCurrentIndex(-1);
+  {
+    // Filling a list must not count as the cashier's choice.
+    const QSignalBlocker quiet(list);
+    list.clear();
+    if (regions)
+      for (const Region& region : *regions)
+        list.addItem(QString::fromStdString(region.name), QString::fromStdString(region.id));
+    list.setCurrentIndex(-1);
+  }
+  lay_out_region_lists();
+}
+
+void ConsigneeWindow::lay_out_region_lists() {
+  // Each list as wide as its longest name shows whole, the row closed up
+  // from the left; the window widens when the row needs it.
+  QComboBox* const lists[] = {m_province, m_city, m_district};
+  QLabel* const ids[] = {m_province_id, m_city_id, m_district_id};
+  int x = m_region_captions[0]->x();
+  for (int k = 0; k < 3; ++k) {
+    QLabel* caption = m_region_captions[k];
+    caption->move(x, caption->y());
+    x += caption->width();
+    const int width = std::max(kRegionListWidth, lists[k]->sizeHint().width());
+    const QRect place(x, lists[k]->y(), width, lists[k]->height());
+    lists[k]->setGeometry(place);
+    ids[k]->setGeometry(place);
+    x += width + 8;
+  }
+  if (x + 12 > this->width()) setFixedWidth(x + 12);
 }
 
 void ConsigneeWindow::choose_consignee_province(int index) {

@@ -44,7 +44,8 @@ class ConsigneeWindow : public QDialog {
   void choose_consignee_district(int index);
   void submit_consignee_data();
   // The combo's items are replaced by `regions`, none chosen.
-  static void show_regions(QComboBox& list, const Regions& regions);
+  void show_regions(QComboBox& list, const Regions& regions);
+  void lay_out_region_lists();
 
   Services& m_services;
   WebUserStep& m_step;
@@ -56,6 +57,7 @@ class ConsigneeWindow : public QDialog {
   TextBox* m_shenfen = nullptr;
   TextBox* m_tel = nullptr;
   TextBox* m_address = nullptr;
+  QLabel* m_region_captions[3] = {};  // "省：", "市：", "区："
   QComboBox* m_province = nullptr;
   QComboBox* m_city = nullptr;
   QComboBox* m_district = nullptr;

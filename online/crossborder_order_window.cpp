@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "crossborder_panel.h"
 #include "on_click.h"
+#include "payment_browser.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "services.h"
@@ -138,10 +139,16 @@ void CrossBorderOrderWindow::create_controls() {
                       {"透明标签13", "网站用户：", "透明标签12", &m_user_name}};
   int y = 80;
   for (const Row& row : rows) {
+    // The address takes two lines, wrapped, so that the cashier can check a
+    // long one whole before submitting; its whole text is on hover as well.
+    const bool address = row.value == &m_address;
+    const int height = address ? 42 : 24;
     make_row_label(row.caption_name, row.caption, this, {16, y, 80, 24});
-    *row.value = make_row_label(row.value_name, kMissing, this, {96, y, 336, 24});
-    y += 32;
+    *row.value = make_row_label(row.value_name, kMissing, this, {96, y, 336, height});
+    y += height + 8;
   }
+  m_address->setWordWrap(true);
+  m_address->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_register = make_picture_button("注册", "注册", this, {16, 288, 192, 40});
   m_login = make_picture_button("登录", "登录", this, {232, 288, 192, 40});
   make_row_label("透明标签14", "选择付款方式：", this, {16, 336, 104, 23});
@@ -260,6 +267,7 @@ void CrossBorderOrderWindow::load_web_user_for_order() {
     m_phone->setText(qs(c->phone));
     m_id_number->setText(qs(c->id_number));
     m_address->setText(qs(c->address));
+    m_address->setToolTip(m_address->text());
     m_email->setText(qs(c->email));
     m_province->setText(qs(c->province));
     m_city->setText(qs(c->city));
@@ -309,6 +317,12 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
     m_services.toast.show("请选择跨境商品后再提交订单！", 300);
     return;
   }
+  // A web payment page that cannot open in this run: said before an order
+  // that could not be paid is stored.
+  if (pays_on_web_page() && !web_payment_pages_can_open(m_services.windows)) {
+    m_services.messages.tell(payment_page_needs_restart_text(), kQuestionTitle, Icon::Warning);
+    return;
+  }
   if (m_services.messages.ask("确定提交跨境订单吗？如需修改请点否！", kQuestionTitle,
                               Buttons::YesNo, Icon::Question) != answer::kYes) {
     guard.release();
@@ -346,6 +360,12 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   m_order_id->set_text(stored.order_id);
   m_services.speech.speak_text("订单提交成功，请在弹出页面扫码支付！");
   open_payment_step();
+}
+
+bool CrossBorderOrderWindow::pays_on_web_page() const {
+  const QString kind = m_pay_kinds->currentText();
+  return !m_services.settings().offline_qr_payment_on() &&
+         (kind == "支付宝" || kind == "新版本微信支付电脑版");
 }
 
 void CrossBorderOrderWindow::open_payment_step() {

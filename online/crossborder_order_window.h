@@ -69,6 +69,8 @@ class CrossBorderOrderWindow : public QDialog, public CrossBorderPaymentHost, pu
   void look_up_pay_id();
   void submit_crossborder_order();
   void open_payment_step();
+  // The way of paying chosen shows a web payment page.
+  bool pays_on_web_page() const;
   // The till's cart emptied under a new order number (`paid`), or kept
   // under a new number; once per opening.
   void finish_sale(bool empty_cart);

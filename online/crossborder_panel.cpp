@@ -60,6 +60,10 @@ QLabel[tile="picture"] { background: white; border: 1px solid #c8d4e0; }
 #跨境商品购物车lb { font-size: 15px; }
 )";
 
+// A goods picture longer than this shows no picture: real ones are a few
+// hundred kilobytes, and the till must not hold whatever a server sends.
+constexpr qint64 kMaxPictureBytes = 4 << 20;
+
 // A goods picture made small enough for its tile on the worker: a large
 // picture is decoded at the tile's size where the format allows it, so that
 // memory follows the tile, not the picture's own size.
@@ -357,7 +361,8 @@ void CrossBorderPanel::show_page(int first) {
     for (int k = 0; k < kTilesPerPage; ++k) {
       if (feed->generation != generation) return;  // another page is on show
       const QString& address = addresses[static_cast<std::size_t>(k)];
-      const QImage picture = tile_picture(address.isEmpty() ? QByteArray() : http->get(address));
+      const QImage picture =
+          tile_picture(address.isEmpty() ? QByteArray() : http->get_at_most(address, kMaxPictureBytes));
       std::lock_guard lock(feed->mutex);
       if (!feed->panel) return;
       QMetaObject::invokeMethod(

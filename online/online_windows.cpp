@@ -7,6 +7,7 @@
 #include "crossborder_payment.h"
 #include "offline_qr_pay_window.h"
 #include "parcel_tracking_window.h"
+#include "payment_browser.h"
 #include "payment_page_window.h"
 #include "web_login_window.h"
 #include "web_register_window.h"
@@ -27,9 +28,7 @@ QDialog* make_payment_page(Services& services, QWidget* from) {
   delete window;
   // The engine is set up as the program starts, when the shop's settings
   // name a payment page.
-  services.messages.tell("网页支付页面无法打开：请在设置中填写支付页面地址后重新启动程序，"
-                         "或改用跨境本地付款。",
-                         "温馨提示：", Icon::Warning);
+  services.messages.tell(payment_page_needs_restart_text(), "温馨提示：", Icon::Warning);
   return nullptr;
 }
 

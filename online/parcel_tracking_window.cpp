@@ -48,6 +48,10 @@ void ParcelTrackingWindow::create_controls() {
   m_number->setEditable(true);
   // Every query adds its number itself, also one listed already.
   m_number->setInsertPolicy(QComboBox::NoInsert);
+  // No completion from earlier numbers: it would finish "GOOD1" as an
+  // earlier "GOOD123", and the query must ask for exactly what was typed.
+  // The earlier numbers stay in the list to pick from.
+  m_number->setCompleter(nullptr);
   m_number->setGeometry(16, 16, 420, 40);
   m_number->lineEdit()->setPlaceholderText("请输入快递单号");
   select_all_on_click(*m_number->lineEdit());

@@ -53,11 +53,21 @@ MakeBrowser browser_maker() {
 }  // namespace
 
 void register_web_payment_browser(WindowRegistry& windows, bool prepared) {
-  windows.add_panel(std::string(kPaymentBrowserPanel), [prepared](QWidget& host) -> QWidget* {
-    if (!prepared) return nullptr;
+  // Unprepared, no page can be shown in this run: no browser is registered,
+  // so that an order can tell before it is stored.
+  if (!prepared) return;
+  windows.add_panel(std::string(kPaymentBrowserPanel), [](QWidget& host) -> QWidget* {
     const MakeBrowser make = browser_maker();
     return make ? make(&host) : nullptr;
   });
+}
+
+bool web_payment_pages_can_open(const WindowRegistry& windows) {
+  return windows.has_panel(kPaymentBrowserPanel);
+}
+
+std::string payment_page_needs_restart_text() {
+  return "网页支付页面无法打开：请在设置中填写支付页面地址后重新启动程序，或改用跨境本地付款。";
 }
 
 }  // namespace kasvel

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -41,6 +42,11 @@ void prepare_web_payment_browser();
 // time a page is shown, not when the program starts: it is large, and most
 // sales never show a page.
 void register_web_payment_browser(WindowRegistry& windows, bool prepared = true);
+
+// Whether a page window can show its page in this run of the program (a
+// browser is registered); what the cashier is told when it cannot.
+bool web_payment_pages_can_open(const WindowRegistry& windows);
+std::string payment_page_needs_restart_text();
 
 // What a page window puts into its start page: each input (by its name, id
 // or title) gets a value, then the button (by its name, id or title) is

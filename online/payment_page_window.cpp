@@ -5,6 +5,7 @@
 
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
 
@@ -30,8 +31,17 @@ PaymentPageWindow::PaymentPageWindow(Services& services, CrossBorderPaymentHost&
   m_address_line->setReadOnly(true);
   m_address_line->raise();
 
+  // A close button over the page's top right corner: maximised on a till
+  // without a window manager, the window has no frame to close it with.
+  m_close = new QPushButton("关闭", this);
+  m_close->setObjectName("关闭按钮");
+  m_close->setStyleSheet("QPushButton { background: #d9352b; color: white; font-weight: bold; "
+                         "padding: 2px 14px; }");
+  m_close->resize(m_close->sizeHint().width(), layout.address_line.height() + 8);
+  connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
+
   connect(m_browser, &PaymentBrowser::address_changed, m_address_line,
-          [this](const QUrl& address) { m_address_line->setText(address.toString()); });
+          [this](const QUrl& address) { m_address_line->setText(readable_address(address)); });
   connect(m_browser, &PaymentBrowser::loaded, this, [this](bool ok) { page_loaded(ok); });
   m_browser->load(payment_page_address(QString::fromStdString(page_address)));
   // Maximised; without a window manager (a kiosk session) the state alone
@@ -46,9 +56,13 @@ void PaymentPageWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void PaymentPageWindow::fit_payment_browser() {
-  if (!m_browser) return;
+  if (!m_browser || !m_close) return;
   m_browser->resize(size());
-  m_address_line->setGeometry(m_browser->x(), m_address_line->y(), m_browser->width(),
+  // The address line leaves the close button its room at its right end.
+  const int close_x = m_browser->x() + m_browser->width() - m_close->width();
+  m_close->move(close_x, 0);
+  m_close->raise();
+  m_address_line->setGeometry(m_browser->x(), m_address_line->y(), close_x - m_browser->x(),
                               m_address_line->height());
 }
 
@@ -85,7 +99,7 @@ void PaymentPageWindow::page_loaded(bool ok) {
 QUrl PaymentPageWindow::take_paid_page(const std::string& configured_page,
                                        bool (*paid)(const QByteArray&)) {
   const QUrl address = m_browser->address();
-  m_address_line->setText(address.toString());
+  m_address_line->setText(readable_address(address));
   if (m_paid || m_closed || !on_payment_site(address, QString::fromStdString(configured_page)))
     return {};
   QPointer<PaymentPageWindow> alive(this);

@@ -13,6 +13,7 @@
 #include <QDialog>
 
 class QLineEdit;
+class QPushButton;
 
 namespace kasvel {
 
@@ -59,6 +60,7 @@ class PaymentPageWindow : public QDialog {
   CrossBorderPaymentHost& m_host;
   PaymentBrowser* m_browser = nullptr;
   QLineEdit* m_address_line = nullptr;
+  QPushButton* m_close = nullptr;
   bool m_closed = false;
 
  private:

@@ -24,11 +24,20 @@ QString payment_shop_text(const std::string& shop_name);
 // address bar, so "pay.shop.cn/alipay/" is an http address.
 QUrl payment_page_address(const QString& configured_page);
 
-// Whether `reached` lies on the host of the configured page address: only
-// the shop's own payment site may report a payment (a page elsewhere that
-// prints the success text books nothing). Hosts compare without case; an
-// empty or hostless configured address matches nothing.
+// Whether `reached` lies on the site of the configured page address: the
+// same scheme, host and port (the usual one when none is written), or the
+// same host on https where the configured address is plain http on its
+// usual port. Only the shop's own payment site may report a payment (a page
+// elsewhere, also on another port of the same host, that prints the success
+// text books nothing). Hosts compare without case; an empty or hostless
+// configured address matches nothing.
 bool on_payment_site(const QUrl& reached, const QString& configured_page);
+
+// An address as the cashier reads it in the page window's address line:
+// percent-encoded runs of non-ASCII bytes shown as their characters, read
+// as UTF-8 when they are valid UTF-8 and as GBK otherwise (the shop's pages
+// send their forms in GBK); ASCII escapes ("%26") stay as they are.
+QString readable_address(const QUrl& address);
 
 // The Alipay return page reports success with "验证成功" in its GBK bytes
 // (a page in another encoding does not); the WeChat page with "SUCCESS".

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "member_accounts.h"
 #include "member_on_show.h"
+#include "numbers.h"
 #include "on_click.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -72,6 +73,13 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
     m_value->setFocus();
     return false;
   }
+  // A number with more digits than stored points keep would be counted as
+  // another number than the one typed.
+  if (!number_fits_stored_text(value)) {
+    m_services.toast.show("积分数值的有效数字超过13位，无法准确保存！", 500);
+    m_value->setFocus();
+    return false;
+  }
   const Member member = m_shown.shown_member();
   if (m_services.messages.ask(points_question(kind, member.card), kAskTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
@@ -80,6 +88,7 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
   AccountChange change;
   change.member_id = member.id;
   change.points_change = points_change(kind, value);
+  change.typed_amounts = {value};
   change.log = MemberLogEntry{m_services.session.cashier,
                               m_shown.document_text(),
                               long_date_time_text(m_services.clock.now()),
@@ -98,7 +107,7 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
     return false;
   }
   if (!outcome.ok()) {
-    m_services.toast.show(points_failed_text(kind));
+    m_services.toast.show(points_failed_text(kind, account_result_text(outcome.result)), 500);
     return false;
   }
   m_services.toast.show(points_done_text(kind));

@@ -80,8 +80,8 @@ std::string points_done_text(PointsKind kind) {
   return kind == PointsKind::Add ? "积分增加成功！" : "积分扣除成功！";
 }
 
-std::string points_failed_text(PointsKind kind) {
-  return kind == PointsKind::Add ? "积分增加失败！" : "积分扣除失败！";
+std::string points_failed_text(PointsKind kind, std::string_view cause) {
+  return (kind == PointsKind::Add ? "积分增加失败：" : "积分扣除失败：") + std::string(cause) + "！";
 }
 
 std::vector<std::string> points_ticket_lines(const PointsTicketTexts& t) {

@@ -72,7 +72,8 @@ std::string points_question(PointsKind kind, std::string_view card);
 std::string points_event_text(PointsKind kind, std::string_view value);
 // The toasts after the change.
 std::string points_done_text(PointsKind kind);
-std::string points_failed_text(PointsKind kind);
+// Why a change of points was not stored, with its cause ("会员已不存在").
+std::string points_failed_text(PointsKind kind, std::string_view cause);
 
 struct PointsTicketTexts {
   PointsKind kind = PointsKind::Add;

@@ -1,5 +1,7 @@
 #include "http.h"
 
+#include <algorithm>
+
 #include <QEventLoop>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -35,21 +37,68 @@ HttpHeaders browser_headers(const QString& url) {
           {"User-Agent", kUserAgent}};
 }
 
-QByteArray QtHttp::get(const QString& url) {
+namespace {
+
+// A plain GET of the address, with the agent and the address as referrer;
+// nothing for an address that is no address.
+QNetworkReply* plain_get(QNetworkAccessManager& manager, const QString& url) {
   QUrl address(url);
-  if (!address.isValid() || address.scheme().isEmpty()) return {};
-  QNetworkAccessManager manager;
+  if (!address.isValid() || address.scheme().isEmpty()) return nullptr;
   QNetworkRequest request(address);
   request.setHeader(QNetworkRequest::UserAgentHeader, kUserAgent);
   request.setRawHeader("Referer", address.toEncoded());
   request.setTransferTimeout(kTimeoutMs);
-  QNetworkReply* reply = manager.get(request);
+  return manager.get(request);
+}
+
+}  // namespace
+
+QByteArray QtHttp::get(const QString& url) {
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = plain_get(manager, url);
+  if (!reply) return {};
   wait_for(reply);
   QByteArray body;
   if (reply->isFinished() && reply->error() == QNetworkReply::NoError) body = reply->readAll();
   reply->abort();
   reply->deleteLater();
   return body;
+}
+
+QByteArray QtHttp::get_at_most(const QString& url, qint64 limit) {
+  QNetworkAccessManager manager;
+  QNetworkReply* reply = plain_get(manager, url);
+  if (!reply) return {};
+  // The reply holds no more than this of what the server sent before it is
+  // read here; the rest waits in the network until then.
+  constexpr qint64 kChunk = 64 * 1024;
+  reply->setReadBufferSize(kChunk);
+  QByteArray body;
+  bool too_long = false;
+  const auto take = [&] {
+    while (!too_long && reply->bytesAvailable() > 0) {
+      body += reply->read(std::min<qint64>(kChunk, limit + 1 - body.size()));
+      too_long = body.size() > limit;
+    }
+    if (too_long) reply->abort();
+  };
+  QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
+  QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [&] {
+    // An answer that says it is longer is not read at all.
+    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+    if (length.isValid() && length.toLongLong() > limit) {
+      too_long = true;
+      reply->abort();
+    }
+  });
+  wait_for(reply);
+  if (!too_long) take();
+  const bool whole = reply->isFinished() && reply->error() == QNetworkReply::NoError && !too_long;
+  // Nothing of the reply reaches the routines above once they are gone.
+  reply->disconnect();
+  reply->abort();
+  reply->deleteLater();
+  return whole ? body : QByteArray();
 }
 
 HttpReply QtHttp::get_with_headers(const QString& url, const HttpHeaders& headers) {

@@ -38,6 +38,17 @@ class Http {
   // connection or the request failed (an error status counts as failed).
   virtual QByteArray get(const QString& url) = 0;
 
+  // GET of an address whose answer must not be longer than `limit` bytes:
+  // the body, or an empty byte string when the request failed or the answer
+  // is longer (however long the server goes on sending, no more than about
+  // `limit` bytes of it are held). A layer that knows only get() answers
+  // through it.
+  virtual QByteArray get_at_most(const QString& url, qint64 limit) {
+    QByteArray body = get(url);
+    if (body.size() > limit) body.clear();
+    return body;
+  }
+
   // GET of an address with these request headers, redirects followed; the
   // status and body of the final answer, error statuses included. A layer
   // that knows only get() answers through it: status 200 with the body, or
@@ -59,6 +70,7 @@ class Http {
 class QtHttp : public Http {
  public:
   QByteArray get(const QString& url) override;
+  QByteArray get_at_most(const QString& url, qint64 limit) override;
   HttpReply get_with_headers(const QString& url, const HttpHeaders& headers) override;
 };
 

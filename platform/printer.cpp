@@ -85,6 +85,8 @@ QImage crisp(const QImage& picture) {
   return picture.convertToFormat(QImage::Format_Mono, black_white, Qt::ThresholdDither);
 }
 
+constexpr const char* kChineseFamily = "Noto Sans CJK SC";
+
 class QtPrintDocument : public PrintDocument {
  public:
   QtPrintDocument(std::unique_ptr<QPrinter> printer, std::string name)
@@ -116,6 +118,11 @@ class QtPrintDocument : public PrintDocument {
   void set_font(const PrintFont& font) override {
     QFont f = QApplication::font();
     if (!font.family.empty()) f.setFamily(QString::fromStdString(font.family));
+    // The Chinese glyphs of a bold line that the chosen family lacks come
+    // from a Chinese family with a bold face (scripts/packages.txt installs
+    // it): the system's first Chinese font may have none, and the line then
+    // printed its Chinese regular and only its digits bold.
+    if (font.bold) f.setFamilies({f.family(), QString::fromUtf8(kChineseFamily)});
     if (font.point_size > 0) f.setPointSizeF(font.point_size);
     f.setBold(font.bold);
     m_font = QFont(f, m_printer.get());

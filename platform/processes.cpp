@@ -33,6 +33,8 @@ std::vector<ProcessInfo> SystemProcesses::running_processes() {
     std::error_code link_error;
     auto exe = std::filesystem::read_symlink(entry.path() / "exe", link_error);
     if (!link_error) info.executable = exe.string();
+    auto cwd = std::filesystem::read_symlink(entry.path() / "cwd", link_error);
+    if (!link_error) info.working_directory = cwd.string();
     // The command line: arguments ended by zero bytes.
     std::ifstream cmdline(entry.path() / "cmdline", std::ios::binary);
     std::string argument;

@@ -11,6 +11,7 @@ struct ProcessInfo {
   int pid = 0;
   std::string executable;              // the program file's path, "" when it cannot be read
   std::vector<std::string> arguments;  // the command line, program name first
+  std::string working_directory;       // its current folder, "" when it cannot be read
 };
 
 class Processes {

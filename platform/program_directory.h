@@ -6,6 +6,13 @@
 
 namespace kasvel {
 
+// The folder of the program file as it was started (`argv0`, the first word
+// of its command line): the run directory. A program file that is a link
+// into another folder still serves the folder of the link, so that two run
+// directories may share one program file. A bare name (found on the PATH)
+// gives the program file's own folder.
+std::filesystem::path program_directory(const char* argv0);
+
 // Makes the folder of the running program the current directory and
 // returns it: the run directory. Needs the application object.
 std::filesystem::path enter_program_directory();

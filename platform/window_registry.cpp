@@ -29,6 +29,10 @@ QWidget* WindowRegistry::make_panel(std::string_view name, QWidget& host) {
   return it == m_panel_makers.end() ? nullptr : it->second(host);
 }
 
+bool WindowRegistry::has_panel(std::string_view name) const {
+  return m_panel_makers.find(name) != m_panel_makers.end();
+}
+
 bool WindowRegistry::has(std::string_view name) const {
   return m_makers.find(name) != m_makers.end();
 }
@@ -60,8 +64,20 @@ bool WindowRegistry::open(std::string_view name, QWidget* from) {
 }
 
 bool WindowRegistry::show(std::string_view name, QWidget* owner) {
+  // The window of this name its owner shows already comes to the front: a
+  // second press must not stack another copy on it.
+  const char* const kShownAs = "kasvel_shown_as";
+  const QString shown_as = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+  if (owner)
+    for (QDialog* open : owner->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+      if (open->isVisible() && open->property(kShownAs).toString() == shown_as) {
+        if (on_request) on_request(std::string(name));
+        open->raise();
+        return true;
+      }
   QDialog* window = make(name, owner);
   if (!window) return false;
+  window->setProperty(kShownAs, shown_as);
   window->setParent(owner, window->windowFlags() | Qt::Dialog);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setModal(false);

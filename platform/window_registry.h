@@ -33,7 +33,8 @@ class WindowRegistry {
   // Makes the window and runs it modally; it is deleted after it closes.
   // False when no window of that name is registered or none was made.
   bool open(std::string_view name, QWidget* from = nullptr);
-  // Makes the window and shows it without blocking, owned by `owner`.
+  // Makes the window and shows it without blocking, owned by `owner`; when
+  // the owner shows this window already, that one is raised instead.
   bool show(std::string_view name, QWidget* owner);
 
   // Told every name asked for, registered or not (tests check that every
@@ -48,6 +49,7 @@ class WindowRegistry {
   void add_panel(const std::string& name, PanelMaker maker);
   // Nullptr when no panel of that name is registered.
   QWidget* make_panel(std::string_view name, QWidget& host);
+  bool has_panel(std::string_view name) const;
 
  private:
   QDialog* make(std::string_view name, QWidget* from);

@@ -54,8 +54,19 @@ if [ -z "$from" ]; then
 fi
 
 # Links are followed (the updater takes no links); names are relative to
-# the run directory; no extra attributes but the Unix modes.
-(cd "$from" && zip -q -r -X "$work/kasvel.zip" .)
+# the run directory, stored as UTF-8 with the archive's UTF-8 flag (so that
+# "docs/说明.txt" is unpacked under its own name, whatever the packing
+# machine's locale); no extra attributes but the Unix modes.
+python3 - "$from" "$work/kasvel.zip" <<'PY'
+import os, sys, zipfile
+source, archive = sys.argv[1], sys.argv[2]
+with zipfile.ZipFile(archive, 'w', zipfile.ZIP_DEFLATED) as z:
+    for folder, folders, files in os.walk(source, followlinks=True):
+        folders.sort()
+        for name in folders + sorted(files):
+            path = os.path.join(folder, name)
+            z.write(path, os.path.relpath(path, source))
+PY
 openssl pkeyutl -sign -inkey "$key" -rawin -in "$work/kasvel.zip" -out "$work/kasvel.zip.sig"
 mv "$work/kasvel.zip" "$out/kasvel.zip"
 mv "$work/kasvel.zip.sig" "$out/kasvel.zip.sig"

@@ -34,13 +34,17 @@ bool wait_until_gone(Processes& processes, const fs::path& program, int ms) {
 
 std::vector<int> processes_of_program(Processes& processes, const fs::path& program) {
   const fs::path wanted = comparable(program);
+  // The till works in its run directory: that tells it from the till of
+  // another run directory whose program file is a link to the same file.
+  const fs::path run_dir = comparable(program.parent_path());
   std::vector<int> out;
   for (const ProcessInfo& p : processes.running_processes()) {
     std::string_view exe = p.executable;
-    if (exe.empty()) continue;
+    if (exe.empty() || p.working_directory.empty()) continue;
     if (exe.size() > kDeleted.size() && exe.substr(exe.size() - kDeleted.size()) == kDeleted)
       exe.remove_suffix(kDeleted.size());
-    if (comparable(fs::path(exe)) == wanted) out.push_back(p.pid);
+    if (comparable(fs::path(exe)) == wanted && comparable(p.working_directory) == run_dir)
+      out.push_back(p.pid);
   }
   return out;
 }

@@ -10,8 +10,11 @@
 
 namespace kasvel {
 
-// The ids of the processes running the program file `program`; a process
-// whose file was replaced on disk since it started still counts.
+// The ids of the processes running the program file `program` in its
+// folder (their current folder, which the till makes its run directory):
+// the till of another run directory whose program file is a link to the
+// same file is not one of them. A process whose file was replaced on disk
+// since it started still counts.
 std::vector<int> processes_of_program(Processes& processes, const std::filesystem::path& program);
 
 // Asks every process of `program` to end, gives them `grace_ms` to do so,

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <map>
+#include <set>
 #include <vector>
 
 namespace kasvel {
@@ -94,42 +97,42 @@ struct Entry {
   ArchiveEntryName name;
   unsigned mode = 0;      // permission bits from the archive, 0 when it has none
   ZPOS64_T offset = 0;    // where the entry stands, to come back to it
+  ZPOS64_T size = 0;      // its bytes once unpacked
 };
 
-// The parts a failure leaves behind: written files not yet in place.
-class Staging {
+// A name beside `place` for a file of this update's own ("kind": the new
+// file written, or the old one kept aside).
+fs::path beside(const fs::path& place, const char* kind) {
+  static std::atomic<unsigned> counter{0};
+  return place.parent_path() / ("." + place.filename().string() + ".renewo-" + kind + "-" +
+                                std::to_string(::getpid()) + "-" +
+                                std::to_string(counter.fetch_add(1)));
+}
+
+// The folders this update made: taken away again when it fails.
+class MadeFolders {
  public:
-  ~Staging() {
-    for (const auto& [temp, final_path] : m_files) ::unlink(temp.c_str());
-  }
-  void add(fs::path temp, fs::path final_path) {
-    m_files.emplace_back(std::move(temp), std::move(final_path));
-  }
-  // Renames every file into place; stops at the first that cannot be.
-  bool commit(int& files, std::string& failed) {
-    while (!m_files.empty()) {
-      const auto& [temp, final_path] = m_files.front();
-      if (::rename(temp.c_str(), final_path.c_str()) != 0) {
-        failed = final_path.string();
-        return false;
-      }
-      ++files;
-      m_files.erase(m_files.begin());
-    }
-    return true;
+  void add(fs::path folder) { m_folders.push_back(std::move(folder)); }
+  void remove_all() {
+    // The deepest first; one that holds something stays.
+    for (auto it = m_folders.rbegin(); it != m_folders.rend(); ++it) ::rmdir(it->c_str());
+    m_folders.clear();
   }
 
  private:
-  std::vector<std::pair<fs::path, fs::path>> m_files;
+  std::vector<fs::path> m_folders;
 };
 
 // Creates the folders of a relative path below `target`; an existing part
 // that is not a folder fails.
-bool make_folders(const fs::path& target, const fs::path& relative) {
+bool make_folders(const fs::path& target, const fs::path& relative, MadeFolders& made) {
   fs::path at = target;
   for (const fs::path& part : relative) {
     at /= part;
-    if (::mkdir(at.c_str(), 0755) == 0) continue;
+    if (::mkdir(at.c_str(), 0755) == 0) {
+      made.add(at);
+      continue;
+    }
     struct stat info {};
     if (errno != EEXIST || ::stat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return false;
   }
@@ -138,10 +141,7 @@ bool make_folders(const fs::path& target, const fs::path& relative) {
 
 // Writes the current entry of the archive into a new file beside `place`.
 bool write_entry(unzFile zip, const fs::path& place, unsigned mode, fs::path& temp) {
-  static std::atomic<unsigned> counter{0};
-  temp = place.parent_path() / ("." + place.filename().string() + ".renewo-" +
-                                std::to_string(::getpid()) + "-" +
-                                std::to_string(counter.fetch_add(1)));
+  temp = beside(place, "new");
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   bool ok = unzOpenCurrentFile(zip) == UNZ_OK;
@@ -274,6 +274,7 @@ std::optional<std::vector<Entry>> read_entries(unzFile zip, std::string& error) 
       entry.mode = (unix_mode & 0777) | 0600;
     }
     entry.offset = unzGetOffset64(zip);
+    entry.size = info.uncompressed_size;
     entries.push_back(std::move(entry));
     status = unzGoToNextFile(zip);
   }
@@ -282,6 +283,73 @@ std::optional<std::vector<Entry>> read_entries(unzFile zip, std::string& error) 
     return std::nullopt;
   }
   return entries;
+}
+
+// Reads every entry's bytes to its end, so that its checksum is checked;
+// the name of the first one that is damaged, or nothing.
+std::optional<std::string> damaged_entry(unzFile zip, const std::vector<Entry>& entries) {
+  std::vector<char> buffer(kChunk);
+  for (const Entry& entry : entries) {
+    if (entry.name.folder) continue;
+    bool ok = unzSetOffset64(zip, entry.offset) == UNZ_OK && unzOpenCurrentFile(zip) == UNZ_OK;
+    while (ok) {
+      const int n = unzReadCurrentFile(zip, buffer.data(), static_cast<unsigned>(buffer.size()));
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+    }
+    if (unzCloseCurrentFile(zip) != UNZ_OK) ok = false;
+    if (!ok) return entry.name.path;
+  }
+  return std::nullopt;
+}
+
+// What stands at `path` now: nothing, a folder, or something else.
+enum class Standing { Nothing, Folder, Other };
+Standing standing(const fs::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return Standing::Nothing;
+  return S_ISDIR(info.st_mode) ? Standing::Folder : Standing::Other;
+}
+
+// Why the entries cannot be put into `target` as they are: a file where a
+// folder must go or the other way round, a folder without write rights, not
+// room enough. Empty when they can.
+std::string unfit(const std::vector<Entry>& entries, const fs::path& target) {
+  std::map<std::string, bool> folder_in_archive;  // every path and whether it is a folder
+  for (const Entry& entry : entries) {
+    const fs::path relative(entry.name.path);
+    fs::path at;
+    for (auto part = relative.begin(); part != relative.end(); ++part) {
+      at /= *part;
+      const bool last = std::next(part) == relative.end();
+      const bool folder = !last || entry.name.folder;
+      const auto [known, added] = folder_in_archive.emplace(at.string(), folder);
+      if (!added && known->second != folder)
+        return "更新包中的文件与文件夹同名：" + at.string();
+    }
+  }
+  std::uintmax_t bytes = 0;
+  std::set<std::string> checked;
+  for (const auto& [path, folder] : folder_in_archive) {
+    const Standing now = standing(target / path);
+    if (folder && now == Standing::Other) return "运行目录中已有同名文件，无法放入文件夹：" + path;
+    if (!folder && now == Standing::Folder) return "运行目录中已有同名文件夹，无法放入文件：" + path;
+    // The deepest folder that exists must take new names.
+    if (!folder || now == Standing::Nothing) {
+      fs::path parent = (target / path).parent_path();
+      while (standing(parent) == Standing::Nothing && parent != target) parent = parent.parent_path();
+      if (checked.insert(parent.string()).second && ::access(parent.c_str(), W_OK | X_OK) != 0)
+        return "没有写入运行目录的权限：" + parent.string();
+    }
+  }
+  for (const Entry& entry : entries) bytes += entry.size;
+  struct statvfs disk {};
+  // The new files are written beside the old ones before either goes: the
+  // disk must hold them all, with a little room to spare.
+  if (::statvfs(target.c_str(), &disk) == 0 &&
+      static_cast<std::uintmax_t>(disk.f_bavail) * disk.f_frsize < bytes + (8u << 20))
+    return "磁盘空间不足，无法解压更新包";
+  return {};
 }
 
 }  // namespace
@@ -293,6 +361,62 @@ UnpackResult check_update_archive(const fs::path& archive) {
   return result;
 }
 
+UnpackResult check_update_fits(const fs::path& archive, const fs::path& target) {
+  UnpackResult result;
+  Archive zip(archive);
+  const std::optional<std::vector<Entry>> entries = read_entries(zip.zip(), result.error);
+  if (!entries) return result;
+  if (const auto damaged = damaged_entry(zip.zip(), *entries)) {
+    result.error = "更新包已损坏：" + *damaged;
+    return result;
+  }
+  result.error = unfit(*entries, target);
+  result.ok = result.error.empty();
+  return result;
+}
+
+bool move_into_place(const std::vector<std::pair<fs::path, fs::path>>& files, int& moved,
+                     std::string& failed) {
+  // Each old file is kept aside until every new one is in place, so that a
+  // failure half-way puts the old ones back: the folder holds the old
+  // release or the new one, never a mix.
+  std::vector<std::pair<fs::path, fs::path>> done;  // place, old file kept aside ("" none)
+  bool ok = true;
+  for (const auto& [temp, place] : files) {
+    fs::path kept;
+    // A folder where a file must go is not moved aside.
+    if (standing(place) == Standing::Folder) ok = false;
+    if (ok && standing(place) != Standing::Nothing) {
+      kept = beside(place, "old");
+      if (::rename(place.c_str(), kept.c_str()) != 0) {
+        ok = false;
+      }
+    }
+    if (ok && ::rename(temp.c_str(), place.c_str()) != 0) {
+      if (!kept.empty()) ::rename(kept.c_str(), place.c_str());
+      ok = false;
+    }
+    if (!ok) {
+      failed = place.string();
+      break;
+    }
+    done.emplace_back(place, kept);
+  }
+  if (ok) {
+    for (const auto& [place, kept] : done)
+      if (!kept.empty()) ::unlink(kept.c_str());
+    moved = static_cast<int>(done.size());
+    return true;
+  }
+  for (auto it = done.rbegin(); it != done.rend(); ++it) {
+    const auto& [place, kept] = *it;
+    if (kept.empty()) ::unlink(place.c_str());
+    else ::rename(kept.c_str(), place.c_str());
+  }
+  moved = 0;
+  return false;
+}
+
 UnpackResult unpack_update(const fs::path& archive, const fs::path& target) {
   UnpackResult result;
   Archive archive_file(archive);
@@ -302,20 +426,22 @@ UnpackResult unpack_update(const fs::path& archive, const fs::path& target) {
   if (!entries) return result;
 
   // Then every file beside its place, and only then into place.
-  Staging staging;
+  std::vector<std::pair<fs::path, fs::path>> written;  // new file, its place
+  MadeFolders made;
+  const auto give_up = [&](std::string error) {
+    for (const auto& [temp, place] : written) ::unlink(temp.c_str());
+    made.remove_all();
+    result.error = std::move(error);
+    return result;
+  };
   for (const Entry& entry : *entries) {
     const fs::path relative = fs::path(entry.name.path);
     if (entry.name.folder) {
-      if (!make_folders(target, relative)) {
-        result.error = "无法创建文件夹：" + entry.name.path;
-        return result;
-      }
+      if (!make_folders(target, relative, made)) return give_up("无法创建文件夹：" + entry.name.path);
       continue;
     }
-    if (!make_folders(target, relative.parent_path())) {
-      result.error = "无法创建文件夹：" + entry.name.path;
-      return result;
-    }
+    if (!make_folders(target, relative.parent_path(), made))
+      return give_up("无法创建文件夹：" + entry.name.path);
     const fs::path place = target / relative;
     unsigned mode = entry.mode;
     if (mode == 0) {
@@ -323,17 +449,14 @@ UnpackResult unpack_update(const fs::path& archive, const fs::path& target) {
       mode = ::stat(place.c_str(), &existing) == 0 ? (existing.st_mode & 0777) | 0600 : 0644;
     }
     fs::path temp;
-    if (unzSetOffset64(zip, entry.offset) != UNZ_OK || !write_entry(zip, place, mode, temp)) {
-      result.error = "无法写入文件：" + entry.name.path;
-      return result;
-    }
-    staging.add(temp, place);
+    if (unzSetOffset64(zip, entry.offset) != UNZ_OK || !write_entry(zip, place, mode, temp))
+      return give_up("无法写入文件：" + entry.name.path);
+    written.emplace_back(temp, place);
   }
   std::string failed;
-  if (!staging.commit(result.files, failed)) {
-    result.error = "无法替换文件：" + failed;
-    return result;
-  }
+  // Those moved were taken back: only the new files not moved remain for
+  // give_up to remove.
+  if (!move_into_place(written, result.files, failed)) return give_up("无法替换文件：" + failed);
   result.ok = true;
   return result;
 }

@@ -112,7 +112,9 @@ UpdateOutcome run_update(const UpdateJob& job, Processes& processes,
   }
   if (!move_over(partial, archive)) return failed("不能打开本地的文件!");
 
-  if (UnpackResult check = check_update_archive(archive); !check.ok)
+  // Everything that can be known before the till is ended: a till ended
+  // for an update that cannot go in costs the shop its sales meanwhile.
+  if (UnpackResult check = check_update_fits(archive, job.run_dir); !check.ok)
     return failed(check.error, kManualCaption);
   if (cancel) return cancelled();
 
@@ -121,7 +123,12 @@ UpdateOutcome run_update(const UpdateJob& job, Processes& processes,
 
   report.stage("正在解压资源，请稍候...");
   const UnpackResult unpacked = unpack_update(archive, job.run_dir);
-  if (!unpacked.ok) return failed(unpacked.error, kManualCaption);
+  if (!unpacked.ok) {
+    // Nothing of the new release stayed: the old till goes on.
+    UpdateOutcome out = failed(unpacked.error + "，已恢复原来的程序", kManualCaption);
+    out.restart_old_till = true;
+    return out;
+  }
   UpdateOutcome out;
   out.result = UpdateOutcome::Result::Installed;
   return out;

@@ -38,6 +38,9 @@ struct UpdateOutcome {
   Result result = Result::Failed;
   std::string message;  // for a message box ("" for none)
   std::string caption;  // for the update button after a failure
+  // The till was ended for the update, which then failed with the old
+  // release in place: the old till is to be started again.
+  bool restart_old_till = false;
 };
 
 struct UpdateReport {

@@ -233,6 +233,9 @@ void UpdaterWindow::finish_update() {
       m_update->setEnabled(outcome.caption != "解压失败，请手动更新！");
       m_cancel->show();
       m_backup->show();
+      // The till ended for the update runs again on the old release.
+      if (outcome.restart_old_till)
+        m_services.processes.start_detached((m_run_dir / "kasvel").string(), {});
       if (!outcome.message.empty()) m_services.messages.tell(outcome.message);
       break;
   }

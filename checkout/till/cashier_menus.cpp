@@ -120,9 +120,9 @@ constexpr WindowEntry kWindowEntries[] = {
     {"查询充值记录", names::kRechargeRecordsWindow, true},
     {"快递100查询", names::kParcelTrackingWindow, false},
     {"输入会员卡", names::kMemberServiceWindow, false},
-    // Open to administrators only: a cashier must not be able to create an
-    // administrator account for themselves.
-    {"注册新员工", names::kNewStaffWindow, true},
+    // Open to every role: the window itself lets only an administrator give
+    // the administrator's rights.
+    {"注册新员工", names::kNewStaffWindow, false},
     {"员工总管理", names::kStaffListWindow, true},
     {"员工业绩", names::kStaffPerformanceWindow, true},
     {"录入产品", names::kNewProductWindow, false},
@@ -214,7 +214,9 @@ void CashierWindow::create_menus() {
     if (r.level == 1) sub = nullptr;
     // The shortcut is shown only; the hot keys act through the keyboard
     // dispatch, so one key press acts once.
-    QAction* action = parent->addAction(r.shortcut ? text + '\t' + r.shortcut : text);
+    // The grave accent some items carry in their stored text is not shown.
+    const QString shown = text.startsWith('`') ? text.mid(1) : text;
+    QAction* action = parent->addAction(r.shortcut ? shown + '\t' + r.shortcut : shown);
     action->setObjectName(text);
     action->setVisible(!r.hidden);
     if (auto it = actions.find(r.text); it != actions.end()) {

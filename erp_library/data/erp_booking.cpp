@@ -41,8 +41,8 @@ struct Partner {
 struct Goods {
   std::string number;
   std::string name;
-  double price = 0;
-  double cost = 0;
+  std::string price = "0";
+  std::string cost = "0";
 };
 
 // The partner row whose id is exactly the caller's, locked: the balance is
@@ -84,17 +84,18 @@ bool copy_erp_arguments(const char* const (&raw)[16], ErpArguments& out) {
 }
 
 bool erp_quantity_accepted(const std::string& quantity) {
-  return text_is_number(quantity) && above_zero(text_to_number(quantity));
+  return text_is_number(quantity) && above_zero(text_to_number(quantity)) &&
+         number_fits_stored_text(quantity);
 }
 
 int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& server) {
-  DbHandle db = db_connect(server.host, server.user, server.password, server.database, server.port);
+  DbHandle db = db_connect(server.host, server.user, server.password, server.database,
+                           server.port, server.timeout);
   if (!db) return LEDGROX_NO_CONNECTION;
 
   const DateTime now = SystemClock().now();
   const std::string now_text = long_date_time_text(now);
   const std::string timeup_id = document_number(now);
-  const double quantity = text_to_number(a[kQuantity]);
   const bool charged = kind == ErpOrderKind::Charged;
 
   int refusal = LEDGROX_NOT_STORED;
@@ -123,16 +124,40 @@ int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& se
     if (db_row_count(rows) > 0) {
       goods.number = db_field(rows, "goods_no");
       goods.name = db_field(rows, "goods_name");
-      goods.price = text_to_number(db_field(rows, "goods_price"));
-      goods.cost = text_to_number(db_field(rows, "goods_cost"));
+      goods.price = db_field(rows, "goods_price");
+      goods.cost = db_field(rows, "goods_cost");
     }
-    const double amount = quantity * goods.price;
-    const double profit = amount - quantity * goods.cost;
+    // Amounts in decimal, as the program adds balances: one that the
+    // stored text cannot hold exactly is refused, never rounded.
+    const std::optional<std::string> amount = exact_product_text(a[kQuantity], goods.price);
+    const std::optional<std::string> cost = exact_product_text(a[kQuantity], goods.cost);
+    const std::optional<std::string> profit =
+        amount && cost ? exact_sum_text(*amount, -text_to_number(*cost)) : std::nullopt;
+    if (!amount || !profit) {
+      refusal = LEDGROX_INEXACT;
+      return false;
+    }
+    std::string balance;
+    if (charged) {
+      // A balance that is no number ("abc", "1,000") is not overwritten with
+      // what its leading digits would give.
+      if (!text_is_number(partner.money)) {
+        refusal = LEDGROX_BAD_BALANCE;
+        return false;
+      }
+      const std::optional<std::string> after =
+          exact_sum_text(partner.money, -text_to_number(*amount));
+      if (!after) {
+        refusal = LEDGROX_INEXACT;
+        return false;
+      }
+      balance = *after;
+    }
 
     const SqlColumns movement = {
         {"user_id", partner.user_id},
         {"admin_user", ""},
-        {"amount", "-" + (charged ? number_text(amount) : std::string("0"))},
+        {"amount", "-" + (charged ? *amount : std::string("0"))},
         {"add_time", now_text},
         {"paid_time", now_text},
         {"admin_note", ""},
@@ -145,7 +170,6 @@ int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& se
     if (charged) {
       const std::optional<long long> id = sql_id(partner.user_id);
       if (!id) return false;
-      const std::string balance = number_text(text_to_number(partner.money) - amount);
       if (!db_write(tx, "update userinfo set " + sql_assignments({{"user_money", balance}}) +
                             " where user_id=" + std::to_string(*id))
                .ok)
@@ -167,8 +191,8 @@ int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& se
         {"goods_no", goods.number},
         {"goods_name", goods.name},
         {"quantity", a[kQuantity]},
-        {"goods_amount", charged ? number_text(amount) : "0"},
-        {"profit", charged ? number_text(profit) : "0"},
+        {"goods_amount", charged ? *amount : "0"},
+        {"profit", charged ? *profit : "0"},
         {"partner_id", partner.partner_id},
         {"invoice_no", ""},
         {"orderstatus", charged ? "未发货" : "自行发货"},
@@ -184,6 +208,10 @@ int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& se
     case DbCommit::Committed:
       return LEDGROX_BOOKED;
     case DbCommit::Failed:
+      // A server that stopped answering (its time-out ran out) or went away
+      // before the commit: nothing was stored.
+      if (refusal == LEDGROX_NOT_STORED && db_connection_broke(db_last_error(db)))
+        return LEDGROX_NO_CONNECTION;
       return refusal;
     case DbCommit::Unknown:
       break;

@@ -61,7 +61,18 @@ struct GoodsOfBarcode {
   std::string category;
   std::string supplier;
 };
+// Keyed by the barcode as the database compares it: its letters in one
+// case and without trailing blanks (the columns' collation), so that a sale
+// finds the goods the statement found for it.
 using GoodsByBarcode = std::unordered_map<std::string, GoodsOfBarcode>;
+
+std::string compared_barcode(std::string_view barcode) {
+  while (!barcode.empty() && barcode.back() == ' ') barcode.remove_suffix(1);
+  std::string key(barcode);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return key;
+}
 
 // The category and supplier of each barcode's first goods row by id.
 GoodsByBarcode goods_of_barcodes(const DbHandle& db, const std::vector<std::string>& barcodes) {
@@ -78,7 +89,7 @@ GoodsByBarcode goods_of_barcodes(const DbHandle& db, const std::vector<std::stri
     for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
       if (db_read_field(rows, 0, barcode) && db_read_field(rows, 1, of.category) &&
           db_read_field(rows, 2, of.supplier))
-        goods.try_emplace(barcode, of);  // the lowest id came first
+        goods.try_emplace(compared_barcode(barcode), of);  // the lowest id came first
   }
   return goods;
 }
@@ -106,7 +117,8 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
     std::string barcode;
     const int at = rows->column_index("sptm7");
     for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
-      if (db_read_field(rows, at, barcode) && seen.try_emplace(barcode, true).second)
+      if (db_read_field(rows, at, barcode) &&
+          seen.try_emplace(compared_barcode(barcode), true).second)
         barcodes.push_back(barcode);
     rows->seek(0);
   }
@@ -115,7 +127,7 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
   std::array<std::string, kExportLineColumns> cells;
   for_each_line(rows, cells, [&] {
     // A barcode without goods gets empty cells, not the previous line's.
-    const auto found = goods.find(cells[kLineBarcode]);
+    const auto found = goods.find(compared_barcode(cells[kLineBarcode]));
     cells[kLineCategory] = found == goods.end() ? std::string() : found->second.category;
     cells[kLineSupplier] = found == goods.end() ? std::string() : found->second.supplier;
     table.add_row(cells);

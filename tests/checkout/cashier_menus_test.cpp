@@ -52,7 +52,8 @@ TEST_F(CashierMenusTest, EveryMenuHoldsItsItemsInOrder) {
       {"A4打印管理", "-送货单打印[线上支付,货到付款],-销售窗口[打印销售单],-,快递单打印"},
       {"系统设置", "设置,帮助,关于,更新内容,退出软件"},
       {"同步订单st", "同步数据对接,同步查询接口"},
-      {"跨境购物窗", "`编辑商品,`删除商品,`清空购物车"},
+      // Stored with a leading grave accent, shown without it.
+      {"跨境购物窗", "编辑商品,删除商品,清空购物车"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu);
@@ -60,6 +61,7 @@ TEST_F(CashierMenusTest, EveryMenuHoldsItsItemsInOrder) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(texts(m).join(","), QString::fromUtf8(c.items));
   }
+  EXPECT_NE(item(nullptr, "`编辑商品"), nullptr);
 }
 
 TEST_F(CashierMenusTest, LabelsPopUpTheirMenus) {
@@ -106,7 +108,7 @@ TEST_F(CashierMenusTest, AdministratorEntriesAreGatedByTheWholeRoleText) {
     };
     const Entry entries[] = {{"管理产品", "ProductManagerWindow", true},
                              {"录入产品", "NewProductWindow", false},
-                             {"注册新员工", "NewStaffWindow", true},
+                             {"注册新员工", "NewStaffWindow", false},
                              {"销售总计", "SalesTotalsWindow", true},
                              {"销售单查询", "SalesOrderQueryWindow", false},
                              {"设置", "SettingsWindow", true}};

@@ -155,11 +155,18 @@ TEST_F(InfoWindowsTest, ShortcutHelpStaysOpenBesideItsOwner) {
   EXPECT_TRUE(keys.startsWith("通用关闭子窗口快捷键：ESC\n\n快速切换条码输入：Ctrl+数字键1"));
   EXPECT_TRUE(keys.endsWith("批量打折：F8\n\n商品快速挂单：F6"));
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // Asked for again while it is open: the same window, raised, not a copy
+  // on top of it.
+  ASSERT_TRUE(tsv.windows.show(names::kShortcutHelpWindow, &till));
+  EXPECT_EQ(till.findChildren<QDialog*>("ShortcutHelpWindow").size(), 1);
   // Its own close button closes it, whatever the desktop draws around it.
   QPointer<QDialog> alive(help);
   help->findChild<QPushButton*>("关闭")->click();
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(alive.isNull());
+  // Closed, it opens anew.
+  ASSERT_TRUE(tsv.windows.show(names::kShortcutHelpWindow, &till));
+  EXPECT_EQ(till.findChildren<QDialog*>("ShortcutHelpWindow").size(), 1);
 }
 
 }  // namespace

@@ -232,7 +232,10 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
        "欢迎使用，请登录！"},
       {"newer, no", QString(kPage).arg("2.1.3.3").toUtf8(), true, answer::kNo, true,
        "系统有更新，最新版本：2.1.3.3，请立即更新！"},
-      {"empty page", QByteArray(), true, answer::kNo, true, "系统有更新，最新版本：，请立即更新！"},
+      // A page that cannot be read, or names no version, offers nothing.
+      {"empty page", QByteArray(), true, answer::kNo, false, "未能读取更新公告，没有检测更新"},
+      {"a page without a version", QString("在线公告：【欢迎】-").toUtf8(), true, answer::kNo, false,
+       "未能读取更新公告，没有检测更新"},
       {"offline", QString(kPage).arg("2.1.3.3").toUtf8(), false, answer::kNo, false,
        "无网络，请连接网络后检测更新！"},
       {"newer, yes", QString(kPage).arg("2.1.4.0").toUtf8(), true, answer::kYes, true, nullptr},
@@ -394,11 +397,11 @@ TEST_F(LoginTest, AForeignServerOnTheLocalPortIsNamed) {
   std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << kForeignAddress;
   const std::string said = std::string("本机地址 ") + kForeignAddress +
                            " 的端口 3306 已被其他数据库服务占用，本程序的数据库无法在此启动！";
-  // The announcement page cannot be read either: the update offer's news
-  // must not hide the cause.
+  // The announcement page cannot be read either: its news must not hide
+  // the cause (and it offers no update).
   server.body.clear();
   start();
-  EXPECT_EQ(box.shown.size(), 1u);
+  EXPECT_TRUE(box.shown.empty());
   // Starting ours there would fail: the port is taken.
   EXPECT_TRUE(processes.started.empty());
   EXPECT_EQ(status().toStdString(), said);

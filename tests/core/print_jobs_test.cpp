@@ -365,6 +365,19 @@ TEST_F(PdfJobs, ChineseLinesReadBackInOrderOnAnA4Page) {
   EXPECT_NE(lines[3].find("小计"), std::string::npos);
 }
 
+TEST_F(PdfJobs, ABoldLinePrintsItsChineseBoldToo) {
+  PrintUnit unit(m_printer);
+  ASSERT_TRUE(start_ticket_job(unit));
+  set_print_font(unit, {.family = {}, .point_size = 12, .bold = true});
+  print_lines(unit, "寄件人 13800000000");
+  set_print_font(unit, {.family = {}, .point_size = 12, .bold = false});
+  print_lines(unit, "收件人");
+  end_print_job(unit);
+  // The fonts the file carries: a bold one for the Chinese of the bold line.
+  const std::string fonts = test::run_program("pdffonts", {test::qpath(printed())});
+  EXPECT_NE(fonts.find("CJKsc-Bold"), std::string::npos) << fonts;
+}
+
 TEST_F(PdfJobs, OneUnitIsATenthOfAMillimetre) {
   PrintUnit unit(m_printer);
   ASSERT_TRUE(start_ticket_job(unit));

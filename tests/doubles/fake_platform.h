@@ -39,6 +39,7 @@ class RecordingProcesses : public Processes {
   // is in `stubborn`, which only `force` ends.
   bool end_process(int pid, bool force) override {
     ended.push_back({pid, force});
+    if (on_end) on_end(pid);
     if (!force && std::count(stubborn.begin(), stubborn.end(), pid)) return true;
     std::erase_if(listed, [pid](const ProcessInfo& p) { return p.pid == pid; });
     return true;
@@ -58,6 +59,8 @@ class RecordingProcesses : public Processes {
   // Runs after a start is recorded (a test's stand-in for what the started
   // program would do).
   std::function<void(const Start&)> on_start;
+  // Runs when a process is asked or made to end.
+  std::function<void(int pid)> on_end;
 };
 
 }  // namespace kasvel::test

@@ -10,19 +10,25 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #ifndef KASVEL_ERP_LIBRARY
 #error "KASVEL_ERP_LIBRARY must name the built library"
@@ -73,6 +79,81 @@ Arguments order(std::string quantity = "2", std::string partner = "P001",
           "13800138000",   "广东省", "深圳市", "南山区", "科技园一路1号",
           "备用",          goods,   "随便写的名字", quantity, partner, key};
 }
+
+// A TCP proxy on 127.0.0.1 to a server that stops passing anything on, in
+// either direction, once the client sends a statement that contains
+// `trigger`: the client then waits as on a server that froze.
+class FreezingProxy {
+ public:
+  FreezingProxy(const std::string& host, int port, std::string trigger)
+      : m_trigger(std::move(trigger)) {
+    m_server.sin_family = AF_INET;
+    m_server.sin_port = htons(static_cast<std::uint16_t>(port));
+    ::inet_pton(AF_INET, host.c_str(), &m_server.sin_addr);
+    m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in here{};
+    here.sin_family = AF_INET;
+    here.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof here;
+    ::bind(m_listener, reinterpret_cast<sockaddr*>(&here), size);
+    ::listen(m_listener, 4);
+    ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&here), &size);
+    m_port = ntohs(here.sin_port);
+    m_thread = std::thread([this] { serve(); });
+  }
+  ~FreezingProxy() {
+    m_stop = true;
+    ::shutdown(m_listener, SHUT_RDWR);
+    ::close(m_listener);
+    m_thread.join();
+  }
+  int port() const { return m_port; }
+  bool froze() const { return m_froze; }
+
+ private:
+  void serve() {
+    const int client = ::accept(m_listener, nullptr, nullptr);
+    if (client < 0) return;
+    const int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (::connect(server, reinterpret_cast<const sockaddr*>(&m_server), sizeof m_server) != 0) {
+      ::close(client);
+      ::close(server);
+      return;
+    }
+    std::string from_client;
+    char buffer[65536];
+    while (!m_stop) {
+      pollfd fds[2] = {{client, POLLIN, 0}, {server, POLLIN, 0}};
+      if (::poll(fds, 2, 100) <= 0) continue;
+      if (m_froze) continue;  // holds everything: nothing read, nothing sent
+      if (fds[0].revents & (POLLIN | POLLHUP)) {
+        const ssize_t n = ::read(client, buffer, sizeof buffer);
+        if (n <= 0) break;
+        from_client.append(buffer, static_cast<std::size_t>(n));
+        if (from_client.find(m_trigger) != std::string::npos) {
+          m_froze = true;
+          continue;
+        }
+        ::send(server, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+      }
+      if (fds[1].revents & (POLLIN | POLLHUP)) {
+        const ssize_t n = ::read(server, buffer, sizeof buffer);
+        if (n <= 0) break;
+        ::send(client, buffer, static_cast<std::size_t>(n), MSG_NOSIGNAL);
+      }
+    }
+    ::close(client);
+    ::close(server);
+  }
+
+  std::string m_trigger;
+  sockaddr_in m_server{};
+  int m_listener = -1;
+  int m_port = 0;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_froze{false};
+  std::thread m_thread;
+};
 
 class ErpLibraryTest : public ::testing::Test {
  protected:
@@ -266,6 +347,74 @@ TEST_F(ErpLibraryTest, RefusedCallsWriteNothing) {
   }
 }
 
+TEST_F(ErpLibraryTest, AmountsAndBalancesAreBookedExactlyOrNotAtAll) {
+  struct Case {
+    const char* name;
+    const char* quantity;
+    const char* price;
+    const char* stored_balance;
+    int code;
+    const char* balance_after;  // the stored text after the call
+  };
+  const Case kCases[] = {
+      {"twenty digits of quantity", "12345678901234567890", "10", "100", LEDGROX_BAD_QUANTITY,
+       "100"},
+      {"a balance of sixteen digits", "1", "10", "12345678901234.56", LEDGROX_INEXACT,
+       "12345678901234.56"},
+      {"a product past thirteen digits", "12345", "0.123456789012", "100", LEDGROX_INEXACT, "100"},
+      {"a balance that is no number", "1", "10", "abc", LEDGROX_BAD_BALANCE, "abc"},
+      {"a balance with a thousands comma", "1", "10", "1,000", LEDGROX_BAD_BALANCE, "1,000"},
+      {"decimals added in decimal", "3", "0.1", "1000.3", LEDGROX_BOOKED, "1000"},
+      {"thirteen digits", "1", "0.01", "12345678901.23", LEDGROX_BOOKED, "12345678901.22"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    exec("delete from useraccount");
+    exec("delete from orderinfo");
+    exec("update userinfo set user_money=" + sql_text(c.stored_balance) + " where partner_id='P001'");
+    exec("update goodsinfo set goods_price=" + sql_text(c.price) + ", goods_cost='0'");
+    EXPECT_EQ(call(newadd, order(c.quantity)), c.code);
+    EXPECT_EQ(balance(), c.balance_after);
+    EXPECT_EQ(rows_of("orderinfo"), c.code == LEDGROX_BOOKED ? 1 : 0);
+    EXPECT_EQ(rows_of("useraccount"), c.code == LEDGROX_BOOKED ? 1 : 0);
+  }
+  EXPECT_EQ(scalar("select amount from useraccount"), "-0.01");
+}
+
+TEST_F(ErpLibraryTest, BytesTheServerRefusesAreNoGbkText) {
+  // Code page 936 has the euro sign as 0x80 and a private character as 0xFF;
+  // the server's GBK has neither.
+  for (const char* bytes : {"\x80", "\xff", "a\x80" "b", "\x81\x7f"}) {
+    SCOPED_TRACE(hex(bytes));
+    std::array<std::string, 16> raw;
+    for (size_t i = 0; i < 16; ++i) raw[i] = gbk(*order()[i]);
+    raw[1] = bytes;
+    EXPECT_EQ(newadd(raw[0].c_str(), raw[1].c_str(), raw[2].c_str(), raw[3].c_str(),
+                     raw[4].c_str(), raw[5].c_str(), raw[6].c_str(), raw[7].c_str(),
+                     raw[8].c_str(), raw[9].c_str(), raw[10].c_str(), raw[11].c_str(),
+                     raw[12].c_str(), raw[13].c_str(), raw[14].c_str(), raw[15].c_str()),
+              LEDGROX_BAD_TEXT);
+  }
+  EXPECT_EQ(rows_of("orderinfo"), 0);
+  EXPECT_EQ(balance(), "100");
+}
+
+TEST_F(ErpLibraryTest, AServerThatStopsAnsweringEndsTheCallInItsTimeOut) {
+  // Passes the connection on to the test server until the booking's
+  // transaction begins, then holds what the library sends, as a frozen
+  // server does.
+  FreezingProxy proxy(test::test_db_address(), 3306, "start transaction");
+  write_profile("[ledgrox]\nServer=127.0.0.1\nPort=" + std::to_string(proxy.port()) +
+                "\nUser=" + user + "\nPassword=" + password + "\nDatabase=" + database +
+                "\nTimeout=2\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(call(newadd, order("1")), LEDGROX_NO_CONNECTION);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+  EXPECT_TRUE(proxy.froze());
+  EXPECT_EQ(rows_of("orderinfo"), 0);
+  EXPECT_EQ(balance(), "100");
+}
+
 TEST_F(ErpLibraryTest, UnknownGoodsAreBookedAtNoAmountUnderTheCallersNames) {
   ASSERT_EQ(call(newadd, order("3", "P001", "key-1", "G404")), LEDGROX_BOOKED);
   EXPECT_EQ(scalar("select amount from useraccount"), "-0");
@@ -323,6 +472,7 @@ TEST_F(ErpLibraryTest, TheProfileNamesTheServerAndMustBeTheOwnersAlone) {
                            "\nDatabase=" + database + "\n";
   const std::vector<Case> kCases = {
       {"readable by the group", good, 0640, LEDGROX_BAD_PROFILE},
+      {"time-out not a number", good + "Timeout=2s\n", 0600, LEDGROX_BAD_PROFILE},
       {"writable by others", good, 0602, LEDGROX_BAD_PROFILE},
       {"port not a number", "[ledgrox]\nPort=33x6\n", 0600, LEDGROX_BAD_PROFILE},
       {"wrong password",
@@ -342,6 +492,17 @@ TEST_F(ErpLibraryTest, TheProfileNamesTheServerAndMustBeTheOwnersAlone) {
     EXPECT_EQ(call(newadd, order("1")), c.code);
     EXPECT_EQ(balance(), c.code == LEDGROX_BOOKED ? "90" : "100");
   }
+}
+
+TEST_F(ErpLibraryTest, AProfileOfAnotherUserIsRefusedThoughOnlyTheyMayReadIt) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string good = "[ledgrox]\nServer=" + test::test_db_address() +
+                           "\nPort=3306\nUser=" + user + "\nPassword=" + password +
+                           "\nDatabase=" + database + "\n";
+  write_profile(good, 0600);
+  ASSERT_EQ(::chown((dir / "Ledgroxdll.ini").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(call(newadd, order("1")), LEDGROX_BAD_PROFILE);
+  EXPECT_EQ(balance(), "100");
 }
 
 TEST_F(ErpLibraryTest, TwoProcessesBookingAtOnceLeaveTheExactBalance) {

@@ -7,6 +7,7 @@
 #include "crossborder_panel.h"
 #include "offline_qr_pay_window.h"
 #include "online_windows.h"
+#include "payment_browser.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
 #include "test_database.h"
@@ -151,6 +152,28 @@ TEST_F(CrossBorderOrderTest, SubmittingStoresTheOrderRowAndAllItsGoodsUnderTheIn
   EXPECT_TRUE(window->isVisible());
 }
 
+TEST_F(CrossBorderOrderTest, APageThatCannotOpenIsSaidBeforeTheOrderIsStored) {
+  // This run has no browser for the pages (the settings named none when the
+  // program started).
+  for (const char* kind : {"支付宝", "新版本微信支付电脑版"}) {
+    SCOPED_TRACE(kind);
+    tsv.messages.shown.clear();
+    auto window = order_for_buyer(kind);
+    submit(*window);
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);  // no question to submit first
+    EXPECT_EQ(tsv.messages.last_text(), payment_page_needs_restart_text());
+    EXPECT_EQ(order_count(), "0");
+    EXPECT_TRUE(tsv.opener.opened.empty());
+    EXPECT_TRUE(window->isVisible());
+  }
+  // Paying on the shop's own pictures needs no browser.
+  settings().set_offline_qr_payment("真");
+  auto window = order_for_buyer("支付宝");
+  tsv.messages.script({answer::kYes});
+  submit(*window);
+  EXPECT_EQ(order_count(), "1");
+}
+
 TEST_F(CrossBorderOrderTest, AGoodsRowThatCannotBeStoredLeavesNoOrderAndOpensNoPayment) {
   // A fee typed with a character the shop's GBK database cannot hold.
   panel->cart().add_line({"f1", "包装费😀", "1", "5", "", "无"});
@@ -187,6 +210,22 @@ TEST_F(CrossBorderOrderTest, TheNextBuyerWithoutAnAddressShowsNoneOfTheLastBuyer
   EXPECT_FALSE(window->findChild<QPushButton*>("注册1")->isVisibleTo(window.get()));
   EXPECT_TRUE(window->findChild<QPushButton*>("登录")->isVisibleTo(window.get()));
   EXPECT_EQ(window->findChild<QComboBox*>("组合框1")->currentIndex(), -1);
+}
+
+TEST_F(CrossBorderOrderTest, ALongAddressShowsWholeBeforeTheOrderIsSubmitted) {
+  const std::string address = "新疆维吾尔自治区克孜勒苏柯尔克孜自治州阿克陶县幸福路1001号3栋2单元";
+  tdb.exec("update " + tdb.shop_name() + ".ecs_user_address set address=" + sql_text(address));
+  auto window = order_for_buyer("支付宝");
+  auto* shown = window->findChild<QLabel*>("透明标签10");
+  EXPECT_EQ(shown->text().toStdString(), address);
+  EXPECT_EQ(shown->toolTip().toStdString(), address);
+  // Wrapped within the label: every line of it fits its height.
+  EXPECT_TRUE(shown->wordWrap());
+  EXPECT_LE(shown->heightForWidth(shown->width()), shown->height());
+  // The rows below it are not covered.
+  EXPECT_GE(window->findChild<QLabel*>("透明标签12")->y(), shown->geometry().bottom());
+  EXPECT_LT(window->findChild<QLabel*>("透明标签12")->geometry().bottom(),
+            window->findChild<QPushButton*>("登录")->y());
 }
 
 TEST_F(CrossBorderOrderTest, EachWayOfPayingBooksItsRowsPrintsItsTitlesAndClosesItsWindows) {

@@ -153,6 +153,14 @@ class CrossBorderPanelTest : public ::testing::Test {
   int m_goods = 0;
 };
 
+TEST_F(CrossBorderPanelTest, APictureLongerThanTheLimitShowsNone) {
+  for (int i = 0; i < 3; ++i) add_goods("奶粉" + std::to_string(i + 1));
+  // Goods 2's picture decodes as its colour, but comes with 5 MB more.
+  web.files["/img/2.png"].body += QByteArray(5 << 20, '\0');
+  turn_on();
+  EXPECT_EQ(tile_pictures(), (std::vector<int>{1, 0, 3, 0, 0}));
+}
+
 TEST_F(CrossBorderPanelTest, TwelveGoodsPageFiveAtATime) {
   for (int i = 0; i < 12; ++i) add_goods("奶粉" + std::to_string(i + 1));
   add_goods("下架奶粉", "0");

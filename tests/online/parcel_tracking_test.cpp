@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -153,6 +154,21 @@ TEST_F(ParcelTrackingTest, TwentyStepsAreListedInOrderAndEachQueryAddsItsNumber)
   EXPECT_EQ(combo_items(), (QStringList{"SF100", "SF100"}));
   EXPECT_EQ(shown_steps().size(), 3u);
   EXPECT_EQ(number()->currentText(), "SF100");
+}
+
+TEST_F(ParcelTrackingTest, TheNumberTypedIsTheNumberAskedFor) {
+  for (const char* typed : {"GOOD123", "GOOD1", "good12"}) {
+    SCOPED_TRACE(typed);
+    service.requests.clear();
+    QLineEdit* edit = number()->lineEdit();
+    edit->clear();
+    edit->setFocus();
+    QTest::keyClicks(edit, typed);
+    find<QPushButton>("图形按钮1")->click();
+    ASSERT_FALSE(service.requests.empty());
+    EXPECT_EQ(service.requests[0].path.toStdString(), company_path(typed).toStdString());
+    EXPECT_EQ(number()->currentText().toStdString(), typed);
+  }
 }
 
 TEST_F(ParcelTrackingTest, ABadAnswerLeavesAnEmptyListAndSaysWhy) {

@@ -16,6 +16,7 @@
 
 #include <QHostAddress>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -217,6 +218,15 @@ TEST(PaymentPageRules, TradeNumbersAreReadFromTheirPlaces) {
   }
 }
 
+TEST(PaymentPageRules, TheAddressLineShowsTheShopsGbkTextAsItsCharacters) {
+  const QByteArray shop_gbk = gbk("商店名称：老王");
+  const QUrl address = QUrl::fromEncoded(
+      "http://pay.shop.cn/alipay/index.php?body=" + shop_gbk.toPercentEncoding() +
+      "&subject=%E4%B8%AD%E6%96%87&a=%26b");
+  EXPECT_EQ(readable_address(address).toStdString(),
+            "http://pay.shop.cn/alipay/index.php?body=商店名称：老王&subject=中文&a=%26b");
+}
+
 TEST(PaymentPageRules, OnlyTheConfiguredHostCounts) {
   struct Case {
     const char* reached;
@@ -231,6 +241,14 @@ TEST(PaymentPageRules, OnlyTheConfiguredHostCounts) {
       {"http://pay.shop.cn/return.php", "", false},
       {"http://pay.shop.cn/return.php", " pay.shop.cn/alipay/index.php", true},
       {"file:///tmp/return.html", "file:///tmp/start.html", false},
+      // Another port or scheme of the same host is another site.
+      {"http://pay.shop.cn:8080/return.php", "http://pay.shop.cn/alipay/", false},
+      {"http://pay.shop.cn/return.php", "http://pay.shop.cn:8080/alipay/", false},
+      {"http://pay.shop.cn:8080/return.php", "http://pay.shop.cn:8080/alipay/", true},
+      {"http://pay.shop.cn:80/return.php", "http://pay.shop.cn/alipay/", true},
+      {"https://pay.shop.cn:8443/return.php", "http://pay.shop.cn/alipay/", false},
+      {"http://pay.shop.cn/return.php", "https://pay.shop.cn/alipay/", false},
+      {"ftp://pay.shop.cn/return.php", "http://pay.shop.cn/alipay/", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.reached) + " on " + c.configured);
@@ -319,6 +337,24 @@ TEST_F(PaymentPageTest, ResultPagesBookOnlyFromTheShopsSiteWithTheSuccessWords) 
   }
 }
 
+TEST_F(PaymentPageTest, ASuccessPageOnAnotherPortOfTheShopsHostBooksNothing) {
+  // Another server on the shop's own host: a success page there with a
+  // made-up trade number.
+  PageServer other;
+  other.pages["/alipay/return"] = {"text/html; charset=GBK", gbk("验证成功")};
+  other.pages["/wechat/result"] = {"text/html", "SUCCESS"};
+  for (Page page : {Page::Alipay, Page::Wechat}) {
+    SCOPED_TRACE(page == Page::Alipay ? "Alipay" : "WeChat");
+    auto window = open_fake(page);
+    browser->reach(page == Page::Alipay ? other.url("/alipay/return?trade_no=666")
+                                        : other.url("/wechat/result?order_no=1"),
+                   "支付结果：SUCCESS\n微信支付订单号：666\n商户订单号：1");
+    EXPECT_TRUE(host.payments.empty());
+    EXPECT_TRUE(host.alipay_addresses.empty());
+    EXPECT_TRUE(host.wechat_returns.empty());
+  }
+}
+
 TEST_F(PaymentPageTest, OnePaymentIsRecordedOncePerWindow) {
   for (Page page : {Page::Alipay, Page::Wechat}) {
     SCOPED_TRACE(page == Page::Alipay ? "Alipay" : "WeChat");
@@ -349,6 +385,17 @@ TEST_F(PaymentPageTest, ClosingEndsTheSaleOnceAndBooksNothing) {
   const Case kCases[] = {
       {"close box", [](QDialog& w) { w.close(); }},
       {"Escape", [](QDialog& w) { QTest::keyClick(&w, Qt::Key_Escape); }},
+      // Without a window manager the window has no frame: its own button.
+      {"close button",
+       [](QDialog& w) {
+         auto* button = w.findChild<QPushButton*>("关闭按钮");
+         ASSERT_NE(button, nullptr);
+         EXPECT_TRUE(button->isVisible());
+         // Over the page, clear of the address line.
+         EXPECT_LE(w.findChild<QLineEdit*>("编辑框1")->geometry().right(), button->x());
+         EXPECT_EQ(button->geometry().right(), w.width() - 1);
+         QTest::mouseClick(button, Qt::LeftButton);
+       }},
       {"rejected twice", [](QDialog& w) { w.reject(); w.reject(); }},
   };
   server.pages["/alipay/start"] = {"text/html", "<html><body>start</body></html>"};

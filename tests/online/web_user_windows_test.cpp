@@ -385,6 +385,28 @@ TEST_F(ConsigneeTest, AProvinceChoiceEmptiesCityAndDistrict) {
   EXPECT_EQ(addresses(), "");
 }
 
+TEST_F(ConsigneeTest, EachRegionListIsAsWideAsItsLongestName) {
+  add_region(8, 0, "新疆维吾尔自治区", 1);
+  add_region(9, 8, "克孜勒苏柯尔克孜自治州", 2);
+  add_region(10, 9, "阿克陶县某某某某区", 3);
+  open_after_login([this](QDialog& window) {
+    choose(window, "组合框1", "新疆维吾尔自治区");
+    choose(window, "组合框2", "克孜勒苏柯尔克孜自治州");
+    choose(window, "组合框3", "阿克陶县某某某某区");
+    int right = 0;
+    for (const char* name : {"组合框1", "组合框2", "组合框3"}) {
+      SCOPED_TRACE(name);
+      auto* list = find<QComboBox>(window, name);
+      // The chosen name fits beside the arrow, and the lists do not overlap.
+      EXPECT_GE(list->width(), list->fontMetrics().horizontalAdvance(list->currentText()) + 16);
+      EXPECT_GE(list->x(), right);
+      right = list->geometry().right();
+      EXPECT_LE(right, window.width());
+    }
+    window.reject();
+  });
+}
+
 TEST_F(ConsigneeTest, ASubmissionWithoutAUserIsRefused) {
   // The login found nobody; the order still names nobody.
   steps["LoginConsigneeWindow"] = [this](QDialog& window) {

@@ -101,6 +101,16 @@ TEST_F(MemberPointsWindowTest, RefusesWhatIsNoNumberAndWhatTheCashierDidNotConfi
     EXPECT_NE(document(*shown), before);
   }
   EXPECT_TRUE(tsv.messages.shown.empty());
+  // More digits than stored points keep: nothing asked, nothing changed.
+  for (const char* value : {"99999999999999999999", "0.12345678901234"}) {
+    SCOPED_TRACE(value);
+    box(*w, "编辑框1")->set_text(value);
+    click(*w, "图形按钮1");
+    EXPECT_EQ(tsv.toast.last_text(), "积分数值的有效数字超过13位，无法准确保存！");
+  }
+  EXPECT_TRUE(tsv.messages.shown.empty());
+  EXPECT_EQ(points(id), "100");
+  EXPECT_EQ(log_rows(), "0");
   box(*w, "编辑框1")->set_text("30");
   tsv.messages.script({answer::kNo});
   click(*w, "图形按钮2");
@@ -181,7 +191,8 @@ TEST_F(MemberPointsWindowTest, PrintsTheTicketOnlyAfterAStoredChange) {
     box(*w, "编辑框1")->set_text("30");
     click(*w, "图形按钮2");
     EXPECT_EQ(tsv.printer.jobs.size(), c.jobs);
-    EXPECT_EQ(tsv.toast.last_text(), c.member_gone ? "积分扣除失败！" : "积分扣除成功！");
+    EXPECT_EQ(tsv.toast.last_text(),
+              c.member_gone ? "积分扣除失败：会员已不存在！" : "积分扣除成功！");
     EXPECT_EQ(w->isVisible(), c.member_gone);
   }
   ASSERT_EQ(tsv.printer.jobs.size(), 1u);

@@ -5,7 +5,12 @@
 #include "file_http_server.h"
 #include "http.h"
 
+#include <QTcpServer>
+#include <QTcpSocket>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace kasvel::test {
 namespace {
@@ -101,6 +106,69 @@ TEST(HttpTest, ARequestWithoutAnAnswerHasNoStatusAndSaysWhy) {
 
 // A layer written before headers existed (a test double) answers headed
 // requests through its get().
+// Answers every request with a body of `length` bytes (or an endless one,
+// without a length, for -1), written as fast as the client takes it, and
+// counts what it got to send.
+class StreamingServer : public QTcpServer {
+ public:
+  explicit StreamingServer(qint64 length) : m_length(length) {
+    listen(QHostAddress::LocalHost, 0);
+    connect(this, &QTcpServer::newConnection, this, [this] {
+      while (QTcpSocket* socket = nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+          if (!socket->readAll().contains("\r\n\r\n")) return;
+          QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
+          if (m_length >= 0) head += "Content-Length: " + QByteArray::number(m_length) + "\r\n";
+          socket->write(head + "Connection: close\r\n\r\n");
+          send_more(socket);
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket] { send_more(socket); });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+      }
+    });
+  }
+  QString url() const { return QString("http://127.0.0.1:%1/big.png").arg(serverPort()); }
+  qint64 sent = 0;
+
+ private:
+  void send_more(QTcpSocket* socket) {
+    const QByteArray chunk(256 * 1024, 'x');
+    while (socket->bytesToWrite() < 1024 * 1024 && (m_length < 0 || sent < m_length) &&
+           socket->state() == QAbstractSocket::ConnectedState) {
+      const qint64 n = m_length < 0 ? chunk.size() : std::min<qint64>(chunk.size(), m_length - sent);
+      socket->write(chunk.constData(), n);
+      sent += n;
+    }
+    if (m_length >= 0 && sent >= m_length) socket->disconnectFromHost();
+  }
+  qint64 m_length;
+};
+
+TEST(HttpTest, AnAnswerLongerThanTheLimitIsDroppedAndNotReadToItsEnd) {
+  constexpr qint64 kLimit = 4 << 20;
+  struct Case {
+    const char* what;
+    qint64 length;
+    bool kept;
+  };
+  const Case kCases[] = {
+      {"under the limit", kLimit - 1, true},
+      {"exactly the limit", kLimit, true},
+      {"one byte over, its length told", kLimit + 1, false},
+      {"300 MB, its length told", 300ll << 20, false},
+      {"no end and no length", -1, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    StreamingServer server(c.length);
+    QtHttp http;
+    const QByteArray body = http.get_at_most(server.url(), kLimit);
+    EXPECT_EQ(body.size(), c.kept ? c.length : 0);
+    // The client stopped taking a long answer soon after the limit.
+    if (!c.kept) EXPECT_LT(server.sent, 3 * kLimit);
+  }
+}
+
 TEST(HttpTest, ALayerWithOnlyGetAnswersHeadedRequestsThroughIt) {
   struct OnlyGet : Http {
     QByteArray get(const QString& url) override { return url == "http://x/a" ? "body" : ""; }

@@ -37,6 +37,9 @@ TEST(SignRelease, TheScriptsArchiveVerifiesAndUnpacksAsPacked) {
   ::chmod((root / "stage/kasvel").c_str(), 0755);
   test::write_bytes(root / "stage/lib/libkasvel_core.so", "library");
   ::chmod((root / "stage/lib/libkasvel_core.so").c_str(), 0644);
+  // A name that is not ASCII is installed under itself.
+  fs::create_directories(root / "stage/docs");
+  test::write_bytes(root / "stage/docs/说明.txt", "说明");
 
   const std::string script = std::string("sh ") + KASVEL_SOURCE_DIR + "/scripts/sign_release.sh";
   const fs::path key = root / "maker.pem";
@@ -58,6 +61,7 @@ TEST(SignRelease, TheScriptsArchiveVerifiesAndUnpacksAsPacked) {
   ASSERT_TRUE(result.ok) << result.error;
   EXPECT_EQ(test::tree(root / "run"), test::tree(root / "stage"));
   EXPECT_EQ(test::read_bytes(root / "run/kasvel"), "#!/bin/sh\necho till\n");
+  EXPECT_EQ(test::read_bytes(root / "run/docs/说明.txt"), "说明");
   ASSERT_EQ(::stat((root / "run/kasvel").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);
   fs::remove_all(root);

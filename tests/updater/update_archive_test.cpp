@@ -161,6 +161,22 @@ TEST_F(UpdateArchiveTest, UnsafeArchivesAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+TEST_F(UpdateArchiveTest, AFailedMoveTakesBackEveryFileMovedAndPutsTheOldOnesBack) {
+  write_bytes(run / "a", "old a");
+  write_bytes(run / ".new-a", "new a");
+  write_bytes(run / ".new-b", "new b");
+  // The third new file is missing: its move fails after two went in.
+  const std::vector<std::pair<fs::path, fs::path>> files = {
+      {run / ".new-a", run / "a"}, {run / ".new-b", run / "b"}, {run / ".gone", run / "c"}};
+  int moved = -1;
+  std::string failed;
+  EXPECT_FALSE(move_into_place(files, moved, failed));
+  EXPECT_EQ(moved, 0);
+  EXPECT_EQ(failed, (run / "c").string());
+  EXPECT_EQ(read_bytes(run / "a"), "old a");
+  EXPECT_EQ(tree(run), std::vector<std::string>{"a"});
+}
+
 TEST_F(UpdateArchiveTest, BrokenArchivesReplaceNothingAndLeaveNoPieces) {
   write_bytes(run / "kasvel", "old program");
   write_bytes(run / "data.txt", "old data");
@@ -186,6 +202,8 @@ TEST_F(UpdateArchiveTest, BrokenArchivesReplaceNothingAndLeaveNoPieces) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     write_bytes(archive, c.bytes);
+    // Known before anything is done: damage included.
+    EXPECT_FALSE(check_update_fits(archive, run).ok);
     const UnpackResult result = unpack_update(archive, run);
     EXPECT_FALSE(result.ok);
     EXPECT_FALSE(result.error.empty());

@@ -68,8 +68,9 @@ class UpdaterWindowTest : public ::testing::Test {
     release({{"kasvel", "#!/bin/sh\necho new till\n", 0100755},
              {"lib/libkasvel_core.so", "new library", 0100644}});
 
-    processes.listed = {{kOwnTill, (run / "kasvel").string(), {"./kasvel"}},
-                        {kOtherTill, (root / "other/kasvel").string(), {"./kasvel"}}};
+    processes.listed = {{kOwnTill, (run / "kasvel").string(), {"./kasvel"}, run.string()},
+                        {kOtherTill, (root / "other/kasvel").string(), {"./kasvel"},
+                         (root / "other").string()}};
   }
   void TearDown() override {
     window.reset();
@@ -241,6 +242,19 @@ TEST_F(UpdaterWindowTest, AFailedUpdateIsShownAndLeavesTheTillRunning) {
       {"signed, but holds a link",
        [&] { release({{"kasvel", "new"}, {"lib", "/etc", 0120777}}); },
        "更新包含有链接或特殊文件：lib", "解压失败，请手动更新！", false},
+      // Releases that cannot go into the run directory as it is: refused
+      // before the till is ended.
+      {"a folder where the till is a file", [&] { release({{"kasvel/inner", "x"}}); },
+       "运行目录中已有同名文件，无法放入文件夹：kasvel", "解压失败，请手动更新！", false},
+      {"a file where a folder is",
+       [&] {
+         fs::create_directories(run / "docs");
+         release({{"kasvel", "new"}, {"docs", "x"}});
+       },
+       "运行目录中已有同名文件夹，无法放入文件：docs", "解压失败，请手动更新！", false},
+      {"a file and a folder of one name",
+       [&] { release({{"tools", "x"}, {"tools/setup", "y"}}); },
+       "更新包中的文件与文件夹同名：tools", "解压失败，请手动更新！", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -260,6 +274,27 @@ TEST_F(UpdaterWindowTest, AFailedUpdateIsShownAndLeavesTheTillRunning) {
     EXPECT_EQ(fs::exists(run / "kasvel.zip.tmp"), c.partial_kept);
     window.reset();
   }
+}
+
+TEST_F(UpdaterWindowTest, AFailureAfterTheTillEndedPutsTheOldReleaseBackAndStartsIt) {
+  release({{"kasvel", "#!/bin/sh\necho new till\n", 0100755},
+           {"lib/libkasvel_core.so", "new library", 0100644},
+           {"zzz.txt", "notes", 0100644}});
+  // While the till ends, something takes the place of the last file: its
+  // move fails after the till and the library were moved into place.
+  processes.on_end = [&](int) { fs::create_directories(run / "zzz.txt" / "held"); };
+  open();
+  update();
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, "无法替换文件：" + (run / "zzz.txt").string() + "，已恢复原来的程序");
+  // The old release whole, nothing of the new one.
+  EXPECT_EQ(read_bytes(run / "kasvel"), "the old till");
+  EXPECT_EQ(test::tree(run), (std::vector<std::string>{"kasvel", "kasvel.zip", "renewo.txt",
+                                                       "viru.ini", "zzz.txt", "zzz.txt/held"}));
+  // The till that was ended runs again.
+  ASSERT_EQ(processes.ended.size(), 1u);
+  ASSERT_EQ(processes.started.size(), 1u);
+  EXPECT_EQ(processes.started[0].program, (run / "kasvel").string());
 }
 
 TEST_F(UpdaterWindowTest, ClosingDuringTheDownloadStopsItAndKeepsThePartialFile) {
