@@ -70,13 +70,7 @@ case "$cmd" in
     mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
       --skip-test-db --datadir="$dir/data" --user=root >"$dir/install.log" 2>&1
     launch_server
-    # install-db makes anonymous accounts that would shadow root over TCP.
-    mariadb --no-defaults -uroot --socket="$dir/mariadbd.sock" <<SQL
-DELETE FROM mysql.global_priv WHERE User='';
-CREATE USER IF NOT EXISTS 'root'@'%' IDENTIFIED BY '';
-GRANT ALL PRIVILEGES ON *.* TO 'root'@'%' WITH GRANT OPTION;
-FLUSH PRIVILEGES;
-SQL
+    open_root_account "$dir/mariadbd.sock"
     echo "throwaway MariaDB on $address:$port (folder $dir)"
     ;;
   restart)

@@ -101,12 +101,7 @@ case "$cmd" in
     mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
       --skip-test-db --datadir="$d1/data" --user=root >"$d1/install.log" 2>&1
     launch_node 1 --wsrep-new-cluster
-    mariadb --no-defaults -uroot --socket="$d1/mariadbd.sock" <<SQL
-DELETE FROM mysql.global_priv WHERE User='';
-CREATE USER IF NOT EXISTS 'root'@'%' IDENTIFIED BY '';
-GRANT ALL PRIVILEGES ON *.* TO 'root'@'%' WITH GRANT OPTION;
-FLUSH PRIVILEGES;
-SQL
+    open_root_account "$d1/mariadbd.sock"
     # Node 2 takes node 1's data (accounts included) as it joins.
     mkdir -p "$d2/data"
     launch_node 2

@@ -16,3 +16,15 @@ end_server() {
     fi
   fi
 }
+
+# open_root_account SOCKET: root may connect over TCP from anywhere without a
+# password. install-db makes anonymous accounts that would shadow root over
+# TCP: they go.
+open_root_account() {
+  mariadb --no-defaults -uroot --socket="$1" <<SQL
+DELETE FROM mysql.global_priv WHERE User='';
+CREATE USER IF NOT EXISTS 'root'@'%' IDENTIFIED BY '';
+GRANT ALL PRIVILEGES ON *.* TO 'root'@'%' WITH GRANT OPTION;
+FLUSH PRIVILEGES;
+SQL
+}
