@@ -5,7 +5,7 @@
 #   bench/chain_sales.sh [BUILD_DIR] [SALES_PER_TILL] [KILLS]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+build=$(cd "${1:-$root/build-release}" && pwd)
 sales=${2:-1000}
 kills=${3:-5}
 check="$build/tests/cluster/chain_sales_check"

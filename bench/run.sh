@@ -4,10 +4,11 @@
 #   bench/run.sh [BUILD_DIR]
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build}" && pwd)
+build=$(cd "${1:-$root/build-release}" && pwd)
 dir="$build/benchdb"
 address=127.0.0.31
 display=:97
+sh "$root/scripts/install_packages.sh" "$root/bench/packages.txt"
 sh "$root/tests/support/db_server.sh" start "$dir" "$address"
 # -noreset: as on a shop's desktop, where other clients stay connected, the X
 # server does not start over each time its last client (a program the

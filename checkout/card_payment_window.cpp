@@ -1,5 +1,6 @@
 #include "card_payment_window.h"
 
+#include "qt_text.h"
 #include "sale_rules.h"
 #include "till_sale.h"
 #include "customer_display.h"
@@ -30,7 +31,6 @@ namespace {
 
 constexpr const char* kNoMemberName = "姓名";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The member boxes in the order of the columns that fill them.
 struct MemberBox {
@@ -67,7 +67,7 @@ void PaymentWindow::open_card_payment() {
     m_services.toast.show("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
     return;
   }
-  if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", "温馨提示：", Buttons::YesNo,
+  if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", kNoticeTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return;
 
@@ -241,12 +241,12 @@ void CardPaymentWindow::pay_with_member_card() {
   const auto of_sale = sql_id(cashier.sale().member().id);
   if (!found || !of_sale || *found != *of_sale) {
     services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
-                       "温馨提示：", Icon::Warning);
+                       kNoticeTitle, Icon::Warning);
     m_card->setFocus();
     return;
   }
   if (services.messages.ask("您确定要给会员[" + box("编辑框2")->text_utf8() + "]扣款吗？",
-                            "温馨提示：", Buttons::YesNo, Icon::Question) != answer::kYes)
+                            kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
   SaleHeader sale = sale_header(cashier.sale(), now_text(services.clock.now()),

@@ -40,7 +40,7 @@ std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
 
 void print_delivery_slip(TillSale& till, bool online_paid) {
   Services& services = till.services();
-  if (services.messages.ask(delivery_slip_question(online_paid), "温馨提示：", Buttons::YesNo,
+  if (services.messages.ask(delivery_slip_question(online_paid), kNoticeTitle, Buttons::YesNo,
                             Icon::Question) != answer::kYes)
     return;
   const Sale& sale = till.sale();

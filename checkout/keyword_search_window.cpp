@@ -16,10 +16,10 @@ namespace kasvel {
 namespace {
 
 constexpr int kListColumns = 11;
-const char* const kTitles[kListColumns] = {"商品条码", "商品名称", "原价", "折扣",
+const char* const kSearchTitles[kListColumns] = {"商品条码", "商品名称", "原价", "折扣",
                                            "数量",     "现价",     "小计", "id",
                                            "现有库存", "进货价",   "积分"};
-const int kWidths[kListColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0};
+const int kSearchWidths[kListColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0};
 
 }  // namespace
 
@@ -31,7 +31,7 @@ KeywordSearchWindow::KeywordSearchWindow(TillSale& cashier)
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");
   m_list->setGeometry(2, 2, 888, 360);
-  set_up_choice_list(m_list, kTitles, kWidths, kListColumns);
+  set_up_choice_list(m_list, kSearchTitles, kSearchWidths, kListColumns);
   auto* caption = new QLabel("商品关键字：", this);
   caption->setGeometry(20, 380, 100, 30);
   m_keyword = new TextBox("编辑框1", this);

@@ -1,6 +1,7 @@
 #include "line_edit_window.h"
 
 #include "cart.h"
+#include "qt_text.h"
 #include "till_sale.h"
 #include "line_edit.h"
 #include "numbers.h"
@@ -26,10 +27,7 @@
 namespace kasvel {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-
-constexpr const char* kStyle = R"(
+constexpr const char* kLineEditStyle = R"(
 #分组框1 QPushButton { font-size: 22px; }
 #图形按钮11 { background: #d9352b; color: white; font-weight: bold; }
 #分组框1 QLabel, #分组框1 QLineEdit, #xiaoji, #分组框1 QRadioButton { font-size: 16px; }
@@ -41,7 +39,7 @@ LineEditWindow::LineEditWindow(TillSale& cashier, int row)
     : QDialog(nullptr), m_cashier(cashier), m_row(row) {
   setObjectName("LineEditWindow");
   setFixedSize(462, 661);
-  setStyleSheet(kStyle);
+  setStyleSheet(kLineEditStyle);
   create_controls();
   connect_controls();
   load_line_edit();

@@ -1,5 +1,6 @@
 #include "payment_window.h"
 
+#include "qt_text.h"
 #include "till_sale.h"
 #include "customer_display.h"
 #include "numbers.h"
@@ -27,8 +28,6 @@
 namespace kasvel {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 struct FixedDiscount {
   const char* button;
   const char* caption;
@@ -53,7 +52,7 @@ const KindButton kKindButtons[] = {
     {"按钮17", "图形按钮18", "微信", "微信", {704, 80, 96, 48}},
     {"按钮4", "图形按钮19", "银联卡", "银联卡", {592, 144, 96, 48}}};
 
-constexpr const char* kStyle = R"(
+constexpr const char* kPaymentStyle = R"(
 QDialog { background: #f4f7fb; }
 #编辑框1, #编辑框2, #编辑框3 { font-size: 28px; font-weight: bold; }
 #透明标签1, #透明标签2, #透明标签3 { font-size: 22px; }
@@ -68,7 +67,7 @@ PaymentWindow::PaymentWindow(Services& services, TillSale& till, QWidget* parent
     : BusyDialog(parent), m_services(services), m_till(till), m_printer(services.printer) {
   setObjectName("PaymentWindow");
   resize(845, 594);
-  setStyleSheet(kStyle);
+  setStyleSheet(kPaymentStyle);
   create_controls();
   connect_controls();
   prepare_payment_window();

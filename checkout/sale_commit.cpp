@@ -49,7 +49,7 @@ void PaymentWindow::commit_sale() {
     return;
   }
   if (check == PaymentCheck::TooLittleReceived) {
-    m_services.messages.tell("实收金额少于应付金额，请重新输入实收金额！", "温馨提示：",
+    m_services.messages.tell("实收金额少于应付金额，请重新输入实收金额！", kNoticeTitle,
                              Icon::Warning);
     m_received->setFocus();
     m_received->selectAll();
@@ -57,7 +57,7 @@ void PaymentWindow::commit_sale() {
   }
   m_services.messages.ask("请收银员确认收款信息\r\n总额：" + due.toStdString() + "\r\n实收：" +
                               received.toStdString() + "\r\n找零：" + change.toStdString(),
-                          "温馨提示：", Buttons::Ok, Icon::None);
+                          kNoticeTitle, Buttons::Ok, Icon::None);
 
   SaleOutcome outcome;
   {

@@ -2,6 +2,7 @@
 
 #include "event_pump.h"
 #include "qr_image.h"
+#include "qt_text.h"
 #include "run_directory.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -14,8 +15,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kStyle = R"(
 QDialog { background: #ffffff; }

@@ -8,6 +8,7 @@
 #include "network_state.h"
 #include "offline_notice_window.h"
 #include "processes.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "shop_settings.h"
@@ -50,7 +51,6 @@ constexpr int kMarqueeMs = 30;
 
 int g_login_pause_ms = 1000;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Waits without delivering user input: a second click on the login button
 // must not start a second login while the first is on its way.
@@ -501,7 +501,7 @@ void LoginWindow::prepare_startup() {
             // read) must not end it.
             answer = m_services.messages.ask_with_default(
                 ("程序有更新文件需要更新，最新版本：" + version + "  请立即更新！").toStdString(),
-                "温馨提示：", Buttons::YesNo, Icon::Question, answer::kNo);
+                kNoticeTitle, Buttons::YesNo, Icon::Question, answer::kNo);
           },
           true);
       if (answer == answer::kYes) {
@@ -594,7 +594,7 @@ void LoginWindow::keep_databases_alive() {
 
 void LoginWindow::switch_database_server() {
   m_switch->setText(m_switch->isChecked() ? "本地" : "服务器");
-  if (m_services.messages.ask("确定切换服务器吗？", "温馨提示：", Buttons::YesNo, Icon::Question) !=
+  if (m_services.messages.ask("确定切换服务器吗？", kNoticeTitle, Buttons::YesNo, Icon::Question) !=
       answer::kYes)
     return;
   if (m_switch->isChecked()) {
@@ -608,7 +608,7 @@ void LoginWindow::switch_database_server() {
       databases.lookup_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
       databases.spare_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
     } else if (state == LocalServerState::PortTaken) {
-      m_services.messages.tell(local_port_taken_text(m_services.session.run_dir), "温馨提示：", Icon::Warning);
+      m_services.messages.tell(local_port_taken_text(m_services.session.run_dir), kNoticeTitle, Icon::Warning);
     }
     m_services.messages.tell("已切换到本地存储，点击确定后请勿操作，程序将自动重启！");
   } else {

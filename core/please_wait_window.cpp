@@ -13,8 +13,8 @@
 namespace kasvel {
 namespace {
 
-constexpr int kWidth = 207;
-constexpr int kHeight = 36;
+constexpr int kWaitWidth = 207;
+constexpr int kWaitHeight = 36;
 constexpr int kPictureSide = 45;
 
 // A turning ring of dots. The window thread is busy during the long work, so
@@ -67,26 +67,26 @@ PleaseWaitWindow::PleaseWaitWindow()
   // typing where the focus was.
   setAttribute(Qt::WA_ShowWithoutActivating);
   setAttribute(Qt::WA_QuitOnClose, false);
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(kWaitWidth, kWaitHeight);
 
   auto* frame = new QFrame(this);
   frame->setObjectName(QStringLiteral("窗口EX1"));
-  frame->setGeometry(0, 0, kWidth, kHeight);
+  frame->setGeometry(0, 0, kWaitWidth, kWaitHeight);
   frame->setStyleSheet(QStringLiteral(
       "QFrame { background: #F4F7FB; border: 1px solid #7A8FA6; border-radius: 3px; }"));
 
   auto* picture = new Spinner(this);
   picture->setObjectName(QStringLiteral("图片框EX1"));
-  picture->setGeometry(0, (kHeight - kPictureSide) / 2, kPictureSide, kPictureSide);
+  picture->setGeometry(0, (kWaitHeight - kPictureSide) / 2, kPictureSide, kPictureSide);
 
   auto* label = new QLabel(QStringLiteral("数据正在传输请稍后..."), this);
   label->setObjectName(QStringLiteral("标签EX1"));
-  label->setGeometry(kPictureSide, 0, kWidth - kPictureSide - 4, kHeight);
+  label->setGeometry(kPictureSide, 0, kWaitWidth - kPictureSide - 4, kWaitHeight);
   label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
-    move(area.x() + (area.width() - kWidth) / 2, area.y() + (area.height() - kHeight) / 2);
+    move(area.x() + (area.width() - kWaitWidth) / 2, area.y() + (area.height() - kWaitHeight) / 2);
   }
 }
 

@@ -14,7 +14,7 @@ namespace kasvel {
 namespace {
 
 constexpr std::size_t kMaxTextBytes = 120;
-constexpr int kPictureSide = 400;
+constexpr int kQrSide = 400;
 
 // Index 0 is black: a dark module is a pixel of colour 0.
 const QList<QRgb> kBlackOnWhite = {qRgb(0, 0, 0), qRgb(255, 255, 255)};
@@ -44,7 +44,7 @@ QImage symbol_picture(const std::string& data, const QrParameters& parameters) {
                                    parameters.version, error_correction(parameters.level));
   if (!code) return {};
   const int modules = code->width;
-  const int module_px = std::max(1, kPictureSide / (modules + 2));
+  const int module_px = std::max(1, kQrSide / (modules + 2));
   const int side = modules * module_px;
   QImage picture(side, side, QImage::Format_Mono);
   picture.setColorTable(kBlackOnWhite);

@@ -3,6 +3,7 @@
 #include "numbers.h"
 #include "on_click.h"
 #include "please_wait_window.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "services.h"
@@ -23,8 +24,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // A text key and the box that shows it.
 struct TextSetting {
@@ -151,10 +150,10 @@ QLabel* make_link(const char* name, const char* text, QWidget* parent, const QRe
 }
 
 constexpr int kRow = 42;
-constexpr int kHeight = 30;
+constexpr int kRowHeight = 30;
 int row_y(int r) { return 8 + r * kRow; }
 
-constexpr const char* kStyle = R"(
+constexpr const char* kSettingsStyle = R"(
 #窗口EX1 { background: #eef3f9; border: 1px solid #9fb3c8; }
 #标题 { font-size: 17px; font-weight: bold; color: #1f3b5a; }
 QFrame[page="true"] { background: white; border: 1px solid #c9d6e3; }
@@ -175,7 +174,7 @@ SettingsWindow::SettingsWindow(Services& services, CategoryNames categories, Til
     : QDialog(parent), m_services(services), m_categories(std::move(categories)), m_till(till) {
   setObjectName("SettingsWindow");
   setFixedSize(632, 420);
-  setStyleSheet(kStyle);
+  setStyleSheet(kSettingsStyle);
   create_controls();
   load_settings();
 }
@@ -225,61 +224,61 @@ void SettingsWindow::create_controls() {
 
   // Kept beside the window, out of sight: the database mode (switched in the
   // login window), the order-synchronisation account and the backup.
-  make_caption("使用本地数据库存储：", this, {660, 40, 170, kHeight});
-  make_check("选择框EX6", this, {832, 40, 30, kHeight})->setEnabled(false);
-  make_caption("同步帐号：", this, {660, 80, 170, kHeight});
-  make_till_box("同步帐号", this, {832, 80, 160, kHeight});
-  make_caption("同步密码：", this, {660, 120, 170, kHeight});
+  make_caption("使用本地数据库存储：", this, {660, 40, 170, kRowHeight});
+  make_check("选择框EX6", this, {832, 40, 30, kRowHeight})->setEnabled(false);
+  make_caption("同步帐号：", this, {660, 80, 170, kRowHeight});
+  make_till_box("同步帐号", this, {832, 80, 160, kRowHeight});
+  make_caption("同步密码：", this, {660, 120, 170, kRowHeight});
   // A password is never shown as it stands.
-  make_till_box("同步密码", this, {832, 120, 160, kHeight})->setEchoMode(QLineEdit::Password);
+  make_till_box("同步密码", this, {832, 120, 160, kRowHeight})->setEchoMode(QLineEdit::Password);
   make_till_button("超级按钮EX2", "一键备份数据库", this, {660, 160, 160, 40});
 }
 
 void SettingsWindow::create_shop_page(QWidget* p) {
-  make_caption("商店名称：", p, {0, row_y(0), 110, kHeight});
-  make_till_box("编辑框EX1", p, {114, row_y(0), 220, kHeight});
-  make_note("* 小票打印显示顶部，请输入7个汉字！", p, {342, row_y(0), 250, kHeight});
-  make_caption("客服电话：", p, {0, row_y(1), 110, kHeight});
-  make_till_box("编辑框EX5", p, {114, row_y(1), 220, kHeight});
-  make_note("* 小票打印显示底部！", p, {342, row_y(1), 250, kHeight});
-  make_caption("加盟热线：", p, {0, row_y(2), 110, kHeight});
-  make_till_box("编辑框EX10", p, {114, row_y(2), 220, kHeight});
+  make_caption("商店名称：", p, {0, row_y(0), 110, kRowHeight});
+  make_till_box("编辑框EX1", p, {114, row_y(0), 220, kRowHeight});
+  make_note("* 小票打印显示顶部，请输入7个汉字！", p, {342, row_y(0), 250, kRowHeight});
+  make_caption("客服电话：", p, {0, row_y(1), 110, kRowHeight});
+  make_till_box("编辑框EX5", p, {114, row_y(1), 220, kRowHeight});
+  make_note("* 小票打印显示底部！", p, {342, row_y(1), 250, kRowHeight});
+  make_caption("加盟热线：", p, {0, row_y(2), 110, kRowHeight});
+  make_till_box("编辑框EX10", p, {114, row_y(2), 220, kRowHeight});
 
-  make_caption("会员积分设定：", p, {0, row_y(3), 110, kHeight});
-  TextBox* amount = make_till_box("编辑框EX6", p, {114, row_y(3), 70, kHeight});
-  make_till_label({}, "元 ×", p, {190, row_y(3), 40, kHeight});
-  TextBox* ratio = make_till_box("编辑框EX8", p, {230, row_y(3), 60, kHeight});
+  make_caption("会员积分设定：", p, {0, row_y(3), 110, kRowHeight});
+  TextBox* amount = make_till_box("编辑框EX6", p, {114, row_y(3), 70, kRowHeight});
+  make_till_label({}, "元 ×", p, {190, row_y(3), 40, kRowHeight});
+  TextBox* ratio = make_till_box("编辑框EX8", p, {230, row_y(3), 60, kRowHeight});
   ratio->setText("0.1");
-  make_till_label({}, "比例", p, {294, row_y(3), 36, kHeight});
-  make_till_label({}, " ＝ ", p, {330, row_y(3), 30, kHeight});
-  make_till_box("编辑框EX7", p, {360, row_y(3), 70, kHeight});
-  make_till_label({}, "实获积分", p, {436, row_y(3), 80, kHeight});
+  make_till_label({}, "比例", p, {294, row_y(3), 36, kRowHeight});
+  make_till_label({}, " ＝ ", p, {330, row_y(3), 30, kRowHeight});
+  make_till_box("编辑框EX7", p, {360, row_y(3), 70, kRowHeight});
+  make_till_label({}, "实获积分", p, {436, row_y(3), 80, kRowHeight});
   for (TextBox* b : {amount, ratio})
     connect(b, &TextBox::changed, this, [this] { update_points_example(); });
 
-  make_caption("店铺地址：", p, {0, row_y(4), 110, kHeight});
-  make_till_box("编辑框EX12", p, {114, row_y(4), 470, kHeight});
-  make_caption("会员卡前缀：", p, {0, row_y(5), 110, kHeight});
-  make_till_box("编辑框EX9", p, {114, row_y(5), 220, kHeight});
-  make_note("* 生成会员卡号的前缀", p, {342, row_y(5), 250, kHeight});
-  make_caption("库存低于等于：", p, {0, row_y(6), 110, kHeight});
-  make_till_box("编辑框EX11", p, {114, row_y(6), 80, kHeight});
-  make_caption("自提示：", p, {200, row_y(6), 70, kHeight});
-  make_check("选择框EX2", p, {274, row_y(6), 30, kHeight});
+  make_caption("店铺地址：", p, {0, row_y(4), 110, kRowHeight});
+  make_till_box("编辑框EX12", p, {114, row_y(4), 470, kRowHeight});
+  make_caption("会员卡前缀：", p, {0, row_y(5), 110, kRowHeight});
+  make_till_box("编辑框EX9", p, {114, row_y(5), 220, kRowHeight});
+  make_note("* 生成会员卡号的前缀", p, {342, row_y(5), 250, kRowHeight});
+  make_caption("库存低于等于：", p, {0, row_y(6), 110, kRowHeight});
+  make_till_box("编辑框EX11", p, {114, row_y(6), 80, kRowHeight});
+  make_caption("自提示：", p, {200, row_y(6), 70, kRowHeight});
+  make_check("选择框EX2", p, {274, row_y(6), 30, kRowHeight});
 }
 
 void SettingsWindow::create_ticket_page(QWidget* p) {
-  make_caption("自定义内容1：", p, {0, row_y(0), 110, kHeight});
-  make_till_box("编辑框EX2", p, {114, row_y(0), 300, kHeight});
-  make_caption("自定义内容2：", p, {0, row_y(1), 110, kHeight});
-  make_till_box("编辑框EX3", p, {114, row_y(1), 300, kHeight});
-  make_caption("自定义内容3：", p, {0, row_y(2), 110, kHeight});
-  make_till_box("编辑框EX4", p, {114, row_y(2), 300, kHeight});
+  make_caption("自定义内容1：", p, {0, row_y(0), 110, kRowHeight});
+  make_till_box("编辑框EX2", p, {114, row_y(0), 300, kRowHeight});
+  make_caption("自定义内容2：", p, {0, row_y(1), 110, kRowHeight});
+  make_till_box("编辑框EX3", p, {114, row_y(1), 300, kRowHeight});
+  make_caption("自定义内容3：", p, {0, row_y(2), 110, kRowHeight});
+  make_till_box("编辑框EX4", p, {114, row_y(2), 300, kRowHeight});
   make_note("* 限制每行12个字，多出的字请在下方输入框输入！", p, {114, row_y(2) + 32, 300, 20});
-  make_caption("小票打印机：", p, {0, row_y(3) + 20, 110, kHeight});
-  m_ticket_printer = make_choice_box("组合框EX1", p, {114, row_y(3) + 20, 300, kHeight});
-  make_caption("标签打印机：", p, {0, row_y(4) + 20, 110, kHeight});
-  m_label_printer = make_choice_box("组合框EX2", p, {114, row_y(4) + 20, 300, kHeight});
+  make_caption("小票打印机：", p, {0, row_y(3) + 20, 110, kRowHeight});
+  m_ticket_printer = make_choice_box("组合框EX1", p, {114, row_y(3) + 20, 300, kRowHeight});
+  make_caption("标签打印机：", p, {0, row_y(4) + 20, 110, kRowHeight});
+  m_label_printer = make_choice_box("组合框EX2", p, {114, row_y(4) + 20, 300, kRowHeight});
 
   make_picture("图片框EX1", p, {450, 8, 130, 130});
   make_note("二维码请放到程序根目录下，文件名请更名为括号内的格式【1.jpg】图片为jpg格式！", p,
@@ -289,19 +288,19 @@ void SettingsWindow::create_ticket_page(QWidget* p) {
 }
 
 void SettingsWindow::create_crossborder_page(QWidget* p) {
-  make_caption("跨境支付宝支付地址：", p, {0, row_y(0), 170, kHeight});
-  make_till_box("支付宝支付地址", p, {174, row_y(0), 410, kHeight});
-  make_caption("本地支付宝支付地址：", p, {0, row_y(1), 170, kHeight});
-  make_till_box("支付宝支付地址1", p, {174, row_y(1), 330, kHeight});
-  QLabel* alipay_link = make_link("标签EX26", "申请使用", p, {512, row_y(1), 80, kHeight});
-  make_caption("跨境微信支付地址：", p, {0, row_y(2), 170, kHeight});
-  make_till_box("微信支付地址", p, {174, row_y(2), 410, kHeight});
-  make_caption("本地微信支付地址：", p, {0, row_y(3), 170, kHeight});
+  make_caption("跨境支付宝支付地址：", p, {0, row_y(0), 170, kRowHeight});
+  make_till_box("支付宝支付地址", p, {174, row_y(0), 410, kRowHeight});
+  make_caption("本地支付宝支付地址：", p, {0, row_y(1), 170, kRowHeight});
+  make_till_box("支付宝支付地址1", p, {174, row_y(1), 330, kRowHeight});
+  QLabel* alipay_link = make_link("标签EX26", "申请使用", p, {512, row_y(1), 80, kRowHeight});
+  make_caption("跨境微信支付地址：", p, {0, row_y(2), 170, kRowHeight});
+  make_till_box("微信支付地址", p, {174, row_y(2), 410, kRowHeight});
+  make_caption("本地微信支付地址：", p, {0, row_y(3), 170, kRowHeight});
   // Not offered yet: neither shown from nor saved to the settings.
-  TextBox* wechat_local = make_till_box("微信支付地址1", p, {174, row_y(3), 330, kHeight});
+  TextBox* wechat_local = make_till_box("微信支付地址1", p, {174, row_y(3), 330, kRowHeight});
   wechat_local->setText("正在测试，暂不开放！");
   wechat_local->setReadOnly(true);
-  QLabel* wechat_link = make_link("标签EX27", "申请使用", p, {512, row_y(3), 80, kHeight});
+  QLabel* wechat_link = make_link("标签EX27", "申请使用", p, {512, row_y(3), 80, kRowHeight});
   for (QLabel* link : {alipay_link, wechat_link})
     connect(link, &QLabel::linkActivated, this, [this] { open_about_window(); });
 }
@@ -314,8 +313,8 @@ void SettingsWindow::create_payment_page(QWidget* p) {
                    {310, 30, 130, 150});
   make_picture("图片框EX3", p, {448, 30, 130, 150});
   // The chosen files, beyond the page's right edge.
-  make_till_box("编辑框1", p, {700, 30, 300, kHeight});
-  make_till_box("编辑框2", p, {700, 70, 300, kHeight});
+  make_till_box("编辑框1", p, {700, 30, 300, kRowHeight});
+  make_till_box("编辑框2", p, {700, 70, 300, kRowHeight});
   on_click(this, "超级按钮EX3", [this] { choose_qr_picture(QrPicture::Alipay); });
   on_click(this, "超级按钮EX4", [this] { choose_qr_picture(QrPicture::Wechat); });
 }
@@ -330,16 +329,16 @@ void SettingsWindow::create_global_page(QWidget* p) {
   for (int i = 0; i < 6; ++i) {
     const int x = i % 2 == 0 ? 0 : 300;
     const int y = row_y(i / 2);
-    make_caption(checks[i].caption, p, {x, y, 170, kHeight});
-    make_check(checks[i].box, p, {x + 176, y, 30, kHeight});
+    make_caption(checks[i].caption, p, {x, y, 170, kRowHeight});
+    make_check(checks[i].box, p, {x + 176, y, 30, kRowHeight});
   }
-  make_caption("端口号：", p, {300, row_y(3), 170, kHeight});
-  make_till_box("com端口号", p, {476, row_y(3), 60, kHeight});
+  make_caption("端口号：", p, {300, row_y(3), 170, kRowHeight});
+  make_till_box("com端口号", p, {476, row_y(3), 60, kRowHeight});
   make_note("请输入端口整数，如：1", p, {300, row_y(3) + 32, 280, 20});
-  make_caption("是否启用分类身份证：", p, {0, row_y(5), 170, kHeight});
-  make_check("选择框EX9", p, {176, row_y(5), 30, kHeight});
-  m_customs_category = make_choice_box("组合框EX3", p, {210, row_y(5), 200, kHeight});
-  make_note("选择一个分类或者留空", p, {418, row_y(5), 170, kHeight});
+  make_caption("是否启用分类身份证：", p, {0, row_y(5), 170, kRowHeight});
+  make_check("选择框EX9", p, {176, row_y(5), 30, kRowHeight});
+  m_customs_category = make_choice_box("组合框EX3", p, {210, row_y(5), 200, kRowHeight});
+  make_note("选择一个分类或者留空", p, {418, row_y(5), 170, kRowHeight});
 }
 
 void SettingsWindow::show_picture(QLabel* preview, const std::string& file) {
@@ -443,7 +442,7 @@ void SettingsWindow::save_settings() {
     // The window keeps every value, so a second press tries again.
     m_services.messages.tell(
         "设置没有全部保存：viru.ini 无法写入，或有的文字无法保存（如表情符号）。请检查后再保存！",
-        "温馨提示：", Icon::Warning);
+        kNoticeTitle, Icon::Warning);
     return;
   }
   m_services.toast.show("保存成功！");

@@ -21,7 +21,7 @@ constexpr const char* kHotKeys =
     "批量打折：F8\n\n"
     "商品快速挂单：F6";
 
-constexpr const char* kStyle = R"(
+constexpr const char* kHelpStyle = R"(
 #窗口EX1 { background: #f5f8fc; border: 1px solid #2b6cb0; }
 #标题 { background: #2b6cb0; color: #ffffff; font-size: 13px; padding-left: 10px; }
 #关闭 { background: transparent; color: #ffffff; border: none; font-size: 16px; }
@@ -38,7 +38,7 @@ ShortcutHelpWindow::ShortcutHelpWindow(QWidget* parent) : QDialog(parent) {
   setWindowTitle("快捷键帮助");
   setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
   setFixedSize(484, 365);
-  setStyleSheet(kStyle);
+  setStyleSheet(kHelpStyle);
   auto* frame = new QFrame(this);
   frame->setObjectName("窗口EX1");
   frame->setGeometry(0, 0, 484, 365);

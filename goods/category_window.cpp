@@ -4,6 +4,7 @@
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "message_box.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
@@ -18,9 +19,7 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kAskTitle = "温馨提示：";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 
 }  // namespace
@@ -105,10 +104,10 @@ void CategoryWindow::add_category() {
 void CategoryWindow::delete_ticked_categories() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
-  if (m_services.messages.ask("确定将选择的分类删除吗？", kAskTitle, Buttons::YesNo,
+  if (m_services.messages.ask("确定将选择的分类删除吗？", kNoticeTitle, Buttons::YesNo,
                         Icon::Question) != answer::kYes)
     return;
-  if (m_services.messages.ask("再次确认下，误操作自行承担后果！不删除请取消！", kAskTitle,
+  if (m_services.messages.ask("再次确认下，误操作自行承担后果！不删除请取消！", kNoticeTitle,
                         Buttons::YesNo, Icon::Warning) != answer::kYes)
     return;
   int failed = 0;

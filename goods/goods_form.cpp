@@ -1,6 +1,7 @@
 #include "goods_form.h"
 
 #include "numbers.h"
+#include "qt_text.h"
 #include "text_box.h"
 
 #include <QAbstractButton>
@@ -22,10 +23,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(std::string_view s) {
-  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 constexpr const char* kFlagBoxes[3] = {"商品状态", "计算积分", "允许打折"};
 constexpr const char* kOnRadios[3] = {"单选框1", "单选框4", "单选框6"};

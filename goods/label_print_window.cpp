@@ -5,6 +5,7 @@
 #include "goods_form.h"
 #include "label_template_window.h"
 #include "qr_image.h"
+#include "qt_text.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
@@ -29,25 +30,23 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kTitle = "热敏标签打印机专用 注：图片以黑白显示";
-constexpr const char* kAskTitle = "温馨提示：";
+constexpr const char* kPrintTitle = "热敏标签打印机专用 注：图片以黑白显示";
 constexpr const char* kPhoneCaption = "客服热线：";
 constexpr const char* kPictureFilter = "*.jpg";
 
 // List columns.
-constexpr int kIdColumn = 0;
+constexpr int kGoodsIdColumn = 0;
 constexpr int kCodeColumn = 1;
-constexpr int kNameColumn = 2;
+constexpr int kGoodsNameColumn = 2;
 constexpr int kMemberPriceColumn = 3;
 constexpr int kSalePriceColumn = 4;
 
-constexpr int kWidth = 700;
-constexpr int kHeight = 533;
+constexpr int kLabelWindowWidth = 700;
+constexpr int kLabelWindowHeight = 533;
 constexpr int kRowHeight = 28;
 
 int g_pause_ms = 500;
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 
 // The QR picture of a text as every QR picture of the program is made.
@@ -90,7 +89,7 @@ LabelPrintWindow::LabelPrintWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services), m_printer(services.printer) {
   setObjectName(QStringLiteral("LabelPrintWindow"));
   setAttribute(Qt::WA_QuitOnClose, false);
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(kLabelWindowWidth, kLabelWindowHeight);
   create_controls();
   connect_controls();
   load_label_print_window();
@@ -131,9 +130,9 @@ void LabelPrintWindow::create_controls() {
   m_list->setHeaderLabels({QStringLiteral("ID"), QStringLiteral("SKU"),
                            QStringLiteral("商品名称"), QStringLiteral("会员价"),
                            QStringLiteral("售价")});
-  m_list->header()->resizeSection(kIdColumn, 80);
+  m_list->header()->resizeSection(kGoodsIdColumn, 80);
   m_list->header()->resizeSection(kCodeColumn, 150);
-  m_list->header()->resizeSection(kNameColumn, 200);
+  m_list->header()->resizeSection(kGoodsNameColumn, 200);
   m_list->header()->resizeSection(kMemberPriceColumn, 100);
   m_list->header()->resizeSection(kSalePriceColumn, 100);
   m_list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -144,7 +143,7 @@ void LabelPrintWindow::create_controls() {
   m_all = new QCheckBox(this);
   m_all->setObjectName(QStringLiteral("选择框4"));
   m_all->hide();
-  add_tick_actions(*m_menu, *m_list, *m_all, kIdColumn);
+  add_tick_actions(*m_menu, *m_list, *m_all, kGoodsIdColumn);
   m_menu->addAction("打印出二维码");
 
   make_label(this, QStringLiteral("LOGO"), {12, 326, 50, kRowHeight});
@@ -195,7 +194,7 @@ bool LabelPrintWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void LabelPrintWindow::load_label_print_window() {
-  set_shop_title(*this, m_services.settings(), kTitle);
+  set_shop_title(*this, m_services.settings(), kPrintTitle);
   m_phone->set_text(m_services.settings().service_phone());
   m_qr_button->setVisible(!m_auto_qr->isChecked());
   // The connections are opened afresh for this window; the replaced ones
@@ -225,12 +224,12 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
   m_list->clear();
   for (const LabelGoods& goods : *rows) {
     auto* item = new QTreeWidgetItem(m_list);
-    item->setText(kIdColumn, qs(goods.id));
+    item->setText(kGoodsIdColumn, qs(goods.id));
     item->setText(kCodeColumn, qs(goods.code));
-    item->setText(kNameColumn, qs(goods.name));
+    item->setText(kGoodsNameColumn, qs(goods.name));
     item->setText(kMemberPriceColumn, qs(goods.member_price));
     item->setText(kSalePriceColumn, qs(goods.sale_price));
-    item->setCheckState(kIdColumn, Qt::Unchecked);
+    item->setCheckState(kGoodsIdColumn, Qt::Unchecked);
   }
 }
 
@@ -290,7 +289,7 @@ void LabelPrintWindow::choose_qr_picture() {
 // --- printing -------------------------------------------------------------------------
 
 void LabelPrintWindow::tell_problem(const std::string& text) {
-  m_services.messages.tell(text, kAskTitle, Icon::Warning);
+  m_services.messages.tell(text, kNoticeTitle, Icon::Warning);
 }
 
 void LabelPrintWindow::print_goods_labels() {
@@ -318,8 +317,8 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
   std::vector<std::string> ticked;
   for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = m_list->topLevelItem(i);
-    if (item->checkState(kIdColumn) == Qt::Checked)
-      ticked.push_back(item->text(kIdColumn).toStdString());
+    if (item->checkState(kGoodsIdColumn) == Qt::Checked)
+      ticked.push_back(item->text(kGoodsIdColumn).toStdString());
   }
   const std::string phone_caption = m_phone_caption->text().toStdString();
 
@@ -373,7 +372,7 @@ void LabelPrintWindow::print_shown_qr() {
 
 void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
-  const std::string id = row ? row->text(kIdColumn).toStdString() : std::string();
+  const std::string id = row ? row->text(kGoodsIdColumn).toStdString() : std::string();
   if (id.empty()) {
     m_services.toast.show("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {

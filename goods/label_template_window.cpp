@@ -36,7 +36,7 @@ QLabel* make_text(QWidget* sheet, const char* name, const QRect& geometry,
   return label;
 }
 
-QLabel* make_picture_box(QWidget* sheet, const char* name, const QRect& geometry) {
+QLabel* make_sheet_picture(QWidget* sheet, const char* name, const QRect& geometry) {
   auto* box = new QLabel(sheet);
   box->setObjectName(name);
   box->setGeometry(geometry);
@@ -73,8 +73,8 @@ void LabelTemplateWindow::create_controls() {
   m_sheet->setAutoFillBackground(true);
   m_sheet->setStyleSheet(QStringLiteral("QLabel#标签1 { background: white; }"));
 
-  m_logo = make_picture_box(m_sheet, "图片框3", {64, 39, 544, 73});
-  m_qr = make_picture_box(m_sheet, "图片框2", {440, 256, 208, 208});
+  m_logo = make_sheet_picture(m_sheet, "图片框3", {64, 39, 544, 73});
+  m_qr = make_sheet_picture(m_sheet, "图片框2", {440, 256, 208, 208});
   make_rule(m_sheet, "标签2", {8, 121, 800, 4});
   make_rule(m_sheet, "标签3", {8, 128, 783, 4});
 

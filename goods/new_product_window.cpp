@@ -31,11 +31,11 @@ constexpr TextBox* GoodsBoxes::*kRequiredBoxes[] = {
     &GoodsBoxes::barcode, &GoodsBoxes::purchase_price, &GoodsBoxes::name,
     &GoodsBoxes::sale_price, &GoodsBoxes::stock};
 
-constexpr int kRowHeight = 30;
-constexpr int kRowStep = 50;
-constexpr int kTop = 30;
+constexpr int kNewRowHeight = 30;
+constexpr int kNewRowStep = 50;
+constexpr int kNewTop = 30;
 
-int row_y(int row) { return kTop + row * kRowStep; }
+int row_y(int row) { return kNewTop + row * kNewRowStep; }
 
 }  // namespace
 
@@ -53,8 +53,8 @@ void NewProductWindow::create_controls() {
   m_boxes = make_goods_boxes(this, kNewProductBoxes);
   auto place = [this](int column, int row, const char* caption, QWidget* box, int width) {
     const int x = column == 0 ? 20 : 390;
-    make_label(this, caption, {x, row_y(row), 90, kRowHeight});
-    box->setGeometry(x + 95, row_y(row), width, kRowHeight);
+    make_label(this, caption, {x, row_y(row), 90, kNewRowHeight});
+    box->setGeometry(x + 95, row_y(row), width, kNewRowHeight);
   };
   m_category = make_name_box(this, "组合框1");
   m_supplier = make_name_box(this, "组合框2");
@@ -74,17 +74,17 @@ void NewProductWindow::create_controls() {
   place(1, 6, "会 员 价：", m_boxes.member_price, 230);
   m_boxes.remark->setGeometry(20, 430, 730, 34);
 
-  m_generate = make_button(this, "按钮1", "生成", {290, row_y(0), 55, kRowHeight});
-  m_generate_picture = make_picture_button(this, "图形按钮1", "生成", {290, row_y(0), 55, kRowHeight});
-  make_button(this, "按钮2", "新增", {290, row_y(2), 55, kRowHeight});
-  make_picture_button(this, "图形按钮2", "新增", {290, row_y(2), 55, kRowHeight});
-  make_button(this, "按钮3", "新增", {290, row_y(4), 55, kRowHeight});
-  make_picture_button(this, "图形按钮3", "新增", {290, row_y(4), 55, kRowHeight});
+  m_generate = make_button(this, "按钮1", "生成", {290, row_y(0), 55, kNewRowHeight});
+  m_generate_picture = make_picture_button(this, "图形按钮1", "生成", {290, row_y(0), 55, kNewRowHeight});
+  make_button(this, "按钮2", "新增", {290, row_y(2), 55, kNewRowHeight});
+  make_picture_button(this, "图形按钮2", "新增", {290, row_y(2), 55, kNewRowHeight});
+  make_button(this, "按钮3", "新增", {290, row_y(4), 55, kNewRowHeight});
+  make_picture_button(this, "图形按钮3", "新增", {290, row_y(4), 55, kNewRowHeight});
   make_button(this, "按钮4", "确认", {230, 500, 120, 40});
   make_picture_button(this, "图形按钮5", "确认", {230, 500, 120, 40});
   make_button(this, "按钮5", "取消", {420, 500, 120, 40});
   make_picture_button(this, "图形按钮4", "取消", {420, 500, 120, 40});
-  m_peek = make_picture_button(this, "图形按钮6", "显", {680, row_y(0), 35, kRowHeight});
+  m_peek = make_picture_button(this, "图形按钮6", "显", {680, row_y(0), 35, kNewRowHeight});
 
   mask_with_at_sign(m_boxes.purchase_price);
   show_while_held(m_peek, m_boxes.purchase_price);
@@ -94,7 +94,7 @@ void NewProductWindow::create_controls() {
   new SpinButtons("调节器3", m_boxes.shelf_life, this);
   for (int i = 0; i < 3; ++i)
     findChild<SpinButtons*>(QString("调节器%1").arg(i + 1))
-        ->setGeometry(690, row_y(3 + i), 25, kRowHeight);
+        ->setGeometry(690, row_y(3 + i), 25, kNewRowHeight);
 
   m_flags = new GoodsFlags(this);
   struct FlagPlace {
@@ -106,9 +106,9 @@ void NewProductWindow::create_controls() {
   for (const FlagPlace& f : {FlagPlace{"商品状态：", 20, "单选框1", "单选框2"},
                              FlagPlace{"计算积分：", 260, "单选框4", "单选框3"},
                              FlagPlace{"允许打折：", 500, "单选框6", "单选框5"}}) {
-    make_label(this, f.caption, {f.x, 380, 90, kRowHeight});
-    m_flags->radio(f.on)->setGeometry(f.x + 95, 380, 60, kRowHeight);
-    m_flags->radio(f.off)->setGeometry(f.x + 160, 380, 60, kRowHeight);
+    make_label(this, f.caption, {f.x, 380, 90, kNewRowHeight});
+    m_flags->radio(f.on)->setGeometry(f.x + 95, 380, 60, kNewRowHeight);
+    m_flags->radio(f.off)->setGeometry(f.x + 160, 380, 60, kNewRowHeight);
   }
 }
 

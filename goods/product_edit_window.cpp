@@ -24,20 +24,10 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
+constexpr const char* kEditChooseGoods = "请选择一个商品后再操作！";
 
-constexpr int kLeftX = 20;
-constexpr int kRightX = 420;
-constexpr int kLabelWidth = 90;
-constexpr int kBoxWidth = 260;
-constexpr int kTop = 24;
-constexpr int kRowStep = 46;
-constexpr int kRowHeight = 30;
-
-int row_y(int row) { return kTop + row * kRowStep; }
-
-constexpr GoodsGrid kGrid{kLeftX, kRightX, kLabelWidth, kBoxWidth, kTop, kRowStep, kRowHeight};
-
+constexpr GoodsGrid kEditGrid{.left_x = 20, .right_x = 420, .label_width = 90, .box_width = 260,
+                              .top = 24, .row_step = 46, .row_height = 30};
 
 // The actions: plain button, picture button over it, caption.
 struct Action {
@@ -70,10 +60,12 @@ void ProductEditWindow::create_controls() {
   m_id = new TextBox("ID1", this);
   m_id->hide();
 
-  place_goods_editor_boxes(this, kGrid, m_boxes, m_category, m_supplier, "图形按钮7");
-  m_quantity->setGeometry(kRightX + kLabelWidth + 4, row_y(6), kBoxWidth, kRowHeight);
+  place_goods_editor_boxes(this, kEditGrid, m_boxes, m_category, m_supplier, "图形按钮7");
+  m_quantity->setGeometry(kEditGrid.right_x + kEditGrid.label_width + 4, kEditGrid.row_y(6),
+                          kEditGrid.box_width, kEditGrid.row_height);
   m_quantity->setPlaceholderText("加减库存数量");
-  m_boxes.remark->setGeometry(kLeftX, row_y(8), 812 - 2 * kLeftX, kRowHeight);
+  m_boxes.remark->setGeometry(kEditGrid.left_x, kEditGrid.row_y(8), 812 - 2 * kEditGrid.left_x,
+                              kEditGrid.row_height);
 
   m_flags = new GoodsFlags(this);
   struct FlagPlace {
@@ -85,9 +77,12 @@ void ProductEditWindow::create_controls() {
   for (const FlagPlace& f : {FlagPlace{"商品状态：", 20, "单选框1", "单选框2"},
                              FlagPlace{"计算积分：", 280, "单选框4", "单选框3"},
                              FlagPlace{"允许打折：", 540, "单选框6", "单选框5"}}) {
-    make_label(this, f.caption, {f.x, row_y(7), kLabelWidth, kRowHeight});
-    m_flags->radio(f.on)->setGeometry(f.x + kLabelWidth + 4, row_y(7), 60, kRowHeight);
-    m_flags->radio(f.off)->setGeometry(f.x + kLabelWidth + 70, row_y(7), 60, kRowHeight);
+    make_label(this, f.caption, {f.x, kEditGrid.row_y(7), kEditGrid.label_width,
+                                 kEditGrid.row_height});
+    m_flags->radio(f.on)->setGeometry(f.x + kEditGrid.label_width + 4, kEditGrid.row_y(7), 60,
+                                      kEditGrid.row_height);
+    m_flags->radio(f.off)->setGeometry(f.x + kEditGrid.label_width + 70, kEditGrid.row_y(7), 60,
+                                       kEditGrid.row_height);
   }
 
   for (int i = 0; i < static_cast<int>(std::size(kActions)); ++i) {
@@ -178,7 +173,7 @@ void ProductEditWindow::save_edited_goods() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (m_boxes.barcode->text().isEmpty() || m_id->text().isEmpty()) {
-    m_services.toast.show(kChooseGoods);
+    m_services.toast.show(kEditChooseGoods);
     return;
   }
   DbOutcome saved;
@@ -208,7 +203,7 @@ void ProductEditWindow::clear_goods_edit() {
 void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked) {
   if (checked && m_boxes.barcode->text().isEmpty()) return;
   if (m_id->text().isEmpty()) {
-    m_services.toast.show(kChooseGoods);
+    m_services.toast.show(kEditChooseGoods);
     return;
   }
   StockMoveForm form;

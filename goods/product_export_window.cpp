@@ -3,6 +3,7 @@
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "list_export.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "window_parts.h"
@@ -19,10 +20,9 @@
 namespace kasvel {
 namespace {
 
-constexpr int kWidth = 764;
-constexpr int kHeight = 422;
+constexpr int kExportWidth = 764;
+constexpr int kExportHeight = 422;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -36,7 +36,7 @@ ProductExportWindow::ProductExportWindow(Services& services, QWidget* parent)
 }
 
 void ProductExportWindow::create_controls() {
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(kExportWidth, kExportHeight);
 
   m_list = new QTreeWidget(this);
   m_list->setObjectName(QStringLiteral("超级列表框1"));

@@ -2,6 +2,7 @@
 
 #include "close_blocker.h"
 #include "event_pump.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "window_parts.h"
@@ -19,16 +20,14 @@
 namespace kasvel {
 namespace {
 
-constexpr int kWidth = 821;
-constexpr int kHeight = 379;
+constexpr int kImportWidth = 821;
+constexpr int kImportHeight = 379;
 constexpr int kColumnWidth = 80;
 
 constexpr const char* kReading = "正在提取数据,请稍候...";
 constexpr const char* kRead = "数据提取完成";
 constexpr const char* kImporting = "正在导入数据,请稍候...";
-constexpr const char* kTitle = "温馨提示：";
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Texts longer than this are cut in the preview: laying out a cell of
 // thirty thousand characters for every row shown would stall the window.
@@ -84,7 +83,7 @@ ProductImportWindow::ProductImportWindow(Services& services, std::string file, Q
 }
 
 void ProductImportWindow::create_controls() {
-  setFixedSize(kWidth, kHeight);
+  setFixedSize(kImportWidth, kImportHeight);
 
   m_model = new PreviewModel(m_goods, this);
   m_preview = new QTreeView(this);
@@ -178,7 +177,7 @@ void ProductImportWindow::import_goods_rows() {
     outcome = import_goods(m_services.databases.store_db, m_goods);
   }
   const Icon icon = outcome.ok && outcome.refused.empty() ? Icon::Information : Icon::Warning;
-  m_services.messages.ask(import_report_text(outcome), kTitle, Buttons::Ok, icon);
+  m_services.messages.ask(import_report_text(outcome), kNoticeTitle, Buttons::Ok, icon);
   if (outcome.ok || outcome.unknown) {
     // Whatever happens to the window now, these goods are not stored twice.
     m_goods = GoodsSheet();

@@ -4,6 +4,7 @@
 #include "goods_form.h"
 #include "message_box.h"
 #include "on_click.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
@@ -23,7 +24,6 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kAskTitle = "温馨提示：";
 constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
 constexpr const char* kSearchByBarcode = "条码查找";
 constexpr const char* kSearchByName = "品名查找";
@@ -39,23 +39,11 @@ constexpr const char* kPictureButtons[] = {"图形按钮6", "图形按钮1", "�
                                            "图形按钮5", "图形按钮4", "图形按钮3"};
 
 // The panel: two columns of captioned boxes right of the list.
-constexpr int kLeftX = 366;
-constexpr int kRightX = 636;
-constexpr int kLabelWidth = 80;
-constexpr int kBoxWidth = 170;
-constexpr int kTop = 96;
-constexpr int kRowStep = 42;
-constexpr int kRowHeight = 30;
-
-int row_y(int row) { return kTop + row * kRowStep; }
-
-constexpr GoodsGrid kGrid{kLeftX, kRightX, kLabelWidth, kBoxWidth, kTop, kRowStep, kRowHeight};
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
+constexpr GoodsGrid kPanelGrid{.left_x = 366, .right_x = 636, .label_width = 80, .box_width = 170,
+                               .top = 96, .row_step = 42, .row_height = 30};
 
 bool ask_yes(MessageBox& messages, const char* text, Icon icon = Icon::Question) {
-  return messages.ask(text, kAskTitle, Buttons::YesNo, icon) == answer::kYes;
+  return messages.ask(text, kNoticeTitle, Buttons::YesNo, icon) == answer::kYes;
 }
 
 }  // namespace
@@ -95,11 +83,11 @@ void ProductManagerWindow::create_controls() {
   m_search_kind->setObjectName("组合框1");
   m_search_kind->addItems({kSearchByBarcode, kSearchByName});
   m_search_kind->setCurrentIndex(0);
-  m_search_kind->setGeometry(4, 432, 96, kRowHeight);
+  m_search_kind->setGeometry(4, 432, 96, kPanelGrid.row_height);
   m_search = new TextBox("编辑框1", this);
-  m_search->setGeometry(104, 432, 176, kRowHeight);
-  make_picture_button(this, "图形按钮6", "查询", {284, 432, 64, kRowHeight});
-  make_button(this, "按钮1", "查询", {284, 470, 64, kRowHeight});
+  m_search->setGeometry(104, 432, 176, kPanelGrid.row_height);
+  make_picture_button(this, "图形按钮6", "查询", {284, 432, 64, kPanelGrid.row_height});
+  make_button(this, "按钮1", "查询", {284, 470, 64, kPanelGrid.row_height});
 
   // Lies outside the visible area; it follows "全选" and "取消".
   m_all = new QCheckBox(this);
@@ -121,8 +109,9 @@ void ProductManagerWindow::create_panel() {
   m_id = new TextBox("ID1", this);
   m_id->hide();
 
-  place_goods_editor_boxes(this, kGrid, m_boxes, m_category, m_supplier, "图形按钮3");
-  m_boxes.remark->setGeometry(kLeftX, row_y(8), 904 - kLeftX - 14, kRowHeight);
+  place_goods_editor_boxes(this, kPanelGrid, m_boxes, m_category, m_supplier, "图形按钮3");
+  m_boxes.remark->setGeometry(kPanelGrid.left_x, kPanelGrid.row_y(8), 904 - kPanelGrid.left_x - 14,
+                              kPanelGrid.row_height);
 
   m_flags = new GoodsFlags(this);
   struct FlagPlace {
@@ -135,17 +124,20 @@ void ProductManagerWindow::create_panel() {
   for (const FlagPlace& f : {FlagPlace{"商品状态：", false, 6, "单选框1", "单选框2"},
                              FlagPlace{"计算积分：", true, 7, "单选框4", "单选框3"},
                              FlagPlace{"允许打折：", false, 7, "单选框6", "单选框5"}}) {
-    const int x = f.left ? kLeftX : kRightX;
-    make_label(this, f.caption, {x, row_y(f.row), kLabelWidth, kRowHeight});
-    m_flags->radio(f.on)->setGeometry(x + kLabelWidth + 4, row_y(f.row), 60, kRowHeight);
-    m_flags->radio(f.off)->setGeometry(x + kLabelWidth + 70, row_y(f.row), 60, kRowHeight);
+    const int x = f.left ? kPanelGrid.left_x : kPanelGrid.right_x;
+    make_label(this, f.caption, {x, kPanelGrid.row_y(f.row), kPanelGrid.label_width,
+                                 kPanelGrid.row_height});
+    m_flags->radio(f.on)->setGeometry(x + kPanelGrid.label_width + 4, kPanelGrid.row_y(f.row), 60,
+                                      kPanelGrid.row_height);
+    m_flags->radio(f.off)->setGeometry(x + kPanelGrid.label_width + 70, kPanelGrid.row_y(f.row),
+                                       60, kPanelGrid.row_height);
   }
 
-  make_picture_button(this, "图形按钮5", "加库存", {kRightX, 8, 124, 36});
-  make_picture_button(this, "图形按钮4", "减库存", {kRightX + 130, 8, 124, 36});
-  m_quantity->setGeometry(kRightX, 52, 254, kRowHeight);
-  make_picture_button(this, "图形按钮1", "保存", {kRightX, 490, 124, 40});
-  make_picture_button(this, "图形按钮2", "删除", {kRightX + 130, 490, 124, 40});
+  make_picture_button(this, "图形按钮5", "加库存", {kPanelGrid.right_x, 8, 124, 36});
+  make_picture_button(this, "图形按钮4", "减库存", {kPanelGrid.right_x + 130, 8, 124, 36});
+  m_quantity->setGeometry(kPanelGrid.right_x, 52, 254, kPanelGrid.row_height);
+  make_picture_button(this, "图形按钮1", "保存", {kPanelGrid.right_x, 490, 124, 40});
+  make_picture_button(this, "图形按钮2", "删除", {kPanelGrid.right_x + 130, 490, 124, 40});
 }
 
 void ProductManagerWindow::connect_controls() {
@@ -207,7 +199,6 @@ void ProductManagerWindow::search_goods() {
   }
   empty_search_box();
 }
-
 
 // --- drag-ticking ------------------------------------------------------------------
 
@@ -321,7 +312,7 @@ void ProductManagerWindow::save_goods_panel() {
     return;
   }
   const std::string question = "您确定要保存[" + m_boxes.name->text_utf8() + "]吗？";
-  if (m_services.messages.ask(question, kAskTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
+  if (m_services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
   DbOutcome saved;
   {

@@ -148,7 +148,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
   const std::string question = "您确定要给商品[" + boxes.name->text_utf8() +
                                texts.question_end;
   const bool yes =
-      services.messages.ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes;
+      services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) == answer::kYes;
   if (yes) {
     StockMoveRequest request;
     request.goods_id = form.goods.id->text_utf8();

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "goods_form.h"
+#include "qt_text.h"
 #include "shop_settings.h"
 #include "stock_records.h"
 #include "text_box.h"
@@ -25,7 +26,6 @@ constexpr ListColumn kColumns[] = {
     {"进货/退货时间", 200}, {"收银员", 100}, {"操作单号", 200},
 };
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

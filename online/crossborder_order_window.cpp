@@ -4,6 +4,7 @@
 #include "crossborder_panel.h"
 #include "on_click.h"
 #include "payment_browser.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "services.h"
@@ -27,7 +28,6 @@ namespace kasvel {
 namespace {
 
 constexpr const char* kMissing = "未获取到数据，请登录！";
-constexpr const char* kQuestionTitle = "温馨提示：";
 
 // What each way of paying writes, says and prints.
 struct PaymentWay {
@@ -66,7 +66,6 @@ void renew_shop_connection(Services& services, const ShopSettings& settings) {
       connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
 }
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 std::string text_of(const QLabel* label) { return label->text().toStdString(); }
 
 // The Unix time of a local date-time of the till's clock, whole seconds.
@@ -320,10 +319,10 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   // A web payment page that cannot open in this run: said before an order
   // that could not be paid is stored.
   if (pays_on_web_page() && !web_payment_pages_can_open(m_services.windows)) {
-    m_services.messages.tell(payment_page_needs_restart_text(), kQuestionTitle, Icon::Warning);
+    m_services.messages.tell(payment_page_needs_restart_text(), kNoticeTitle, Icon::Warning);
     return;
   }
-  if (m_services.messages.ask("确定提交跨境订单吗？如需修改请点否！", kQuestionTitle,
+  if (m_services.messages.ask("确定提交跨境订单吗？如需修改请点否！", kNoticeTitle,
                               Buttons::YesNo, Icon::Question) != answer::kYes) {
     guard.release();
     reject();
@@ -354,7 +353,7 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   const OrderSubmission stored = store_shop_order(m_services.databases.shop_db, order, lines);
   if (stored.result != StoreResult::Stored) {
     // Nothing to pay for: no payment step opens.
-    m_services.messages.tell("跨境订单提交失败：" + stored.error, kQuestionTitle, Icon::Warning);
+    m_services.messages.tell("跨境订单提交失败：" + stored.error, kNoticeTitle, Icon::Warning);
     return;
   }
   m_order_id->set_text(stored.order_id);
@@ -380,7 +379,7 @@ void CrossBorderOrderWindow::open_payment_step() {
                                         : window_names::kWechatPageWindow,
                             this);
   } else if (kind == "本地刷卡支付") {
-    if (m_services.messages.ask("确定使用本地刷卡支付吗？如需修改支付请点否！", kQuestionTitle,
+    if (m_services.messages.ask("确定使用本地刷卡支付吗？如需修改支付请点否！", kNoticeTitle,
                                 Buttons::YesNo, Icon::Question) == answer::kYes)
       record_crossborder_payment(CrossBorderPayment::OfflineCard, nullptr);
   }
@@ -426,11 +425,11 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
     return;
   }
   if (recorded.result == StoreResult::Unknown) {
-    m_services.messages.tell(recorded.error, kQuestionTitle, Icon::Warning);
+    m_services.messages.tell(recorded.error, kNoticeTitle, Icon::Warning);
   } else {
     m_services.speech.speak_text(way.failure);
     m_services.toast.show("支付失败,如果已经扣款，请联系店员进行处理！", 500);
-    m_services.messages.tell("付款没有记录：" + recorded.error, kQuestionTitle, Icon::Warning);
+    m_services.messages.tell("付款没有记录：" + recorded.error, kNoticeTitle, Icon::Warning);
   }
   // A page window's closing ends the sale itself (the cart is emptied);
   // the picture window's closing closes this one, which keeps the cart.

@@ -4,6 +4,7 @@
 #include "database.h"
 #include "on_click.h"
 #include "other_fee_window.h"
+#include "qt_text.h"
 #include "text_box.h"
 #include "texts.h"
 #include "toast_window.h"
@@ -38,8 +39,6 @@ struct CrossBorderPanel::PageFeed {
 };
 
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr int kTileSide = 120;
 constexpr int kTileTop = 16;
@@ -386,7 +385,7 @@ void CrossBorderPanel::confirm_crossborder_tile(int tile) {
   m_selected_goods_id =
       tile_goods_id(m_tile_texts[static_cast<std::size_t>(tile)]->text().toStdString());
   if (m_services.messages.ask("确定将产品ID [" + m_selected_goods_id + "] 加入到购物车吗？",
-                              "温馨提示：", Buttons::YesNo, Icon::Question) == answer::kYes)
+                              kNoticeTitle, Buttons::YesNo, Icon::Question) == answer::kYes)
     add_crossborder_goods_by_id(m_selected_goods_id);
 }
 
@@ -442,7 +441,7 @@ void CrossBorderPanel::delete_crossborder_cart_line() {
 }
 
 void CrossBorderPanel::clear_crossborder_cart() {
-  if (m_services.messages.ask("确定清空购物车吗？", "温馨提示：", Buttons::YesNo, Icon::Question) !=
+  if (m_services.messages.ask("确定清空购物车吗？", kNoticeTitle, Buttons::YesNo, Icon::Question) !=
       answer::kYes)
     return;
   start_new_crossborder_order();

@@ -72,7 +72,7 @@ bool OfflineQrPayWindow::eventFilter(QObject* watched, QEvent* event) {
 void OfflineQrPayWindow::confirm_picture(bool alipay) {
   ReentryGuard guard(m_asking);
   if (!guard) return;
-  if (m_services.messages.ask("确定核实支付信息吗？如无付款请点否！", "温馨提示：",
+  if (m_services.messages.ask("确定核实支付信息吗？如无付款请点否！", kNoticeTitle,
                               Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
   // The picture pressed decides the way, whatever kind the order named.

@@ -28,7 +28,7 @@ QDialog* make_payment_page(Services& services, QWidget* from) {
   delete window;
   // The engine is set up as the program starts, when the shop's settings
   // name a payment page.
-  services.messages.tell(payment_page_needs_restart_text(), "温馨提示：", Icon::Warning);
+  services.messages.tell(payment_page_needs_restart_text(), kNoticeTitle, Icon::Warning);
   return nullptr;
 }
 

@@ -19,7 +19,7 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kStyle = R"(
+constexpr const char* kTrackingStyle = R"(
 QDialog { background: #f4f7fb; }
 QComboBox { font-size: 18px; }
 QPushButton { font-size: 17px; }
@@ -36,7 +36,7 @@ ParcelTrackingWindow::ParcelTrackingWindow(Services& services, QWidget* parent)
     : BusyDialog(parent), m_services(services) {
   setObjectName("ParcelTrackingWindow");
   setFixedSize(588, 403);
-  setStyleSheet(kStyle);
+  setStyleSheet(kTrackingStyle);
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "快递100查询");

@@ -18,7 +18,6 @@ namespace {
 // What the web shop accepts in a password typed here: digits, Latin letters
 // and [ \ ] ^ _ `. Editing keys (Backspace, Delete) work as in any box.
 constexpr const char* kPasswordCharacters = "[0-9A-Za-z\\[\\\\\\]^_`]*";
-constexpr const char* kRegisterTitle = "温馨提示：";
 
 }  // namespace
 
@@ -73,7 +72,7 @@ void WebRegisterWindow::register_web_user() {
     m_services.toast.show("全部为必填项，不得为空！", 300);
     return;
   }
-  if (m_services.messages.ask("确定注册 " + user.name + " 这个帐号吗？", kRegisterTitle,
+  if (m_services.messages.ask("确定注册 " + user.name + " 这个帐号吗？", kNoticeTitle,
                               Buttons::YesNo, Icon::Question) !=
       answer::kYes)
     return;

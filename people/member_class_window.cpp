@@ -3,6 +3,7 @@
 #include "member_rules.h"
 #include "members.h"
 #include "on_click.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -17,9 +18,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
 
 // Each item of the class list keeps its class's row id and factor, so a
 // choice needs no look-up.

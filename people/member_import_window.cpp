@@ -4,6 +4,7 @@
 #include "event_pump.h"
 #include "member_sheet.h"
 #include "please_wait_window.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "workbook.h"
@@ -20,11 +21,9 @@ namespace kasvel {
 namespace {
 
 constexpr int kColumnWidth = 80;
-constexpr const char* kTitle = "温馨提示：";
 constexpr const char* kReading = "正在提取数据,请稍候...";
 constexpr const char* kImporting = "正在导入数据,请稍候...";
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 
 // "数据提取完成", with the rows that will not be imported.
@@ -116,7 +115,7 @@ void MemberImportWindow::load_import_preview() {
     // A file that cannot be read says so, rather than looking like a sheet
     // without members.
     show_status(sheet_error_text(reading.error));
-    m_services.messages.tell(sheet_error_text(reading.error) + "！", kTitle, Icon::Warning);
+    m_services.messages.tell(sheet_error_text(reading.error) + "！", kNoticeTitle, Icon::Warning);
     return;
   }
   show_status(read_text(m_rows));
@@ -140,7 +139,7 @@ void MemberImportWindow::import_member_rows() {
     outcome = import_members(m_services.databases.store_db, m_rows);
   }
   const bool clean = outcome.result == ImportResult::Stored && outcome.skipped.empty();
-  m_services.messages.ask(member_import_report(outcome), kTitle, Buttons::Ok,
+  m_services.messages.ask(member_import_report(outcome), kNoticeTitle, Buttons::Ok,
                           clean ? Icon::Information : Icon::Warning);
   if (outcome.result == ImportResult::Failed) {
     show_status(member_import_report(outcome));

@@ -6,6 +6,7 @@
 #include "member_rules.h"
 #include "on_click.h"
 #include "please_wait_window.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -28,7 +29,6 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kAskTitle = "温馨提示：";
 constexpr const char* kSearchByCard = "卡号查找";
 constexpr const char* kSearchByName = "姓名查找";
 constexpr const char* kLoading = "正在获取全部会员，请耐心等待......";
@@ -78,7 +78,7 @@ constexpr const char* kLoadedButtons[] = {"图形按钮2", "图形按钮4", "图
 // seldom enough to cost nothing beside the rows.
 constexpr qsizetype kProgressStep = 10000;
 
-constexpr const char* kStyle = R"(
+constexpr const char* kManagerStyle = R"(
 QDialog { background: #f4f7fb; }
 QLineEdit, QComboBox { font-size: 15px; }
 QLabel, QPushButton, QGroupBox { font-size: 14px; }
@@ -86,7 +86,6 @@ QLabel, QPushButton, QGroupBox { font-size: 14px; }
 #图形按钮4 { background: #d9352b; color: white; font-weight: bold; }
 )";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 std::string progress_text(std::size_t total, std::size_t done) {
   return std::string(kLoading) + "共：" + std::to_string(total) + "条数据，已获取：" +
@@ -99,7 +98,7 @@ MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName("MemberManagerWindow");
   setFixedSize(877, 539);
-  setStyleSheet(kStyle);
+  setStyleSheet(kManagerStyle);
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "会员管理");
@@ -339,7 +338,7 @@ void MemberManagerWindow::save_member_panel() {
     m_services.toast.show(kNoMemberLoaded);
     return;
   }
-  if (m_services.messages.ask("是否修改会员信息？", kAskTitle, Buttons::YesNo, Icon::Question) !=
+  if (m_services.messages.ask("是否修改会员信息？", kNoticeTitle, Buttons::YesNo, Icon::Question) !=
       answer::kYes)
     return;
   RowChange saved = RowChange::Failed;
@@ -360,7 +359,7 @@ void MemberManagerWindow::save_member_panel() {
 void MemberManagerWindow::delete_loaded_member() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
-  if (m_services.messages.ask_with_default("您确定要删除这条信息吗？", kAskTitle, Buttons::YesNo,
+  if (m_services.messages.ask_with_default("您确定要删除这条信息吗？", kNoticeTitle, Buttons::YesNo,
                                            Icon::Question, answer::kNo) != answer::kYes)
     return;
   if (m_list->selectedItems().isEmpty()) return;
@@ -396,11 +395,11 @@ void MemberManagerWindow::delete_ticked_members() {
     m_services.toast.show("请先勾选要删除的会员！");
     return;
   }
-  if (m_services.messages.ask_with_default("确定将选择的会员删除吗？", kAskTitle, Buttons::YesNo,
+  if (m_services.messages.ask_with_default("确定将选择的会员删除吗？", kNoticeTitle, Buttons::YesNo,
                                            Icon::Question, answer::kNo) != answer::kYes)
     return;
   if (m_services.messages.ask_with_default("再次确认下，误操作自行承担后果！不删除请取消！",
-                                           kAskTitle, Buttons::YesNo, Icon::Warning,
+                                           kNoticeTitle, Buttons::YesNo, Icon::Warning,
                                            answer::kNo) != answer::kYes)
     return;
   std::size_t deleted = 0;

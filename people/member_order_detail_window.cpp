@@ -3,6 +3,7 @@
 #include "member_history_parts.h"
 #include "member_sales.h"
 #include "please_wait_window.h"
+#include "qt_text.h"
 #include "report_list.h"
 #include "services.h"
 #include "text_box.h"
@@ -12,12 +13,6 @@
 #include <QTreeWidget>
 
 namespace kasvel {
-namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-}  // namespace
-
 MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string order,
                                                  QWidget* parent)
     : QDialog(parent), m_services(services), m_order(std::move(order)) {

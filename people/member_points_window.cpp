@@ -17,9 +17,8 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kAskTitle = "温馨提示：";
 
-constexpr const char* kStyle = R"(
+constexpr const char* kPointsStyle = R"(
 QDialog { background: #f4f7fb; }
 QLineEdit { font-size: 20px; }
 QLabel, QPushButton { font-size: 17px; }
@@ -33,7 +32,7 @@ MemberPointsWindow::MemberPointsWindow(Services& services, MemberOnShow& shown, 
     : QDialog(parent), m_services(services), m_shown(shown) {
   setObjectName("MemberPointsWindow");
   setFixedSize(420, 170);
-  setStyleSheet(kStyle);
+  setStyleSheet(kPointsStyle);
   create_controls();
   set_shop_title(*this, m_services.settings(), "会员积分操作面板");
   m_value->setFocus();
@@ -81,7 +80,7 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
     return false;
   }
   const Member member = m_shown.shown_member();
-  if (m_services.messages.ask(points_question(kind, member.card), kAskTitle, Buttons::YesNo,
+  if (m_services.messages.ask(points_question(kind, member.card), kNoticeTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return false;
 
@@ -103,7 +102,7 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
     // The connection went while the change was committed: it may be stored,
     // so the cashier must not simply press again.
     m_services.messages.tell("无法确认积分是否已修改，请重新查询该会员的积分后再决定是否重新操作！",
-                             kAskTitle, Icon::Warning);
+                             kNoticeTitle, Icon::Warning);
     return false;
   }
   if (!outcome.ok()) {

@@ -1,6 +1,7 @@
 #include "member_purchases_window.h"
 
 #include "member_history_parts.h"
+#include "qt_text.h"
 #include "report_list.h"
 #include "services.h"
 #include "text_box.h"
@@ -15,8 +16,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr ReportColumn kOrderColumns[] = {
     {"商品名称", 200}, {"购买数量", 80}, {"实收", 100}, {"购买时间", 200}, {"销售单号", 150},

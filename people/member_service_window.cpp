@@ -5,6 +5,7 @@
 #include "numbers.h"
 #include "on_click.h"
 #include "qr_image.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -25,10 +26,8 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kAskTitle = "温馨提示：";
 constexpr const char* kPlaceholder = "```";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The same recharge pressed again: the member, the amounts and the kind.
 bool same_recharge(const AccountChange& a, const AccountChange& b) {
@@ -54,7 +53,7 @@ const MemberBox kMemberBoxes[] = {
     {"编辑框9", &Member::address, "联系地址：", kPlaceholder},
 };
 
-constexpr const char* kStyle = R"(
+constexpr const char* kServiceStyle = R"(
 QDialog { background: #f4f7fb; }
 QLineEdit, QComboBox { font-size: 18px; }
 QLabel { font-size: 17px; }
@@ -70,7 +69,7 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
     : QDialog(parent), m_services(services), m_till(till), m_print_unit(services.printer) {
   setObjectName("MemberServiceWindow");
   setFixedSize(880, 660);
-  setStyleSheet(kStyle);
+  setStyleSheet(kServiceStyle);
   create_controls();
   connect_controls();
 
@@ -330,7 +329,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
     return;
   }
   const std::string card = shown_card();
-  if (m_services.messages.ask(recharge_question(card), kAskTitle, Buttons::YesNo,
+  if (m_services.messages.ask(recharge_question(card), kNoticeTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return;
 
@@ -365,7 +364,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
     m_unsettled_recharge = change;
     m_services.messages.tell("无法确认余额充值是否成功！金额已保留：连接恢复后请再按一次充值，"
                              "同一笔充值不会重复入账。",
-                             kAskTitle, Icon::Warning);
+                             kNoticeTitle, Icon::Warning);
     return;
   }
   if (outcome.ok()) refresh_shown_member();
@@ -378,7 +377,7 @@ void MemberServiceWindow::print_temporary_member_card() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
   if (!member_shown()) return;
-  if (m_services.messages.ask("是否打印临时会员卡？", kAskTitle, Buttons::YesNo,
+  if (m_services.messages.ask("是否打印临时会员卡？", kNoticeTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return;
   if (!m_services.settings().ticket_printing_on()) return;

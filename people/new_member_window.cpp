@@ -4,6 +4,7 @@
 #include "member_rules.h"
 #include "members.h"
 #include "on_click.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -21,13 +22,10 @@
 namespace kasvel {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-
 // The boxes the cashier types into; a click selects the whole text.
 constexpr const char* kTypedBoxes[] = {"编辑框1", "编辑框2", "编辑框3", "编辑框6", "编辑框7"};
 
-constexpr const char* kStyle = R"(
+constexpr const char* kNewMemberStyle = R"(
 QDialog { background: #f4f7fb; }
 QLineEdit, QComboBox { font-size: 18px; }
 QLabel, QPushButton { font-size: 17px; }
@@ -40,7 +38,7 @@ NewMemberWindow::NewMemberWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
   setObjectName("NewMemberWindow");
   setFixedSize(843, 340);
-  setStyleSheet(kStyle);
+  setStyleSheet(kNewMemberStyle);
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "注册新会员");

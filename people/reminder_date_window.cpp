@@ -13,7 +13,7 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kStyle = R"(
+constexpr const char* kDateStyle = R"(
 QDialog { background: #f4f7fb; }
 QLabel, QLineEdit { font-size: 15px; }
 QPushButton { font-size: 16px; }
@@ -27,7 +27,7 @@ ReminderDateWindow::ReminderDateWindow(Services& services, SaleReminderDates& sa
     : QDialog(parent), m_services(services), m_sale(sale) {
   setObjectName("ReminderDateWindow");
   setFixedSize(550, 168);
-  setStyleSheet(kStyle);
+  setStyleSheet(kDateStyle);
   create_controls();
 
   set_shop_title(*this, services.settings(), "设定提示日期");
@@ -66,7 +66,7 @@ void ReminderDateWindow::show_days_left() {
 
 void ReminderDateWindow::set_reminder_dates() {
   const std::string question = "您确定此单号" + m_order->text_utf8() + "设定提醒功能吗？";
-  if (m_services.messages.ask(question, "温馨提示：", Buttons::YesNo, Icon::Question) !=
+  if (m_services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) !=
       answer::kYes) {
     m_sale.set_reminder_dates("", "");
     return;

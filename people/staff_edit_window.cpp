@@ -92,7 +92,7 @@ void StaffEditWindow::delete_staff() {
     return;
   }
   const int answer = m_services.messages.ask_with_default(
-      "您确定要删除这个用户吗？", "温馨提示：", Buttons::YesNo, Icon::Question, answer::kNo);
+      "您确定要删除这个用户吗？", kNoticeTitle, Buttons::YesNo, Icon::Question, answer::kNo);
   if (answer != answer::kYes) return;
   StaffChange result = StaffChange::Failed;
   {

@@ -1,5 +1,6 @@
 #include "staff_form.h"
 
+#include "qt_text.h"
 #include "text_box.h"
 #include "till_widgets.h"
 
@@ -8,8 +9,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // Box number → the employee's value it holds (the password and the sex box
 // are handled apart).

@@ -1,6 +1,7 @@
 #include "staff_list_window.h"
 
 #include "please_wait_window.h"
+#include "qt_text.h"
 #include "services.h"
 #include "staff_edit_window.h"
 #include "staff_form.h"
@@ -15,14 +16,12 @@
 namespace kasvel {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-struct ListColumn {
+struct StaffColumn {
   const char* title;
   int width;
   std::string StaffMember::*member;  // none: the password, which is not shown
 };
-constexpr ListColumn kColumns[] = {
+constexpr StaffColumn kStaffColumns[] = {
     {"ID", 50, &StaffMember::id},
     {"姓名", 80, &StaffMember::name},
     {"密码", 80, nullptr},
@@ -54,9 +53,9 @@ StaffListWindow::StaffListWindow(Services& services, QWidget* parent)
   m_list->setAllColumnsShowFocus(true);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   QStringList titles;
-  for (const ListColumn& c : kColumns) titles << QString::fromUtf8(c.title);
+  for (const StaffColumn& c : kStaffColumns) titles << QString::fromUtf8(c.title);
   m_list->setHeaderLabels(titles);
-  for (int i = 0; i < m_list->columnCount(); ++i) m_list->setColumnWidth(i, kColumns[i].width);
+  for (int i = 0; i < m_list->columnCount(); ++i) m_list->setColumnWidth(i, kStaffColumns[i].width);
   m_list->setGeometry(rect());
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { open_staff_editor(); });
   set_shop_title(*this, m_services.settings(), "员工管理窗口");
@@ -96,7 +95,7 @@ void StaffListWindow::show_staff(const StaffRows& rows) {
   for (const StaffMember& staff : m_staff) {
     auto* item = new QTreeWidgetItem(m_list);
     for (int i = 0; i < m_list->columnCount(); ++i)
-      if (kColumns[i].member) item->setText(i, qs(staff.*kColumns[i].member));
+      if (kStaffColumns[i].member) item->setText(i, qs(staff.*kStaffColumns[i].member));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include "on_click.h"
 #include "please_wait_window.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "salary_sample_window.h"
 #include "services.h"
@@ -19,8 +20,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 struct PayBox {
   const char* label;

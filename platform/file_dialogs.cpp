@@ -1,13 +1,12 @@
 #include "file_dialogs.h"
 
+#include "qt_text.h"
 #include "window_opener.h"
 
 #include <QFileDialog>
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The dialog runs through the program's own modal loop, so that the window
 // it was opened from gets the keyboard back when it closes (the static

@@ -16,6 +16,9 @@ inline constexpr int kYes = 5;
 inline constexpr int kNo = 6;
 }  // namespace answer
 
+// The title of the shop's notices and questions.
+inline constexpr const char* kNoticeTitle = "温馨提示：";
+
 enum class Buttons { Ok, OkCancel, AbortRetryIgnore, YesNoCancel, YesNo, RetryCancel };
 enum class Icon { None, Error, Question, Warning, Information };
 

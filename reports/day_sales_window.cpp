@@ -11,7 +11,7 @@
 namespace kasvel {
 namespace {
 
-const SalesListLook kLook{
+const SalesListLook kDayLook{
     .class_name = "DaySalesWindow",
     .height = 561,
     .title = "指定销售统计",
@@ -26,7 +26,7 @@ const SalesListLook kLook{
 }  // namespace
 
 DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
-    : SalesListWindow(services, kLook, parent) {
+    : SalesListWindow(services, kDayLook, parent) {
   const int y = kOwnControlsTop;
   make_report_caption(this, nullptr, "查询日期：", {110, y + 9, 106, 36});
   m_picker = make_date_picker(this, "日期框1", today_by(services.clock), {220, y + 9, 180, 36});

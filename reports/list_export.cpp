@@ -19,7 +19,6 @@ namespace {
 constexpr const char* kSavedBox = "导出成功!";
 constexpr const char* kSavedToast = "导出成功！";
 constexpr const char* kFailed = "导出失败，文件没有保存：";
-constexpr const char* kWarningTitle = "温馨提示：";
 
 bool ends_with_nocase(const std::string& text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
@@ -69,7 +68,7 @@ bool export_rows(Services& services, QWidget& window, const std::vector<std::str
   if (!outcome.written) {
     // Telling the user it worked, or opening a file that is not there,
     // would leave them looking for an export that never happened.
-    services.messages.ask(kFailed + file.string(), kWarningTitle, Buttons::Ok, Icon::Warning);
+    services.messages.ask(kFailed + file.string(), kNoticeTitle, Buttons::Ok, Icon::Warning);
     return false;
   }
   if (notice == ExportNotice::MessageBox)

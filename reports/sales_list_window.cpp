@@ -14,8 +14,8 @@
 namespace kasvel {
 namespace {
 
-const QStringList kListTitles = {"销售单号", "实收", "销售时间", "支付方式", "sfxx"};
-const std::vector<std::string> kExportTitles = {"销售单号", "实收", "销售时间", "支付方式"};
+const QStringList kSalesListTitles = {"销售单号", "实收", "销售时间", "支付方式", "sfxx"};
+const std::vector<std::string> kSalesExportTitles = {"销售单号", "实收", "销售时间", "支付方式"};
 
 // The payment kinds in the order of PaymentKind: caption label, its text,
 // value label. The other kinds' labels differ between the windows.
@@ -44,7 +44,7 @@ SalesListWindow::SalesListWindow(Services& services, const SalesListLook& look, 
 }
 
 void SalesListWindow::create_common_controls(const SalesListLook& look) {
-  m_model = new TextTableModel(look.id_number_column ? kListTitles : kListTitles.mid(0, 4), this);
+  m_model = new TextTableModel(look.id_number_column ? kSalesListTitles : kSalesListTitles.mid(0, 4), this);
   std::vector<int> widths = {200, 150, 230, 180};
   if (look.id_number_column) widths.push_back(0);
   m_list = make_report_list(this, m_model, widths, {10, 56, 780, 320});
@@ -95,7 +95,7 @@ std::string SalesListWindow::order_count_text() const { return m_count->text().t
 std::string SalesListWindow::amount_text() const { return m_amount->text().toStdString(); }
 
 void SalesListWindow::export_sales(ExportNotice notice) {
-  export_report_list(m_services, *this, *m_model, kExportTitles, notice);
+  export_report_list(m_services, *this, *m_model, kSalesExportTitles, notice);
 }
 
 }  // namespace kasvel

@@ -18,11 +18,11 @@
 namespace kasvel {
 namespace {
 
-const QStringList kTitles = {"销售单号", "商品条码", "商品名称",   "原价",       "折扣",
+const QStringList kOrderTitles = {"销售单号", "商品条码", "商品名称",   "原价",       "折扣",
                              "购买数量", "现价",     "小计",       "实收款",     "会员姓名",
                              "会员等级", "会员卡余额", "会员卡积分", "销售时间", "收银员姓名",
                              "会员卡号", "付款方式"};
-const std::vector<int> kWidths = {200, 160, 180, 80,  50,  80,  80,  80, 100,
+const std::vector<int> kOrderWidths = {200, 160, 180, 80,  50,  80,  80,  80, 100,
                                   80,  80,  100, 100, 200, 100, 100, 100};
 
 struct CopyItem {
@@ -52,8 +52,8 @@ SalesOrderQueryWindow::SalesOrderQueryWindow(Services& services, QByteArray shop
 }
 
 void SalesOrderQueryWindow::create_controls() {
-  m_model = new TextTableModel(kTitles, this);
-  m_list = make_report_list(this, m_model, kWidths, {10, 10, 909, 360});
+  m_model = new TextTableModel(kOrderTitles, this);
+  m_list = make_report_list(this, m_model, kOrderWidths, {10, 10, 909, 360});
 
   const int y = 390;
   make_report_caption(this, nullptr, "商品条码查询：", {10, y, 130, 40});

@@ -7,7 +7,7 @@
 namespace kasvel {
 namespace {
 
-const SalesListLook kLook{
+const SalesListLook kTotalsLook{
     .class_name = "SalesTotalsWindow",
     .height = 566,
     .title = "销售总计",
@@ -22,7 +22,7 @@ const SalesListLook kLook{
 }  // namespace
 
 SalesTotalsWindow::SalesTotalsWindow(Services& services, QWidget* parent)
-    : SalesListWindow(services, kLook, parent) {
+    : SalesListWindow(services, kTotalsLook, parent) {
   const int y = kOwnControlsTop;
   make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
   make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});

@@ -15,7 +15,7 @@
 namespace kasvel {
 namespace {
 
-const SalesListLook kLook{
+const SalesListLook kTodayLook{
     .class_name = "TodaySalesWindow",
     .height = 559,
     .title = "当日销售统计",
@@ -31,7 +31,7 @@ const SalesListLook kLook{
 }  // namespace
 
 TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
-    : SalesListWindow(services, kLook, parent), m_print_unit(services.printer) {
+    : SalesListWindow(services, kTodayLook, parent), m_print_unit(services.printer) {
   // The day the list is of, set once: the list is not refreshed.
   m_day = new QLineEdit(QString::fromStdString(today_text(services.clock.now())), this);
   m_day->setObjectName("编辑框3");

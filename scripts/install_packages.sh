@@ -1,8 +1,10 @@
 #!/bin/sh
-# Installs the Debian packages of scripts/packages.txt that are missing.
+# Installs the Debian packages of a list (scripts/packages.txt: what the build
+# and the tests need) that are missing.
+#   scripts/install_packages.sh [LIST]
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-wanted=$(grep -v '^#' "$here/packages.txt" | tr '\n' ' ')
+wanted=$(grep -v '^#' "${1:-$here/packages.txt}" | tr '\n' ' ')
 missing=""
 for p in $wanted; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

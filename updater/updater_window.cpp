@@ -2,6 +2,7 @@
 
 #include "gbk.h"
 #include "numbers.h"
+#include "qt_text.h"
 #include "run_directory.h"
 #include "texts.h"
 #include "shop_settings.h"
@@ -21,8 +22,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kStyle = R"(
 #UpdaterWindow { background: #f5f8fc; }

@@ -137,7 +137,7 @@ void CashierWindow::show_member_on_cashier() {
     reset_member_of_sale();
     m_services.messages.tell("卡号[" + card +
                                  "]属于多位会员，请按F2打开会员管理，用手机号或身份证号查找本单会员！",
-                             "温馨提示：", Icon::Warning);
+                             kNoticeTitle, Icon::Warning);
     return;
   }
   // Nothing found leaves the member as shown.

@@ -72,11 +72,11 @@ bool CashierWindow::save_held_order() {
       write_held_order(m_services.databases.store_db.get(), lines, number, time);
   if (outcome.status == HoldOutcome::Status::Unknown) {
     m_unsettled_hold = UnsettledHold{number, time, lines};
-    m_services.messages.tell(kHoldUnknown, "温馨提示：", Icon::Warning);
+    m_services.messages.tell(kHoldUnknown, kNoticeTitle, Icon::Warning);
     return false;
   }
   if (!outcome) {
-    m_services.messages.tell(kHoldFailed, "温馨提示：", Icon::Warning);
+    m_services.messages.tell(kHoldFailed, kNoticeTitle, Icon::Warning);
     return false;
   }
   start_new_sale();
@@ -124,7 +124,7 @@ void CashierWindow::restore_held_order() {
   DbHandle db = m_services.databases.store_db.get();
   std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number_box->text_utf8());
   if (!rows) {
-    m_services.messages.tell(kRestoreFailed, "温馨提示：", Icon::Warning);
+    m_services.messages.tell(kRestoreFailed, kNoticeTitle, Icon::Warning);
     m_barcode->setFocus();
     return;
   }
@@ -135,7 +135,7 @@ void CashierWindow::restore_held_order() {
   }
   recalculate_cart();
   if (taken.failed)
-    m_services.messages.tell(kRestorePartly, "温馨提示：", Icon::Warning);
+    m_services.messages.tell(kRestorePartly, kNoticeTitle, Icon::Warning);
   else if (taken.rows.empty())
     // Taken back at another till meanwhile.
     m_services.toast.show(kAlreadyRestored);

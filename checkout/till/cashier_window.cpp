@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "customer_display.h"
 #include "no_code_sale.h"
+#include "qt_text.h"
 #include "sale_rules.h"
 #include "numbers.h"
 #include "on_click.h"
@@ -30,8 +31,6 @@
 
 namespace kasvel {
 namespace {
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 // The window is designed for 1147 × 834; the placement moves the areas to
 // the real size.

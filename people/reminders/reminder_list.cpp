@@ -1,5 +1,6 @@
 #include "reminder_list.h"
 
+#include "qt_text.h"
 #include "report_list.h"
 
 #include <QTreeWidget>
@@ -11,7 +12,6 @@ constexpr ReportColumn kColumns[] = {
     {"ID", 50}, {"设定日期", 150}, {"提醒日期", 150}, {"绑定单号", 200}, {"是否联系", 150},
 };
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 

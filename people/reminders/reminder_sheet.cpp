@@ -4,6 +4,7 @@
 #include "member_sales.h"
 #include "members.h"
 #include "message_box.h"
+#include "qt_text.h"
 #include "reentry_guard.h"
 #include "text_box.h"
 
@@ -16,9 +17,7 @@
 namespace kasvel {
 namespace {
 
-constexpr const char* kAskTitle = "温馨提示：";
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -145,7 +144,7 @@ void ReminderSheet::lock_or_unlock_reminder() {
   if (!hold) return;
   if (m_lock->isChecked()) {
     const std::string question = "您确定锁定[" + m_member_name->text_utf8() + "]提醒单吗？";
-    if (m_messages.ask(question, kAskTitle, Buttons::YesNo, Icon::Question) == answer::kYes) {
+    if (m_messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) == answer::kYes) {
       save_state(true);
       return;
     }
@@ -159,19 +158,19 @@ void ReminderSheet::save_state(bool contacted) {
   switch (saved) {
     case ReminderSave::Done:
       m_reminder.state = contacted ? kReminderContacted : kReminderNotContacted;
-      m_messages.ask(contacted ? "锁定成功！" : "解除成功！", kAskTitle, Buttons::Ok,
+      m_messages.ask(contacted ? "锁定成功！" : "解除成功！", kNoticeTitle, Buttons::Ok,
                      Icon::Information);
       emit state_saved();
       return;
     case ReminderSave::Unknown:
       // The connection broke at the commit and the row could not be read
       // again: it may hold the new state or the old one.
-      m_messages.ask("无法确认提醒单是否保存成功，请重新打开此提醒单查看！", kAskTitle, Buttons::Ok,
+      m_messages.ask("无法确认提醒单是否保存成功，请重新打开此提醒单查看！", kNoticeTitle, Buttons::Ok,
                      Icon::Warning);
       return;
     case ReminderSave::NoRow:
     case ReminderSave::Failed:
-      m_messages.ask(contacted ? "锁定失败！" : "解除失败！", kAskTitle, Buttons::Ok, Icon::Error);
+      m_messages.ask(contacted ? "锁定失败！" : "解除失败！", kNoticeTitle, Buttons::Ok, Icon::Error);
       return;
   }
 }

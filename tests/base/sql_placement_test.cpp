@@ -25,7 +25,7 @@ bool is_data_module(const fs::path& relative) {
 
 // The text of a source file without its // comments (examples of SQL in a
 // comment are no statements).
-std::string code_of(const fs::path& file) {
+std::string code_without_comments(const fs::path& file) {
   std::ifstream in(file);
   std::ostringstream code;
   for (std::string line; std::getline(in, line);) {
@@ -48,7 +48,7 @@ TEST(SqlPlacement, StatementsLiveOnlyInDataModules) {
       const fs::path file = entry.path();
       if (file.extension() != ".cpp" && file.extension() != ".h") continue;
       const fs::path relative = fs::relative(file, root);
-      if (!is_data_module(relative) && std::regex_search(code_of(file), statement))
+      if (!is_data_module(relative) && std::regex_search(code_without_comments(file), statement))
         misplaced.push_back(relative.string());
     }
   }

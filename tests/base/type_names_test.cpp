@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 // The code of a file with its preprocessor lines, comments, string and
 // character literals (raw strings included) blanked out, so that braces in
 // them do not count.
-std::string code_of(const fs::path& file) {
+std::string code_without_literals(const fs::path& file) {
   std::ifstream in(file);
   std::stringstream whole;
   whole << in.rdbuf();
@@ -102,7 +102,7 @@ std::vector<std::string> types_defined_in(const fs::path& file) {
   };
   std::vector<Scope> scopes;
   std::vector<std::string> found;
-  const std::vector<std::string> words = words_of(code_of(file));
+  const std::vector<std::string> words = words_of(code_without_literals(file));
   std::size_t statement = 0;  // first word of the current declaration
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& w = words[i];

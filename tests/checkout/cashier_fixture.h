@@ -17,8 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 namespace kasvel::test {
+
+// The dashed line between a receipt's parts.
+inline const std::string kSeparator(27, '-');
 
 class CashierFixture : public ::testing::Test {
  protected:

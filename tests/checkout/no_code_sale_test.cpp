@@ -17,8 +17,6 @@ namespace {
 
 using namespace test;
 
-const std::string kSeparator(27, '-');
-
 class NoCodeSaleTest : public CashierFixture {
  protected:
   void SetUp() override {

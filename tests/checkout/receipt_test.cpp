@@ -18,8 +18,6 @@ namespace {
 
 using namespace test;
 
-const std::string kSeparator(27, '-');
-
 CartRow line(const char* name, const char* price, const char* quantity) {
   return {"6901", name, price, "1", quantity, "", "", "1", "50", "1", "0", "饮料"};
 }

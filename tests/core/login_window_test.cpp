@@ -63,7 +63,8 @@ class LoginTest : public ::testing::Test {
   ProcessInfo own_server() const {
     return {4242, "/usr/sbin/mariadbd",
             {"mariadbd", "--no-defaults", "--datadir=" + (tdb.run_dir() / "mysql/data").string(),
-             "--port=3306"}};
+             "--port=3306"},
+            ""};
   }
   void serve_version(const QString& version) {
     server.body = QString(kPage).arg(version).toUtf8();
@@ -370,7 +371,7 @@ TEST_F(LoginTest, OnlyTheRunDirectorysOwnServerCountsAsTheLocalServer) {
     if (c.own_process) processes.listed.push_back(own_server());
     if (c.decoy)
       processes.listed.push_back(
-          {77, "/usr/sbin/mariadbd", {"/usr/sbin/mariadbd", "--datadir=/var/lib/mysql"}});
+          {77, "/usr/sbin/mariadbd", {"/usr/sbin/mariadbd", "--datadir=/var/lib/mysql"}, ""});
     processes.started.clear();
     const std::string address = *c.address ? c.address : test_db_address();
     std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << address;

@@ -23,10 +23,10 @@ class FileHttpServer : public QTcpServer {
     bool honour_range = true;
     int range_start_shift = 0;       // added to the start a 206 answer names
     bool send_length = true;         // Content-Length
-    QByteArray content_encoding;     // sent as Content-Encoding when not empty
+    QByteArray content_encoding{};   // sent as Content-Encoding when not empty
     int cut_after = -1;              // close after this many body bytes
     int stall_after = -1;            // send this many body bytes, then nothing
-    QByteArray headers;              // more header lines ("Location: /x\r\n"), any status
+    QByteArray headers{};            // more header lines ("Location: /x\r\n"), any status
   };
   struct Request {
     QString path;

@@ -24,6 +24,9 @@
 
 namespace kasvel::test {
 
+// What the goods windows say when an action needs a chosen product.
+inline constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
+
 class GoodsTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -20,8 +20,6 @@ namespace {
 using namespace test;
 namespace fs = std::filesystem;
 
-constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
-
 std::set<std::string> files_in(const fs::path& folder) {
   std::set<std::string> names;
   for (const auto& entry : fs::recursive_directory_iterator(folder))

@@ -20,8 +20,6 @@ namespace {
 
 using namespace test;
 
-constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
-
 class ProductManagerTest : public GoodsTest {
  protected:
   void SetUp() override {

@@ -289,8 +289,12 @@ TEST_F(CrossBorderOrderTest, EachWayOfPayingBooksItsRowsPrintsItsTitlesAndCloses
     EXPECT_EQ(std::count(texts.begin(), texts.end(), "跨境支付：128.5 元"), 2);
     EXPECT_EQ(tsv.toast.last_text(), c.success);
     EXPECT_FALSE(window->isVisible());
-    if (payment) EXPECT_FALSE(payment->isVisible());
-    if (page) EXPECT_EQ(page->closings, 1);
+    if (payment) {
+      EXPECT_FALSE(payment->isVisible());
+    }
+    if (page) {
+      EXPECT_EQ(page->closings, 1);
+    }
     EXPECT_TRUE(panel->cart().empty());
     EXPECT_NE(panel->cart().order_number(), number);
   }

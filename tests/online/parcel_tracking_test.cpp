@@ -198,8 +198,8 @@ TEST_F(ParcelTrackingTest, ABadAnswerLeavesAnEmptyListAndSaysWhy) {
     SCOPED_TRACE(c.name);
     service.requests.clear();
     tsv.messages.shown.clear();
-    service.files[company_path("X1")] = {c.company_body, c.company_status};
-    service.files[unknown] = {c.steps_body, c.steps_status};
+    service.files[company_path("X1")] = {.body = c.company_body, .status = c.company_status};
+    service.files[unknown] = {.body = c.steps_body, .status = c.steps_status};
     new QTreeWidgetItem(list(), {"old", "step"});
     query("X1");
     // The tracking request is sent also without a company.

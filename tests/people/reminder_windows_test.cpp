@@ -274,9 +274,10 @@ TEST_F(ReminderWindowsTest, TheDateWindowGivesThePaymentBothDatesOrNone) {
     EXPECT_EQ(sale.start, c.start);
     EXPECT_EQ(sale.due, c.due);
     EXPECT_EQ(open_after, !c.closed);
-    if (!c.answers.empty())
+    if (!c.answers.empty()) {
       EXPECT_EQ(tsv.messages.shown.front().text,
                 "您确定此单号" + sale.order_number() + "设定提醒功能吗？");
+    }
     if (c.start.empty()) continue;
     EXPECT_EQ(tsv.messages.shown.back().text, "恭喜您设定成功，请返回收款！");
     EXPECT_EQ(tsv.messages.shown.back().title, "信息：");

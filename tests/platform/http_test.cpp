@@ -165,7 +165,9 @@ TEST(HttpTest, AnAnswerLongerThanTheLimitIsDroppedAndNotReadToItsEnd) {
     const QByteArray body = http.get_at_most(server.url(), kLimit);
     EXPECT_EQ(body.size(), c.kept ? c.length : 0);
     // The client stopped taking a long answer soon after the limit.
-    if (!c.kept) EXPECT_LT(server.sent, 3 * kLimit);
+    if (!c.kept) {
+      EXPECT_LT(server.sent, 3 * kLimit);
+    }
   }
 }
 
