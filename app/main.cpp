@@ -3,6 +3,7 @@
 #include "cashier_window.h"
 #include "file_dialogs.h"
 #include "keyboard_hook.h"
+#include "login_needs.h"
 #include "login_window.h"
 #include "please_wait_window.h"
 #include "program_directory.h"
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
   register_program_windows(windows, services);
   register_web_payment_browser(windows, payment_pages);
 
-  auto* login = new LoginWindow(services);
+  auto* login = new LoginWindow(services, program_login_needs());
   login->set_till_factory(
       [&services](LoginWindow& from) {
         return new CashierWindow(services, [&from] { from.close_program(); });

@@ -16,9 +16,7 @@ std::string delivery_slip_question(bool online_paid) {
 
 std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
   std::vector<std::string> t = {"   " + slip.shop_name + "-送货单"};
-  t.push_back("收银员：" + slip.cashier);
-  t.push_back("单据号：" + slip.order_number);
-  t.push_back("时间：" + slip.time);
+  add_ticket_head(t, slip.cashier, slip.order_number, slip.time);
   t.push_back(kTicketSeparator);
   t.push_back("产品名        单价  数量  小计");
   for (const CartRow& row : slip.lines) {

@@ -42,9 +42,6 @@ void print_no_code_ticket(TillSale& till, const std::string& order_number,
   end_print_job(unit);
 }
 
-// A no-code sale runs to its end before the button does anything again.
-bool g_recording = false;
-
 }  // namespace
 
 // ----- the remark window -----
@@ -86,8 +83,8 @@ void NoCodeRemarkWindow::keep_no_code_remark() {
 
 // ----- the sale -----
 
-void start_no_code_sale(TillSale& cashier) {
-  if (g_recording) return;
+void start_no_code_sale(TillSale& cashier, bool& recording) {
+  if (recording) return;
   const std::string& text = cashier.sale().no_code_amount();
   if (text.empty() || near_zero(text_to_number(text))) {
     cashier.services().toast.show("收银不得为空或不得等于0");
@@ -99,11 +96,11 @@ void start_no_code_sale(TillSale& cashier) {
     NoCodeRemarkWindow remark(cashier);
     cashier.services().opener.open_modal(remark);
   }
-  record_no_code_sale(cashier);
+  record_no_code_sale(cashier, recording);
 }
 
-void record_no_code_sale(TillSale& cashier) {
-  ReentryGuard guard(g_recording);
+void record_no_code_sale(TillSale& cashier, bool& recording) {
+  ReentryGuard guard(recording);
   if (!guard) return;
 
   Services& services = cashier.services();

@@ -33,14 +33,15 @@ class NoCodeRemarkWindow : public QDialog {
 };
 
 // The no-code button: refuses an empty or zero amount, else asks for the
-// remark and records the sale.
-void start_no_code_sale(TillSale& cashier);
+// remark and records the sale. `recording` is the till's own mark of a
+// no-code sale running: the button does nothing until it has ended.
+void start_no_code_sale(TillSale& cashier, bool& recording);
 
 // Stores the sales row first; only a stored sale prints its ticket (when
 // [shop] "Small ticket printing" is "真"), and it starts the new sale. A sale
 // that could not be stored is reported and keeps its amount and remark. A
 // sale that may have been stored is reported, prints nothing and starts the
 // new sale all the same, so that it cannot be recorded twice.
-void record_no_code_sale(TillSale& cashier);
+void record_no_code_sale(TillSale& cashier, bool& recording);
 
 }  // namespace kasvel

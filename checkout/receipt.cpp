@@ -68,9 +68,7 @@ std::string phone_tail(std::string_view phone) {
 std::vector<std::string> receipt_lines(const ReceiptData& r) {
   std::vector<std::string> t;
   t.push_back("   " + r.shop_name + "-" + r.payment_kind + "付款");
-  t.push_back("收银员：" + r.cashier);
-  t.push_back("单据号：" + r.order_number);
-  t.push_back("时间：" + r.time);
+  add_ticket_head(t, r.cashier, r.order_number, r.time);
   t.push_back(kTicketSeparator);
   t.push_back("产品名        单价  数量  小计");
   for (const CartRow& row : r.lines) {

@@ -5,14 +5,13 @@
 #include "shortcut_help_window.h"
 #include "update_notes_window.h"
 #include "window_names.h"
+#include "window_registration.h"
 
 namespace kasvel {
 
 void register_info_windows(WindowRegistry& windows, Services& services) {
-  windows.add(std::string(window_names::kAboutWindow),
-              [&services](QWidget*) -> QDialog* { return new AboutWindow(services); });
-  windows.add(std::string(window_names::kUpdateNotesWindow),
-              [&services](QWidget*) -> QDialog* { return new UpdateNotesWindow(services); });
+  add_window<AboutWindow>(windows, services, window_names::kAboutWindow);
+  add_window<UpdateNotesWindow>(windows, services, window_names::kUpdateNotesWindow);
   windows.add(std::string(window_names::kShortcutHelpWindow),
               [](QWidget*) -> QDialog* { return new ShortcutHelpWindow; });
 }

@@ -13,9 +13,7 @@
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "single_instance.h"
-#include "staff_accounts.h"
 #include "texts.h"
-#include "updater_program.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,8 +46,6 @@ constexpr const char* kOnlineText = "连接状态：成功  ";
 constexpr const char* kOfflineText = "连接状态：网络已断开";
 constexpr int kKeepAliveMs = 1200000;
 constexpr int kMarqueeMs = 30;
-
-int g_login_pause_ms = 1000;
 
 
 // Waits without delivering user input: a second click on the login button
@@ -197,10 +193,9 @@ void LoginWindow::start_local_server() {
   wait_for_local_server(m_services.session.run_dir, 30000);
 }
 
-void LoginWindow::set_login_pause_ms(int ms) { g_login_pause_ms = ms; }
 
-LoginWindow::LoginWindow(Services& services, QWidget* parent)
-    : QWidget(parent), m_services(services) {
+LoginWindow::LoginWindow(Services& services, LoginNeeds needs, QWidget* parent)
+    : QWidget(parent), m_services(services), m_needs(std::move(needs)) {
   setObjectName("LoginWindow");
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(550, 400);
@@ -432,7 +427,7 @@ void LoginWindow::prepare_startup() {
   on_window_thread([this, version_written] {
     set_status(version_written ? "写出版本信息成功，请稍等..." : "写出版本信息失败，请稍等...");
   });
-  const bool updater_written = write_updater_program(m_services.session.file("renewo"));
+  const bool updater_written = m_needs.write_updater(m_services.session.file("renewo"));
   on_window_thread([this, updater_written] {
     set_status(updater_written ? "写出更新器成功，请稍等..." : "写出更新器失败，请稍等...");
   });
@@ -457,7 +452,7 @@ void LoginWindow::prepare_startup() {
   renew_all_connections(databases, m_services.session.run_dir);
 
   if (DbHandle db = databases.store_db.get()) {
-    if (!staff_accounts_readable(db)) {
+    if (!m_needs.accounts_readable(db)) {
       on_window_thread(
           [this] {
             m_services.messages.ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning);
@@ -535,8 +530,8 @@ void LoginWindow::log_in() {
   DbHandle db = store.get();
 
   const std::string account = m_account->text().toStdString();
-  const StaffLogin login = log_in_staff(db, account, m_password->text().toStdString());
-  if (login.result == StaffLogin::Result::Failed) {
+  const LoginNeeds::Login login = m_needs.log_in(db, account, m_password->text().toStdString());
+  if (login.result == LoginNeeds::Result::Failed) {
     // A foreign server on our address and port is named as the cause: the
     // cashier cannot mend that by trying again.
     if (!remote && local_server_state(m_services.processes, m_services.session.run_dir) == LocalServerState::PortTaken)
@@ -546,14 +541,14 @@ void LoginWindow::log_in() {
     return;
   }
   m_role->setText(qs(login.role));
-  if (login.result != StaffLogin::Result::LoggedIn) {
+  if (login.result != LoginNeeds::Result::LoggedIn) {
     set_status("登录失败，帐号或密码错误");
     return;
   }
   m_services.session.cashier = account;
   m_services.session.role = login.role;
   set_status(qs("欢迎你回来 " + account));
-  wait_ms(g_login_pause_ms);
+  wait_ms(m_login_pause_ms);
   hide();
   m_marquee_timer->stop();
   pump_pending_input();

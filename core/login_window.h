@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QLabel;
 class QLineEdit;
@@ -24,6 +25,25 @@ class QTimer;
 
 namespace kasvel {
 
+// What the login asks of the parts above the core: app/ gives the program's
+// own (program_login_needs), the staff accounts of the shop's database and
+// the updater the till carries.
+struct LoginNeeds {
+  enum class Result { LoggedIn, Refused, Failed };  // Failed: the accounts could not be read
+  struct Login {
+    Result result = Result::Failed;
+    std::string role;  // "管理员" is the administrator
+  };
+  // Whether the staff accounts can be read at all: the connection reaches
+  // the shop's database.
+  std::function<bool(const DbHandle&)> accounts_readable;
+  // The account with this password: its role, or why not.
+  std::function<Login(const DbHandle&, std::string_view account, std::string_view password)> log_in;
+  // Writes the updater the till carries to `file`, runnable; false when it
+  // could not be written.
+  std::function<bool(const std::filesystem::path&)> write_updater;
+};
+
 class LoginWindow : public QWidget {
   Q_OBJECT
 
@@ -31,14 +51,14 @@ class LoginWindow : public QWidget {
   // Builds the window and runs its start-up: single-instance check, files of
   // the run directory, settings, and the start-up worker. A login fills the
   // session of `services`.
-  explicit LoginWindow(Services& services, QWidget* parent = nullptr);
+  LoginWindow(Services& services, LoginNeeds needs, QWidget* parent = nullptr);
   ~LoginWindow() override;
 
   // The window opened after a successful login.
   using TillFactory = std::function<TillWindow*(LoginWindow&)>;
   void set_till_factory(TillFactory factory) { m_till_factory = std::move(factory); }
   // The pause between the welcome text and the till (tests shorten it).
-  static void set_login_pause_ms(int ms);
+  void set_login_pause_ms(int ms) { m_login_pause_ms = ms; }
 
   // Handlers (public so tests and other windows reach them).
   void log_in();
@@ -85,7 +105,9 @@ class LoginWindow : public QWidget {
   void start_local_server();
 
   Services& m_services;
+  LoginNeeds m_needs;
   TillFactory m_till_factory;
+  int m_login_pause_ms = 1000;
   QLineEdit* m_account = nullptr;
   QLineEdit* m_password = nullptr;
   QLabel* m_shop_name = nullptr;

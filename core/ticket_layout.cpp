@@ -7,7 +7,7 @@ namespace {
 
 // The two texts printed under the shop's QR picture. The picture does not
 // move the text position, so these blank lines carry the text below it.
-std::vector<std::string> ticket_head_lines() {
+std::vector<std::string> picture_carrier_lines() {
   return {" \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   \r\n   ",
           "        扫一扫有惊喜\r\n   \r\n   \r\n   \r\n   "};
 }
@@ -21,7 +21,14 @@ bool start_small_ticket_job(PrintUnit& unit, const ShopSettings& settings) {
 
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr) {
   print_picture(unit, shop_qr, 95, 1, 238, 238);
-  for (const std::string& text : ticket_head_lines()) print_lines(unit, text);
+  for (const std::string& text : picture_carrier_lines()) print_lines(unit, text);
+}
+
+void add_ticket_head(std::vector<std::string>& lines, std::string_view cashier,
+                     std::optional<std::string_view> number, std::string_view time) {
+  lines.push_back("收银员：" + std::string(cashier));
+  if (number) lines.push_back("单据号：" + std::string(*number));
+  lines.push_back("时间：" + std::string(time));
 }
 
 std::vector<std::string> shop_footer_lines(const ShopSettings& settings) {

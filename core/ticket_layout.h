@@ -8,7 +8,9 @@
 
 #include <QByteArray>
 
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kasvel {
@@ -23,6 +25,11 @@ bool start_small_ticket_job(PrintUnit& unit, const ShopSettings& settings);
 // The shop's QR picture at the top of a ticket, then the blank lines that
 // carry the text below it (the picture does not move the text position).
 void print_ticket_head(PrintUnit& unit, const QByteArray& shop_qr);
+
+// Adds the lines under a ticket's title: "收银员：…", "单据号：…" (for a
+// ticket that has a number) and "时间：…".
+void add_ticket_head(std::vector<std::string>& lines, std::string_view cashier,
+                     std::optional<std::string_view> number, std::string_view time);
 
 // The member of the sale as tickets print it (the ordinary customer's
 // labels when there is none).

@@ -5,19 +5,16 @@
 #include "product_edit_window.h"
 #include "product_manager_window.h"
 #include "window_names.h"
+#include "window_registration.h"
 
 namespace kasvel {
 
 void register_goods_windows(WindowRegistry& windows, Services& services) {
   namespace names = window_names;
-  windows.add(std::string(names::kNewProductWindow),
-              [&services](QWidget*) -> QDialog* { return new NewProductWindow(services); });
-  windows.add(std::string(names::kBarcodeExportWindow),
-              [&services](QWidget*) -> QDialog* { return new BarcodeExportWindow(services); });
-  windows.add(std::string(names::kProductManagerWindow),
-              [&services](QWidget*) -> QDialog* { return new ProductManagerWindow(services); });
-  windows.add(std::string(names::kProductEditWindow),
-              [&services](QWidget*) -> QDialog* { return new ProductEditWindow(services); });
+  add_window<NewProductWindow>(windows, services, names::kNewProductWindow);
+  add_window<BarcodeExportWindow>(windows, services, names::kBarcodeExportWindow);
+  add_window<ProductManagerWindow>(windows, services, names::kProductManagerWindow);
+  add_window<ProductEditWindow>(windows, services, names::kProductEditWindow);
 }
 
 }  // namespace kasvel

@@ -45,8 +45,6 @@ constexpr int kLabelWindowWidth = 700;
 constexpr int kLabelWindowHeight = 533;
 constexpr int kRowHeight = 28;
 
-int g_pause_ms = 500;
-
 
 
 // The QR picture of a text as every QR picture of the program is made.
@@ -56,13 +54,13 @@ QImage qr_picture(const std::string& text) {
 
 // Lets the template repaint on screen for a while. Only window messages get
 // through: a click now must not start a second run inside this one.
-void pause_for_drawing() {
-  if (g_pause_ms <= 0) {
+void pause_for_drawing(int ms) {
+  if (ms <= 0) {
     pump_pending_input();
     return;
   }
   QEventLoop loop;
-  QTimer::singleShot(g_pause_ms, &loop, &QEventLoop::quit);
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -77,8 +75,6 @@ QLabel* make_picture_box(QWidget* parent, const char* name, const QRect& geometr
 }
 
 }  // namespace
-
-void set_label_pause_ms(int ms) { g_pause_ms = ms; }
 
 void register_label_windows(WindowRegistry& windows, Services& services) {
   windows.add(std::string(window_names::kLabelPrintWindow),
@@ -334,14 +330,14 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
       const LabelTexts texts = label_texts(goods, phone_caption, m_phone->text_utf8());
       label_template.show_label_texts(texts);
       label_template.fill_label_fixed_parts(m_logo, m_qr, texts.phone_line);
-      pause_for_drawing();
+      pause_for_drawing(m_pause_ms);
       if (!label_template.print_label_template()) {
         // A printer that refused one label refuses the next: stop here.
         outcome.refused = true;
         break;
       }
       ++outcome.printed;
-      pause_for_drawing();
+      pause_for_drawing(m_pause_ms);
     }
     if (outcome.refused) break;
   }

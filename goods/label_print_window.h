@@ -29,15 +29,15 @@ class WindowRegistry;
 // Registers the label window under its class name, for the till's menu.
 void register_label_windows(WindowRegistry& windows, Services& services);
 
-// The pause after a label is drawn and after it is printed, in which the
-// template repaints on screen (500 ms unless changed); tests set 0.
-void set_label_pause_ms(int ms);
-
 class LabelPrintWindow : public QDialog {
  public:
   // Renews the database connections and lists the goods of the source.
   explicit LabelPrintWindow(Services& services, QWidget* parent = nullptr);
   ~LabelPrintWindow() override;
+
+  // The pause after a label is drawn and after it is printed, in which the
+  // template repaints on screen (500 ms unless changed); tests set 0.
+  void set_pause_ms(int ms) { m_pause_ms = ms; }
 
   LabelSource source() const;
   LabelSize label_size() const;
@@ -86,6 +86,7 @@ class LabelPrintWindow : public QDialog {
   void show_logo(const QImage& picture);
 
   Services& m_services;
+  int m_pause_ms = 500;
   PrintUnit m_printer;  // the QR-only labels
 
   QTreeWidget* m_list;        // "超级列表框1"

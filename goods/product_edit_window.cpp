@@ -210,6 +210,7 @@ void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked)
   form.goods = goods_form();
   form.quantity = m_quantity;
   form.needs_barcode = checked;
+  form.running = &m_moving_stock;
   form.after_move = [this] { reload_loaded_goods(); };
   move_stock(m_services, form, direction);
 }

@@ -42,6 +42,7 @@ class ProductEditWindow : public QDialog {
 
  private:
   Services& m_services;
+  bool m_moving_stock = false;  // a stock move runs (its toasts may take clicks)
   void create_controls();
   void connect_controls();
   // Shows the outcome of a look-up: the goods, or empty boxes when there was

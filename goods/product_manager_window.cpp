@@ -391,6 +391,7 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
   form.goods = goods_form();
   form.quantity = m_quantity;
   form.needs_barcode = true;
+  form.running = &m_moving_stock;
   form.after_move = [this] {
     empty_search_box();
     show_goods(m_id->text_utf8());

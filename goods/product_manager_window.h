@@ -46,6 +46,7 @@ class ProductManagerWindow : public QDialog {
 
  private:
   Services& m_services;
+  bool m_moving_stock = false;  // a stock move runs (its toasts may take clicks)
   void create_controls();
   void create_panel();
   void connect_controls();

@@ -26,9 +26,6 @@ const DirectionTexts& texts_for(StockDirection direction) {
   return direction == StockDirection::Increase ? kIncreaseTexts : kDecreaseTexts;
 }
 
-
-bool g_moving = false;
-
 }  // namespace
 
 bool usable_quantity(std::string_view quantity) { return text_has_number(quantity); }
@@ -128,7 +125,8 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
 void move_stock(Services& services, const StockMoveForm& form, StockDirection direction) {
   const GoodsBoxes& boxes = form.goods.boxes;
   if (!form.quantity || !form.goods.id || !boxes.barcode || !boxes.name || !boxes.stock) return;
-  ReentryGuard guard(g_moving);
+  bool alone = false;  // a form without a mark of its window's own
+  ReentryGuard guard(form.running ? *form.running : alone);
   if (!guard) return;
 
   const DirectionTexts& texts = texts_for(direction);

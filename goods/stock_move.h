@@ -79,13 +79,16 @@ struct StockMoveForm {
   // then show_selected_goods). Not run after a refused quantity or a failure,
   // so the boxes keep what was typed.
   std::function<void()> after_move;
+  // The window's own mark of a move running: a click during a move's
+  // toasts makes a second one do nothing.
+  bool* running = nullptr;
 };
 
 // The stock buttons of the goods windows: asks "您确定要给商品[name]加库存吗？"
 // (or "扣库存吗？"), moves the stock on the store connection and reports by
 // toast. On success the stock box shows the stored new stock before
 // after_move runs. The logged-in cashier is the operator. A move already
-// running (a click during its toasts) makes a second one do nothing.
+// running in the window (form.running) makes a second one do nothing.
 void move_stock(Services& services, const StockMoveForm& form, StockDirection direction);
 
 }  // namespace kasvel

@@ -443,12 +443,12 @@ void CrossBorderOrderWindow::print_crossborder_receipt(const char* first_title,
   if (!settings.ticket_printing_on()) return;
   if (!start_small_ticket_job(m_printer, settings)) return;
   const CrossBorderCart& cart = m_panel.cart();
-  const std::string cashier = "收银员：" + m_services.session.cashier;
-  const std::string number = "单据号：" + cart.order_number();
   auto order_lines = [&](const char* title) {
-    print_lines(m_printer, {title, cashier, number,
-                            "时间：" + long_date_time_text(m_services.clock.now()),
-                            kTicketSeparator, "产品名        数量  小计"});
+    std::vector<std::string> head = {title};
+    add_ticket_head(head, m_services.session.cashier, cart.order_number(),
+                    long_date_time_text(m_services.clock.now()));
+    head.insert(head.end(), {kTicketSeparator, "产品名        数量  小计"});
+    for (const std::string& text : head) print_lines(m_printer, text);
     for (const CrossBorderLine& line : cart.lines())
       print_lines(m_printer, {line.name, "              " + line.quantity + "   " + line.subtotal});
     print_lines(m_printer, {kTicketSeparator, cart.item_count_text(), "跨境支付：" + cart.total_text()});

@@ -13,6 +13,7 @@
 #include "web_register_window.h"
 #include "web_user_order.h"
 #include "window_names.h"
+#include "window_registration.h"
 
 namespace kasvel {
 namespace {
@@ -34,25 +35,15 @@ QDialog* make_payment_page(Services& services, QWidget* from) {
 
 // The web-user windows work on the order or the step they were opened
 // from; asked from anywhere else they make no window.
-template <typename Window, typename From>
-WindowRegistry::Maker made_from(Services& services) {
-  return [&services](QWidget* from) -> QDialog* {
-    auto* source = dynamic_cast<From*>(from);
-    return source ? new Window(services, *source) : nullptr;
-  };
-}
-
 void register_web_user_windows(WindowRegistry& windows, Services& services) {
-  windows.add(std::string(window_names::kWebLoginWindow),
-              made_from<WebLoginWindow, WebUserOrder>(services));
-  windows.add(std::string(window_names::kWebRegisterWindow),
-              made_from<WebRegisterWindow, WebUserOrder>(services));
-  windows.add(std::string(window_names::kBindCardWindow),
-              made_from<BindCardWindow, WebLoginWindow>(services));
-  windows.add(std::string(window_names::kRegisterConsigneeWindow),
-              made_from<RegisterConsigneeWindow, WebUserStep>(services));
-  windows.add(std::string(window_names::kLoginConsigneeWindow),
-              made_from<LoginConsigneeWindow, WebUserStep>(services));
+  add_window_from<WebLoginWindow, WebUserOrder>(windows, services, window_names::kWebLoginWindow);
+  add_window_from<WebRegisterWindow, WebUserOrder>(windows, services,
+                                                   window_names::kWebRegisterWindow);
+  add_window_from<BindCardWindow, WebLoginWindow>(windows, services, window_names::kBindCardWindow);
+  add_window_from<RegisterConsigneeWindow, WebUserStep>(windows, services,
+                                                        window_names::kRegisterConsigneeWindow);
+  add_window_from<LoginConsigneeWindow, WebUserStep>(windows, services,
+                                                     window_names::kLoginConsigneeWindow);
 }
 
 }  // namespace
@@ -62,16 +53,12 @@ void register_online_windows(WindowRegistry& windows, Services& services) {
                     [&services](QWidget& till) { return new CrossBorderPanel(services, till); });
   // The order works on the panel's cart: opened from anywhere else it is
   // not made.
-  windows.add(std::string(window_names::kCrossBorderOrderWindow),
-              [&services](QWidget* from) -> QDialog* {
-                auto* panel = dynamic_cast<CrossBorderPanel*>(from);
-                return panel ? new CrossBorderOrderWindow(services, *panel) : nullptr;
-              });
+  add_window_from<CrossBorderOrderWindow, CrossBorderPanel>(windows, services,
+                                                            window_names::kCrossBorderOrderWindow);
   windows.add(std::string(window_names::kOfflineQrPayWindow), [&services](QWidget* from) {
     return new OfflineQrPayWindow(services, from);
   });
-  windows.add(std::string(window_names::kParcelTrackingWindow),
-              [&services](QWidget*) -> QDialog* { return new ParcelTrackingWindow(services); });
+  add_window<ParcelTrackingWindow>(windows, services, window_names::kParcelTrackingWindow);
   windows.add(std::string(window_names::kAlipayPageWindow), [&services](QWidget* from) {
     return make_payment_page<AlipayPageWindow>(services, from);
   });

@@ -85,18 +85,16 @@ std::string points_failed_text(PointsKind kind, std::string_view cause) {
 }
 
 std::vector<std::string> points_ticket_lines(const PointsTicketTexts& t) {
-  return {" " + t.shop_name + (t.kind == PointsKind::Add ? "-会员积分(增加)" : "-会员积分(扣除)"),
-          "收银员：" + t.cashier,
-          "单据号：" + t.document,
-          "时间：" + t.time,
-          kTicketSeparator,
-          std::string(15, ' '),
-          "会员信息：尊贵的会员 " + t.member.name,
-          "卡号：" + t.member.card + " 等级：" + t.member.member_class,
-          "充值金额：" + t.recharge + "   送：" + t.bonus,
-          "卡内余额：" + t.member.balance,
-          "卡内积分：" + t.member.points,
-          "加盟热线：" + t.hotline};
+  std::vector<std::string> lines = {
+      " " + t.shop_name + (t.kind == PointsKind::Add ? "-会员积分(增加)" : "-会员积分(扣除)")};
+  add_ticket_head(lines, t.cashier, t.document, t.time);
+  lines.insert(lines.end(), {kTicketSeparator, std::string(15, ' '),
+                             "会员信息：尊贵的会员 " + t.member.name,
+                             "卡号：" + t.member.card + " 等级：" + t.member.member_class,
+                             "充值金额：" + t.recharge + "   送：" + t.bonus,
+                             "卡内余额：" + t.member.balance, "卡内积分：" + t.member.points,
+                             "加盟热线：" + t.hotline});
+  return lines;
 }
 
 std::vector<std::string> temporary_card_lines(const TemporaryCardTexts& t) {
@@ -105,8 +103,7 @@ std::vector<std::string> temporary_card_lines(const TemporaryCardTexts& t) {
   lines.push_back("   " + t.shop_name + "-临时会员卡");
   lines.push_back(" ");
   lines.push_back("   ");
-  lines.push_back("收银员：" + t.cashier);
-  lines.push_back("时间：" + t.time);
+  add_ticket_head(lines, t.cashier, std::nullopt, t.time);
   for (const std::string& custom : t.custom) lines.push_back(custom);
   lines.push_back("客服电话：" + t.service_phone);
   lines.push_back("加盟热线：" + t.hotline);

@@ -16,29 +16,23 @@
 #include "services.h"
 #include "till_member.h"
 #include "window_names.h"
+#include "window_registration.h"
 
 namespace kasvel {
 
 void register_member_windows(WindowRegistry& windows, Services& services) {
-  windows.add(std::string(window_names::kNewMemberWindow),
-              [&services](QWidget*) -> QDialog* { return new NewMemberWindow(services); });
-  windows.add(std::string(window_names::kMemberClassWindow),
-              [&services](QWidget*) -> QDialog* { return new MemberClassWindow(services); });
+  add_window<NewMemberWindow>(windows, services, window_names::kNewMemberWindow);
+  add_window<MemberClassWindow>(windows, services, window_names::kMemberClassWindow);
   windows.add(std::string(window_names::kMemberServiceWindow),
               [&services](QWidget* from) -> QDialog* {
                 return new MemberServiceWindow(services, dynamic_cast<TillMember*>(from));
               });
-  windows.add(std::string(window_names::kMemberPointsWindow),
-              [&services](QWidget* from) -> QDialog* {
-                // The panel works on the member another window shows; from
-                // anywhere else there is nobody to change.
-                auto* shown = dynamic_cast<MemberOnShow*>(from);
-                return shown ? new MemberPointsWindow(services, *shown) : nullptr;
-              });
-  windows.add(std::string(window_names::kRechargeRecordsWindow),
-              [&services](QWidget*) -> QDialog* { return new RechargeRecordsWindow(services); });
-  windows.add(std::string(window_names::kMemberManagerWindow),
-              [&services](QWidget*) -> QDialog* { return new MemberManagerWindow(services); });
+  // The panel works on the member another window shows; from anywhere else
+  // there is nobody to change.
+  add_window_from<MemberPointsWindow, MemberOnShow>(windows, services,
+                                                    window_names::kMemberPointsWindow);
+  add_window<RechargeRecordsWindow>(windows, services, window_names::kRechargeRecordsWindow);
+  add_window<MemberManagerWindow>(windows, services, window_names::kMemberManagerWindow);
   windows.add(std::string(window_names::kMemberImportWindow),
               [&services](QWidget* from) -> QDialog* {
                 const std::string file =
@@ -67,13 +61,9 @@ void register_member_windows(WindowRegistry& windows, Services& services) {
 void register_reminder_windows(WindowRegistry& windows, Services& services) {
   // The dates belong to the sale being paid: the window opens only from the
   // payment window, which outlives it (the date window is modal over it).
-  windows.add(std::string(window_names::kReminderDateWindow),
-              [&services](QWidget* from) -> QDialog* {
-                auto* sale = dynamic_cast<SaleReminderDates*>(from);
-                return sale ? new ReminderDateWindow(services, *sale) : nullptr;
-              });
-  windows.add(std::string(window_names::kReminderListWindow),
-              [&services](QWidget*) -> QDialog* { return new ReminderListWindow(services); });
+  add_window_from<ReminderDateWindow, SaleReminderDates>(windows, services,
+                                                         window_names::kReminderDateWindow);
+  add_window<ReminderListWindow>(windows, services, window_names::kReminderListWindow);
   // The sheet of the reminder chosen in the list, which it reloads after a
   // lock or unlock.
   windows.add(std::string(window_names::kReminderDetailWindow),

@@ -24,14 +24,9 @@ std::vector<std::string> reprint_texts(const TextTable& lines, std::optional<std
   const auto of_chosen = [&](std::size_t column) {
     return chosen ? std::string(lines.cell(*chosen, column)) : std::string();
   };
-  std::vector<std::string> texts = {
-      "   " + settings.shop_name() + "-" + of_chosen(kLinePayment),
-      "收银员：" + cashier,
-      "单据号：" + of_chosen(kLineOrder),
-      "时间：" + of_chosen(kLineTime),
-      kTicketSeparator,
-      "产品名        单价  数量  小计",
-  };
+  std::vector<std::string> texts = {"   " + settings.shop_name() + "-" + of_chosen(kLinePayment)};
+  add_ticket_head(texts, cashier, of_chosen(kLineOrder), of_chosen(kLineTime));
+  texts.insert(texts.end(), {kTicketSeparator, "产品名        单价  数量  小计"});
   for (std::size_t r = 0; r < lines.rows(); ++r) {
     texts.emplace_back(lines.cell(r, kLineName));
     texts.push_back(std::string(14, ' ') + std::string(lines.cell(r, kLineListPrice)) + "   " +

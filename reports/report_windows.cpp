@@ -9,27 +9,19 @@
 #include "today_sales_window.h"
 #include "waybill_window.h"
 #include "window_names.h"
+#include "window_registration.h"
 
 #include <memory>
 
 namespace kasvel {
-namespace {
-
-template <typename Window>
-void add(WindowRegistry& windows, Services& services, std::string_view name) {
-  windows.add(std::string(name),
-              [&services](QWidget*) -> QDialog* { return new Window(services); });
-}
-
-}  // namespace
 
 void register_report_windows(WindowRegistry& windows, Services& services) {
-  add<TodaySalesWindow>(windows, services, window_names::kTodaySalesWindow);
-  add<DaySalesWindow>(windows, services, window_names::kDaySalesWindow);
-  add<SalesTotalsWindow>(windows, services, window_names::kSalesTotalsWindow);
-  add<DateRangeSalesWindow>(windows, services, window_names::kDateRangeSalesWindow);
-  add<ProfitWindow>(windows, services, window_names::kProfitWindow);
-  add<SalesExportWindow>(windows, services, window_names::kSalesExportWindow);
+  add_window<TodaySalesWindow>(windows, services, window_names::kTodaySalesWindow);
+  add_window<DaySalesWindow>(windows, services, window_names::kDaySalesWindow);
+  add_window<SalesTotalsWindow>(windows, services, window_names::kSalesTotalsWindow);
+  add_window<DateRangeSalesWindow>(windows, services, window_names::kDateRangeSalesWindow);
+  add_window<ProfitWindow>(windows, services, window_names::kProfitWindow);
+  add_window<SalesExportWindow>(windows, services, window_names::kSalesExportWindow);
   // The placed texts and the carrier picture live as long as the program,
   // not the window: closed and opened again, it shows them still.
   auto waybill = std::make_shared<WaybillState>();

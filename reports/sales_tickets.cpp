@@ -7,7 +7,10 @@ namespace kasvel {
 namespace {
 
 std::vector<std::string> head(const TodaySalesFigures& f, std::string_view time) {
-  return {"收银员：" + f.cashier, "时间：" + std::string(time), kTicketSeparator};
+  std::vector<std::string> lines;
+  add_ticket_head(lines, f.cashier, std::nullopt, time);
+  lines.push_back(kTicketSeparator);
+  return lines;
 }
 
 void add_foot(std::vector<std::string>& lines, const TodaySalesFigures& f) {

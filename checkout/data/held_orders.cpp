@@ -80,7 +80,6 @@ HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartRow>& lin
 
 std::optional<std::vector<HeldOrder>> read_held_orders(const DbHandle& db) {
   if (!db) return std::nullopt;
-  db_execute(db, "SET NAMES GBK");
   DbRows rows = db_query(db, "SELECT * FROM guadan ORDER BY gdid11");
   if (!rows) return std::nullopt;
   std::vector<HeldOrder> orders;
@@ -99,7 +98,6 @@ void drop_repeated_held_numbers(std::vector<HeldOrder>& orders) {
 
 std::optional<std::vector<HeldRow>> read_held_rows(const DbHandle& db, const std::string& number) {
   if (!db) return std::nullopt;
-  db_execute(db, "SET NAMES GBK");
   DbRows rows = db_query(db, "select * from guadan where danhao11 like " + sql_like_equal(number) +
                                  " order by gdid11");
   if (!rows) return std::nullopt;

@@ -643,6 +643,6 @@ void CashierWindow::toggle_cross_border_panel(bool on) {
 void CashierWindow::focus_barcode_box() { m_barcode->setFocus(); }
 void CashierWindow::focus_no_code_amount() { m_no_code_amount->setFocus(); }
 
-void CashierWindow::no_code_sale() { start_no_code_sale(*this); }
+void CashierWindow::no_code_sale() { start_no_code_sale(*this, m_recording_no_code_sale); }
 
 }  // namespace kasvel

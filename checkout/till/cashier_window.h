@@ -263,6 +263,8 @@ class CashierWindow : public TillWindow,
   std::function<void()> m_end_program;
   PrintUnit m_printer;
   QtSerialPort m_port;
+  // A no-code sale runs to its end before the button does anything again.
+  bool m_recording_no_code_sale = false;
 };
 
 }  // namespace kasvel

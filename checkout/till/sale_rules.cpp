@@ -87,18 +87,11 @@ ReceiptData receipt_data(const Sale& sale, const std::string& time, const std::s
 }
 
 std::vector<std::string> no_code_ticket_lines(const NoCodeTicket& t) {
-  std::vector<std::string> lines = {"   " + t.shop_name,
-                                    " \r\n   \r\n",
-                                    "收银员：" + t.cashier,
-                                    "单据号：" + t.order_number,
-                                    "时间：" + t.time,
-                                    kTicketSeparator,
-                                    "销售数据为【无码收银】",
-                                    "备注：\r\n" + t.remark,
-                                    kTicketSeparator,
-                                    "实收：" + t.amount,
-                                    kTicketSeparator,
-                                    std::string(6, ' ')};
+  std::vector<std::string> lines = {"   " + t.shop_name, " \r\n   \r\n"};
+  add_ticket_head(lines, t.cashier, t.order_number, t.time);
+  lines.insert(lines.end(), {kTicketSeparator, "销售数据为【无码收银】", "备注：\r\n" + t.remark,
+                             kTicketSeparator, "实收：" + t.amount, kTicketSeparator,
+                             std::string(6, ' ')});
   lines.insert(lines.end(), t.shop_footer.begin(), t.shop_footer.end());
   return lines;
 }

@@ -1,7 +1,9 @@
 // Statements live in the data modules: the data/ folder of their table's
-// subsystem (and the connection layer, base/database.cpp). A window, a rule
-// or anything else that spells out SQL fails here, so that a newcomer finds
-// every statement on a table in one place.
+// subsystem (and the connection layer, base/database.cpp), whole statements
+// (SET and SHOW, transactions, KILL included) and the fragments they are
+// put together from. A window, a rule or anything else that spells out SQL
+// fails here, so that a newcomer finds every statement on a table in one
+// place.
 
 #include <gtest/gtest.h>
 
@@ -37,8 +39,14 @@ std::string code_without_comments(const fs::path& file) {
 
 TEST(SqlPlacement, StatementsLiveOnlyInDataModules) {
   const fs::path root = KASVEL_SOURCE_DIR;
+  // Every kind of statement, and the clauses a statement is put together
+  // from, at the start of a string or raw string.
   const std::regex statement(
-      R"rx("\s*(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s|replace\s+into\s))rx",
+      R"rx((?:"|R"\w*\()\s*(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s)rx"
+      R"rx(|replace\s+into\s|set\s+(?:names|@|session|global|autocommit|transaction)|show\s)rx"
+      R"rx(|kill\s|start\s+transaction|commit\b|rollback\b|truncate\s|create\s|drop\s|alter\s)rx"
+      R"rx(|lock\s+tables|unlock\s+tables|call\s|savepoint\s|where\s|from\s|order\s+by\s)rx"
+      R"rx(|group\s+by\s|values\s*\(|limit\s|and\s|or\s|inner\s+join|left\s+join|union\s))rx",
       std::regex::icase);
   std::vector<std::string> misplaced;
   for (const char* folder : {"app", "base", "core", "platform", "checkout", "goods", "people",

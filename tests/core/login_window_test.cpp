@@ -2,6 +2,7 @@
 #include "database.h"
 #include "fake_till.h"
 #include "ini_file.h"
+#include "login_needs.h"
 #include "login_window.h"
 #include "loopback_http_server.h"
 #include "offline_notice_window.h"
@@ -47,7 +48,6 @@ class LoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
     set_single_instance_lock_path((tdb.run_dir() / "instance.lock").string());
-    LoginWindow::set_login_pause_ms(0);
     processes.listed = {own_server()};
     serve_version("2.1.3.2");
     ShopSettings(tdb.run_dir()).set_announcement_page(server.url().toStdString());
@@ -74,7 +74,8 @@ class LoginTest : public ::testing::Test {
              ", glylx1=" + sql_text(role));
   }
   std::unique_ptr<LoginWindow> make_window() {
-    auto w = std::make_unique<LoginWindow>(tsv.services);
+    auto w = std::make_unique<LoginWindow>(tsv.services, program_login_needs());
+    w->set_login_pause_ms(0);
     w->set_till_factory([this](LoginWindow&) {
       cashiers_made++;
       return new FakeTill();

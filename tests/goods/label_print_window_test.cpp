@@ -78,7 +78,6 @@ PrintRect rect_of(const Item& item) {
 class LabelPrintTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_label_pause_ms(0);
     ShopSettings(tdb.run_dir()).set_label_printer("LabelPrinter");
     ShopSettings(tdb.run_dir()).set_service_phone("400-800-1234");
     // Receipts chose the ticket printer last: labels must not follow it.
@@ -86,7 +85,6 @@ class LabelPrintTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    set_label_pause_ms(500);
   }
 
   std::string add_local(const std::string& code, const std::string& name,
@@ -107,6 +105,7 @@ class LabelPrintTest : public ::testing::Test {
 
   LabelPrintWindow& open() {
     window = std::make_unique<LabelPrintWindow>(services);
+    window->set_pause_ms(0);
     window->show();
     return *window;
   }

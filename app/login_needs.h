@@ -1,0 +1,11 @@
+#pragma once
+// The login's needs as the program answers them: the staff accounts of the
+// shop's database and the updater the till carries.
+
+#include "login_window.h"
+
+namespace kasvel {
+
+LoginNeeds program_login_needs();
+
+}  // namespace kasvel
