@@ -44,6 +44,10 @@ constexpr MemberBox kMemberBoxes[9] = {
     {"编辑框7", "hydh6", "联系手机："}, {"编辑框3", "ye6", "卡内余额："},
     {"编辑框4", "jf6", "卡内积分："},   {"编辑框8", "hysr6", "身 份 证："},
     {"编辑框9", "lxdz6", "联系地址："}};
+// Where the boxes the window reads stand in that list.
+constexpr std::size_t kIdField = 0;
+constexpr std::size_t kCardField = 1;
+constexpr std::size_t kBalanceField = 5;
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -112,10 +116,6 @@ CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
 
 CardPaymentWindow::~CardPaymentWindow() { m_payment.till().show_member_on_cashier(); }
 
-TextBox* CardPaymentWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
 void CardPaymentWindow::create_controls() {
   make_till_label("透明标签1", "会员卡号：", this, {16, 16, 104, 40});
   m_card = make_till_box("编辑框1", this, {120, 16, 344, 40});
@@ -127,12 +127,14 @@ void CardPaymentWindow::create_controls() {
   auto* panel = new QGroupBox(this);
   panel->setObjectName("分组框1");
   panel->setGeometry(456, 64, 384, 496);
-  for (const MemberBox& m : kMemberBoxes) {
+  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) {
+    const MemberBox& m = kMemberBoxes[i];
     if (!m.caption) continue;
     // The boxes stand one under the other in the order of their numbers.
     const int y = 72 + 56 * (QString::fromUtf8(m.box).mid(3).toInt() - 2);
     make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
-    make_till_box(m.box, this, {120, y, 328, 40})->setReadOnly(true);
+    m_member[i] = make_till_box(m.box, this, {120, y, 328, 40});
+    m_member[i]->setReadOnly(true);
   }
   make_till_label("透明标签10", "余额扣款：", panel, {16, 32, 104, 40});
   m_amount = make_till_box("编辑框11", panel, {120, 32, 248, 40});
@@ -140,8 +142,10 @@ void CardPaymentWindow::create_controls() {
   make_till_button("图形按钮11", "确认\n扣款", panel, {280, 200, 88, 248});
 
   // Values the cashier does not see.
-  make_till_box("ID", panel, {24, 56, 80, 20})->hide();
-  make_till_box("编辑框10", panel, {24, 112, 80, 20})->hide();
+  m_member[kIdField] = make_till_box(kMemberBoxes[kIdField].box, panel, {24, 56, 80, 20});
+  m_member[kIdField]->hide();
+  m_balance_after = make_till_box("编辑框10", panel, {24, 112, 80, 20});
+  m_balance_after->hide();
   make_till_box("数量", panel, {8, 8, 80, 20})->hide();
 }
 
@@ -153,9 +157,8 @@ void CardPaymentWindow::connect_controls() {
   connect_keypad(this, m_card);
   // The member boxes show what the look-up found; the focus stays with the
   // card box.
-  for (const char* name : {"编辑框2", "编辑框3", "编辑框4", "编辑框5", "编辑框6", "编辑框7",
-                           "编辑框8", "编辑框9"})
-    box(name)->installEventFilter(this);
+  for (TextBox* shown : m_member)
+    if (shown != m_member[kIdField]) shown->installEventFilter(this);
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
@@ -173,7 +176,7 @@ void CardPaymentWindow::prepare_card_payment_window() {
 
 void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
   for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i)
-    box(kMemberBoxes[i].box)->set_text(fields[i]);
+    m_member[i]->set_text(fields[i]);
 }
 
 void CardPaymentWindow::look_up_card_member() {
@@ -200,8 +203,8 @@ void CardPaymentWindow::clear_card_member_boxes() {
 }
 
 void CardPaymentWindow::show_balance_after_deduction() {
-  box("编辑框10")->set_text(
-      number_text(text_to_number(box("编辑框3")->text_utf8()) - text_to_number(m_amount->text_utf8())));
+  m_balance_after->set_text(number_text(text_to_number(m_member[kBalanceField]->text_utf8()) -
+                                        text_to_number(m_amount->text_utf8())));
 }
 
 void CardPaymentWindow::pay_with_member_card() {
@@ -237,7 +240,7 @@ void CardPaymentWindow::pay_with_member_card() {
   // the card of the member loaded at the till.
   TillSale& cashier = m_payment.till();
   Services& services = m_payment.services();
-  const auto found = sql_id(box("ID")->text_utf8());
+  const auto found = sql_id(m_member[kIdField]->text_utf8());
   const auto of_sale = sql_id(cashier.sale().member().id);
   if (!found || !of_sale || *found != *of_sale) {
     services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
@@ -245,7 +248,7 @@ void CardPaymentWindow::pay_with_member_card() {
     m_card->setFocus();
     return;
   }
-  if (services.messages.ask("您确定要给会员[" + box("编辑框2")->text_utf8() + "]扣款吗？",
+  if (services.messages.ask("您确定要给会员[" + m_member[kCardField]->text_utf8() + "]扣款吗？",
                             kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 

@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <array>
 #include <string>
 
 class QEvent;
@@ -41,8 +42,6 @@ class CardPaymentWindow : public BusyDialog {
 
   // True once the card was charged and the sale stored.
   bool paid() const { return m_paid; }
-  TextBox* box(const char* name) const;
-
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +54,10 @@ class CardPaymentWindow : public BusyDialog {
   PaymentWindow& m_payment;
   TextBox* m_card = nullptr;
   TextBox* m_amount = nullptr;
+  // The member looked up: id, card, class, name, phone, balance, points,
+  // identity card and address, in the order of the look-up's fields.
+  std::array<TextBox*, 9> m_member{};
+  TextBox* m_balance_after = nullptr;
   bool m_paid = false;
 };
 

@@ -84,8 +84,6 @@ PaymentWindow::~PaymentWindow() {
   }
 }
 
-TextBox* PaymentWindow::box(const char* name) const { return findChild<TextBox*>(name); }
-
 SerialPort& PaymentWindow::display_port() { return m_till.display_port(); }
 
 PaymentValues PaymentWindow::payment() const {
@@ -94,18 +92,18 @@ PaymentValues PaymentWindow::payment() const {
   p.received = m_received->text_utf8();
   p.change = m_change->text_utf8();
   p.kind = m_kind->text().toStdString();
-  p.remark = box("小票备注")->text_utf8();
-  p.points_earned = box("编辑框5")->text_utf8();
-  p.reminder_start = box("提醒日期1")->text_utf8();
-  p.reminder_due = box("提醒日期2")->text_utf8();
+  p.remark = m_remark->text_utf8();
+  p.points_earned = m_points->text_utf8();
+  p.reminder_start = m_reminder_start->text_utf8();
+  p.reminder_due = m_reminder_due->text_utf8();
   return p;
 }
 
 std::string PaymentWindow::order_number() const { return m_till.sale().order_number(); }
 
 void PaymentWindow::set_reminder_dates(const std::string& start, const std::string& due) {
-  box("提醒日期1")->set_text(start);
-  box("提醒日期2")->set_text(due);
+  m_reminder_start->set_text(start);
+  m_reminder_due->set_text(due);
 }
 
 void PaymentWindow::create_controls() {
@@ -121,8 +119,10 @@ void PaymentWindow::create_controls() {
   }
   make_till_button("图形按钮23", "小票备注", this, {704, 144, 96, 48});
   make_till_button("确定设定提醒日期", "设定提醒日期", this, {16, 16, 192, 48});
-  make_till_box("提醒日期1", this, {24, 128, 80, 20})->setReadOnly(true);
-  make_till_box("提醒日期2", this, {112, 128, 80, 20})->setReadOnly(true);
+  m_reminder_start = make_till_box("提醒日期1", this, {24, 128, 80, 20});
+  m_reminder_start->setReadOnly(true);
+  m_reminder_due = make_till_box("提醒日期2", this, {112, 128, 80, 20});
+  m_reminder_due->setReadOnly(true);
   auto* drawer = make_till_label("超级链接框1", "<a href=\"#\">空弹钱箱</a>", this, {64, 160, 96, 32});
   connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer, m_services.settings()); });
   auto* line = new QFrame(this);
@@ -157,8 +157,18 @@ void PaymentWindow::create_controls() {
   for (const FixedDiscount& d : kFixedDiscounts) make_till_button(d.button, d.caption, panel, {})->hide();
   make_till_button("按钮5", "确定", panel, {})->hide();
   make_till_button("图形按钮20", "确定", panel, {})->hide();
-  for (const char* name : {"编辑框5", "编辑框6", "数量", "小票备注", "支付宝回调地址", "订单号", "交易号"})
-    make_till_box(name, this, {})->hide();
+  const auto hidden_box = [this](const char* name) {
+    TextBox* box = make_till_box(name, this, {});
+    box->hide();
+    return box;
+  };
+  m_points = hidden_box("编辑框5");
+  m_item_names = hidden_box("编辑框6");
+  hidden_box("数量");
+  m_remark = hidden_box("小票备注");
+  m_alipay_return = hidden_box("支付宝回调地址");
+  m_alipay_order = hidden_box("订单号");
+  m_alipay_trade = hidden_box("交易号");
   make_till_button("按钮16", "收款", this, {})->hide();
 }
 
@@ -168,8 +178,8 @@ void PaymentWindow::connect_controls() {
   // Typing a factor starts again from the cart's total.
   connect(m_factor, &TextBox::changed, this,
           [this] { m_due->set_text(m_till.sale().total_due()); });
-  connect(box("编辑框6"), &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
-  connect(box("支付宝回调地址"), &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
+  connect(m_item_names, &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
+  connect(m_alipay_return, &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
   for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
                      static_cast<QWidget*>(m_factor), static_cast<QWidget*>(m_change)})
     w->installEventFilter(this);
@@ -204,7 +214,7 @@ void PaymentWindow::prepare_payment_window() {
   m_received->set_text(m_due->text());
   m_received->selectAll();
   findChild<QPushButton*>("按钮3")->setEnabled(!m_till.sale().member().card.empty());
-  box("编辑框5")->set_text(m_till.sale().points_earned());
+  m_points->set_text(m_till.sale().points_earned());
   const ShopSettings settings = m_services.settings();
   const std::pair<const char*, std::string> pictures[] = {{"图片框1", settings.alipay_picture()},
                                                           {"图片框2", settings.wechat_picture()}};
@@ -270,12 +280,12 @@ void PaymentWindow::open_receipt_remark() {
   remark.resize(368, 48);
   auto* text = make_till_box("编辑框1", &remark, {0, 0, 368, 48});
   auto* ok = make_till_button("按钮1", "确定", &remark, {380, 0, 60, 48});
-  text->set_text(box("小票备注")->text());
+  text->set_text(m_remark->text());
   connect(ok, &QPushButton::clicked, &remark, &QDialog::accept);
   connect(text, &QLineEdit::returnPressed, &remark, &QDialog::accept);
   m_services.opener.open_modal(remark);
   // However the remark window closed, the edit is kept.
-  box("小票备注")->set_text(text->text());
+  m_remark->set_text(text->text());
 }
 
 void PaymentWindow::open_reminder_dates() {
@@ -283,15 +293,15 @@ void PaymentWindow::open_reminder_dates() {
 }
 
 void PaymentWindow::wrap_receipt_item_name() {
-  auto* names = box("编辑框6");
+  TextBox* names = m_item_names;
   std::string wrapped = wrap_receipt_item_name_text(names->text_utf8());
   if (wrapped != names->text_utf8()) names->set_text(wrapped);
 }
 
 void PaymentWindow::split_alipay_callback() {
-  const std::string address = box("支付宝回调地址")->text_utf8();
-  box("订单号")->set_text(text_between(address, "&out_trade_no=", "&"));
-  box("交易号")->set_text(text_between(address, "&trade_no=", "&"));
+  const std::string address = m_alipay_return->text_utf8();
+  m_alipay_order->set_text(text_between(address, "&out_trade_no=", "&"));
+  m_alipay_trade->set_text(text_between(address, "&trade_no=", "&"));
 }
 
 bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -65,7 +65,6 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates {
   PrintUnit& print_unit() { return m_printer; }
   // The till's: one port serves the display, kept open while it is on.
   SerialPort& display_port();
-  TextBox* box(const char* name) const;
 
 
  protected:
@@ -83,6 +82,15 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates {
   TextBox* m_change = nullptr;
   TextBox* m_factor = nullptr;
   QLabel* m_kind = nullptr;
+  // Values the cashier does not see.
+  TextBox* m_reminder_start = nullptr;  // "提醒日期1"
+  TextBox* m_reminder_due = nullptr;    // "提醒日期2"
+  TextBox* m_points = nullptr;          // "编辑框5": points the sale earns
+  TextBox* m_item_names = nullptr;      // "编辑框6": a receipt line's name
+  TextBox* m_remark = nullptr;          // "小票备注"
+  TextBox* m_alipay_return = nullptr;   // "支付宝回调地址"
+  TextBox* m_alipay_order = nullptr;    // "订单号"
+  TextBox* m_alipay_trade = nullptr;    // "交易号"
   PrintUnit m_printer;
   bool m_reset_done = false;
 };

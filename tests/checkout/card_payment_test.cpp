@@ -65,27 +65,27 @@ class CardPaymentTest : public CashierFixture {
         card_opened = true;
         PaymentWindow* payment = current_payment;
         kind_in_card = payment->findChild<QLabel*>("透明标签2")->text().toStdString();
-        received_in_card = payment->box("编辑框2")->text_utf8();
+        received_in_card = box_of(*payment, "编辑框2")->text_utf8();
         if (in_card) in_card(card);
         paid = card.paid();
         return;
       }
       auto& w = static_cast<PaymentWindow&>(d);
       current_payment = &w;
-      w.box("编辑框2")->set_text(received);
-      earned = w.box("编辑框5")->text_utf8();
+      box_of(w, "编辑框2")->set_text(received);
+      earned = box_of(w, "编辑框5")->text_utf8();
       w.findChild<QPushButton*>("图形按钮17")->click();
       payment_open = w.isVisible();
       kind_after = w.findChild<QLabel*>("透明标签2")->text().toStdString();
-      received_after = w.box("编辑框2")->text_utf8();
-      change_after = w.box("编辑框3")->text_utf8();
+      received_after = box_of(w, "编辑框2")->text_utf8();
+      change_after = box_of(w, "编辑框3")->text_utf8();
       member_after = window->findChild<QLabel*>("透明标签5")->text().toStdString();
     };
     TillProbe::settle_sale(*window);
   }
 
   static void pay(CardPaymentWindow& card, const std::string& amount) {
-    card.box("编辑框11")->set_text(amount);
+    box_of(card, "编辑框11")->set_text(amount);
     card.findChild<QPushButton*>("图形按钮11")->click();
   }
 
@@ -166,20 +166,20 @@ TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
         {"编辑框1", "8001"}, {"编辑框2", "8001"}, {"编辑框3", "100"}, {"编辑框4", "10"},
         {"编辑框5", "金卡"}, {"编辑框6", "王芳"}, {"编辑框7", "139"}, {"编辑框11", "30"},
         {"编辑框10", "70"}};
-    for (auto [name, text] : shown) EXPECT_EQ(card.box(name)->text_utf8(), text) << name;
-    EXPECT_EQ(card.focusWidget(), card.box("编辑框1"));
+    for (auto [name, text] : shown) EXPECT_EQ(box_of(card, name)->text_utf8(), text) << name;
+    EXPECT_EQ(card.focusWidget(), box_of(card, "编辑框1"));
     // The member boxes hand the focus back to the card box.
     QApplication::setActiveWindow(&card);
-    card.box("编辑框3")->setFocus();
-    EXPECT_EQ(card.focusWidget(), card.box("编辑框1"));
+    box_of(card, "编辑框3")->setFocus();
+    EXPECT_EQ(card.focusWidget(), box_of(card, "编辑框1"));
     // The keypad types into the box in use.
-    card.box("编辑框11")->setFocus();
-    card.box("编辑框11")->selectAll();
+    box_of(card, "编辑框11")->setFocus();
+    box_of(card, "编辑框11")->selectAll();
     for (const char* key : {"图形按钮2", "图形按钮5", "图形按钮14", "图形按钮5", "图形按钮13",
                             "图形按钮10"})
       card.findChild<QPushButton*>(key)->click();
-    EXPECT_EQ(card.box("编辑框11")->text(), "25.50");
-    EXPECT_EQ(card.box("编辑框10")->text(), "74.5");
+    EXPECT_EQ(box_of(card, "编辑框11")->text(), "25.50");
+    EXPECT_EQ(box_of(card, "编辑框10")->text(), "74.5");
   });
   EXPECT_TRUE(card_opened);
 }
@@ -264,7 +264,7 @@ TEST_F(CardPaymentTest, OnlyTheMemberOfTheSaleIsCharged) {
   };
   auto search = [](const char* card_number) {
     return [card_number](CardPaymentWindow& card) {
-      card.box("编辑框1")->set_text(card_number);
+      box_of(card, "编辑框1")->set_text(card_number);
       card.findChild<QPushButton*>("按钮2")->click();
     };
   };
@@ -282,7 +282,7 @@ TEST_F(CardPaymentTest, OnlyTheMemberOfTheSaleIsCharged) {
       c.step(card);
       if (std::string(c.what) != "another member's card") {
         for (const char* name : {"ID", "编辑框2", "编辑框3", "编辑框6"})
-          EXPECT_EQ(card.box(name)->text(), "") << name;
+          EXPECT_EQ(box_of(card, name)->text(), "") << name;
       }
       pay(card, "30");
     });
@@ -305,7 +305,7 @@ TEST_F(CardPaymentTest, TheMemberHandedOverIsChargedWhenAnotherSharesTheCard) {
   ASSERT_EQ(window->sale().member().name, "李娜");
   std::string shown_id;
   pay_by_card("30", [&](CardPaymentWindow& card) {
-    shown_id = card.box("ID")->text_utf8();
+    shown_id = box_of(card, "ID")->text_utf8();
     pay(card, "30");
   });
   EXPECT_TRUE(paid);

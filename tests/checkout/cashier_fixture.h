@@ -9,6 +9,7 @@
 #include "shop_settings.h"
 #include "test_database.h"
 #include "test_services.h"
+#include "text_box.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -23,6 +24,11 @@ namespace kasvel::test {
 
 // The dashed line between a receipt's parts.
 inline const std::string kSeparator(27, '-');
+
+// A window's box by its control name, as the cashier's tests find controls.
+inline TextBox* box_of(const QWidget& window, const char* name) {
+  return window.findChild<TextBox*>(QString::fromUtf8(name));
+}
 
 class CashierFixture : public ::testing::Test {
  protected:

@@ -29,7 +29,7 @@ class PaymentWindowTest : public CashierFixture {
     payment = std::make_unique<PaymentWindow>(services, *window);
     return *payment;
   }
-  QString text(const char* name) { return payment->box(name)->text(); }
+  QString text(const char* name) { return box_of(*payment, name)->text(); }
   void click(const char* name) { payment->findChild<QPushButton*>(name)->click(); }
   void TearDown() override {
     payment.reset();
@@ -50,7 +50,7 @@ TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
   EXPECT_EQ(payment->windowTitle(), "小店   收款界面");
   EXPECT_EQ(text("编辑框1"), "37.5");
   EXPECT_EQ(text("编辑框2"), "37.5");
-  EXPECT_EQ(payment->box("编辑框2")->selectedText(), "37.5");
+  EXPECT_EQ(box_of(*payment, "编辑框2")->selectedText(), "37.5");
   EXPECT_EQ(text("编辑框3"), "0");
   EXPECT_EQ(text("编辑框5"), "0");  // the cart's points, recalculated
   EXPECT_EQ(payment->findChild<QLabel*>("透明标签2")->text(), "现金");
@@ -98,7 +98,7 @@ TEST_F(PaymentWindowTest, ButtonSequencesSetDueReceivedAndChange) {
     pay(c.total);
     for (const Step& s : c.steps) {
       if (s.box) {
-        auto* box = payment->box(s.box);
+        auto* box = box_of(*payment, s.box);
         box->setFocus();
         box->selectAll();
         if (*s.text)
@@ -123,7 +123,7 @@ TEST_F(PaymentWindowTest, KindsKeypadAndFocus) {
   w.show();
   w.activateWindow();
   ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-  auto* received = w.box("编辑框2");
+  auto* received = box_of(w, "编辑框2");
   received->setFocus();
   received->selectAll();
   // The keypad types into the received box; its buttons never take the focus.
@@ -140,7 +140,7 @@ TEST_F(PaymentWindowTest, KindsKeypadAndFocus) {
     EXPECT_EQ(w.findChild<QLabel*>("透明标签2")->text(), kind);
   }
   // The change box hands the focus to the received box.
-  w.box("编辑框3")->setFocus();
+  box_of(w, "编辑框3")->setFocus();
   EXPECT_EQ(QApplication::focusWidget(), received);
 }
 
@@ -157,17 +157,17 @@ TEST_F(PaymentWindowTest, ItemNamesWrapAtTwelveBytes) {
                         {"可口可乐好喝可口可乐好喝", "可口可乐好喝可口可乐好喝\r\n"},
                         {"abcdefghijkl", "abcdefghijkl\r\n"}};
   for (const Case& c : cases) {
-    payment->box("编辑框6")->set_text(c.name);
+    box_of(*payment, "编辑框6")->set_text(c.name);
     EXPECT_EQ(text("编辑框6"), QString::fromUtf8(c.shown)) << c.name;
   }
 }
 
 TEST_F(PaymentWindowTest, AlipayReturnAddressIsSplit) {
   pay("1");
-  payment->box("支付宝回调地址")->set_text("http://x/?a=1&out_trade_no=2016081100001&trade_no=88&sign=z");
+  box_of(*payment, "支付宝回调地址")->set_text("http://x/?a=1&out_trade_no=2016081100001&trade_no=88&sign=z");
   EXPECT_EQ(text("订单号"), "2016081100001");
   EXPECT_EQ(text("交易号"), "88");
-  payment->box("支付宝回调地址")->set_text("nothing");
+  box_of(*payment, "支付宝回调地址")->set_text("nothing");
   EXPECT_EQ(text("订单号"), "");
 }
 
@@ -232,12 +232,12 @@ TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
   ShopSettings(tdb.run_dir()).set_customer_display("真");
   payment = std::make_unique<PaymentWindow>(services, *window);
   EXPECT_EQ(display.read(11), "\x1bs3\x1bQA37.5\r");
-  auto* received = payment->box("编辑框2");
+  auto* received = box_of(*payment, "编辑框2");
   received->selectAll();
   QTest::keyClicks(received, "100");
   EXPECT_EQ(display.read(8 + 9 + 10), "\x1bs3\x1bQA1\r\x1bs3\x1bQA10\r\x1bs3\x1bQA100\r");
   QFocusEvent out(QEvent::FocusOut);
-  QApplication::sendEvent(payment->box("编辑框1"), &out);
+  QApplication::sendEvent(box_of(*payment, "编辑框1"), &out);
   EXPECT_EQ(display.read(11), "\x1bs2\x1bQA37.5\r");
 }
 

@@ -43,7 +43,7 @@ class ReceiptTest : public CashierFixture {
     box("编辑框2")->set_text("10");
     return w;
   }
-  TextBox* box(const char* name) const { return payment->box(name); }
+  TextBox* box(const char* name) const { return box_of(*payment, name); }
   // What the payment window does once the sale is stored.
   void print() { payment->finish_paid_sale(true); }
 

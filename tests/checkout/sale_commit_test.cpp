@@ -72,7 +72,7 @@ class SaleCommitTest : public CashierFixture {
       }
       auto& w = static_cast<PaymentWindow&>(d);
       payment = &w;
-      w.box("编辑框2")->set_text(received);
+      box_of(w, "编辑框2")->set_text(received);
       if (also) also(w);
       w.findChild<QPushButton*>("图形按钮11")->click();
       still_open = w.isVisible();
@@ -117,8 +117,8 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   scan("C", true);
   const std::string order = window->sale().order_number();
   pay("30", [](PaymentWindow& w) {
-    w.box("提醒日期1")->set_text("2016年8月11日");
-    w.box("提醒日期2")->set_text("2016年9月1日");
+    box_of(w, "提醒日期1")->set_text("2016年8月11日");
+    box_of(w, "提醒日期2")->set_text("2016年9月1日");
   });
   EXPECT_FALSE(still_open);
   // Stock: stored now minus the quantity; the return line puts one back.
@@ -312,7 +312,7 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
     // The next buyer pays through F12, which has no customs step.
     opener.on_open = [&](QDialog& d) {
       auto& w = static_cast<PaymentWindow&>(d);
-      w.box("编辑框2")->set_text("100");
+      box_of(w, "编辑框2")->set_text("100");
       w.findChild<QPushButton*>("图形按钮11")->click();
     };
     TillProbe::settle_by_key(*window);
@@ -344,7 +344,7 @@ TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
     // box the focus.
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    w.box("编辑框1")->setFocus();
+    box_of(w, "编辑框1")->setFocus();
   });
   ASSERT_FALSE(still_open);
   QApplication::processEvents();
