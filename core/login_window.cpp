@@ -13,6 +13,7 @@
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "single_instance.h"
+#include "startup.h"
 #include "texts.h"
 
 #include <QApplication>
@@ -188,9 +189,9 @@ std::string local_port_taken_text(const std::filesystem::path& run_dir) {
          " 已被其他数据库服务占用，本程序的数据库无法在此启动！";
 }
 
-void LoginWindow::start_local_server() {
-  m_services.processes.start_detached(m_services.session.file("mysql/bin/mysqld").string(), {});
-  wait_for_local_server(m_services.session.run_dir, 30000);
+void start_local_server(Services& services) {
+  services.processes.start_detached(services.session.file("mysql/bin/mysqld").string(), {});
+  wait_for_local_server(services.session.run_dir, 30000);
 }
 
 
@@ -399,122 +400,70 @@ void LoginWindow::start_startup_thread() {
   m_worker->start();
 }
 
-// Runs on the worker thread: it touches widgets only through on_window_thread.
+// Runs on the worker thread: the view touches widgets only through
+// on_window_thread.
 void LoginWindow::prepare_startup() {
-  on_window_thread([this] { set_login_buttons_enabled(false); });
-
-  bool remote = m_services.settings().remote_mode();
-  Databases& databases = m_services.databases;
-  // Said on the status line once the start-up is through, instead of a
-  // bare "not connected" at the login.
-  std::string port_taken;
-  if (!remote) {
-    switch (local_server_state(m_services.processes, m_services.session.run_dir)) {
-      case LocalServerState::Absent:
-        start_local_server();
-        break;
-      case LocalServerState::PortTaken:
-        port_taken = local_port_taken_text(m_services.session.run_dir);
-        break;
-      case LocalServerState::Running:
-        break;
+  class WindowView : public StartupView {
+   public:
+    explicit WindowView(LoginWindow& w) : m_w(w) {}
+    void set_login_enabled(bool enabled) override {
+      m_w.on_window_thread([w = &m_w, enabled] { w->set_login_buttons_enabled(enabled); });
     }
-  }
-
-  // The status line says what happened: a till that could not write its
-  // updater cannot be updated from the offer below.
-  const bool version_written = write_file_atomically(m_services.session.file("renewo.txt"), kProgramVersion);
-  on_window_thread([this, version_written] {
-    set_status(version_written ? "写出版本信息成功，请稍等..." : "写出版本信息失败，请稍等...");
-  });
-  const bool updater_written = m_needs.write_updater(m_services.session.file("renewo"));
-  on_window_thread([this, updater_written] {
-    set_status(updater_written ? "写出更新器成功，请稍等..." : "写出更新器失败，请稍等...");
-  });
-
-  QByteArray body =
-      m_services.http.get(qs(m_services.settings().announcement_page()));
-  // The page is UTF-8; what GBK cannot hold becomes "?" as it would on the
-  // shop's own code page.
-  std::string page = QString::fromUtf8(body).toStdString();
-  if (auto zero = page.find('\0'); zero != std::string::npos) page.resize(zero);
-  std::string announcement = text_between(page, "在线公告：【", "】-");
-  std::string server_version = text_between(page, "当前服务器版本：", "-");
-  on_window_thread([this, announcement, server_version] {
-    m_marquee->setText(qs(announcement));
-    m_services.status.announcement = announcement;
-    setWindowTitle(qs(m_services.settings().shop_name()) + "   登陆页面");
-    m_server_version->setText(qs(server_version));
-  });
-
-  remote = m_services.settings().remote_mode();
-  pump_pending_input();
-  renew_all_connections(databases, m_services.session.run_dir);
-
-  if (DbHandle db = databases.store_db.get()) {
-    if (!m_needs.accounts_readable(db)) {
-      on_window_thread(
-          [this] {
-            m_services.messages.ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning);
+    void show_status(const std::string& text) override {
+      m_w.on_window_thread([w = &m_w, text] { w->set_status(qs(text)); });
+    }
+    void show_announcement(const std::string& announcement,
+                           const std::string& server_version) override {
+      m_w.on_window_thread([w = &m_w, announcement, server_version] {
+        w->m_marquee->setText(qs(announcement));
+        w->m_services.status.announcement = announcement;
+        w->setWindowTitle(qs(w->m_services.settings().shop_name()) + "   登陆页面");
+        w->m_server_version->setText(qs(server_version));
+      });
+    }
+    void tell_accounts_unreadable() override {
+      m_w.on_window_thread(
+          [w = &m_w] {
+            w->m_services.messages.ask("SQL语句错误", "提示：", Buttons::Ok, Icon::Warning);
           },
           true);
-      return;
     }
-  }
-
-  pump_pending_input();
-  on_window_thread([this, port_taken] {
-    set_status(kInitialStatus);
-    if (m_marquee->text() != kInitialMarquee) {
-      set_login_buttons_enabled(true);
-      set_status("欢迎使用，请登录！");
+    void show_ready() override {
+      m_w.on_window_thread([w = &m_w] {
+        w->set_status(kInitialStatus);
+        if (w->m_marquee->text() != kInitialMarquee) {
+          w->set_login_buttons_enabled(true);
+          w->set_status("欢迎使用，请登录！");
+        }
+      });
     }
-  });
-
-  if (m_services.network.is_online()) {
-    bool offer = false;
-    QString version;
-    on_window_thread(
-        [this, &offer, &version] {
-          version = m_server_version->text();
-          // A page that could not be read, or names no version, is no news
-          // of a release.
-          if (version.trimmed().isEmpty()) {
-            set_status("未能读取更新公告，没有检测更新");
-            return;
-          }
-          offer = m_local_version->text() != version;
-          if (offer) set_status("系统有更新，最新版本：" + version + "，请立即更新！");
-        },
-        true);
-    if (offer) {
+    bool ask_update(const std::string& version) override {
       int answer = answer::kNo;
-      on_window_thread(
-          [this, &answer, version] {
+      m_w.on_window_thread(
+          [w = &m_w, &answer, version] {
             // Yes ends the program: a cashier pressing Enter at every
-            // start (the question comes also when the page cannot be
-            // read) must not end it.
-            answer = m_services.messages.ask_with_default(
-                ("程序有更新文件需要更新，最新版本：" + version + "  请立即更新！").toStdString(),
-                kNoticeTitle, Buttons::YesNo, Icon::Question, answer::kNo);
+            // start must not end it.
+            answer = w->m_services.messages.ask_with_default(
+                "程序有更新文件需要更新，最新版本：" + version + "  请立即更新！", kNoticeTitle,
+                Buttons::YesNo, Icon::Question, answer::kNo);
           },
           true);
-      if (answer == answer::kYes) {
-        m_services.processes.start_detached(m_services.session.file("renewo").string(), {});
-        m_services.processes.exit_now();
-        return;
-      }
+      return answer == answer::kYes;
     }
-  } else {
-    on_window_thread([this] { set_status("无网络，请连接网络后检测更新！"); });
-  }
+    void finish(const std::string& port_taken) override {
+      m_w.on_window_thread([w = &m_w, port_taken] {
+        w->m_keep_alive->start(kKeepAliveMs);
+        w->m_marquee_timer->start(kMarqueeMs);
+        // Last, so that no other news on the status line hides it.
+        if (!port_taken.empty()) w->set_status(qs(port_taken));
+      });
+    }
 
-  on_window_thread([this, port_taken] {
-    m_keep_alive->start(kKeepAliveMs);
-    m_marquee_timer->start(kMarqueeMs);
-    // Last, so that no other news on the status line hides it.
-    if (!port_taken.empty()) set_status(qs(port_taken));
-  });
+   private:
+    LoginWindow& m_w;
+  };
+  WindowView view(*this);
+  run_startup(m_services, m_needs, view);
 }
 
 void LoginWindow::log_in() {
@@ -597,7 +546,7 @@ void LoginWindow::switch_database_server() {
     write_file_atomically(m_services.session.file("ipconfig.txt"), "127.0.0.1");
     const LocalServerState state = local_server_state(m_services.processes, m_services.session.run_dir);
     if (state == LocalServerState::Absent) {
-      start_local_server();
+      start_local_server(m_services);
       Databases& databases = m_services.databases;
       databases.store_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
       databases.lookup_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));

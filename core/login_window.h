@@ -102,7 +102,6 @@ class LoginWindow : public QWidget {
   void on_window_thread(std::function<void()> f, bool wait = false);
   void set_login_buttons_enabled(bool enabled);
   void set_status(const QString& text);
-  void start_local_server();
 
   Services& m_services;
   LoginNeeds m_needs;
@@ -170,5 +169,8 @@ enum class LocalServerState {
 LocalServerState local_server_state(Processes& processes, const std::filesystem::path& run_dir);
 // The plain words for PortTaken, naming the address and port.
 std::string local_port_taken_text(const std::filesystem::path& run_dir);
+// Starts the run directory's own server through its launcher and waits (at
+// most 30 s) until it answers.
+void start_local_server(Services& services);
 
 }  // namespace kasvel
