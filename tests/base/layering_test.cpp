@@ -78,17 +78,10 @@ const std::map<std::string, std::set<std::string>>& allowed() {
   return kAllowed;
 }
 
-// Includes that point the wrong way today, each with what it waits for.
-// The list only shrinks: a new wrong include fails the test.
-const std::set<std::pair<std::string, std::string>> kKnownExceptions = {
-    // The sale's plain line types (cart, line edit, customs data) live
-    // beside the checkout windows until the sale has a model of its own.
-    {"checkout/data/held_orders.cpp", "checkout/line_edit.h"},
-    {"checkout/data/held_orders.h", "checkout/cart.h"},
-    {"checkout/data/sale_records.h", "checkout/cart.h"},
-    {"checkout/data/sale_records.h", "checkout/customs_data.h"},
-    {"online/crossborder_line_window.cpp", "checkout/line_edit.h"},
-};
+// Includes that point the wrong way and wait for a change of their own,
+// each with what it waits for (none today). The list only shrinks: a new
+// wrong include fails the test.
+const std::set<std::pair<std::string, std::string>> kKnownExceptions = {};
 
 TEST(Layering, IncludesPointDown) {
   const fs::path root = KASVEL_SOURCE_DIR;
