@@ -65,7 +65,10 @@ const std::map<std::string, std::set<std::string>>& allowed() {
     }
     a["people"].insert("people/reminders");
     a["goods"].insert("goods/pinyin_gen");
-    a["checkout"].insert("checkout/till");
+    // The sale and its rules under the checkout windows, the till (the
+    // cashier window) above them.
+    a["checkout/sale"] = a["checkout"];
+    a["checkout"].insert("checkout/sale");
     a["checkout/till"] = a["checkout"];
     a["checkout/till"].insert("checkout");
     // The documents printed from the till's sale sit above the till.
