@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 
 namespace kasvel::test {
 namespace {
@@ -144,6 +145,20 @@ class StreamingServer : public QTcpServer {
   qint64 m_length;
 };
 
+// The most a loopback connection's receive and send buffers may grow to
+// together (the third figures of tcp_rmem and tcp_wmem), 64 MB when they
+// cannot be read.
+qint64 largest_socket_buffers() {
+  qint64 total = 0;
+  for (const char* file : {"/proc/sys/net/ipv4/tcp_rmem", "/proc/sys/net/ipv4/tcp_wmem"}) {
+    std::ifstream in(file);
+    qint64 least = 0, usual = 0, most = 0;
+    if (!(in >> least >> usual >> most)) return 64ll << 20;
+    total += most;
+  }
+  return total;
+}
+
 TEST(HttpTest, AnAnswerLongerThanTheLimitIsDroppedAndNotReadToItsEnd) {
   constexpr qint64 kLimit = 4 << 20;
   struct Case {
@@ -164,9 +179,12 @@ TEST(HttpTest, AnAnswerLongerThanTheLimitIsDroppedAndNotReadToItsEnd) {
     QtHttp http;
     const QByteArray body = http.get_at_most(server.url(), kLimit);
     EXPECT_EQ(body.size(), c.kept ? c.length : 0);
-    // The client stopped taking a long answer soon after the limit.
+    // The client stopped taking a long answer soon after the limit: the
+    // server got rid of no more than the limit and what the two sockets'
+    // buffers hold (the kernel grows them while the client is slow, as on
+    // a busy machine).
     if (!c.kept) {
-      EXPECT_LT(server.sent, 3 * kLimit);
+      EXPECT_LT(server.sent, kLimit + largest_socket_buffers());
     }
   }
 }
