@@ -352,6 +352,28 @@ QPushButton* make_picture_button(QWidget* parent, const char* name,
   return button;
 }
 
+GoodsForm make_goods_editor(QWidget* window, const GoodsBoxNames& names,
+                            std::initializer_list<ExtraBox> extra, const char* category,
+                            const char* supplier, const GoodsGrid& grid, const char* peek_name) {
+  GoodsForm form;
+  form.boxes = make_goods_boxes(window, names, extra);
+  form.category = make_name_box(window, category);
+  form.supplier = make_name_box(window, supplier);
+  form.id = new TextBox("ID1", window);
+  form.id->hide();
+  place_goods_editor_boxes(window, grid, form.boxes, form.category, form.supplier, peek_name);
+  return form;
+}
+
+void place_goods_flags(QWidget* window, GoodsFlags& flags, const GoodsFlagsPlace& place) {
+  for (int i = 0; i < 3; ++i) {
+    const QPoint at = place.caption_at[i];
+    make_label(window, qs(kFlagBoxes[i]) + "：", {at.x(), at.y(), place.caption_width, place.height});
+    flags.radio(kOnRadios[i])->setGeometry(at.x() + place.on_x, at.y(), 60, place.height);
+    flags.radio(kOffRadios[i])->setGeometry(at.x() + place.off_x, at.y(), 60, place.height);
+  }
+}
+
 QLabel* make_label(QWidget* parent, const QString& text, const QRect& geometry) {
   auto* label = new QLabel(text, parent);
   label->setGeometry(geometry);

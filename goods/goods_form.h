@@ -7,6 +7,7 @@
 #include "goods_tables.h"
 
 #include <QObject>
+#include <QPoint>
 #include <QWidget>
 
 #include <string>
@@ -177,6 +178,26 @@ class GoodsFlags : public QObject {
   QRadioButton* m_on[3];
   QRadioButton* m_off[3];
 };
+
+// The editor panel of the product windows: the goods boxes with the
+// window's own `extra` ones, the category and supplier lists named
+// `category` and `supplier`, and the hidden id box "ID1", placed on `grid`
+// (place_goods_editor_boxes). The flags are left to the window.
+GoodsForm make_goods_editor(QWidget* window, const GoodsBoxNames& names,
+                            std::initializer_list<ExtraBox> extra, const char* category,
+                            const char* supplier, const GoodsGrid& grid, const char* peek_name);
+
+// Where a goods editor shows the three flag rows "商品状态：", "计算积分：" and
+// "允许打折：": each caption's top left, its width, and how far right of the
+// caption's left edge the on and off buttons (60 wide) stand.
+struct GoodsFlagsPlace {
+  QPoint caption_at[3];
+  int caption_width;
+  int on_x;
+  int off_x;
+  int height;
+};
+void place_goods_flags(QWidget* window, GoodsFlags& flags, const GoodsFlagsPlace& place);
 
 // A pair of arrow buttons that steps the number in an edit box by 1 (the
 // spin controls "调节器n"). The arrows are the child buttons "上" and "下".

@@ -97,19 +97,7 @@ void NewProductWindow::create_controls() {
         ->setGeometry(690, row_y(3 + i), 25, kNewRowHeight);
 
   m_flags = new GoodsFlags(this);
-  struct FlagPlace {
-    const char* caption;
-    int x;
-    const char* on;
-    const char* off;
-  };
-  for (const FlagPlace& f : {FlagPlace{"商品状态：", 20, "单选框1", "单选框2"},
-                             FlagPlace{"计算积分：", 260, "单选框4", "单选框3"},
-                             FlagPlace{"允许打折：", 500, "单选框6", "单选框5"}}) {
-    make_label(this, f.caption, {f.x, 380, 90, kNewRowHeight});
-    m_flags->radio(f.on)->setGeometry(f.x + 95, 380, 60, kNewRowHeight);
-    m_flags->radio(f.off)->setGeometry(f.x + 160, 380, 60, kNewRowHeight);
-  }
+  place_goods_flags(this, *m_flags, {{{20, 380}, {260, 380}, {500, 380}}, 90, 95, 160, kNewRowHeight});
 }
 
 void NewProductWindow::connect_controls() {

@@ -54,36 +54,20 @@ ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent)
 }
 
 void ProductEditWindow::create_controls() {
-  m_boxes = make_goods_boxes(this, kProductEditBoxes, {{"编辑框5", &m_quantity}});
-  m_category = make_name_box(this, "组合框1");
-  m_supplier = make_name_box(this, "组合框2");
-  m_id = new TextBox("ID1", this);
-  m_id->hide();
-
-  place_goods_editor_boxes(this, kEditGrid, m_boxes, m_category, m_supplier, "图形按钮7");
+  m_form = make_goods_editor(this, kProductEditBoxes, {{"编辑框5", &m_quantity}},
+                             "组合框1", "组合框2", kEditGrid, "图形按钮7");
   m_quantity->setGeometry(kEditGrid.right_x + kEditGrid.label_width + 4, kEditGrid.row_y(6),
                           kEditGrid.box_width, kEditGrid.row_height);
   m_quantity->setPlaceholderText("加减库存数量");
-  m_boxes.remark->setGeometry(kEditGrid.left_x, kEditGrid.row_y(8), 812 - 2 * kEditGrid.left_x,
-                              kEditGrid.row_height);
+  m_form.boxes.remark->setGeometry(kEditGrid.left_x, kEditGrid.row_y(8),
+                                   812 - 2 * kEditGrid.left_x, kEditGrid.row_height);
 
-  m_flags = new GoodsFlags(this);
-  struct FlagPlace {
-    const char* caption;
-    int x;
-    const char* on;
-    const char* off;
-  };
-  for (const FlagPlace& f : {FlagPlace{"商品状态：", 20, "单选框1", "单选框2"},
-                             FlagPlace{"计算积分：", 280, "单选框4", "单选框3"},
-                             FlagPlace{"允许打折：", 540, "单选框6", "单选框5"}}) {
-    make_label(this, f.caption, {f.x, kEditGrid.row_y(7), kEditGrid.label_width,
-                                 kEditGrid.row_height});
-    m_flags->radio(f.on)->setGeometry(f.x + kEditGrid.label_width + 4, kEditGrid.row_y(7), 60,
-                                      kEditGrid.row_height);
-    m_flags->radio(f.off)->setGeometry(f.x + kEditGrid.label_width + 70, kEditGrid.row_y(7), 60,
-                                       kEditGrid.row_height);
-  }
+  m_form.flags = new GoodsFlags(this);
+  const int flags_y = kEditGrid.row_y(7);
+  place_goods_flags(this, *m_form.flags,
+                    {{{20, flags_y}, {280, flags_y}, {540, flags_y}},
+                     kEditGrid.label_width, kEditGrid.label_width + 4, kEditGrid.label_width + 70,
+                     kEditGrid.row_height});
 
   for (int i = 0; i < static_cast<int>(std::size(kActions)); ++i) {
     const QRect place_of(20 + i * 130, 500, 122, 40);
@@ -109,23 +93,23 @@ void ProductEditWindow::connect_controls() {
   on_click(this, "图形按钮4", [this] { move_goods_stock(StockDirection::Decrease, true); });
 
   // The records button is of use only while a stock is shown.
-  connect(m_boxes.stock, &TextBox::changed, this, [this](const QString& text) {
+  connect(m_form.boxes.stock, &TextBox::changed, this, [this](const QString& text) {
     findChild<QPushButton*>("按钮6")->setEnabled(!text.isEmpty());
   });
 }
 
 void ProductEditWindow::enable_stock_buttons() {
-  const bool named = !m_boxes.name->text().isEmpty();
+  const bool named = !m_form.boxes.name->text().isEmpty();
   for (const char* name : {"按钮4", "按钮5"}) findChild<QPushButton*>(name)->setEnabled(named);
 }
 
 void ProductEditWindow::load_goods_by_barcode() {
   // The barcode is matched whole: % and _ in it match only themselves.
-  load_goods(goods_by_barcode(m_services.databases.store_db, m_boxes.barcode->text_utf8()));
+  load_goods(goods_by_barcode(m_services.databases.store_db, m_form.boxes.barcode->text_utf8()));
 }
 
 void ProductEditWindow::reload_loaded_goods() {
-  load_goods(goods_by_id(m_services.databases.store_db, m_id->text_utf8()));
+  load_goods(goods_by_id(m_services.databases.store_db, m_form.id->text_utf8()));
 }
 
 void ProductEditWindow::load_goods(const GoodsRows& rows) {
@@ -135,8 +119,8 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
     PleaseWait wait(m_services.please_wait);
     const bool found = rows && !rows->empty();
     if (rows) m_loaded = found ? rows->front() : GoodsRow();
-    fill_name_box(m_category, all_categories(m_services.databases.store_db));
-    fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
+    fill_name_box(m_form.category, all_categories(m_services.databases.store_db));
+    fill_name_box(m_form.supplier, all_suppliers(m_services.databases.store_db));
     if (found) {
       // The barcode box gets the stored code too (the look-up ignores
       // letter case): a save must not change the code unasked.
@@ -145,16 +129,16 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
       // No goods has the typed barcode: boxes left showing the goods loaded
       // before would let a save or a stock move change those.
       empty_goods_form(goods_form(), true);
-      m_flags->reset();
+      m_form.flags->reset();
     } else {
       // No answer from the database: the boxes stay, the lists show the
       // names of the goods loaded before again.
-      select_item_by_name(m_category, m_loaded.category);
-      select_item_by_name(m_supplier, m_loaded.supplier);
+      select_item_by_name(m_form.category, m_loaded.category);
+      select_item_by_name(m_form.supplier, m_loaded.supplier);
     }
     enable_stock_buttons();
 
-    const std::string code = m_boxes.barcode->text_utf8();
+    const std::string code = m_form.boxes.barcode->text_utf8();
     const QImage picture = drawer.make_barcode_picture(code);
     const QImage scaled = scale_picture(picture, m_picture->width(), m_picture->height());
     if (scaled.isNull()) m_picture->clear();
@@ -172,7 +156,7 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
 void ProductEditWindow::save_edited_goods() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
-  if (m_boxes.barcode->text().isEmpty() || m_id->text().isEmpty()) {
+  if (m_form.boxes.barcode->text().isEmpty() || m_form.id->text().isEmpty()) {
     m_services.toast.show(kEditChooseGoods);
     return;
   }
@@ -195,14 +179,14 @@ void ProductEditWindow::clear_goods_edit() {
   m_quantity->set_text(QString());
   // The goods is forgotten too: a save or stock move now needs a load.
   m_loaded = GoodsRow();
-  m_flags->set_flag(0, kFlagOn);
-  m_boxes.barcode->setFocus();
+  m_form.flags->set_flag(0, kFlagOn);
+  m_form.boxes.barcode->setFocus();
   enable_stock_buttons();
 }
 
 void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked) {
-  if (checked && m_boxes.barcode->text().isEmpty()) return;
-  if (m_id->text().isEmpty()) {
+  if (checked && m_form.boxes.barcode->text().isEmpty()) return;
+  if (m_form.id->text().isEmpty()) {
     m_services.toast.show(kEditChooseGoods);
     return;
   }

@@ -52,13 +52,10 @@ class ProductEditWindow : public QDialog {
   void show_barcode_picture();
   void enable_stock_buttons();
 
-  GoodsBoxes m_boxes;
   TextBox* m_quantity = nullptr;  // the stock to add or take
-  QComboBox* m_category = nullptr;
-  QComboBox* m_supplier = nullptr;
-  TextBox* m_id = nullptr;
-  GoodsFlags* m_flags = nullptr;
-  GoodsForm goods_form() const { return {m_boxes, m_category, m_supplier, m_flags, m_id}; }
+  // The editor panel: boxes, category and supplier lists, flags, id box.
+  GoodsForm m_form;
+  GoodsForm goods_form() const { return m_form; }
   QLabel* m_picture = nullptr;
 
   // The goods row as the boxes were filled from it: a save writes only the

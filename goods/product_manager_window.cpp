@@ -103,35 +103,16 @@ void ProductManagerWindow::create_controls() {
 }
 
 void ProductManagerWindow::create_panel() {
-  m_boxes = make_goods_boxes(this, kProductManagerBoxes, {{"编辑框7", &m_quantity}});
-  m_category = make_name_box(this, "组合框2");
-  m_supplier = make_name_box(this, "组合框3");
-  m_id = new TextBox("ID1", this);
-  m_id->hide();
+  m_form = make_goods_editor(this, kProductManagerBoxes, {{"编辑框7", &m_quantity}},
+                             "组合框2", "组合框3", kPanelGrid, "图形按钮3");
+  m_form.boxes.remark->setGeometry(kPanelGrid.left_x, kPanelGrid.row_y(8),
+                                   904 - kPanelGrid.left_x - 14, kPanelGrid.row_height);
 
-  place_goods_editor_boxes(this, kPanelGrid, m_boxes, m_category, m_supplier, "图形按钮3");
-  m_boxes.remark->setGeometry(kPanelGrid.left_x, kPanelGrid.row_y(8), 904 - kPanelGrid.left_x - 14,
-                              kPanelGrid.row_height);
-
-  m_flags = new GoodsFlags(this);
-  struct FlagPlace {
-    const char* caption;
-    bool left;
-    int row;
-    const char* on;
-    const char* off;
-  };
-  for (const FlagPlace& f : {FlagPlace{"商品状态：", false, 6, "单选框1", "单选框2"},
-                             FlagPlace{"计算积分：", true, 7, "单选框4", "单选框3"},
-                             FlagPlace{"允许打折：", false, 7, "单选框6", "单选框5"}}) {
-    const int x = f.left ? kPanelGrid.left_x : kPanelGrid.right_x;
-    make_label(this, f.caption, {x, kPanelGrid.row_y(f.row), kPanelGrid.label_width,
-                                 kPanelGrid.row_height});
-    m_flags->radio(f.on)->setGeometry(x + kPanelGrid.label_width + 4, kPanelGrid.row_y(f.row), 60,
-                                      kPanelGrid.row_height);
-    m_flags->radio(f.off)->setGeometry(x + kPanelGrid.label_width + 70, kPanelGrid.row_y(f.row),
-                                       60, kPanelGrid.row_height);
-  }
+  m_form.flags = new GoodsFlags(this);
+  const GoodsGrid& g = kPanelGrid;
+  place_goods_flags(this, *m_form.flags,
+                    {{{g.right_x, g.row_y(6)}, {g.left_x, g.row_y(7)}, {g.right_x, g.row_y(7)}},
+                     g.label_width, g.label_width + 4, g.label_width + 70, g.row_height});
 
   make_picture_button(this, "图形按钮5", "加库存", {kPanelGrid.right_x, 8, 124, 36});
   make_picture_button(this, "图形按钮4", "减库存", {kPanelGrid.right_x + 130, 8, 124, 36});
@@ -261,7 +242,7 @@ bool ProductManagerWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- the panel -----------------------------------------------------------------------
 
 bool ProductManagerWindow::goods_shown() const {
-  return !m_boxes.barcode->text().isEmpty() && !m_id->text().isEmpty();
+  return !m_form.boxes.barcode->text().isEmpty() && !m_form.id->text().isEmpty();
 }
 
 void ProductManagerWindow::empty_search_box() {
@@ -272,7 +253,8 @@ void ProductManagerWindow::empty_search_box() {
 void ProductManagerWindow::empty_panel() {
   empty_goods_form(goods_form(), false);
   m_quantity->set_text(QString());
-  for (TextBox* box : {m_flags->status_box(), m_flags->points_box(), m_flags->discount_box()})
+  const GoodsFlags& flags = *m_form.flags;
+  for (TextBox* box : {flags.status_box(), flags.points_box(), flags.discount_box()})
     box->set_text(QString());
   m_loaded = GoodsRow();
 }
@@ -287,8 +269,8 @@ void ProductManagerWindow::show_selected_goods() {
 void ProductManagerWindow::show_goods(const std::string& id) {
   PleaseWait wait(m_services.please_wait);
   const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
-  fill_name_box(m_category, all_categories(m_services.databases.store_db));
-  fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
+  fill_name_box(m_form.category, all_categories(m_services.databases.store_db));
+  fill_name_box(m_form.supplier, all_suppliers(m_services.databases.store_db));
   if (rows && !rows->empty()) {
     m_loaded = rows->front();
     show_goods_form(goods_form(), m_loaded);
@@ -311,7 +293,7 @@ void ProductManagerWindow::save_goods_panel() {
     m_services.toast.show(kChooseGoods);
     return;
   }
-  const std::string question = "您确定要保存[" + m_boxes.name->text_utf8() + "]吗？";
+  const std::string question = "您确定要保存[" + m_form.boxes.name->text_utf8() + "]吗？";
   if (m_services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
   DbOutcome saved;
@@ -327,15 +309,15 @@ void ProductManagerWindow::save_goods_panel() {
   }
   m_services.toast.show("保存成功！");
   empty_search_box();
-  show_goods(m_id->text_utf8());
+  show_goods(m_form.id->text_utf8());
 }
 
 void ProductManagerWindow::delete_selected_goods() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
   if (!goods_shown()) return;
-  if (!ask_yes(m_services.messages, "您确定要删除这个商品吗？") || m_boxes.name->text().isEmpty()) return;
-  const QString id = m_id->text();
+  if (!ask_yes(m_services.messages, "您确定要删除这个商品吗？") || m_form.boxes.name->text().isEmpty()) return;
+  const QString id = m_form.id->text();
   bool deleted = false;
   {
     PleaseWait wait(m_services.please_wait);
@@ -369,7 +351,7 @@ void ProductManagerWindow::delete_ticked_goods() {
       // user is told, the loop goes on.
       const QString id = item->text(kIdColumn);
       if (!delete_goods(m_services.databases.store_db, id.toStdString())) ++failed;
-      else if (id == m_id->text()) shown_deleted = true;
+      else if (id == m_form.id->text()) shown_deleted = true;
     }
   }
   if (shown_deleted) empty_panel();
@@ -381,8 +363,8 @@ void ProductManagerWindow::delete_ticked_goods() {
 }
 
 void ProductManagerWindow::move_goods_stock(StockDirection direction) {
-  if (m_boxes.barcode->text().isEmpty()) return;  // no goods shown
-  if (m_id->text().isEmpty()) {
+  if (m_form.boxes.barcode->text().isEmpty()) return;  // no goods shown
+  if (m_form.id->text().isEmpty()) {
     // A barcode typed into the empty panel names no goods row.
     m_services.toast.show(kChooseGoods);
     return;
@@ -394,7 +376,7 @@ void ProductManagerWindow::move_goods_stock(StockDirection direction) {
   form.running = &m_moving_stock;
   form.after_move = [this] {
     empty_search_box();
-    show_goods(m_id->text_utf8());
+    show_goods(m_form.id->text_utf8());
   };
   move_stock(m_services, form, direction);
 }

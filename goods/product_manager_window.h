@@ -65,13 +65,10 @@ class ProductManagerWindow : public QDialog {
   QTreeWidget* m_list = nullptr;
   QComboBox* m_search_kind = nullptr;
   TextBox* m_search = nullptr;
-  GoodsBoxes m_boxes;
   TextBox* m_quantity = nullptr;  // the stock to add or take
-  QComboBox* m_category = nullptr;
-  QComboBox* m_supplier = nullptr;
-  TextBox* m_id = nullptr;
-  GoodsFlags* m_flags = nullptr;
-  GoodsForm goods_form() const { return {m_boxes, m_category, m_supplier, m_flags, m_id}; }
+  // The editor panel: boxes, category and supplier lists, flags, id box.
+  GoodsForm m_form;
+  GoodsForm goods_form() const { return m_form; }
   QMenu* m_menu = nullptr;
   QCheckBox* m_all = nullptr;
 
