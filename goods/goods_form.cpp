@@ -1,7 +1,9 @@
 #include "goods_form.h"
 
 #include "numbers.h"
+#include "please_wait.h"
 #include "qt_text.h"
+#include "services.h"
 #include "text_box.h"
 
 #include <QAbstractButton>
@@ -350,6 +352,16 @@ QPushButton* make_picture_button(QWidget* parent, const char* name,
       "stop:1 #2F6FB5); color: white; border: 1px solid #2A5F9A; border-radius: 4px; }"
       "QPushButton:pressed { background: #2A5F9A; }");
   return button;
+}
+
+bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm& form) {
+  DbOutcome saved;
+  {
+    PleaseWait wait(services.please_wait);
+    saved = update_changed_goods(services.databases.store_db, loaded, read_goods_form(form));
+  }
+  services.toast.show(saved.ok ? "保存成功！" : "保存失败！");
+  return saved.ok;
 }
 
 GoodsForm make_goods_editor(QWidget* window, const GoodsBoxNames& names,

@@ -118,6 +118,7 @@ void place_goods_editor_boxes(QWidget* window, const GoodsGrid& grid, const Good
                               const char* peek_name);
 
 class GoodsFlags;
+struct Services;
 
 // The controls one window shows a goods row in, as that window made them.
 // A control left null is not part of the form: it reads "" and is left
@@ -132,6 +133,11 @@ struct GoodsForm {
 
 // The goods row as the form's controls show it.
 GoodsRow read_goods_form(const GoodsForm& form);
+
+// Stores what the form shows over the row it was loaded with (the columns
+// that changed), under the please-wait notice, and says "保存成功！" or
+// "保存失败！" by toast. True when it was stored.
+bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm& form);
 
 // Shows a goods row in the form: every edit box (the barcode too, through
 // TextBox::set_text, so their handlers run), the category and supplier

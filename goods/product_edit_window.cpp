@@ -160,18 +160,7 @@ void ProductEditWindow::save_edited_goods() {
     m_services.toast.show(kEditChooseGoods);
     return;
   }
-  DbOutcome saved;
-  {
-    PleaseWait wait(m_services.please_wait);
-    saved = update_changed_goods(m_services.databases.store_db, m_loaded,
-                                 read_goods_form(goods_form()));
-  }
-  if (!saved.ok) {
-    m_services.toast.show("保存失败！");
-    return;
-  }
-  m_services.toast.show("保存成功！");
-  reload_loaded_goods();
+  if (save_goods_form(m_services, m_loaded, goods_form())) reload_loaded_goods();
 }
 
 void ProductEditWindow::clear_goods_edit() {

@@ -296,20 +296,9 @@ void ProductManagerWindow::save_goods_panel() {
   const std::string question = "您确定要保存[" + m_form.boxes.name->text_utf8() + "]吗？";
   if (m_services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
-  DbOutcome saved;
-  {
-    PleaseWait wait(m_services.please_wait);
-    saved = update_changed_goods(m_services.databases.store_db, m_loaded,
-                                 read_goods_form(goods_form()));
-  }
-  if (!saved.ok) {
-    m_services.toast.show("保存失败！");
-    empty_search_box();
-    return;
-  }
-  m_services.toast.show("保存成功！");
+  const bool saved = save_goods_form(m_services, m_loaded, goods_form());
   empty_search_box();
-  show_goods(m_form.id->text_utf8());
+  if (saved) show_goods(m_form.id->text_utf8());
 }
 
 void ProductManagerWindow::delete_selected_goods() {
