@@ -63,21 +63,31 @@ bool WindowRegistry::open(std::string_view name, QWidget* from) {
   return true;
 }
 
+namespace {
+constexpr const char* kShownAs = "kasvel_shown_as";
+}  // namespace
+
+std::vector<QDialog*> WindowRegistry::shown(std::string_view name, QWidget* owner) const {
+  std::vector<QDialog*> windows;
+  if (!owner) return windows;
+  const QString shown_as = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
+  for (QDialog* open : owner->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
+    if (open->isVisible() && open->property(kShownAs).toString() == shown_as)
+      windows.push_back(open);
+  return windows;
+}
+
 bool WindowRegistry::show(std::string_view name, QWidget* owner) {
   // The window of this name its owner shows already comes to the front: a
   // second press must not stack another copy on it.
-  const char* const kShownAs = "kasvel_shown_as";
-  const QString shown_as = QString::fromUtf8(name.data(), static_cast<int>(name.size()));
-  if (owner)
-    for (QDialog* open : owner->findChildren<QDialog*>(QString(), Qt::FindDirectChildrenOnly))
-      if (open->isVisible() && open->property(kShownAs).toString() == shown_as) {
-        if (on_request) on_request(std::string(name));
-        open->raise();
-        return true;
-      }
+  if (const std::vector<QDialog*> open = shown(name, owner); !open.empty()) {
+    if (on_request) on_request(std::string(name));
+    open.front()->raise();
+    return true;
+  }
   QDialog* window = make(name, owner);
   if (!window) return false;
-  window->setProperty(kShownAs, shown_as);
+  window->setProperty(kShownAs, QString::fromUtf8(name.data(), static_cast<int>(name.size())));
   window->setParent(owner, window->windowFlags() | Qt::Dialog);
   window->setAttribute(Qt::WA_DeleteOnClose);
   window->setModal(false);

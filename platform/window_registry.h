@@ -36,6 +36,8 @@ class WindowRegistry {
   // Makes the window and shows it without blocking, owned by `owner`; when
   // the owner shows this window already, that one is raised instead.
   bool show(std::string_view name, QWidget* owner);
+  // The windows of this name that `owner` shows now (through show()).
+  std::vector<QDialog*> shown(std::string_view name, QWidget* owner) const;
 
   // Told every name asked for, registered or not (tests check that every
   // entry of the program names a window).

@@ -158,7 +158,7 @@ TEST_F(InfoWindowsTest, ShortcutHelpStaysOpenBesideItsOwner) {
   // Asked for again while it is open: the same window, raised, not a copy
   // on top of it.
   ASSERT_TRUE(tsv.windows.show(names::kShortcutHelpWindow, &till));
-  EXPECT_EQ(till.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), 1);
+  EXPECT_EQ(tsv.windows.shown(names::kShortcutHelpWindow, &till), std::vector<QDialog*>{help});
   // Its own close button closes it, whatever the desktop draws around it.
   QPointer<QDialog> alive(help);
   help->findChild<QPushButton*>("关闭")->click();
@@ -166,7 +166,7 @@ TEST_F(InfoWindowsTest, ShortcutHelpStaysOpenBesideItsOwner) {
   EXPECT_TRUE(alive.isNull());
   // Closed, it opens anew.
   ASSERT_TRUE(tsv.windows.show(names::kShortcutHelpWindow, &till));
-  EXPECT_EQ(till.findChildren<QDialog*>(Qt::FindDirectChildrenOnly).size(), 1);
+  EXPECT_EQ(tsv.windows.shown(names::kShortcutHelpWindow, &till).size(), 1u);
 }
 
 }  // namespace
