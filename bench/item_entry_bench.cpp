@@ -59,7 +59,7 @@ CashierWindow* g_till = nullptr;
 QTreeWidget* g_plain = nullptr;
 QLabel* g_plain_label = nullptr;
 
-QTreeWidget* till_cart() { return kasvel::bench::till_cart(g_till); }
+QTreeView* till_cart() { return kasvel::bench::till_cart(g_till); }
 QLabel* till_member_name() { return g_till->findChild<QLabel*>("透明标签5"); }
 
 bool insert_batches(int count, const std::string& head,
@@ -93,7 +93,7 @@ bool prepare(const char* host, const char* schema) {
 }
 
 // The cart line of goods number i, as the till shows a scanned line.
-CartRow cart_line(int i) {
+CartLine cart_line(int i) {
   return {code_of(i), "商品" + std::to_string(i), "11", "0.9", "1", "9.9", "9.9",
           std::to_string(i + 1), "100", "9", "10", "饮料"};
 }
@@ -121,9 +121,9 @@ struct Times {
 // One scan at the till with `lines` lines in the cart; its time, and the
 // trips it sent in `trips`.
 double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
-  QTreeWidget* cart = till_cart();
+  QTreeView* cart = till_cart();
   if (g_till->sale().line_count() != lines) {
-    std::vector<CartRow> start;
+    std::vector<CartLine> start;
     for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
     g_till->sale().set_lines(start);
     g_till->recalculate_cart();
@@ -145,7 +145,8 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
     std::fprintf(stderr, "bench: goods not added\n");
     std::exit(1);
   }
-  watcher.wait_until_drawn(cart->topLevelItem(lines));
+  cart->scrollTo(cart->model()->index(lines, 0));
+  watcher.wait_until_drawn(lines);
   const double ms = clock.nsecsElapsed() / 1e6;
   set_trip_log(nullptr);
   // Back to `lines` lines for the next round, outside the clock.
@@ -160,8 +161,9 @@ double scan_floor(int lines, const std::vector<std::string>& trips, MYSQL* mysql
   while (g_plain->topLevelItemCount() > lines) delete g_plain->topLevelItem(lines);
   while (g_plain->topLevelItemCount() < lines) {
     auto* item = new QTreeWidgetItem(g_plain);
-    const CartRow row = cart_line(g_plain->topLevelItemCount());
-    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+    const CartLine row = cart_line(g_plain->topLevelItemCount());
+    for (int c = 0; c < kCartColumns; ++c)
+      item->setText(c, QString::fromStdString(cart_cell(row, c)));
   }
   on_top(g_plain->window());
   PaintWatcher watcher(g_plain);
@@ -178,7 +180,7 @@ double scan_floor(int lines, const std::vector<std::string>& trips, MYSQL* mysql
   for (int c = 0; c < kCartColumns && c < static_cast<int>(row.size()); ++c)
     item->setText(c, QString::fromStdString(row[static_cast<std::size_t>(c)]));
   g_plain->scrollToItem(item);
-  watcher.wait_until_drawn(item);
+  watcher.wait_until_drawn(g_plain->indexOfTopLevelItem(item));
   return clock.nsecsElapsed() / 1e6;
 }
 

@@ -75,7 +75,7 @@ bool prepare(const char* host, const char* schema) {
 // off the clock, checks the orders and closes the window.
 void until_drawn_then_close(benchmark::State& state, QWidget* window, QTreeWidget* list,
                             const PaintWatcher& watcher, const bool& orders_in) {
-  while (!orders_in || !watcher.drawn(list->topLevelItem(0)))
+  while (!orders_in || !watcher.drawn(0))
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   state.PauseTiming();
   if (list->topLevelItemCount() != kOrders) state.SkipWithError("wrong number of orders");

@@ -2,37 +2,50 @@
 // Tells a benchmark when a list row is on screen: collects what the list's
 // viewport has painted since it was last reset.
 
+#include <QAbstractItemModel>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QRegion>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace kasvel::bench {
 
 class PaintWatcher : public QObject {
  public:
-  explicit PaintWatcher(QTreeWidget* view) : m_view(view) {
+  explicit PaintWatcher(QTreeView* view) : m_view(view) {
     view->viewport()->installEventFilter(this);
   }
   void reset() { m_painted = QRegion(); }
-  bool drawn(QTreeWidgetItem* item) const {
-    const QRect row = m_view->visualItemRect(item);
-    return !row.isEmpty() && m_painted.intersects(row);
+  // The rectangle of row `row` across the viewport; empty out of view.
+  QRect row_rect(int row) const {
+    QRect rect = m_view->visualRect(m_view->model()->index(row, 0));
+    if (rect.isEmpty()) return rect;
+    rect.setLeft(0);
+    rect.setRight(m_view->viewport()->width() - 1);
+    return rect & m_view->viewport()->rect();
+  }
+  bool drawn(int row) const {
+    const QRect rect = row_rect(row);
+    return !rect.isEmpty() && m_painted.intersects(rect);
   }
   // Serves events until the row's rectangle has been painted.
-  void wait_until_drawn(QTreeWidgetItem* item) {
+  void wait_until_drawn(int row) {
     for (int spins = 0; spins < 100000; ++spins) {
-      if (drawn(item)) return;
+      if (drawn(row)) return;
       QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
   }
   // Where the list's rows stand now, as far as they are in view.
   QRegion rows() const {
     QRegion rows;
-    for (int i = 0; i < m_view->topLevelItemCount(); ++i)
-      rows += m_view->visualItemRect(m_view->topLevelItem(i));
-    return rows & m_view->viewport()->rect();
+    const int count = m_view->model()->rowCount();
+    for (int i = 0; i < count; ++i) {
+      const QRect rect = row_rect(i);
+      if (rect.isEmpty() && i > 0) break;  // the rows below are out of view too
+      rows += rect;
+    }
+    return rows;
   }
   // Serves events until all of `region` has been painted (rows emptied, for
   // instance).
@@ -48,7 +61,7 @@ class PaintWatcher : public QObject {
   }
 
  private:
-  QTreeWidget* m_view;
+  QTreeView* m_view;
   QRegion m_painted;
 };
 

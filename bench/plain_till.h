@@ -11,12 +11,13 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWidget>
 
 namespace kasvel::bench {
 
-inline QTreeWidget* till_cart(QWidget* till) { return till->findChild<QTreeWidget*>("超级列表框1"); }
+inline QTreeView* till_cart(QWidget* till) { return till->findChild<QTreeView*>("超级列表框1"); }
 
 // Brings a top-level window to the top and lets it draw there, outside the
 // clock, until the X server has taken all it was sent: what it still copies
@@ -51,7 +52,7 @@ class WidgetPaintWatcher : public QObject {
 
 // A frameless window over the till's place with a plain list like its cart.
 inline QTreeWidget* make_plain_cart(QWidget* till) {
-  QTreeWidget* cart = till_cart(till);
+  QTreeView* cart = till_cart(till);
   auto* window = new QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint);
   window->setGeometry(till->geometry());
   auto* list = new QTreeWidget(window);
@@ -59,7 +60,8 @@ inline QTreeWidget* make_plain_cart(QWidget* till) {
   list->setFont(cart->font());
   list->setColumnCount(kCartColumns);
   QStringList titles;
-  for (int c = 0; c < kCartColumns; ++c) titles << cart->headerItem()->text(c);
+  for (int c = 0; c < kCartColumns; ++c)
+    titles << cart->model()->headerData(c, Qt::Horizontal).toString();
   list->setHeaderLabels(titles);
   list->setRootIsDecorated(false);
   list->setUniformRowHeights(true);

@@ -26,6 +26,7 @@
 #include "database.h"
 #include "payment_window.h"
 #include "run_directory.h"
+#include "sale_rules.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
 
@@ -74,7 +75,7 @@ bool prepare(const char* host, const char* schema) {
   return g_ids.size() == 200 && !g_member_id.empty();
 }
 
-CartRow line(int i) {
+CartLine line(int i) {
   return {code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
           g_ids[static_cast<std::size_t>(i)], "100000000", "9", "25", "饮料"};
 }
@@ -82,7 +83,9 @@ CartRow line(int i) {
 // A sale of `lines` lines for the member, who earns points.
 void fill_cart(int lines) {
   g_window->start_new_sale();
-  for (int i = 0; i < lines; ++i) g_window->sale().add_line(line(i));
+  std::vector<CartLine> cart;
+  for (int i = 0; i < lines; ++i) cart.push_back(line(i));
+  g_window->sale().set_lines(cart);
   g_window->recalculate_cart();
   g_window->hand_over_member("M1", "");
 }
@@ -143,11 +146,12 @@ double bare_one_trip(const std::vector<std::string>& trips, int lines) {
   db_execute(g_db, "delete from tixo");
   for (int i = 0; i < lines; ++i) {
     auto* item = new QTreeWidgetItem(g_plain);
-    const CartRow row = line(i);
-    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
+    const CartLine row = line(i);
+    for (int c = 0; c < kCartColumns; ++c)
+      item->setText(c, QString::fromStdString(cart_cell(row, c)));
   }
-  g_plain_count->setText(QString::fromStdString(g_window->sale().item_count_text()));
-  g_plain_total->setText(QString::fromStdString(g_window->sale().total_text()));
+  g_plain_count->setText(QString::fromStdString(item_count_text(g_window->sale())));
+  g_plain_total->setText(QString::fromStdString(total_text(g_window->sale())));
   on_top(g_plain->window());
   PaintWatcher drawn(g_plain);
   const QRegion rows = drawn.rows();

@@ -132,9 +132,11 @@ long memory_after_sale(const char* host, const char* schema) {
     CashierWindow window(bench.services);
     window.show();
     window.start_new_sale();
+    std::vector<CartLine> lines;
     for (int i = 0; i < kSaleLines; ++i)
-      window.sale().add_line({code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
-                              ids[static_cast<std::size_t>(i)], "100000000", "9", "25", "饮料"});
+      lines.push_back({code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
+                       ids[static_cast<std::size_t>(i)], "100000000", "9", "25", "饮料"});
+    window.sale().set_lines(lines);
     window.recalculate_cart();
     window.hand_over_member("M1", "");
     {

@@ -122,7 +122,7 @@ RunResult through_the_till(const std::vector<std::vector<PlannedSale>>& sales, c
       sale.payment_kind = "现金付款";
       sale.member_id = planned.member;
       sale.points_earned = "3";
-      std::vector<CartRow> lines;
+      std::vector<CartLine> lines;
       for (const std::string& id : planned.goods)
         lines.push_back({"", "商品", "3", "1", "1", "3", "3", id, "", "1", "3", ""});
       const SaleOutcome outcome = record_sale(db, sale, lines);

@@ -21,14 +21,19 @@ const int kWidths[kCartColumns] = {200, 400, 100, 0, 0, 0, 0, 0, 120, 0, 0, 0};
 
 }  // namespace
 
-void price_choice_list(QTreeWidget* list) {
-  for (int i = 0; i < list->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = list->topLevelItem(i);
-    auto number = [item](int column) { return text_to_number(item->text(column).toStdString()); };
-    item->setText(kPriceColumn, QString::fromStdString(
-                                    number_text(number(kBasePriceColumn) * number(kFactorColumn))));
-    item->setText(kSubtotalColumn, QString::fromStdString(
-                                       number_text(number(kPriceColumn) * number(kQuantityColumn))));
+void price_choice_lines(std::vector<CartLine>& lines) {
+  for (CartLine& line : lines) {
+    line.price = Figure::of(line.base_price.value() * line.factor.value());
+    line.subtotal = Figure::of(line.price.value() * line.quantity.value());
+  }
+}
+
+void show_choice_lines(QTreeWidget* list, const std::vector<CartLine>& lines) {
+  list->clear();
+  const int columns = list->columnCount();
+  for (const CartLine& line : lines) {
+    auto* item = new QTreeWidgetItem(list);
+    for (int c = 0; c < columns; ++c) item->setText(c, QString::fromStdString(cart_cell(line, c)));
   }
 }
 
@@ -70,47 +75,38 @@ BarcodeChoiceWindow::BarcodeChoiceWindow(TillSale& cashier,
 }
 
 void BarcodeChoiceWindow::fill_barcode_choice(const std::vector<GoodsRow>& goods) {
-  m_list->clear();
+  m_lines.clear();
   EntryContext context = m_cashier.entry_context();
-  for (const GoodsRow& g : goods) {
-    if (!offered_in_barcode_choice(g)) continue;
-    CartRow row = cart_line_for(g, EntryWay::Choice, context);
-    auto* item = new QTreeWidgetItem(m_list);
-    for (int c = 0; c < kCartColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
-  }
+  for (const GoodsRow& g : goods)
+    if (offered_in_barcode_choice(g)) m_lines.push_back(cart_line_for(g, EntryWay::Choice, context));
+  show_choice_lines(m_list, m_lines);
 }
 
 void BarcodeChoiceWindow::price_barcode_choice() {
-  price_choice_list(m_list);
-  if (m_list->topLevelItemCount() > 0) m_list->setCurrentItem(m_list->topLevelItem(0));
-  if (m_list->topLevelItemCount() == 1) {
-    m_cashier.sale().add_line(row_at(0));
+  price_choice_lines(m_lines);
+  show_choice_lines(m_list, m_lines);
+  if (!m_lines.empty()) m_list->setCurrentItem(m_list->topLevelItem(0));
+  if (m_lines.size() == 1) {
     m_took_single = true;
-    m_cashier.merge_cart_lines();
-    m_cashier.recalculate_cart();
+    m_cashier.enter_line(m_lines.front());
     done(QDialog::Accepted);
   }
 }
 
-CartRow BarcodeChoiceWindow::row_at(int index) const {
-  CartRow row;
-  if (QTreeWidgetItem* item = m_list->topLevelItem(index))
-    for (int c = 0; c < kCartColumns; ++c) row[c] = item->text(c).toStdString();
-  return row;
-}
-
 void BarcodeChoiceWindow::take_choice_line() {
-  int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index >= 0) m_cashier.sale().add_line(row_at(index));
+  // Into the sale only: closing the window brings the till back to scanning.
+  const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
+  if (index >= 0) {
+    const EntryContext context = m_cashier.entry_context();
+    m_cashier.sale().add_line(m_lines[static_cast<std::size_t>(index)], context.return_mode,
+                              context.points_ratio);
+  }
   done(QDialog::Accepted);
 }
 
 void BarcodeChoiceWindow::take_choice_line_and_stay() {
-  int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index < 0) return;
-  m_cashier.sale().add_line(row_at(index));
-  m_cashier.merge_cart_lines();
-  m_cashier.recalculate_cart();
+  const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
+  if (index >= 0) m_cashier.enter_line(m_lines[static_cast<std::size_t>(index)]);
 }
 
 void BarcodeChoiceWindow::done(int result) {

@@ -35,17 +35,18 @@ class BarcodeChoiceWindow : public QDialog {
   void done(int result) override;
 
  private:
-  CartRow row_at(int index) const;
-
   TillSale& m_cashier;
+  std::vector<CartLine> m_lines;  // the goods on offer, as the list shows them
   QTreeWidget* m_list;
   bool m_took_single = false;
   bool m_closed = false;
 };
 
-// The prices of a choice list's rows: current price = base price × factor,
+// The prices of a choice list's lines: current price = base price × factor,
 // subtotal = current price × quantity (the goods as entered, factor 1).
-void price_choice_list(QTreeWidget* list);
+void price_choice_lines(std::vector<CartLine>& lines);
+// The lines in the list, one row each, in as many columns as it has.
+void show_choice_lines(QTreeWidget* list, const std::vector<CartLine>& lines);
 
 // Twelve-column rows of a choice list, shown with the given titles and
 // widths (width 0: present, not shown).

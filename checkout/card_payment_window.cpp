@@ -63,7 +63,7 @@ QPushButton { font-size: 18px; }
 
 void PaymentWindow::open_card_payment() {
   if (m_busy) return;
-  const MemberOfSale member = m_till.sale().member();
+  const TicketMember member = ticket_member(m_till.sale());
   const double balance = text_to_number(member.balance);
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
@@ -163,7 +163,7 @@ void CardPaymentWindow::connect_controls() {
 
 void CardPaymentWindow::prepare_card_payment_window() {
   set_shop_title(*this, m_payment.services().settings(), "会员扣款");
-  const std::string card = m_payment.till().sale().member().card;
+  const std::string card = m_payment.till().sale().member_card();
   m_card->setFocus();
   if (card.empty()) {
     m_card->set_text(QString());
@@ -186,7 +186,7 @@ void CardPaymentWindow::look_up_card_member() {
   // when they are one of them; otherwise for none of them, since only the
   // member of the sale can be charged.
   const CardHolderLookup found = find_card_holder(db, m_card->text_utf8(),
-                                                  m_payment.till().sale().member().id);
+                                                  m_payment.till().sale().member_id());
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
   const Member m = found.result == CardHolder::One ? found.member : Member{};
@@ -241,7 +241,7 @@ void CardPaymentWindow::pay_with_member_card() {
   TillSale& cashier = m_payment.till();
   Services& services = m_payment.services();
   const auto found = sql_id(m_member[kIdField]->text_utf8());
-  const auto of_sale = sql_id(cashier.sale().member().id);
+  const auto of_sale = sql_id(cashier.sale().member_id());
   if (!found || !of_sale || *found != *of_sale) {
     services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
                        kNoticeTitle, Icon::Warning);

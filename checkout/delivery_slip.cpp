@@ -19,10 +19,10 @@ std::vector<std::string> delivery_slip_texts(const DeliverySlip& slip) {
   add_ticket_head(t, slip.cashier, slip.order_number, slip.time);
   t.push_back(kTicketSeparator);
   t.push_back("产品名        单价  数量  小计");
-  for (const CartRow& row : slip.lines) {
-    t.push_back(row[kNameColumn]);
-    t.push_back("              " + row[kBasePriceColumn] + "   " + row[kQuantityColumn] + "   " +
-                row[kSubtotalColumn]);
+  for (const CartLine& row : slip.lines) {
+    t.push_back(row.name);
+    t.push_back("              " + row.base_price.text() + "   " + row.quantity.text() + "   " +
+                row.subtotal.text());
   }
   t.push_back(kTicketSeparator);
   t.push_back(slip.item_count_text);
@@ -51,9 +51,9 @@ void print_delivery_slip(TillSale& till, bool online_paid) {
   slip.time = long_date_time_text(services.clock.now());
   // Unlike the receipt, a long name gets no empty line after it.
   slip.lines = sale.lines();
-  slip.item_count_text = sale.item_count_text();
-  slip.total_text = sale.total_text();
-  slip.member = ticket_member(sale.member());
+  slip.item_count_text = item_count_text(sale);
+  slip.total_text = total_text(sale);
+  slip.member = ticket_member(sale);
   slip.shop_footer = shop_footer_lines(settings);
 
   // Printed whatever "Small ticket printing" says: the cashier asked for it.

@@ -18,7 +18,7 @@ struct DeliverySlip {
   std::string cashier;
   std::string order_number;
   std::string time;  // the long date-time text
-  std::vector<CartRow> lines;
+  std::vector<CartLine> lines;
   std::string item_count_text;  // "共计 3 件商品"
   std::string total_text;       // "￥12.5"
   TicketMember member;

@@ -54,17 +54,14 @@ void KeywordSearchWindow::search_goods_by_keyword() {
     // One statement over all goods: nothing comes after it that could
     // bring the notice up once the wait is noticeable.
     PleaseWait wait(m_cashier.services().please_wait, PleaseWait::Show::AtOnce);
-    m_list->clear();
+    m_lines.clear();
     if (DbHandle db = m_cashier.services().databases.lookup_db.get()) {
       // Goods of any status are listed: the search is how a cashier finds a
       // goods that the scanner refuses.
       if (GoodsRows found = goods_name_contains(db, m_keyword->text_utf8())) {
         EntryContext context = m_cashier.entry_context();
-        for (const GoodsRow& goods : *found) {
-          CartRow row = cart_line_for(goods, EntryWay::Keyword, context);
-          auto* item = new QTreeWidgetItem(m_list);
-          for (int c = 0; c < kListColumns; ++c) item->setText(c, QString::fromStdString(row[c]));
-        }
+        for (const GoodsRow& goods : *found)
+          m_lines.push_back(cart_line_for(goods, EntryWay::Keyword, context));
       }
     }
   }
@@ -72,17 +69,13 @@ void KeywordSearchWindow::search_goods_by_keyword() {
 }
 
 void KeywordSearchWindow::price_keyword_lines() {
-  price_choice_list(m_list);
+  price_choice_lines(m_lines);
+  show_choice_lines(m_list, m_lines);
 }
 
 void KeywordSearchWindow::take_keyword_line() {
-  QTreeWidgetItem* item = m_list->currentItem();
-  if (!item) return;
-  CartRow row;
-  for (int c = 0; c < kListColumns; ++c) row[c] = item->text(c).toStdString();
-  m_cashier.sale().add_line(row);
-  m_cashier.merge_cart_lines();
-  m_cashier.recalculate_cart();
+  const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
+  if (index >= 0) m_cashier.enter_line(m_lines[static_cast<std::size_t>(index)]);
 }
 
 void KeywordSearchWindow::done(int result) {

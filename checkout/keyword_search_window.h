@@ -5,6 +5,8 @@
 
 #include <QDialog>
 
+#include <vector>
+
 class QTreeWidget;
 
 namespace kasvel {
@@ -26,6 +28,7 @@ class KeywordSearchWindow : public QDialog {
 
  private:
   TillSale& m_cashier;
+  std::vector<CartLine> m_lines;  // the goods found, as the list shows them
   QTreeWidget* m_list;
   TextBox* m_keyword;
   bool m_closed = false;

@@ -131,9 +131,9 @@ bool LineEditWindow::discount_mode() const { return m_discount->isChecked(); }
 void LineEditWindow::load_line_edit() {
   // Each step reads the line afresh: the boxes' handlers run in between.
   auto cell = [this](int column) {
-    const std::vector<CartRow> rows = m_cashier.sale().lines();
-    return m_row >= 0 && m_row < static_cast<int>(rows.size()) ? rows[m_row][column]
-                                                               : std::string();
+    const std::vector<CartLine>& lines = m_cashier.sale().lines();
+    return m_row >= 0 && m_row < static_cast<int>(lines.size()) ? cart_cell(lines[m_row], column)
+                                                                : std::string();
   };
   set_shop_title(*this, m_cashier.services().settings(), "点单详情" + cell(kBarcodeColumn));
   m_goods_name = cell(kNameColumn);
@@ -188,25 +188,24 @@ void LineEditWindow::commit_line_edit() {
     recompute_line_edit();
     return;
   }
-  std::vector<CartRow> rows = m_cashier.sale().lines();
-  if (m_row < 0 || m_row >= static_cast<int>(rows.size())) {
+  const std::vector<CartLine>& lines = m_cashier.sale().lines();
+  if (m_row < 0 || m_row >= static_cast<int>(lines.size())) {
     reject();
     return;
   }
-  CartRow row = rows[m_row];
+  CartLine line = lines[m_row];
   const bool gift = m_gift->isChecked();
-  row[kBasePriceColumn] = m_base_price->text().toStdString();
-  row[kFactorColumn] =
-      line_edit_factor(gift, discount_mode(), row[kBasePriceColumn], text(m_factor), text(m_price));
-  row[kPriceColumn] = gift ? "0" : text(m_price);
-  row[kQuantityColumn] = text(m_quantity);
-  row[kSubtotalColumn] = gift ? "0" : m_subtotal_label->text().toStdString();
-  row[kNameColumn] = line_edit_name(gift, row[kNameColumn], m_goods_name);
+  line.base_price = m_base_price->text().toStdString();
+  line.factor = line_edit_factor(gift, discount_mode(), line.base_price.text(), text(m_factor),
+                                 text(m_price));
+  line.price = gift ? "0" : text(m_price);
+  line.quantity = text(m_quantity);
+  line.subtotal = gift ? "0" : m_subtotal_label->text().toStdString();
+  line.name = line_edit_name(gift, line.name, m_goods_name);
   // Points of 0 mark goods that earn none, as in the cart's own rule.
-  if (!near_zero(text_to_number(row[kPointsColumn])))
-    row[kPointsColumn] = points_for(text_to_number(row[kSubtotalColumn]),
-                                    m_cashier.services().settings().points_ratio());
-  m_cashier.sale().set_line(m_row, row);
+  if (!near_zero(line.points.value()))
+    line.points = points_for(line.subtotal.value(), m_cashier.services().settings().points_ratio());
+  m_cashier.sale().set_line(m_row, line);
   accept();
 }
 

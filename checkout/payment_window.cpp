@@ -177,7 +177,7 @@ void PaymentWindow::connect_controls() {
   connect(m_received, &TextBox::changed, this, &PaymentWindow::show_change_after_received);
   // Typing a factor starts again from the cart's total.
   connect(m_factor, &TextBox::changed, this,
-          [this] { m_due->set_text(m_till.sale().total_due()); });
+          [this] { m_due->set_text(m_till.sale().total_due().text()); });
   connect(m_item_names, &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
   connect(m_alipay_return, &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
   for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
@@ -210,11 +210,11 @@ void PaymentWindow::connect_controls() {
 void PaymentWindow::prepare_payment_window() {
   m_received->setFocus();
   set_shop_title(*this, m_services.settings(), "收款界面");
-  m_due->set_text(m_till.sale().total_due());
+  m_due->set_text(m_till.sale().total_due().text());
   m_received->set_text(m_due->text());
   m_received->selectAll();
-  findChild<QPushButton*>("按钮3")->setEnabled(!m_till.sale().member().card.empty());
-  m_points->set_text(m_till.sale().points_earned());
+  findChild<QPushButton*>("按钮3")->setEnabled(!m_till.sale().member_card().empty());
+  m_points->set_text(m_till.sale().points_earned().text());
   const ShopSettings settings = m_services.settings();
   const std::pair<const char*, std::string> pictures[] = {{"图片框1", settings.alipay_picture()},
                                                           {"图片框2", settings.wechat_picture()}};

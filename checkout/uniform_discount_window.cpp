@@ -49,10 +49,10 @@ void UniformDiscountWindow::apply_uniform_discount() {
     return;
   }
   for (int i = 0; i < m_cashier.sale().line_count(); ++i) {
-    CartRow row = m_cashier.sale().lines()[i];
-    if (is_gift_line(row)) continue;
-    row[kFactorColumn] = factor;
-    m_cashier.sale().set_line(i, row);
+    CartLine line = m_cashier.sale().lines()[i];
+    if (is_gift_line(line)) continue;
+    line.factor = factor;
+    m_cashier.sale().set_line(i, line);
     m_cashier.recalculate_cart();
   }
   accept();

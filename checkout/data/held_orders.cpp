@@ -17,8 +17,11 @@ constexpr int kHeldLineColumns = 10;
 // Reads the row at the cursor; false when a column of the table is missing.
 bool read_row(const DbRows& rows, HeldRow& row, std::string& time) {
   if (!db_read_field(rows, "gdid11", row.id)) return false;
-  for (int c = 0; c < kHeldLineColumns; ++c)
-    if (!db_read_field(rows, kLineColumns[c], row.line[c])) return false;
+  for (int c = 0; c < kHeldLineColumns; ++c) {
+    std::string text;
+    if (!db_read_field(rows, kLineColumns[c], text)) return false;
+    set_cart_cell(row.line, c, std::move(text));
+  }
   return db_read_field(rows, "danhao11", row.number) && db_read_field(rows, "gdsj11", time);
 }
 
@@ -41,16 +44,16 @@ std::optional<std::string> count_held_rows(const DbHandle& db, const std::string
 
 }  // namespace
 
-HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
+HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartLine>& lines,
                              const std::string& number, const std::string& time) {
   using Status = HoldOutcome::Status;
   HoldOutcome outcome;
   if (!db || lines.empty()) return outcome;
   std::string columns;
   std::string values;
-  for (const CartRow& line : lines) {
+  for (const CartLine& line : lines) {
     SqlColumns row;
-    for (int c = 0; c < kHeldLineColumns; ++c) row.push_back({kLineColumns[c], line[c]});
+    for (int c = 0; c < kHeldLineColumns; ++c) row.push_back({kLineColumns[c], cart_cell(line, c)});
     row.push_back({"danhao11", number});
     row.push_back({"gdsj11", time});
     if (columns.empty()) columns = sql_column_list(row);
@@ -125,16 +128,16 @@ TakenRows take_held_rows(const DbHandle& db, const std::vector<HeldRow>& rows) {
   return taken;
 }
 
-CartRow restored_line(const HeldRow& row, bool member_loaded, const std::string& member_factor) {
-  CartRow line = row.line;
+CartLine restored_line(const HeldRow& row, bool member_loaded, const Figure& member_factor) {
+  CartLine line = row.line;
   // The held factor is not taken back: the order is priced for the member
   // of the sale it joins. A gift is the exception, or it would be charged.
   if (is_gift_line(line))
-    line[kFactorColumn] = "0";
+    line.factor = "0";
   else
-    line[kFactorColumn] = member_loaded ? member_factor : "1";
-  line[kPointsColumn].clear();
-  line[kCategoryColumn].clear();
+    line.factor = member_loaded ? member_factor : Figure("1");
+  line.points = Figure();
+  line.category.clear();
   return line;
 }
 

@@ -21,11 +21,11 @@ struct HeldOrder {
   bool operator==(const HeldOrder&) const = default;
 };
 
-// A row of guadan: its id and the cart line it holds (columns 0-9; the
-// points and the category are not held).
+// A row of guadan: its id and the cart line it holds (all but the points
+// and the category).
 struct HeldRow {
   long long id = 0;
-  CartRow line{};
+  CartLine line;
   std::string number;
 };
 
@@ -47,7 +47,7 @@ struct HoldOutcome {
 // key: a hold sent again after an outcome nobody could learn finds its rows
 // and is not stored twice. When the connection fails at the commit, the rows
 // are looked for on a new connection.
-HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartRow>& lines,
+HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartLine>& lines,
                              const std::string& number, const std::string& time);
 
 // Every complete row of guadan in the order it was written, one entry per
@@ -74,6 +74,6 @@ TakenRows take_held_rows(const DbHandle& db, const std::vector<HeldRow>& rows);
 // The cart line a held row becomes: factor 1 for an ordinary customer, the
 // class factor of the member of the sale otherwise; a gift stays a gift
 // (factor 0). Points and category stay empty.
-CartRow restored_line(const HeldRow& row, bool member_loaded, const std::string& member_factor);
+CartLine restored_line(const HeldRow& row, bool member_loaded, const Figure& member_factor);
 
 }  // namespace kasvel

@@ -19,7 +19,7 @@ namespace kasvel {
 inline constexpr std::string_view kGiftMark = "[赠品]";
 
 bool is_gift_name(std::string_view name);
-inline bool is_gift_line(const CartRow& row) { return is_gift_name(row[kNameColumn]); }
+inline bool is_gift_line(const CartLine& row) { return is_gift_name(row.name); }
 
 // The name a line gets on OK: with the gift box ticked the mark goes in
 // front (once), unticked every mark goes. `current` is the line's name now,

@@ -12,11 +12,11 @@
 namespace kasvel {
 namespace {
 
-SqlColumns sales_row(const SaleHeader& sale, const CartRow& line) {
-  return {{"xsdh7", sale.order_number},   {"sptm7", line[kBarcodeColumn]},
-          {"spmc7", line[kNameColumn]},   {"yj7", line[kBasePriceColumn]},
-          {"zk7", line[kFactorColumn]},   {"sl7", line[kQuantityColumn]},
-          {"xj7", line[kPriceColumn]},    {"xiaoji7", line[kSubtotalColumn]},
+SqlColumns sales_row(const SaleHeader& sale, const CartLine& line) {
+  return {{"xsdh7", sale.order_number},       {"sptm7", line.barcode},
+          {"spmc7", line.name},                {"yj7", line.base_price.text()},
+          {"zk7", line.factor.text()},         {"sl7", line.quantity.text()},
+          {"xj7", line.price.text()},          {"xiaoji7", line.subtotal.text()},
           {"ssk7", sale.amount},          {"hyxm7", sale.member_name},
           {"hydj7", sale.member_class},   {"gsye7", sale.member_balance},
           {"gsjf7", sale.member_points},  {"xssj7", sale.sold_at},
@@ -35,15 +35,15 @@ std::string statement_failed(const DbHandle& db, const std::string& what) {
   return what + "：" + db_failure_text(db_last_error(db));
 }
 
-bool is_customs_line(const SaleHeader& sale, const CartRow& line) {
+bool is_customs_line(const SaleHeader& sale, const CartLine& line) {
   return sale.write_customs && !sale.customs_category.empty() &&
-         line[kCategoryColumn] == sale.customs_category;
+         line.category == sale.customs_category;
 }
 
 // Whether the sales rows of this sale carry the buyer's customs data: only
 // lines of the customs category do, and no category set means none.
-bool carries_customs(const SaleHeader& sale, const std::vector<CartRow>& lines) {
-  for (const CartRow& line : lines)
+bool carries_customs(const SaleHeader& sale, const std::vector<CartLine>& lines) {
+  for (const CartLine& line : lines)
     if (is_customs_line(sale, line)) return true;
   return false;
 }
@@ -74,12 +74,12 @@ std::string flagged_insert(const std::string& table, const RowsInsert& rows,
   return "insert into " + table + " " + rows.columns + " " + selects;
 }
 
-RowsInsert sales_rows(const SaleHeader& sale, const std::vector<CartRow>& lines) {
+RowsInsert sales_rows(const SaleHeader& sale, const std::vector<CartLine>& lines) {
   const bool customs = carries_customs(sale, lines);
   RowsInsert out;
-  for (const CartRow& line : lines) {
+  for (const CartLine& line : lines) {
     SqlColumns row = sales_row(sale, line);
-    if (sale.write_cost) row.push_back({"spjj7", line[kCostColumn]});
+    if (sale.write_cost) row.push_back({"spjj7", line.cost.text()});
     if (customs) {
       const bool carries = is_customs_line(sale, line);
       row.push_back({"sfz_sjh", carries ? sale.customs.phone : ""});
@@ -93,7 +93,7 @@ RowsInsert sales_rows(const SaleHeader& sale, const std::vector<CartRow>& lines)
   return out;
 }
 
-std::string sales_rows_statement(const SaleHeader& sale, const std::vector<CartRow>& lines) {
+std::string sales_rows_statement(const SaleHeader& sale, const std::vector<CartLine>& lines) {
   return values_insert("xsdh", sales_rows(sale, lines));
 }
 
@@ -187,7 +187,7 @@ SaleReads sale_reads(const SaleHeader& sale, const std::vector<StockChange>& sto
 // and the reminder rows (one), whatever the number of lines. False when it
 // cannot be stored, with the reason in `outcome.error`.
 bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const SaleHeader& sale,
-                 const std::vector<CartRow>& lines, const std::vector<StockChange>& stock,
+                 const std::vector<CartLine>& lines, const std::vector<StockChange>& stock,
                  const std::optional<AccountChange>& account, const CardCharge* charge,
                  SaleOutcome& outcome, std::vector<std::string>& writes,
                  std::vector<const char*>& what) {
@@ -206,7 +206,7 @@ bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const 
         changed.status == Status::Missing ? changed.missing_id : changed.inexact_id;
     for (std::size_t i = 0; i < lines.size() && outcome.error.empty(); ++i)
       if (stock[i].id == id)
-        outcome.error = "商品“" + lines[i][kNameColumn] +
+        outcome.error = "商品“" + lines[i].name +
                         (changed.status == Status::Missing
                              ? "”已不存在"
                              : "”的库存超出可准确保存的位数（最多13位有效数字）");
@@ -306,7 +306,7 @@ struct OneTripSale {
   std::size_t proof = 0;  // index of the proof's row: rows of this sending, in the transaction
 };
 
-std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vector<CartRow>& lines,
+std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vector<CartLine>& lines,
                                          const std::vector<StockChange>& stock,
                                          const std::optional<AccountChange>& account) {
   if (lines.empty()) return std::nullopt;
@@ -464,7 +464,7 @@ struct Sending {
   bool committed_oddly = false;  // committed, but not as a trip that stores the sale
 };
 
-Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartRow>& lines,
+Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartLine>& lines,
                   const CardCharge* charge, const std::vector<StockChange>& stock,
                   const std::optional<AccountChange>& account) {
   Sending sending;
@@ -561,20 +561,20 @@ Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<
 }  // namespace
 
 SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
-                        const std::vector<CartRow>& lines, const CardCharge* charge) {
+                        const std::vector<CartLine>& lines, const CardCharge* charge) {
   if (!db) return failed("数据库未连接");
   // One stock change per line, in cart order; the stock routine takes the
   // locks in ascending id order.
   std::vector<StockChange> stock;
   stock.reserve(lines.size());
-  for (const CartRow& line : lines) {
-    auto id = sql_id(line[kGoodsIdColumn]);
-    if (!id) return failed("商品“" + line[kNameColumn] + "”没有商品编号");
-    stock.push_back({*id, -text_to_number(line[kQuantityColumn])});
+  for (const CartLine& line : lines) {
+    auto id = sql_id(line.goods_id);
+    if (!id) return failed("商品“" + line.name + "”没有商品编号");
+    stock.push_back({*id, -line.quantity.value()});
   }
-  for (const CartRow& line : lines)
-    if (!number_fits_stored_text(line[kQuantityColumn]))
-      return failed("商品“" + line[kNameColumn] + "”的数量超出可准确保存的位数（最多13位有效数字）");
+  for (const CartLine& line : lines)
+    if (!number_fits_stored_text(line.quantity.text()))
+      return failed("商品“" + line.name + "”的数量超出可准确保存的位数（最多13位有效数字）");
   if (charge) {
     if (!text_has_number(charge->amount) || !above_zero(text_to_number(charge->amount)))
       return failed("扣款金额必须大于0");
@@ -607,12 +607,12 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
 SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
                                 const std::string& remark) {
   if (!db) return failed("数据库未连接");
-  CartRow line{};
-  line[kBarcodeColumn] = "未获取条码";
-  line[kNameColumn] = remark;
-  line[kBasePriceColumn] = line[kPriceColumn] = line[kSubtotalColumn] = sale.amount;
-  line[kFactorColumn] = "1";
-  line[kQuantityColumn] = "1";
+  CartLine line{};
+  line.barcode = "未获取条码";
+  line.name = remark;
+  line.base_price = line.price = line.subtotal = sale.amount;
+  line.factor = "1";
+  line.quantity = "1";
   const std::string insert = "insert into xsdh set " + sql_assignments(sales_row(sale, line));
   // A transaction of its own, so that a connection lost at its end is told
   // apart from a refused row. A sale sent before and stored then is not

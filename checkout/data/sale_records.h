@@ -66,7 +66,7 @@ struct SaleOutcome {
 };
 
 SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
-                        const std::vector<CartRow>& lines, const CardCharge* charge = nullptr);
+                        const std::vector<CartLine>& lines, const CardCharge* charge = nullptr);
 
 // The one sales row of a sale of a bare amount (goods without a code).
 SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,

@@ -14,16 +14,16 @@ namespace kasvel {
 enum class EntryWay { Direct, Choice, Keyword };
 
 struct EntryContext {
-  bool member_loaded = false;       // the class label is not "普通客户"
-  std::string member_discount = "1";
+  bool member_loaded = false;       // the sale is priced for a member
+  Figure member_discount = "1";
   bool return_mode = false;
   double points_ratio = 0;          // [shop] "Numerical 1"
 };
 
 // The cart line of a goods row. Only a direct entry is priced for the member
-// of the sale; the lists carry the sale price and the factor "1". Columns 5
-// and 6 are left to the recalculation of the cart, or to the list's pricing.
-CartRow cart_line_for(const GoodsRow& goods, EntryWay way, const EntryContext& context);
+// of the sale; the lists carry the sale price and the factor "1". The price
+// and the subtotal are left to the pricing of the sale, or of the list.
+CartLine cart_line_for(const GoodsRow& goods, EntryWay way, const EntryContext& context);
 
 // Merges later lines of the same goods into the earlier line: the earlier
 // line's quantity (whole part) goes up by 1, or down by 1 in return mode, and
@@ -31,6 +31,6 @@ CartRow cart_line_for(const GoodsRow& goods, EntryWay way, const EntryContext& c
 // return mode). Lines count as the same goods when both the goods id and the
 // name agree: two goods that merely share a name stay apart, and a gift line
 // (its name marked) keeps its own quantity.
-void merge_lines(std::vector<CartRow>& rows, bool return_mode);
+void merge_lines(std::vector<CartLine>& lines, bool return_mode);
 
 }  // namespace kasvel

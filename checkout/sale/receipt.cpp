@@ -71,10 +71,10 @@ std::vector<std::string> receipt_lines(const ReceiptData& r) {
   add_ticket_head(t, r.cashier, r.order_number, r.time);
   t.push_back(kTicketSeparator);
   t.push_back("产品名        单价  数量  小计");
-  for (const CartRow& row : r.lines) {
-    t.push_back(wrap_receipt_item_name_text(row[kNameColumn]));
-    t.push_back("              " + row[kBasePriceColumn] + "   " + row[kQuantityColumn] + "   " +
-                row[kSubtotalColumn]);
+  for (const CartLine& row : r.lines) {
+    t.push_back(wrap_receipt_item_name_text(row.name));
+    t.push_back("              " + row.base_price.text() + "   " + row.quantity.text() + "   " +
+                row.subtotal.text());
   }
   t.push_back(kTicketSeparator);
   t.push_back("原价：" + r.original_total + "     总数：" + r.item_count);

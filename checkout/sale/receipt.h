@@ -26,7 +26,7 @@ struct ReceiptData {
   std::string cashier;
   std::string order_number;
   std::string time;            // the long date-time text
-  std::vector<CartRow> lines;
+  std::vector<CartLine> lines;
   std::string original_total;  // the sum of "原价" × "数量"
   std::string item_count;      // the number of items
   std::string total_text;      // the till's total, "￥…"

@@ -11,8 +11,6 @@
 
 namespace kasvel {
 
-bool MemberOfSale::loaded() const { return member_class != "普通客户"; }
-
 void Sale::start(std::string order_number) {
   // Whether paid or dropped, the sale's buyer is gone: their customs data
   // must not reach the next buyer's sales rows.
@@ -25,8 +23,6 @@ void Sale::start(std::string order_number) {
     line_touched(0);
     tell(&SaleObserver::lines_cleared);
   }
-  m_item_count_text = "共计 0 件商品";
-  m_total_text = "￥0";
   tell(&SaleObserver::totals_changed);
   set_order_number(std::move(order_number));
 }
@@ -41,15 +37,30 @@ void Sale::line_touched(std::size_t index) {
   if (index < m_unpriced.size()) m_unpriced[index] = 1;
 }
 
-int Sale::add_line(const CartRow& row) {
-  m_lines.push_back(row);
+void Sale::append_line(const CartLine& line) {
+  m_lines.push_back(line);
   m_unpriced.push_back(1);
   line_touched(m_lines.size() - 1);
   tell(&SaleObserver::line_added, line_count() - 1);
-  return line_count() - 1;
 }
 
-void Sale::set_line(int index, const CartRow& row) {
+int Sale::add_line(const CartLine& line, bool return_mode, double points_ratio) {
+  append_line(line);
+  return settle_lines(return_mode, points_ratio);
+}
+
+void Sale::take_back_lines(const std::vector<CartLine>& lines, double points_ratio) {
+  for (const CartLine& line : lines) append_line(line);
+  recalculate(points_ratio);
+}
+
+int Sale::settle_lines(bool return_mode, double points_ratio) {
+  const int shown = merge(return_mode);
+  recalculate(points_ratio);
+  return shown;
+}
+
+void Sale::set_line(int index, const CartLine& row) {
   if (index < 0 || index >= line_count()) return;
   m_lines[static_cast<std::size_t>(index)] = row;
   line_touched(static_cast<std::size_t>(index));
@@ -58,24 +69,24 @@ void Sale::set_line(int index, const CartRow& row) {
 
 void Sale::remove_line(int index) {
   if (index < 0 || index >= line_count()) return;
+  tell(&SaleObserver::line_removing, index);
   m_lines.erase(m_lines.begin() + index);
   m_unpriced.erase(m_unpriced.begin() + index);
   line_touched(static_cast<std::size_t>(index));
   tell(&SaleObserver::line_removed, index);
 }
 
-void Sale::set_lines(const std::vector<CartRow>& rows) {
+void Sale::set_lines(const std::vector<CartLine>& rows) {
   std::size_t held = 0;
   for (std::size_t wanted = 0; wanted < rows.size(); ++wanted) {
-    const CartRow& row = rows[wanted];
+    const CartLine& row = rows[wanted];
     while (m_lines.size() - held > rows.size() - wanted &&
-           (m_lines[held][kGoodsIdColumn] != row[kGoodsIdColumn] ||
-            m_lines[held][kNameColumn] != row[kNameColumn]))
+           (m_lines[held].goods_id != row.goods_id || m_lines[held].name != row.name))
       remove_line(static_cast<int>(held));
     if (held < m_lines.size()) {
       if (m_lines[held] != row) set_line(static_cast<int>(held), row);
     } else {
-      add_line(row);
+      append_line(row);
     }
     ++held;
   }
@@ -102,25 +113,25 @@ int Sale::merge(bool return_mode) {
   std::vector<std::pair<std::size_t, std::size_t>> merges;  // (line, the later line it takes in)
   waiting.reserve(m_lines.size());
   for (std::size_t i = 0; i < m_lines.size(); ++i) {
-    const Key key{m_lines[i][kGoodsIdColumn], m_lines[i][kNameColumn]};
+    const Key key{m_lines[i].goods_id, m_lines[i].name};
     auto [it, inserted] = waiting.try_emplace(key, i);
     if (inserted) continue;
     merges.emplace_back(it->second, i);
     waiting.erase(it);
   }
   int changed = -1;
-  const std::string one = return_mode ? "-1" : "1";
-  auto settle = [&](std::size_t index, CartRow row) {
-    if (row[kQuantityColumn] == "0") row[kQuantityColumn] = one;
+  const Figure one = return_mode ? "-1" : "1";
+  auto settle = [&](std::size_t index, CartLine row) {
+    if (row.quantity.text() == "0") row.quantity = one;
     if (row != m_lines[index]) {
       set_line(static_cast<int>(index), row);
       if (changed < 0 || static_cast<int>(index) < changed) changed = static_cast<int>(index);
     }
   };
   for (const auto& [line, taken] : merges) {
-    CartRow row = m_lines[line];
-    const double quantity = std::trunc(text_to_number(row[kQuantityColumn]));
-    row[kQuantityColumn] = number_text(quantity + (return_mode ? -1 : 1));
+    CartLine row = m_lines[line];
+    const double quantity = std::trunc(row.quantity.value());
+    row.quantity = Figure::of(quantity + (return_mode ? -1 : 1));
     settle(line, std::move(row));
   }
   // Lines that went, from the last, so the indexes of the others hold.
@@ -128,7 +139,7 @@ int Sale::merge(bool return_mode) {
   // A line of quantity "0" becomes one item: only lines entered or merged
   // now can be so, but the rule holds for every line.
   for (std::size_t i = 0; i < m_lines.size(); ++i)
-    if (m_lines[i][kQuantityColumn] == "0") settle(i, m_lines[i]);
+    if (m_lines[i].quantity.text() == "0") settle(i, m_lines[i]);
   if (line_count() == before && before > 0) changed = before - 1;
   return changed;
 }
@@ -139,8 +150,8 @@ void Sale::recalculate(double points_ratio) {
   m_priced_ratio = points_ratio;
   for (std::size_t i = 0; i < m_lines.size(); ++i) {
     if (!all && !m_unpriced[i]) continue;
-    CartRow row = m_lines[i];
-    recalculate_row(row, ratio);
+    CartLine row = m_lines[i];
+    recalculate_line(row, ratio);
     if (row != m_lines[i]) set_line(static_cast<int>(i), row);
     m_unpriced[i] = 0;
   }
@@ -153,15 +164,12 @@ void Sale::sum() {
   for (std::size_t i = m_sums_valid; i < m_lines.size(); ++i) {
     const RunningSums before = i > 0 ? m_sums[i - 1] : RunningSums{};
     RunningSums& now = m_sums[i];
-    const CartRow& row = m_lines[i];
+    const CartLine& line = m_lines[i];
     // As running_sum: each step the line's number plus the sum so far read
     // back from its text.
-    now.quantity = number_text(text_to_number(row[kQuantityColumn]) + before.quantity_value);
-    now.subtotal = number_text(text_to_number(row[kSubtotalColumn]) + before.subtotal_value);
-    now.points = number_text(text_to_number(row[kPointsColumn]) + before.points_value);
-    now.quantity_value = text_to_number(now.quantity);
-    now.subtotal_value = text_to_number(now.subtotal);
-    now.points_value = text_to_number(now.points);
+    now.quantity = Figure::of(line.quantity.value() + before.quantity.value());
+    now.subtotal = Figure::of(line.subtotal.value() + before.subtotal.value());
+    now.points = Figure::of(line.points.value() + before.points.value());
   }
   m_sums_valid = m_lines.size();
   const RunningSums total = m_sums.empty() ? RunningSums{} : m_sums.back();
@@ -170,38 +178,45 @@ void Sale::sum() {
   // The points follow at once: a member must not earn points for a line
   // that is no longer sold.
   m_points_earned = total.points;
-  m_item_count_text = "共计 " + (m_item_count.empty() ? std::string("0") : m_item_count) + " 件商品";
-  m_total_text = "￥" + (m_total_due.empty() ? std::string("0") : m_total_due);
   tell(&SaleObserver::totals_changed);
 }
 
-std::string Sale::original_total() const {
-  std::string sum;
-  for (const CartRow& row : m_lines)
-    sum = number_text(text_to_number(sum) + text_to_number(row[kBasePriceColumn]) *
-                                                text_to_number(row[kQuantityColumn]));
+Figure Sale::original_total() const {
+  Figure sum;
+  for (const CartLine& line : m_lines)
+    sum = Figure::of(sum.value() + line.base_price.value() * line.quantity.value());
   return sum;
 }
 
-void Sale::set_member(MemberOfSale member) {
+bool Sale::member_loaded() const {
+  return m_member && m_member->member_class != kOrdinaryCustomerClass;
+}
+
+void Sale::set_member(SaleMember member) {
   m_member = std::move(member);
   tell(&SaleObserver::member_changed);
 }
 
 void Sale::set_member_card(std::string card) {
-  if (m_member.card == card) return;
-  m_member.card = std::move(card);
+  if (m_member_card == card) return;
+  m_member_card = std::move(card);
   tell(&SaleObserver::member_changed);
 }
 
-void Sale::set_member_points(std::string points) {
-  m_member.points = std::move(points);
+void Sale::set_member_points(Figure points) {
+  if (!m_member) return;
+  m_member->points = std::move(points);
   tell(&SaleObserver::member_changed);
 }
 
-void Sale::set_member_discount(std::string factor) { m_member.discount = std::move(factor); }
+void Sale::set_member_discount(Figure factor) { m_member_discount = std::move(factor); }
 
-void Sale::reset_member() { set_member(MemberOfSale{}); }
+void Sale::reset_member() {
+  m_member_card.clear();
+  m_member.reset();
+  m_member_discount = "1";
+  tell(&SaleObserver::member_changed);
+}
 
 void Sale::set_no_code_amount(std::string amount) {
   if (m_no_code_amount == amount) return;

@@ -17,18 +17,19 @@
 
 namespace kasvel {
 
-// The member of the sale. The defaults are the ordinary customer's.
-struct MemberOfSale {
-  std::string card;                        // "编辑框3"; "" for none
-  std::string id;                          // xzhyid6, kept out of sight in "会员ID"
-  std::string name = "姓名";               // "透明标签5"
-  std::string member_class = "普通客户";   // "透明标签7"
-  std::string balance = "0";               // "透明标签8"
-  std::string points = "0";                // "透明标签10"
-  std::string discount = "1";              // the class's discount factor
-  // A member counts as loaded while the class does not read "普通客户".
-  bool loaded() const;
+// A member of the shop chosen for the sale, as last looked up.
+struct SaleMember {
+  std::string id;            // xzhyid6
+  std::string name;
+  std::string member_class;
+  Figure balance;
+  Figure points;
+  bool operator==(const SaleMember&) const = default;
 };
+
+// The class name under which the sales rows file a sale without a member. A
+// member filed under that class is served as an ordinary customer.
+inline constexpr const char* kOrdinaryCustomerClass = "普通客户";
 
 // What the payment window holds of the payment, handed to the sale before
 // the commit.
@@ -49,6 +50,9 @@ class SaleObserver {
   virtual ~SaleObserver() = default;
   virtual void line_added(int index) = 0;
   virtual void line_changed(int index) = 0;
+  // Line `index` is about to go (an item model begins its removal here,
+  // while the line is still there), and has gone.
+  virtual void line_removing(int index) = 0;
   virtual void line_removed(int index) = 0;
   // Every line went at once (a new sale).
   virtual void lines_cleared() = 0;
@@ -63,36 +67,44 @@ class Sale {
   // The one observer (the till); none for a sale without a window.
   void set_observer(SaleObserver* observer) { m_observer = observer; }
 
-  // A new sale under `order_number`: no lines, no customs data, the shown
-  // totals back to "￥0" and "共计 0 件商品". The last sums stay until the
-  // next sum, and so does the member: the till resets it on its own.
+  // A new sale under `order_number`: no lines, no customs data. The last
+  // sums stay until the next sum, and so does the member: the till resets
+  // it on its own.
   void start(std::string order_number);
   const std::string& order_number() const { return m_order_number; }
   // A held order taken back keeps its own number.
   void set_order_number(std::string number);
 
   // ----- lines -----
-  const std::vector<CartRow>& lines() const { return m_lines; }
+  const std::vector<CartLine>& lines() const { return m_lines; }
   int line_count() const { return static_cast<int>(m_lines.size()); }
   bool empty() const { return m_lines.empty(); }
-  // Appends a line; returns its index.
-  int add_line(const CartRow& row);
-  // Replaces line `index` (nothing for an index out of range).
-  void set_line(int index, const CartRow& row);
+  // Goods entering the sale: the line is appended, later lines of the same
+  // goods are merged into earlier ones (settle_lines), the lines changed are
+  // priced and the totals summed. `return_mode`: goods go back, so a line
+  // entered at 0 becomes -1 and a merge takes one off. Returns the line the
+  // cashier should see: the one entered or the earlier one it went into.
+  int add_line(const CartLine& line, bool return_mode, double points_ratio);
+  // The lines of a held order taken back: appended as they were held (a
+  // held order was merged when it was held), priced and summed.
+  void take_back_lines(const std::vector<CartLine>& lines, double points_ratio);
+  // Merges, prices and sums as after an entry, with nothing entered (the
+  // cashier pressed Enter on goods not found): a line edited to quantity
+  // "0" becomes one item. Returns the line to show, -1 for none.
+  int settle_lines(bool return_mode, double points_ratio);
+  // Replaces line `index` as edited (nothing for an index out of range).
+  // It keeps its edited figures until the next pricing.
+  void set_line(int index, const CartLine& line);
   void remove_line(int index);
-  // Replaces all lines, keeping lines in their place where they can: a
-  // merge only drops later lines of goods already in the sale, so a line is
-  // taken as dropped when it is not the next one's goods while more lines
-  // are held than wanted.
-  void set_lines(const std::vector<CartRow>& rows);
-  // Merges later lines of the same goods into the earlier one (merge_lines);
-  // returns the line the cashier should see (the one entered or the one it
-  // went into), -1 for none.
-  int merge(bool return_mode);
+  // Replaces all lines as given (a copy of a sale), keeping lines in their
+  // place where they can: a merge only drops later lines of goods already
+  // in the sale, so a line is taken as dropped when it is not the next
+  // one's goods while more lines are held than wanted. Not priced.
+  void set_lines(const std::vector<CartLine>& lines);
   // Prices the lines again with the points ratio, then sums. A line is
-  // priced only from its own texts and the ratio, so only the lines changed
-  // since the last pricing are priced again (all of them when the ratio
-  // changed): a scan costs the same whatever the size of the cart.
+  // priced only from its own figures and the ratio, so only the lines
+  // changed since the last pricing are priced again (all of them when the
+  // ratio changed): a scan costs the same whatever the size of the cart.
   void recalculate(double points_ratio);
   // Counts the items, sums the total and the points. The sums are running
   // sums in cart order, each step written as number text (so a line of a
@@ -100,25 +112,30 @@ class Sale {
   // steps before the first line changed are kept.
   void sum();
 
-  // ----- totals, as last summed ("" for an empty sale) -----
-  const std::string& total_due() const { return m_total_due; }
-  const std::string& item_count() const { return m_item_count; }
-  const std::string& points_earned() const { return m_points_earned; }
-  // The texts the till shows for them: "共计 N 件商品" and "￥…".
-  const std::string& item_count_text() const { return m_item_count_text; }
-  const std::string& total_text() const { return m_total_text; }
-  // The sum over the lines of "原价" × "数量" ("" for no lines).
-  std::string original_total() const;
+  // ----- totals, as last summed (empty when no line was summed) -----
+  const Figure& total_due() const { return m_total_due; }
+  const Figure& item_count() const { return m_item_count; }
+  const Figure& points_earned() const { return m_points_earned; }
+  // The sum over the lines of "原价" × "数量" (empty for no lines).
+  Figure original_total() const;
 
   // ----- the member of the sale -----
-  const MemberOfSale& member() const { return m_member; }
-  bool member_loaded() const { return m_member.loaded(); }
-  void set_member(MemberOfSale member);
-  // The card as the cashier types it, before it is looked up.
+  // The card as the cashier typed it or a member window handed it over;
+  // "" for none.
+  const std::string& member_card() const { return m_member_card; }
   void set_member_card(std::string card);
-  void set_member_points(std::string points);
-  void set_member_discount(std::string factor);
-  // Back to the ordinary customer.
+  // The member looked up for the card; none for an ordinary customer.
+  const std::optional<SaleMember>& member() const { return m_member; }
+  // The member's id, "" for none.
+  std::string member_id() const { return m_member ? m_member->id : std::string(); }
+  // True when the sale is priced for a member.
+  bool member_loaded() const;
+  void set_member(SaleMember member);
+  void set_member_points(Figure points);
+  // The discount factor of the member's class, "1" for none.
+  const Figure& member_discount() const { return m_member_discount; }
+  void set_member_discount(Figure factor);
+  // Back to the ordinary customer: no card, no member, no discount.
   void reset_member();
 
   // ----- the buyer's customs data -----
@@ -143,27 +160,31 @@ class Sale {
 
   // A line was added, changed or removed at `index`.
   void line_touched(std::size_t index);
+  void append_line(const CartLine& line);
+  // Merges later lines of the same goods into the earlier one (merge_lines);
+  // returns the line the cashier should see (the one entered or the one it
+  // went into), -1 for none.
+  int merge(bool return_mode);
 
-  // The running sums through one line: their texts, and the texts read
-  // back, from which the next line's step goes on.
+  // The running sums through one line, each read back from its text, from
+  // which the next line's step goes on.
   struct RunningSums {
-    std::string quantity, subtotal, points;
-    double quantity_value = 0, subtotal_value = 0, points_value = 0;
+    Figure quantity, subtotal, points;
   };
 
   SaleObserver* m_observer = nullptr;
   std::string m_order_number;
-  std::vector<CartRow> m_lines;
+  std::vector<CartLine> m_lines;
   std::vector<char> m_unpriced;      // per line: changed since it was last priced
   std::optional<double> m_priced_ratio;  // the points ratio the lines were priced with
   std::vector<RunningSums> m_sums;   // per line, valid before m_sums_valid
   std::size_t m_sums_valid = 0;
-  std::string m_total_due;
-  std::string m_item_count;
-  std::string m_points_earned;
-  std::string m_item_count_text = "共计 0 件商品";
-  std::string m_total_text = "￥0";
-  MemberOfSale m_member;
+  Figure m_total_due;
+  Figure m_item_count;
+  Figure m_points_earned;
+  std::string m_member_card;
+  std::optional<SaleMember> m_member;
+  Figure m_member_discount = "1";
   CustomsData m_customs;
   std::string m_no_code_amount;
   std::string m_no_code_remark;

@@ -9,8 +9,8 @@ SettleStep settle_step(const Sale& sale, const ShopSettings& settings) {
   if (sale.empty()) return SettleStep::Nothing;
   const std::string category = settings.customs_category();
   bool customs_goods = false;
-  for (const CartRow& row : sale.lines())
-    if (!category.empty() && row[kCategoryColumn] == category) customs_goods = true;
+  for (const CartLine& line : sale.lines())
+    if (!category.empty() && line.category == category) customs_goods = true;
   if (customs_goods && settings.customs_id_on()) return SettleStep::CustomsWindow;
   return customs_goods ? SettleStep::PaymentNoCustoms : SettleStep::Payment;
 }
@@ -41,13 +41,31 @@ PaymentCheck check_payment(std::string_view due, std::string_view received,
   return PaymentCheck::Ok;
 }
 
-TicketMember ticket_member(const MemberOfSale& m) {
-  return {m.name, m.card, m.member_class, m.balance, m.points};
+TicketMember ticket_member(const Sale& sale) {
+  const std::optional<SaleMember>& m = sale.member();
+  if (!m) return {kOrdinaryCustomerName, sale.member_card(), kOrdinaryCustomerClass, "0", "0"};
+  return {m->name, sale.member_card(), m->member_class, m->balance.text(), m->points.text()};
 }
+
+namespace {
+
+// A sum as the till shows it: 0 for a sale without lines, whose last sums
+// (kept after a new sale) are no longer the cart's.
+std::string shown_sum(const Sale& sale, const Figure& sum) {
+  return sale.empty() || sum.empty() ? std::string("0") : sum.text();
+}
+
+}  // namespace
+
+std::string item_count_text(const Sale& sale) {
+  return "共计 " + shown_sum(sale, sale.item_count()) + " 件商品";
+}
+
+std::string total_text(const Sale& sale) { return "￥" + shown_sum(sale, sale.total_due()); }
 
 SaleHeader sale_header(const Sale& sale, const std::string& sold_at, const std::string& cashier,
                        const ShopSettings& settings) {
-  const MemberOfSale& member = sale.member();
+  const TicketMember member = ticket_member(sale);
   SaleHeader h;
   h.order_number = sale.order_number();
   h.member_name = member.name;
@@ -57,7 +75,7 @@ SaleHeader sale_header(const Sale& sale, const std::string& sold_at, const std::
   h.sold_at = sold_at;
   h.cashier = cashier;
   h.card_number = member.card;
-  h.member_id = member.id;
+  h.member_id = sale.member_id();
   h.customs_category = settings.customs_category();
   h.customs = sale.customs();
   return h;
@@ -73,13 +91,13 @@ ReceiptData receipt_data(const Sale& sale, const std::string& time, const std::s
   r.order_number = sale.order_number();
   r.time = time;
   r.lines = sale.lines();
-  r.original_total = sale.original_total();
-  r.item_count = sale.item_count();
-  r.total_text = sale.total_text();
+  r.original_total = sale.original_total().text();
+  r.item_count = sale.item_count().text();
+  r.total_text = total_text(sale);
   r.due = payment.due;
   r.received = payment.received;
   r.change = payment.change;
-  r.member = ticket_member(sale.member());
+  r.member = ticket_member(sale);
   r.shop_footer = shop_footer_lines(settings);
   r.remark = payment.remark;
   r.customs_phone = sale.customs().phone;

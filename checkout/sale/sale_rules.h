@@ -47,8 +47,16 @@ PaymentCheck check_payment(std::string_view due, std::string_view received,
 
 // ----- what the commit stores and the tickets print -----
 
-// The member as tickets print it.
-TicketMember ticket_member(const MemberOfSale& member);
+// The member of the sale as the till shows it, the tickets print it and the
+// sales rows file it: without a member, the ordinary customer's "姓名",
+// "普通客户", balance "0" and points "0".
+inline constexpr const char* kOrdinaryCustomerName = "姓名";
+TicketMember ticket_member(const Sale& sale);
+
+// The till's texts of the totals as last summed: "共计 N 件商品" and "￥…"
+// (0 for a sale without lines).
+std::string item_count_text(const Sale& sale);
+std::string total_text(const Sale& sale);
 
 // The parts of a sales row that come from the sale: order number, member,
 // the customs data and their category; time and cashier as given.

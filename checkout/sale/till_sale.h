@@ -30,14 +30,15 @@ class TillSale {
 
   // What the next line needs to be priced: member, return mode, ratio.
   virtual EntryContext entry_context() const = 0;
-  // After lines were added: later lines of the same goods merged into
-  // earlier ones, the line that changed in view.
-  virtual void merge_cart_lines() = 0;
+  // Goods entered at the till: the line into the sale (merged and priced
+  // there, for this till's return mode and points ratio), the line it went
+  // into in view, the barcode box given the keyboard, the display told.
+  virtual void enter_line(const CartLine& line) = 0;
   // Every line priced again, the totals summed, the display told.
   virtual void recalculate_cart() = 0;
   // Closing steps of the two goods choice windows: entry mode back to
-  // barcode, the focus (and, after the barcode choice, an empty box), merge,
-  // recalculate.
+  // barcode, the focus (and, after the barcode choice, an empty box), the
+  // cart settled as after an entry.
   virtual void after_choice_window(bool empty_barcode_box) = 0;
   virtual void start_new_sale() = 0;
   // Back to an ordinary customer.

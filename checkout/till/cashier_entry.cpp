@@ -6,6 +6,7 @@
 #include "keyword_search_window.h"
 #include "members.h"
 #include "numbers.h"
+#include "sale_rules.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "texts.h"
@@ -28,7 +29,7 @@ bool CashierWindow::return_mode() const { return m_return_mode && m_return_mode-
 EntryContext CashierWindow::entry_context() const {
   EntryContext c;
   c.member_loaded = m_sale.member_loaded();
-  c.member_discount = m_sale.member().discount;
+  c.member_discount = m_sale.member_discount();
   c.return_mode = return_mode();
   c.points_ratio = m_services.settings().points_ratio();
   return c;
@@ -40,7 +41,7 @@ void CashierWindow::add_goods_to_cart() {
   // A scanner's stray Enter on an empty box must not sell the goods whose
   // code happens to be empty, nor forget the last code scanned.
   if (code.empty() && (mode == kBarcodeMode || mode == kPinyinMode)) return;
-  m_last_entry->set_text(code);
+  m_last_entry = code;
   DbHandle db = m_services.databases.store_db.get();
   if (db && (mode == kBarcodeMode || mode == kPinyinMode)) {
     const bool by_barcode = mode == kBarcodeMode;
@@ -58,19 +59,28 @@ void CashierWindow::add_goods_to_cart() {
         m_barcode->setFocus();
         return;
       }
-      m_sale.add_line(cart_line_for(goods, EntryWay::Direct, entry_context()));
+      m_barcode->set_text(QString());
+      enter_line(cart_line_for(goods, EntryWay::Direct, entry_context()));
+      return;
     }
   }
   m_barcode->set_text(QString());
-  m_barcode->setFocus();
-  merge_cart_lines();
-  recalculate_cart();
+  // Nothing entered: the cart is settled all the same (a line edited to
+  // quantity 0 becomes one item).
+  const double ratio = m_services.settings().points_ratio();
+  after_entry(m_sale.settle_lines(return_mode(), ratio));
 }
 
-void CashierWindow::merge_cart_lines() {
+void CashierWindow::enter_line(const CartLine& line) {
+  // The ratio is read once for the whole cart, not once per line.
+  after_entry(m_sale.add_line(line, return_mode(), m_services.settings().points_ratio()));
+}
+
+void CashierWindow::after_entry(int shown_line) {
   // The cashier sees the line entered, or the earlier line it went into.
-  const int changed = m_sale.merge(return_mode());
-  if (changed >= 0) show_cart_line(changed);
+  show_cart_line(shown_line);
+  m_barcode->setFocus();
+  show_customer_display("0.00");
 }
 
 void CashierWindow::choose_entry_mode() {
@@ -86,7 +96,7 @@ void CashierWindow::choose_entry_mode() {
 
 void CashierWindow::recall_last_entry(int key) {
   if (key == Qt::Key_Up) {
-    m_barcode->set_text(m_last_entry->text());
+    m_barcode->set_text(m_last_entry);
     m_barcode->selectAll();
   } else if (key == Qt::Key_Down) {
     m_barcode->set_text(QString());
@@ -98,15 +108,14 @@ void CashierWindow::after_choice_window(bool empty_barcode_box) {
   m_entry_mode->setCurrentIndex(0);
   m_barcode->setFocus();
   if (empty_barcode_box) m_barcode->set_text(QString());
-  merge_cart_lines();
-  recalculate_cart();
+  after_entry(m_sale.settle_lines(return_mode(), m_services.settings().points_ratio()));
 }
 
 // ----- member of the sale -----
 
-std::string CashierWindow::member_card() const { return m_sale.member().card; }
+std::string CashierWindow::member_card() const { return m_sale.member_card(); }
 
-std::string CashierWindow::member_id() const { return m_sale.member().id; }
+std::string CashierWindow::member_id() const { return m_sale.member_id(); }
 
 void CashierWindow::hand_over_member(const std::string& card, const std::string& member_id) {
   if (card.empty()) {
@@ -115,21 +124,20 @@ void CashierWindow::hand_over_member(const std::string& card, const std::string&
     reset_member_of_sale();
     return;
   }
-  MemberOfSale member = m_sale.member();
-  member.card = card;
-  member.id = member_id;
-  m_sale.set_member(member);
-  show_member_on_cashier();
+  m_sale.set_member_card(card);
+  look_up_member(member_id);
 }
 
-void CashierWindow::show_member_on_cashier() {
+void CashierWindow::show_member_on_cashier() { look_up_member(m_sale.member_id()); }
+
+void CashierWindow::look_up_member(const std::string& preferred) {
   const DbHandle db = m_services.databases.store_db.get();
-  const std::string card = m_sale.member().card;
+  const std::string card = m_sale.member_card();
   // The member already chosen stays chosen when another shares the card: a
   // member window hands over the row id, and the refresh after a card
   // payment must show the member charged.
   // The holder and the holder's class in one round trip.
-  const CardHolderWithClass lookup = find_card_holder_with_class(db, card, m_sale.member().id);
+  const CardHolderWithClass lookup = find_card_holder_with_class(db, card, preferred);
   const CardHolderLookup& found = lookup.holder;
   if (found.result == CardHolder::Several) {
     // Taking the first holder would put the sale's points (and a card
@@ -143,13 +151,7 @@ void CashierWindow::show_member_on_cashier() {
   // Nothing found leaves the member as shown.
   if (found.result == CardHolder::One) {
     const Member& m = found.member;
-    MemberOfSale member = m_sale.member();
-    member.name = m.name;
-    member.member_class = m.member_class;
-    member.balance = m.balance;
-    member.points = m.points;
-    member.id = m.id;
-    m_sale.set_member(member);
+    m_sale.set_member(SaleMember{m.id, m.name, m.member_class, m.balance, m.points});
     apply_member_discount(lookup.member_class);
     return;
   }
@@ -158,7 +160,7 @@ void CashierWindow::show_member_on_cashier() {
 
 void CashierWindow::load_member_discount() {
   apply_member_discount(
-      find_member_class(m_services.databases.store_db.get(), m_sale.member().member_class));
+      find_member_class(m_services.databases.store_db.get(), ticket_member(m_sale).member_class));
 }
 
 void CashierWindow::apply_member_discount(const MemberClassLookup& discount) {

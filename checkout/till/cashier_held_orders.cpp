@@ -63,7 +63,7 @@ void CashierWindow::hold_cart() {
 bool CashierWindow::save_held_order() {
   // One time for every row: the rows of one order carry the same hold time.
   std::string time = now_text(m_services.clock.now());
-  const std::vector<CartRow> lines = m_sale.lines();
+  const std::vector<CartLine> lines = m_sale.lines();
   const std::string number = m_sale.order_number();
   if (m_unsettled_hold && m_unsettled_hold->number == number && m_unsettled_hold->lines == lines)
     time = m_unsettled_hold->time;
@@ -116,24 +116,26 @@ void CashierWindow::restore_held_order() {
   auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
   QTreeWidgetItem* item = list->currentItem();
   if (!item) return;
-  auto* number_box = findChild<TextBox*>("编辑框4");
-  number_box->set_text(item->text(0));
+  const std::string number = item->text(0).toStdString();
   m_held_orders->hide();
   if (auto* button = findChild<QPushButton*>("图形按钮9")) button->setChecked(false);
 
   DbHandle db = m_services.databases.store_db.get();
-  std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number_box->text_utf8());
+  std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number);
   if (!rows) {
     m_services.messages.tell(kRestoreFailed, kNoticeTitle, Icon::Warning);
     m_barcode->setFocus();
     return;
   }
   const TakenRows taken = take_held_rows(db, *rows);
+  std::vector<CartLine> lines;
   for (const HeldRow& row : taken.rows) {
-    m_sale.add_line(restored_line(row, m_sale.member_loaded(), m_sale.member().discount));
+    lines.push_back(restored_line(row, m_sale.member_loaded(), m_sale.member_discount()));
     m_sale.set_order_number(row.number);
   }
-  recalculate_cart();
+  m_sale.take_back_lines(lines, m_services.settings().points_ratio());
+  m_barcode->setFocus();
+  show_customer_display("0.00");
   if (taken.failed)
     m_services.messages.tell(kRestorePartly, kNoticeTitle, Icon::Warning);
   else if (taken.rows.empty())

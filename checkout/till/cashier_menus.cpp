@@ -231,9 +231,9 @@ void CashierWindow::print_delivery_slip(bool online_paid) {
 }
 
 void CashierWindow::open_line_edit() {
-  const QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
-  if (selected.isEmpty() || selected.front()->text(kBarcodeColumn).isEmpty()) return;
-  LineEditWindow window(*this, m_cart->indexOfTopLevelItem(selected.front()));
+  const int selected = selected_cart_line();
+  if (selected < 0 || m_sale.lines()[static_cast<std::size_t>(selected)].barcode.empty()) return;
+  LineEditWindow window(*this, selected);
   m_services.opener.open_modal(window);
 }
 

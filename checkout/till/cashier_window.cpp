@@ -1,5 +1,6 @@
 #include "cashier_window.h"
 
+#include "cart_model.h"
 #include "clock.h"
 #include "customer_display.h"
 #include "no_code_sale.h"
@@ -25,6 +26,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <filesystem>
@@ -37,9 +39,6 @@ namespace {
 constexpr int kDesignWidth = 1147;
 constexpr int kDesignHeight = 834;
 
-const char* const kCartTitles[kCartColumns] = {"商品条码", "商品名称", "原价", "折扣",
-                                               "数量",     "现价",     "小计", "id",
-                                               "现有库存", "商品进价", "积分", "分类"};
 // Width 0: the column exists (the checkout reads it) but is not shown.
 constexpr int kCartWidths[kCartColumns] = {200, 200, 100, 80, 100, 0, 120, 0, 0, 0, 0, 0};
 
@@ -121,6 +120,12 @@ CashierWindow::~CashierWindow() {
     if (m_end_program) m_end_program();
   }
   m_sale.set_observer(nullptr);
+  // The cart list reads the sale's lines through its model: both go before
+  // the sale does, not with the window's other children after it.
+  delete m_cart;
+  m_cart = nullptr;
+  delete m_cart_model;
+  m_cart_model = nullptr;
 }
 
 void CashierWindow::create_controls() {
@@ -198,17 +203,16 @@ void CashierWindow::create_menu_bar() {
 }
 
 void CashierWindow::create_cart() {
-  m_cart = new QTreeWidget(this);
+  m_cart_model = new CartModel(m_sale, this);
+  m_cart = new QTreeView(this);
   m_cart->setObjectName("超级列表框1");
   m_cart->setGeometry(216, 80, kDesignWidth - 216, kDesignHeight - 300);
-  m_cart->setColumnCount(kCartColumns);
+  m_cart->setModel(m_cart_model);
   QFont cart_font = m_cart->font();
   cart_font.setPixelSize(16);
   m_cart->setFont(cart_font);
-  QStringList titles;
-  for (const char* t : kCartTitles) titles << t;
-  m_cart->setHeaderLabels(titles);
   m_cart->setRootIsDecorated(false);
+  m_cart->setItemsExpandable(false);
   m_cart->setUniformRowHeights(true);
   m_cart->setSelectionMode(QAbstractItemView::SingleSelection);
   m_cart->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -309,17 +313,8 @@ void CashierWindow::create_panels() {
 }
 
 void CashierWindow::create_hidden_values() {
-  const struct {
-    const char* name;
-    TextBox** member;
-  } boxes[] = {{"会员ID", &m_member_id},       {"获得积分", &m_points_earned},
-               {"条码上一次扫码记录", &m_last_entry}, {"无码备注", &m_no_code_remark},
-               {"编辑框4", nullptr},            {"编辑框6", nullptr}};
-  for (const auto& b : boxes) {
-    auto* box = new TextBox(b.name, this);
-    box->hide();
-    if (b.member) *b.member = box;
-  }
+  // Buttons without a face: the barcode box's default button, and the steps
+  // other parts of the program press.
   const struct {
     const char* name;
     void (CashierWindow::*routine)();
@@ -339,8 +334,9 @@ void CashierWindow::connect_controls() {
   connect(m_minimise, &QPushButton::clicked, this, [this] { setWindowState(Qt::WindowMinimized); });
   connect(m_clock, &QTimer::timeout, this, &CashierWindow::update_cashier_clock);
   connect(m_delete_line, &QPushButton::clicked, this, &CashierWindow::delete_cart_line);
-  connect(m_cart, &QTreeWidget::currentItemChanged, this, &CashierWindow::show_total_on_display);
-  connect(m_cart, &QTreeWidget::itemDoubleClicked, this, [this] { open_line_edit(); });
+  connect(m_cart->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          &CashierWindow::show_total_on_display);
+  connect(m_cart, &QTreeView::doubleClicked, this, [this] { open_line_edit(); });
   m_logo->installEventFilter(this);
   // Enter in the barcode box presses the entry button (its default button).
   connect(m_barcode, &QLineEdit::returnPressed, this,
@@ -352,8 +348,6 @@ void CashierWindow::connect_controls() {
   connect(m_card, &TextBox::changed, this, [this] { m_sale.set_member_card(m_card->text_utf8()); });
   connect(m_no_code_amount, &TextBox::changed, this,
           [this] { m_sale.set_no_code_amount(m_no_code_amount->text_utf8()); });
-  connect(m_no_code_remark, &TextBox::changed, this,
-          [this] { m_sale.set_no_code_remark(m_no_code_remark->text_utf8()); });
   m_cart->installEventFilter(this);
 
   namespace names = window_names;
@@ -516,55 +510,34 @@ void CashierWindow::remove_keyboard_hook() { m_services.keyboard.remove(); }
 
 // ----- showing the sale -----
 
-void CashierWindow::line_added(int index) {
-  const CartRow& row = m_sale.lines()[static_cast<std::size_t>(index)];
-  auto* item = new QTreeWidgetItem;
-  for (int c = 0; c < kCartColumns; ++c) item->setText(c, qs(row[c]));
-  m_cart->insertTopLevelItem(index, item);
-  m_shown.insert(m_shown.begin() + index, row);
-}
+void CashierWindow::line_added(int index) { m_cart_model->line_added(index); }
 
-void CashierWindow::line_changed(int index) {
-  QTreeWidgetItem* item = m_cart->topLevelItem(index);
-  if (!item) return;
-  const CartRow& row = m_sale.lines()[static_cast<std::size_t>(index)];
-  CartRow& shown = m_shown[static_cast<std::size_t>(index)];
-  // Only the cells that change are written: every write repaints its line.
-  for (int c = 0; c < kCartColumns; ++c)
-    if (shown[c] != row[c]) item->setText(c, qs(row[c]));
-  shown = row;
-}
+void CashierWindow::line_changed(int index) { m_cart_model->line_changed(index); }
 
-void CashierWindow::line_removed(int index) {
-  delete m_cart->topLevelItem(index);
-  m_shown.erase(m_shown.begin() + index);
-}
+void CashierWindow::line_removing(int index) { m_cart_model->line_removing(index); }
+
+void CashierWindow::line_removed(int) { m_cart_model->line_removed(); }
 
 void CashierWindow::lines_cleared() {
-  // The rows go in one removal, not a reset: the header and the columns stay
-  // as they are and are not laid out and drawn again.
-  m_cart->model()->removeRows(0, m_cart->topLevelItemCount());
+  m_cart_model->lines_cleared();
   // Laid out now rather than on the list's own zero timer: the emptied list
   // is then drawn with the labels the new sale changes, in one repaint of
   // the window instead of two.
   m_cart->doItemsLayout();
-  m_shown.clear();
 }
 
 void CashierWindow::totals_changed() {
-  set_label_text(m_item_count, qs(m_sale.item_count_text()));
-  set_label_text(m_total, qs(m_sale.total_text()));
-  m_points_earned->set_text(m_sale.points_earned());
+  set_label_text(m_item_count, qs(item_count_text(m_sale)));
+  set_label_text(m_total, qs(total_text(m_sale)));
 }
 
 void CashierWindow::member_changed() {
-  const MemberOfSale& m = m_sale.member();
-  if (m_card->text_utf8() != m.card) m_card->set_text(m.card);
-  if (m_member_id->text_utf8() != m.id) m_member_id->set_text(m.id);
-  set_label_text(m_member_name, qs(m.name));
-  set_label_text(m_member_class, qs(m.member_class));
-  set_label_text(m_member_balance, qs(m.balance));
-  set_label_text(m_member_points, qs(m.points));
+  const TicketMember shown = ticket_member(m_sale);
+  if (m_card->text_utf8() != shown.card) m_card->set_text(shown.card);
+  set_label_text(m_member_name, qs(shown.name));
+  set_label_text(m_member_class, qs(shown.member_class));
+  set_label_text(m_member_balance, qs(shown.balance));
+  set_label_text(m_member_points, qs(shown.points));
 }
 
 void CashierWindow::order_number_changed() {
@@ -575,12 +548,10 @@ void CashierWindow::order_number_changed() {
 void CashierWindow::no_code_entry_changed() {
   if (m_no_code_amount->text_utf8() != m_sale.no_code_amount())
     m_no_code_amount->set_text(m_sale.no_code_amount());
-  if (m_no_code_remark->text_utf8() != m_sale.no_code_remark())
-    m_no_code_remark->set_text(m_sale.no_code_remark());
 }
 
 void CashierWindow::show_cart_line(int index) {
-  if (QTreeWidgetItem* item = m_cart->topLevelItem(index)) m_cart->scrollToItem(item);
+  if (index >= 0 && index < m_sale.line_count()) m_cart->scrollTo(m_cart_model->index(index, 0));
 }
 
 void CashierWindow::set_label_text(QLabel* label, const QString& text) {
@@ -596,15 +567,20 @@ void CashierWindow::recalculate_cart() {
   show_customer_display("0.00");
 }
 
+int CashierWindow::selected_cart_line() const {
+  const QModelIndexList selected = m_cart->selectionModel()->selectedRows();
+  return selected.isEmpty() ? -1 : selected.front().row();
+}
+
 void CashierWindow::delete_cart_line() {
-  QList<QTreeWidgetItem*> selected = m_cart->selectedItems();
-  if (!selected.isEmpty()) m_sale.remove_line(m_cart->indexOfTopLevelItem(selected.front()));
+  const int selected = selected_cart_line();
+  if (selected >= 0) m_sale.remove_line(selected);
   if (m_sale.empty()) m_sale.customs().clear();  // the sale is dropped
   m_sale.sum();
   m_barcode->setFocus();
 }
 
-void CashierWindow::show_total_on_display() { show_customer_display(m_sale.total_due()); }
+void CashierWindow::show_total_on_display() { show_customer_display(m_sale.total_due().text()); }
 
 void CashierWindow::show_customer_display(const std::string& text) {
   send_to_display_when_on(m_port, m_services.messages, m_services.settings(), text, lamp::kCart);

@@ -27,11 +27,11 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 
 namespace kasvel {
 
+class CartModel;
 class TextBox;
 struct MemberClassLookup;
 
@@ -58,7 +58,7 @@ class CashierWindow : public TillWindow,
   Services& services() const override { return m_services; }
   QWidget& till_widget() override { return *this; }
   EntryContext entry_context() const override;
-  void merge_cart_lines() override;
+  void enter_line(const CartLine& line) override;
   void recalculate_cart() override;
   void after_choice_window(bool empty_barcode_box) override;
   void start_new_sale() override;
@@ -123,6 +123,8 @@ class CashierWindow : public TillWindow,
   void remove_keyboard_hook();
 
   // ----- the cart -----
+  // The line selected in the cart, -1 for none.
+  int selected_cart_line() const;
   void delete_cart_line();
   void show_total_on_display();
   void show_customer_display(const std::string& text);
@@ -131,12 +133,18 @@ class CashierWindow : public TillWindow,
   void add_goods_to_cart();
   void choose_entry_mode();
   void recall_last_entry(int key);
+  // After goods were entered or the cart settled: the line in view, the
+  // barcode box given the keyboard, the display told.
+  void after_entry(int shown_line);
   bool return_mode() const;
   void no_code_sale();
 
   // ----- the member of the sale -----
   void load_member_discount();
   void apply_member_discount(const MemberClassLookup& discount);
+  // Looks up the holder of the sale's card, the member `preferred` first
+  // when several share it, and shows them with their class's discount.
+  void look_up_member(const std::string& preferred);
 
   // ----- navigation -----
   // Menus by their name ("会员管理", …), for the labels that raise them.
@@ -188,6 +196,7 @@ class CashierWindow : public TillWindow,
   // ----- showing the sale (SaleObserver) -----
   void line_added(int index) override;
   void line_changed(int index) override;
+  void line_removing(int index) override;
   void line_removed(int index) override;
   void lines_cleared() override;
   void totals_changed() override;
@@ -206,7 +215,8 @@ class CashierWindow : public TillWindow,
   QLabel* m_side_bar = nullptr;
   QLabel* m_menu_bar = nullptr;
   QLabel* m_logo = nullptr;
-  QTreeWidget* m_cart = nullptr;
+  CartModel* m_cart_model = nullptr;  // the sale's lines, for m_cart
+  QTreeView* m_cart = nullptr;
   QLabel* m_item_entry_area = nullptr;
   QLabel* m_member_area = nullptr;
   QLabel* m_settle_area = nullptr;
@@ -215,7 +225,6 @@ class CashierWindow : public TillWindow,
   QComboBox* m_entry_mode = nullptr;
   TextBox* m_barcode = nullptr;
   TextBox* m_card = nullptr;
-  TextBox* m_points_earned = nullptr;
   QLabel* m_announcement = nullptr;
   QLabel* m_order_caption = nullptr;
   QLabel* m_order_number = nullptr;
@@ -233,10 +242,7 @@ class CashierWindow : public TillWindow,
   QPushButton* m_close = nullptr;
   QPushButton* m_minimise = nullptr;
   QTimer* m_clock = nullptr;
-  TextBox* m_member_id = nullptr;
-  TextBox* m_last_entry = nullptr;
   TextBox* m_no_code_amount = nullptr;
-  TextBox* m_no_code_remark = nullptr;
   QLabel* m_member_name = nullptr;
   QLabel* m_member_class = nullptr;
   QLabel* m_member_balance = nullptr;
@@ -244,7 +250,7 @@ class CashierWindow : public TillWindow,
   QPushButton* m_return_mode = nullptr;
   std::vector<QMenu*> m_menus;
   Sale m_sale;
-  std::vector<CartRow> m_shown;  // what the cart list shows, line by line
+  std::string m_last_entry;  // the last code entered, for the Up key
   mutable QByteArray m_order_qr;
   mutable std::string m_order_qr_number;  // the order number m_order_qr shows
   int m_order_picture_generation = 0;     // of the picture last asked for
@@ -256,7 +262,7 @@ class CashierWindow : public TillWindow,
   struct UnsettledHold {
     std::string number;
     std::string time;
-    std::vector<CartRow> lines;
+    std::vector<CartLine> lines;
   };
   std::optional<UnsettledHold> m_unsettled_hold;
   Services& m_services;

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "on_click.h"
 #include "report_window_parts.h"
+#include "sale_rules.h"
 #include "till_sale.h"
 #include "till_widgets.h"
 #include "window_parts.h"
@@ -98,11 +99,11 @@ void DeliveryNoteWindow::fill_delivery_note(const TillSale& till) {
   const Sale& sale = till.sale();
   auto* lines = m_sheet->findChild<QTreeWidget*>("超级列表框1");
   int k = 0;
-  for (const CartRow& row : sale.lines()) {
+  for (const CartLine& line : sale.lines()) {
     lines->addTopLevelItem(new QTreeWidgetItem(
-        {QString::number(++k), QString::fromStdString(row[kBarcodeColumn]),
-         QString::fromStdString(row[kNameColumn]), QString::fromStdString(row[kQuantityColumn]),
-         QString::fromStdString(row[kSubtotalColumn])}));
+        {QString::number(++k), QString::fromStdString(line.barcode),
+         QString::fromStdString(line.name), QString::fromStdString(line.quantity.text()),
+         QString::fromStdString(line.subtotal.text())}));
   }
   const auto set = [this](const char* name, const std::string& text) {
     sheet_label(m_sheet, name)->setText(QString::fromStdString(text));
@@ -110,8 +111,8 @@ void DeliveryNoteWindow::fill_delivery_note(const TillSale& till) {
   set("透明标签1", settings.shop_name() + "——销售单");
   set("透明标签2", "店铺地址：" + settings.shop_address());
   set("透明标签3", "销售单号：" + sale.order_number());
-  set("透明标签5", sale.item_count_text());
-  set("透明标签6", "总金额：" + sale.total_text() + "元");
+  set("透明标签5", item_count_text(sale));
+  set("透明标签6", "总金额：" + total_text(sale) + "元");
   set("透明标签4", "制 单 人：" + m_services.session.cashier);
   set("透明标签10", long_date_time_text(m_services.clock.now()));
 }

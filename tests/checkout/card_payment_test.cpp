@@ -302,7 +302,7 @@ TEST_F(CardPaymentTest, TheMemberHandedOverIsChargedWhenAnotherSharesTheCard) {
   const std::string second = tdb.scalar("select xzhyid6 from xzhy where hyxm6='李娜'");
   new_sale("100");
   window->hand_over_member("8001", second);
-  ASSERT_EQ(window->sale().member().name, "李娜");
+  ASSERT_EQ(window->sale().member()->name, "李娜");
   std::string shown_id;
   pay_by_card("30", [&](CardPaymentWindow& card) {
     shown_id = box_of(card, "ID")->text_utf8();

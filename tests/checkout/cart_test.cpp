@@ -1,8 +1,10 @@
 #include "cart.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "cashier_fixture.h"
 #include "display_line.h"
 
+#include <QAbstractItemModelTester>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,13 +14,13 @@ namespace {
 
 using namespace test;
 
-CartRow line(const char* base, const char* factor, const char* quantity, const char* points) {
+CartLine line(const char* base, const char* factor, const char* quantity, const char* points) {
   return {"690", "可乐", base, factor, quantity, "", "", "7", "10", "2", points, "饮料"};
 }
 
 TEST(CartArithmetic, RecalculatesPriceSubtotalAndPoints) {
   struct Case {
-    CartRow row;
+    CartLine row;
     double ratio;
     const char* price;
     const char* subtotal;
@@ -37,27 +39,27 @@ TEST(CartArithmetic, RecalculatesPriceSubtotalAndPoints) {
       {line("3", "1", "2", "3"), 0, "3", "6", "0"},           // no ratio set
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.row[kBasePriceColumn] + " x " + c.row[kQuantityColumn]);
-    CartRow row = c.row;
+    SCOPED_TRACE(c.row.base_price.text() + " x " + c.row.quantity.text());
+    CartLine row = c.row;
     int asked = 0;
-    recalculate_row(row, [&] {
+    recalculate_line(row, [&] {
       ++asked;
       return c.ratio;
     });
-    EXPECT_EQ(row[kPriceColumn], c.price);
-    EXPECT_EQ(row[kSubtotalColumn], c.subtotal);
-    EXPECT_EQ(row[kPointsColumn], c.points);
-    EXPECT_EQ(asked, c.row[kPointsColumn] == "0" ? 0 : 1);
+    EXPECT_EQ(row.price.text(), c.price);
+    EXPECT_EQ(row.subtotal.text(), c.subtotal);
+    EXPECT_EQ(row.points.text(), c.points);
+    EXPECT_EQ(asked, c.row.points.text() == "0" ? 0 : 1);
   }
 }
 
 TEST(CartArithmetic, RunningSumsPassThroughTheNumberForm) {
-  EXPECT_EQ(running_sum({}, kQuantityColumn), "");
-  std::vector<CartRow> rows = {line("1", "1", "0.1", "0"), line("1", "1", "0.2", "0"),
-                               line("1", "1", "x", "0")};
-  EXPECT_EQ(running_sum(rows, kQuantityColumn), "0.3");
+  EXPECT_EQ(running_sum({}, &CartLine::quantity), "");
+  std::vector<CartLine> rows = {line("1", "1", "0.1", "0"), line("1", "1", "0.2", "0"),
+                                line("1", "1", "x", "0")};
+  EXPECT_EQ(running_sum(rows, &CartLine::quantity), "0.3");
   rows = {line("1", "1", "-1", "0")};
-  EXPECT_EQ(running_sum(rows, kQuantityColumn), "-1");
+  EXPECT_EQ(running_sum(rows, &CartLine::quantity), "-1");
 }
 
 class CartTest : public CashierFixture {
@@ -76,43 +78,41 @@ TEST_F(CartTest, RecalculationFillsLinesLabelsAndSums) {
   EXPECT_EQ(text("透明标签3"), "￥0");
   EXPECT_EQ(w.sale().total_due(), "");
   EXPECT_EQ(w.sale().item_count(), "");
-  EXPECT_EQ(text("获得积分"), "");
+  EXPECT_EQ(w.sale().points_earned(), "");
 
-  w.sale().add_line(line("2.5", "0.8", "3", "1"));
-  w.sale().add_line(line("5", "1", "-1", "5"));
+  test::put_lines(w.sale(), {line("2.5", "0.8", "3", "1"), line("5", "1", "-1", "5")});
   find<QPushButton>("按钮6")->click();
-  std::vector<CartRow> rows = w.sale().lines();
-  EXPECT_EQ(rows[0][kSubtotalColumn], "6");
-  EXPECT_EQ(rows[1][kSubtotalColumn], "-5");
+  std::vector<CartLine> rows = w.sale().lines();
+  EXPECT_EQ(rows[0].subtotal.text(), "6");
+  EXPECT_EQ(rows[1].subtotal.text(), "-5");
   EXPECT_EQ(text("透明标签2"), "共计 2 件商品");
   EXPECT_EQ(text("透明标签3"), "￥1");
   EXPECT_EQ(w.sale().total_due(), "1");
   EXPECT_EQ(w.sale().item_count(), "2");
-  EXPECT_EQ(text("获得积分"), "1");
+  EXPECT_EQ(w.sale().points_earned(), "1");
 }
 
 TEST_F(CartTest, DeletingALineRefreshesCountTotalAndPoints) {
   ShopSettings(tdb.run_dir()).set_points_ratio("1");
   CashierWindow& w = open();
-  w.sale().add_line(line("2", "1", "1", "1"));
-  w.sale().add_line(line("3", "1", "2", "1"));
+  test::put_lines(w.sale(), {line("2", "1", "1", "1"), line("3", "1", "2", "1")});
   w.recalculate_cart();
-  EXPECT_EQ(text("获得积分"), "8");
+  EXPECT_EQ(w.sale().points_earned(), "8");
   // Nothing selected: nothing goes.
   cart()->clearSelection();
   find<QPushButton>("图形按钮14")->click();
   EXPECT_EQ(w.sale().line_count(), 2);
-  cart()->topLevelItem(1)->setSelected(true);
+  select_cart_line(1);
   find<QPushButton>("图形按钮14")->click();
   EXPECT_EQ(w.sale().line_count(), 1);
   EXPECT_EQ(text("透明标签2"), "共计 1 件商品");
   EXPECT_EQ(text("透明标签3"), "￥2");
-  EXPECT_EQ(text("获得积分"), "2");
+  EXPECT_EQ(w.sale().points_earned(), "2");
 }
 
 TEST_F(CartTest, NewSaleEmptiesTheCartButKeepsTheLastSums) {
   CashierWindow& w = open();
-  w.sale().add_line(line("2", "1", "1", "0"));
+  test::put_lines(w.sale(), {line("2", "1", "1", "0")});
   w.recalculate_cart();
   std::string first = w.sale().order_number();
   QByteArray first_qr = w.order_qr_picture();
@@ -131,6 +131,46 @@ TEST_F(CartTest, NewSaleEmptiesTheCartButKeepsTheLastSums) {
   EXPECT_NE(w.sale().order_number(), first);
 }
 
+TEST_F(CartTest, TheCartListIsAViewOfTheSalesLines) {
+  ShopSettings(tdb.run_dir()).set_points_ratio("1");
+  CashierWindow& w = open();
+  // Fatal: a model that breaks the item model rules ends the test at once.
+  QAbstractItemModelTester tester(cart()->model(),
+                                  QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const char* const titles[] = {"商品条码", "商品名称", "原价",     "折扣",     "数量", "现价",
+                                "小计",     "id",       "现有库存", "商品进价", "积分", "分类"};
+  for (int c = 0; c < kCartColumns; ++c) {
+    EXPECT_EQ(cart()->model()->headerData(c, Qt::Horizontal).toString(), titles[c]);
+    EXPECT_EQ(cart()->isColumnHidden(c), c == kPriceColumn || c >= kGoodsIdColumn) << c;
+  }
+  auto follows_the_sale = [&] {
+    const std::vector<CartLine>& lines = w.sale().lines();
+    ASSERT_EQ(cart_rows(), static_cast<int>(lines.size()));
+    for (int r = 0; r < cart_rows(); ++r)
+      for (int c = 0; c < kCartColumns; ++c)
+        EXPECT_EQ(cart_text(r, c).toStdString(), cart_cell(lines[r], c)) << r << "," << c;
+  };
+  CartLine sprite = line("4", "1", "1", "1");
+  sprite.goods_id = "8";
+  sprite.name = "雪碧";
+  test::put_lines(w.sale(), {line("2.5", "0.8", "3", "1"), sprite});
+  follows_the_sale();
+  w.recalculate_cart();
+  follows_the_sale();
+  EXPECT_EQ(cart_text(0, kSubtotalColumn), "6");
+  // Goods entered again go into their line: the rows follow the merge.
+  w.sale().add_line(line("2.5", "0.8", "1", "1"), false, 1);
+  follows_the_sale();
+  EXPECT_EQ(cart_text(0, kQuantityColumn), "4");
+  select_cart_line(0);
+  find<QPushButton>("图形按钮14")->click();
+  follows_the_sale();
+  EXPECT_EQ(cart_text(0, kNameColumn), "雪碧");
+  w.start_new_sale();
+  follows_the_sale();
+  EXPECT_EQ(cart_rows(), 0);
+}
+
 TEST_F(CartTest, ClosingWithAnUnpaidCart) {
   register_fake("PaymentWindow");
   struct Case {
@@ -147,7 +187,7 @@ TEST_F(CartTest, ClosingWithAnUnpaidCart) {
     boxes.shown.clear();
     made.clear();
     CashierWindow& w = open();
-    if (c.lines) w.sale().add_line(line("2", "1", "1", "0"));
+    if (c.lines) test::put_lines(w.sale(), {line("2", "1", "1", "0")});
     if (c.asked) boxes.script({c.answer});
     find<QPushButton>("图形按钮15")->click();
     ASSERT_EQ(boxes.shown.size(), c.asked ? 1u : 0u);
@@ -181,11 +221,11 @@ TEST_F(CartTest, TheCustomerDisplayFollowsTheCart) {
   ShopSettings(tdb.run_dir()).set_customer_display_port("3");
   ShopSettings(tdb.run_dir()).set_customer_display("真");
   CashierWindow& w = open();
-  w.sale().add_line(line("2.5", "1", "2", "0"));
+  test::put_lines(w.sale(), {line("2.5", "1", "2", "0")});
   w.recalculate_cart();
   // ESC "s1", then ESC "QA" + amount + CR.
   EXPECT_EQ(display.read(11), "\x1bs1\x1bQA0.00\r");
-  cart()->setCurrentItem(cart()->topLevelItem(0));
+  select_cart_line(0);
   EXPECT_EQ(display.read(8), "\x1bs1\x1bQA5\r");
 }
 

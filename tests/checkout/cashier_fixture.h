@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QTreeView>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -53,7 +54,14 @@ class CashierFixture : public ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
-  QTreeWidget* cart() const { return find<QTreeWidget>("超级列表框1"); }
+  // The cart list, a view of the sale's lines.
+  QTreeView* cart() const { return find<QTreeView>("超级列表框1"); }
+  int cart_rows() const { return cart()->model()->rowCount(); }
+  QString cart_text(int row, int column) const {
+    return cart()->model()->index(row, column).data().toString();
+  }
+  // Selects a line as the cashier's click does.
+  void select_cart_line(int row) const { cart()->setCurrentIndex(cart()->model()->index(row, 0)); }
 
   // The till's store connection as an account that is then removed on the
   // server (TestDatabase::connect_store_whose_account_goes).

@@ -5,6 +5,7 @@
 // closed (a file dialog answered) as soon as it shows.
 
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "python_workbooks.h"
 #include "qt_message_box.h"
@@ -109,7 +110,7 @@ TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {
     QApplication::processEvents();
     // Something to pay (holding the sale empties the cart).
     if (window->sale().line_count() == 0)
-      window->sale().add_line({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+      test::put_lines(window->sale(), {{"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""}});
     EXPECT_TRUE(window->isActiveWindow());
     QWidget* keys = QApplication::focusWidget();
     const int before = payments;

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "window_names.h"
 
@@ -167,7 +168,7 @@ TEST_F(CashierMenusTest, GoodsImportIsForAdministratorsAndAsksForTheWorkbookFirs
 
 TEST_F(CashierMenusTest, ExitFromTheMenuAsksNothingEvenWithACart) {
   CashierWindow& w = open();
-  w.sale().add_line({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+  test::put_lines(w.sale(), {{"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""}});
   item(nullptr, "退出软件")->trigger();
   EXPECT_TRUE(boxes.shown.empty());
   EXPECT_TRUE(TillProbe::exiting(w));
@@ -212,7 +213,7 @@ TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
 
   open();
   // Something to pay and hold, so that the entries that need a cart act.
-  window->sale().add_line({"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""});
+  test::put_lines(window->sale(), {{"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""}});
   for (QMenu* menu : window->findChildren<QMenu*>())
     for (QAction* a : menu->actions())
       if (!a->menu() && !a->isSeparator() && a->objectName() != "退出软件") a->trigger();

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "delivery_slip.h"
 #include "pdf_reading.h"
@@ -18,7 +19,7 @@ namespace {
 using namespace test;
 using Kind = RecordingPrinter::Item::Kind;
 
-CartRow line(const std::string& name, const char* base, const char* quantity) {
+CartLine line(const std::string& name, const char* base, const char* quantity) {
   return {"6901", name, base, "1", quantity, "", "", "7", "50", "1", "0", "饮料"};
 }
 
@@ -75,10 +76,10 @@ TEST_F(DeliverySlipTest, BothKindsPrintTheCartAfterTheQuestion) {
   find<TextBox>("编辑框3")->set_text("M1");
   window->show_member_on_cashier();
   // Six Chinese characters fill the name column: no empty line follows.
-  for (const CartRow& r : {line("可口可乐汽水", "3", "2"), line("雪碧", "4.5", "1")})
-    window->sale().add_line(r);
+  for (const CartLine& r : {line("可口可乐汽水", "3", "2"), line("雪碧", "4.5", "1")})
+    test::put_lines(window->sale(), {r});
   window->recalculate_cart();
-  const std::vector<CartRow> cart = window->sale().lines();
+  const std::vector<CartLine> cart = window->sale().lines();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item);
     printer.jobs.clear();
@@ -151,7 +152,7 @@ TEST(DeliverySlipPdf, ReadsBackFromAPdfFile) {
   ShopSettings(tdb.run_dir()).set_ticket_printer("pdf:slips");
   {
     CashierWindow window(services);
-    window.sale().add_line(line("可乐", "3", "2"));
+    test::put_lines(window.sale(), {line("可乐", "3", "2")});
     window.recalculate_cart();
     TillProbe::print_delivery_slip(window, false);
   }

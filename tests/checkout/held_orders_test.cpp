@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "held_orders.h"
 #include "sql_quote.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace test;
 
-CartRow line(const std::string& barcode, const std::string& name, const char* base,
+CartLine line(const std::string& barcode, const std::string& name, const char* base,
              const char* factor, const char* quantity) {
   return {barcode, name, base, factor, quantity, "", "", "7", "50", "1", "3", "饮料"};
 }
@@ -39,12 +40,12 @@ TEST(HeldOrderRules, ARestoredLineIsPricedForTheSaleItJoins) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name + (c.member ? " member" : ""));
     HeldRow held{4, line("690", c.name, "10", "0.8", "2"), "N1"};
-    CartRow restored = restored_line(held, c.member, "0.9");
-    EXPECT_EQ(restored[kFactorColumn], c.factor);
-    EXPECT_EQ(restored[kNameColumn], c.name);
-    EXPECT_EQ(restored[kQuantityColumn], "2");
-    EXPECT_EQ(restored[kPointsColumn], "");
-    EXPECT_EQ(restored[kCategoryColumn], "");
+    CartLine restored = restored_line(held, c.member, "0.9");
+    EXPECT_EQ(restored.factor.text(), c.factor);
+    EXPECT_EQ(restored.name, c.name);
+    EXPECT_EQ(restored.quantity.text(), "2");
+    EXPECT_EQ(restored.points.text(), "");
+    EXPECT_EQ(restored.category, "");
   }
 }
 
@@ -56,8 +57,8 @@ class HeldOrdersTest : public CashierFixture {
   }
   QString label(const char* name) { return find<QLabel>(name)->text(); }
   QTreeWidget* held_list() { return find<QTreeWidget>("超级列表框2"); }
-  void fill(const std::vector<CartRow>& rows) {
-    for (const CartRow& r : rows) window->sale().add_line(r);
+  void fill(const std::vector<CartLine>& rows) {
+    test::put_lines(window->sale(), rows);
     window->recalculate_cart();
   }
   void load_member() {
@@ -96,11 +97,11 @@ TEST_F(HeldOrdersTest, HoldingWritesEveryLineAndStartsANewSale) {
   open();
   load_member();
   // Names that need escaping are held as they are.
-  const std::vector<CartRow> lines = {line("6901", "可乐'; drop table guadan; --", "3", "1", "2"),
+  const std::vector<CartLine> lines = {line("6901", "可乐'; drop table guadan; --", "3", "1", "2"),
                                       line("6902", "縗' \\ 100%_", "4", "0.8", "1"),
                                       line("6903", "[赠品]雪碧", "5", "0", "1")};
   fill(lines);
-  const std::vector<CartRow> held = window->sale().lines();
+  const std::vector<CartLine> held = window->sale().lines();
   const std::string number = window->sale().order_number();
   clock.set({2016, 9, 1, 8, 5, 0});
   hold_from_menu();
@@ -110,13 +111,13 @@ TEST_F(HeldOrdersTest, HoldingWritesEveryLineAndStartsANewSale) {
   EXPECT_EQ(label("透明标签3"), "￥0");
   EXPECT_EQ(label("透明标签2"), "共计 0 件商品");
   EXPECT_EQ(label("透明标签7"), "普通客户");
-  EXPECT_EQ(window->sale().member().discount, "1");
+  EXPECT_EQ(window->sale().member_discount(), "1");
   ASSERT_EQ(held_count(), "3");
   DbRows rows = db_query(store_db.get(), "select * from guadan order by gdid11");
-  for (const CartRow& expected : held) {
+  for (const CartLine& expected : held) {
     const char* columns[] = {"sptm11", "spmc11",   "yj11",   "zk11",   "sl11",
                              "xj11",   "xiaoji11", "idid11", "xykc11", "spjj11"};
-    for (int c = 0; c < 10; ++c) EXPECT_EQ(db_field(rows, columns[c]), expected[c]) << columns[c];
+    for (int c = 0; c < 10; ++c) EXPECT_EQ(db_field(rows, columns[c]), cart_cell(expected, c)) << columns[c];
     EXPECT_EQ(db_field(rows, "danhao11"), number);
     EXPECT_EQ(db_field(rows, "gdsj11"), "2016-09-01 08:05:00");
     db_next_row(rows);
@@ -132,7 +133,7 @@ TEST_F(HeldOrdersTest, AFailedHoldKeepsTheCartAndLeavesNoRows) {
       // The third line cannot be stored (the barcode column is 128 wide):
       // the two rows written before it go again.
       {"third insert fails",
-       [&] { window->sale().add_line(line(std::string(200, '9'), "长码", "1", "1", "1")); }},
+       [&] { test::put_lines(window->sale(), {line(std::string(200, '9'), "长码", "1", "1", "1")}); }},
       {"no connection", [&] { store_db.replace(nullptr); }},
   };
   for (const Case& c : cases) {
@@ -145,7 +146,7 @@ TEST_F(HeldOrdersTest, AFailedHoldKeepsTheCartAndLeavesNoRows) {
     tdb.exec("delete from xzhy");
     fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
     c.break_it();
-    const std::vector<CartRow> before = window->sale().lines();
+    const std::vector<CartLine> before = window->sale().lines();
     const std::string number = window->sale().order_number();
     hold_from_menu();
     ASSERT_EQ(boxes.shown.size(), 1u);
@@ -199,18 +200,17 @@ TEST_F(HeldOrdersTest, RestoringAppendsTheHeldLinesUnderTheHeldNumber) {
 
   EXPECT_FALSE(find<QGroupBox>("分组框3")->isVisibleTo(window));
   EXPECT_FALSE(find<QPushButton>("图形按钮9")->isChecked());
-  EXPECT_EQ(find<TextBox>("编辑框4")->text().toStdString(), held_number);
   EXPECT_EQ(window->sale().order_number(), held_number);
   EXPECT_NE(window->order_qr_picture(), qr_before);
   EXPECT_EQ(held_count(), "0");
-  const std::vector<CartRow> rows = window->sale().lines();
+  const std::vector<CartLine> rows = window->sale().lines();
   ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0][kNameColumn], "果汁");
+  EXPECT_EQ(rows[0].name, "果汁");
   // Priced for the member now loaded; the gift stays free; no points.
   EXPECT_EQ(rows[1],
-            (CartRow{"6901", "可乐", "10", "0.9", "2", "9", "18", "7", "50", "1", "", ""}));
-  EXPECT_EQ(rows[2][kFactorColumn], "0");
-  EXPECT_EQ(rows[2][kSubtotalColumn], "0");
+            (CartLine{"6901", "可乐", "10", "0.9", "2", "9", "18", "7", "50", "1", "", ""}));
+  EXPECT_EQ(rows[2].factor.text(), "0");
+  EXPECT_EQ(rows[2].subtotal.text(), "0");
   EXPECT_EQ(label("透明标签3"), "￥24");
   EXPECT_EQ(label("透明标签2"), "共计 4 件商品");
 }
@@ -222,8 +222,8 @@ TEST_F(HeldOrdersTest, AnOrdinaryCustomerGetsTheFullPriceBack) {
   show_panel(true);
   restore(0);
   ASSERT_EQ(window->sale().line_count(), 1);
-  EXPECT_EQ(window->sale().lines()[0][kFactorColumn], "1");
-  EXPECT_EQ(window->sale().lines()[0][kPriceColumn], "10");
+  EXPECT_EQ(window->sale().lines()[0].factor.text(), "1");
+  EXPECT_EQ(window->sale().lines()[0].price.text(), "10");
 }
 
 TEST_F(HeldOrdersTest, AnOrderTakenAtAnotherTillIsNotRestoredAgain) {
@@ -256,8 +256,8 @@ TEST_F(HeldOrdersTest, OnlyRowsThisTillDeletedAreTaken) {
   TakenRows taken = take_held_rows(db, *rows);
   EXPECT_FALSE(taken.failed);
   ASSERT_EQ(taken.rows.size(), 2u);
-  EXPECT_EQ(taken.rows[0].line[kNameColumn], "a");
-  EXPECT_EQ(taken.rows[1].line[kNameColumn], "c");
+  EXPECT_EQ(taken.rows[0].line.name, "a");
+  EXPECT_EQ(taken.rows[1].line.name, "c");
   // A second attempt on the same rows takes nothing.
   EXPECT_TRUE(take_held_rows(db, *rows).rows.empty());
   EXPECT_EQ(tdb.scalar("select spmc11 from guadan"), "z");
@@ -283,7 +283,7 @@ TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
 }
 
 TEST_F(HeldOrdersTest, AHoldSentAgainIsStoredOnce) {
-  const std::vector<CartRow> lines = {line("1", "a", "1", "1", "1"), line("2", "b", "1", "1", "1")};
+  const std::vector<CartLine> lines = {line("1", "a", "1", "1", "1"), line("2", "b", "1", "1", "1")};
   struct Case {
     const char* what;
     DbCommitFault first_send;

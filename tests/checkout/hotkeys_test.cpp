@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "run_directory.h"
 #include "sql_quote.h"
@@ -26,7 +27,7 @@ class HotkeysTest : public CashierFixture {
     return *window;
   }
   void line(const char* name) {
-    window->sale().add_line({"1", name, "2", "1", "1", "2", "2", "7", "5", "1", "0", ""});
+    test::put_lines(window->sale(), {{"1", name, "2", "1", "1", "2", "2", "7", "5", "1", "0", ""}});
   }
   QWidget* focused() { return QApplication::focusWidget(); }
   int mode() { return find<QComboBox>("组合框1")->currentIndex(); }
@@ -81,13 +82,13 @@ TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {
   EXPECT_EQ(made["PaymentWindow"], 0);  // empty cart
   line("可乐");
   line("雪碧");
-  cart()->topLevelItem(0)->setSelected(true);
+  select_cart_line(0);
   QTest::keyClick(focused(), Qt::Key_Delete);
   EXPECT_EQ(window->sale().line_count(), 1);
   // While a modal window is open (the payment window), Delete there leaves
   // the cart alone.
   opener.on_open = [&](QDialog& d) {
-    cart()->topLevelItem(0)->setSelected(true);
+    select_cart_line(0);
     QTest::keyClick(&d, Qt::Key_Delete);
     QTest::keyClick(&d, Qt::Key_F12);
   };
@@ -132,7 +133,7 @@ TEST_F(HotkeysTest, OneHookAtATimeAndNoneAfterTheEnd) {
   line("可乐");
   TillProbe::exit_program(w);
   EXPECT_FALSE(tsv.keyboard.installed());
-  cart()->topLevelItem(0)->setSelected(true);
+  select_cart_line(0);
   QTest::keyClick(cart(), Qt::Key_Delete);
   EXPECT_EQ(w.sale().line_count(), 1);
 }

@@ -40,7 +40,7 @@ TEST(ItemEntryLines, PricingDependsOnTheWayIn) {
     EntryContext context;
     const char* discount_flag;
     const char* earns;
-    CartRow expected;
+    CartLine expected;
   };
   const Case cases[] = {
       {EntryWay::Direct, member, "启用", "启用",
@@ -65,14 +65,14 @@ TEST(ItemEntryLines, PricingDependsOnTheWayIn) {
 
 TEST(ItemEntryLines, MergeKeepsTheEarlierLineOfTheSameGoods) {
   auto line = [](const char* id, const char* name, const char* quantity) {
-    CartRow r{};
-    r[kGoodsIdColumn] = id;
-    r[kNameColumn] = name;
-    r[kQuantityColumn] = quantity;
+    CartLine r{};
+    r.goods_id = id;
+    r.name = name;
+    r.quantity = quantity;
     return r;
   };
   struct Case {
-    std::vector<CartRow> rows;
+    std::vector<CartLine> rows;
     bool return_mode;
     std::vector<std::string> quantities;
   };
@@ -89,10 +89,10 @@ TEST(ItemEntryLines, MergeKeepsTheEarlierLineOfTheSameGoods) {
       {{line("1", "[赠品]可乐", "1"), line("1", "可乐", "1")}, false, {"1", "1"}},
   };
   for (const Case& c : cases) {
-    std::vector<CartRow> rows = c.rows;
+    std::vector<CartLine> rows = c.rows;
     merge_lines(rows, c.return_mode);
     std::vector<std::string> quantities;
-    for (auto& r : rows) quantities.push_back(r[kQuantityColumn]);
+    for (auto& r : rows) quantities.push_back(r.quantity.text());
     EXPECT_EQ(quantities, c.quantities);
   }
 }
@@ -118,9 +118,11 @@ class ItemEntryTest : public CashierFixture {
     box->set_text(code);
     QTest::keyClick(box, Qt::Key_Return);
   }
+  // The Up key brings the last code entered back into the barcode box.
+  void recall_last_entry() { QTest::keyClick(find<TextBox>("编辑框1"), Qt::Key_Up); }
   std::vector<std::string> column(int c) {
     std::vector<std::string> out;
-    for (auto& r : window->sale().lines()) out.push_back(r[c]);
+    for (auto& r : window->sale().lines()) out.push_back(cart_cell(r, c));
     return out;
   }
   void set_mode(int index) {
@@ -136,8 +138,8 @@ TEST_F(ItemEntryTest, ScansAddMergeAndRecalculate) {
   open();
   scan("6901");
   ASSERT_EQ(window->sale().line_count(), 1);
-  CartRow first = window->sale().lines()[0];
-  EXPECT_EQ(first, (CartRow{"6901", "可乐", "3.5", "1", "1", "3.5", "3.5", cola, "50", "1", "4", "饮料"}));
+  CartLine first = window->sale().lines()[0];
+  EXPECT_EQ(first, (CartLine{"6901", "可乐", "3.5", "1", "1", "3.5", "3.5", cola, "50", "1", "4", "饮料"}));
   scan("6901");
   scan("6902");
   scan("6901");
@@ -146,7 +148,8 @@ TEST_F(ItemEntryTest, ScansAddMergeAndRecalculate) {
   EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥14.5");
   EXPECT_EQ(find<QLabel>("透明标签2")->text(), "共计 4 件商品");
   EXPECT_EQ(find<TextBox>("编辑框1")->text(), "");
-  EXPECT_EQ(find<TextBox>("条码上一次扫码记录")->text(), "6901");
+  recall_last_entry();
+  EXPECT_EQ(find<TextBox>("编辑框1")->text(), "6901");
   // An unknown code adds nothing and loses nothing.
   scan("000");
   EXPECT_EQ(window->sale().line_count(), 2);
@@ -196,7 +199,7 @@ TEST_F(ItemEntryTest, ASharedBarcodeOffersAChoice) {
   EXPECT_EQ(opener.opened, std::vector<std::string>{"BarcodeChoiceWindow"});
   EXPECT_EQ(offered, (QStringList{"红茶", "绿茶"}));
   ASSERT_EQ(window->sale().line_count(), 1);
-  EXPECT_EQ(window->sale().lines()[0][kGoodsIdColumn], green);
+  EXPECT_EQ(window->sale().lines()[0].goods_id, green);
   EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥4");
   // One of two on offer: straight into the cart, no window.
   scan("556");
@@ -262,10 +265,10 @@ TEST_F(ItemEntryTest, KeywordSearchListsEveryStatusAndCarriesSalePrice) {
   EXPECT_EQ(opener.opened, std::vector<std::string>{"KeywordSearchWindow"});
   EXPECT_EQ(listed, 2);
   ASSERT_EQ(window->sale().line_count(), 1);
-  CartRow line = window->sale().lines()[0];
-  EXPECT_EQ(line[kBasePriceColumn], "4");
-  EXPECT_EQ(line[kFactorColumn], "1");
-  EXPECT_EQ(line[kCategoryColumn], "");
+  CartLine line = window->sale().lines()[0];
+  EXPECT_EQ(line.base_price.text(), "4");
+  EXPECT_EQ(line.factor.text(), "1");
+  EXPECT_EQ(line.category, "");
   EXPECT_EQ(find<QComboBox>("组合框1")->currentIndex(), 0);
 }
 
@@ -298,7 +301,8 @@ TEST_F(ItemEntryTest, AnEmptyEntryInTheCodeModesSellsNothing) {
     find<QComboBox>("组合框1")->setCurrentIndex(c.index);
     scan("");
     EXPECT_EQ(column(kNameColumn), std::vector<std::string>{"可乐"});
-    EXPECT_EQ(find<TextBox>("条码上一次扫码记录")->text(), "6901");
+    recall_last_entry();
+    EXPECT_EQ(find<TextBox>("编辑框1")->text(), "6901");
   }
 }
 
@@ -367,18 +371,18 @@ TEST_F(MemberAtTillTest, AMemberPricesLaterScans) {
   EXPECT_EQ(label("透明标签7"), "银卡");
   EXPECT_EQ(label("透明标签8"), "88.5");
   EXPECT_EQ(label("透明标签10"), "12");
-  EXPECT_EQ(find<TextBox>("会员ID")->text().toStdString(), tdb.scalar("select xzhyid6 from xzhy"));
-  EXPECT_EQ(window->sale().member().discount, "0.9");
+  EXPECT_EQ(window->sale().member_id(), tdb.scalar("select xzhyid6 from xzhy"));
+  EXPECT_EQ(window->sale().member_discount(), "0.9");
   EXPECT_TRUE(window->sale().member_loaded());
   scan("6902");
   auto rows = window->sale().lines();
-  EXPECT_EQ(rows[0][kBasePriceColumn], "3");  // not re-priced
-  EXPECT_EQ(rows[1][kBasePriceColumn], "4");
-  EXPECT_EQ(rows[1][kFactorColumn], "1");     // no discount on these goods
+  EXPECT_EQ(rows[0].base_price.text(), "3");  // not re-priced
+  EXPECT_EQ(rows[1].base_price.text(), "4");
+  EXPECT_EQ(rows[1].factor.text(), "1");     // no discount on these goods
   window->start_new_sale();
   scan("6901");
-  EXPECT_EQ(window->sale().lines()[0][kPriceColumn], "2.25");
-  EXPECT_EQ(window->sale().lines()[0][kGoodsIdColumn], cola);
+  EXPECT_EQ(window->sale().lines()[0].price.text(), "2.25");
+  EXPECT_EQ(window->sale().lines()[0].goods_id, cola);
 }
 
 TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
@@ -389,18 +393,18 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   load("M1");
   load("nobody");
   EXPECT_EQ(label("透明标签5"), "李四");  // the earlier member stays
-  EXPECT_EQ(window->sale().member().discount, "0.9");
+  EXPECT_EQ(window->sale().member_discount(), "0.9");
   load("M2");
   EXPECT_EQ(label("透明标签5"), "王五");
-  EXPECT_EQ(window->sale().member().discount, "1");  // no class row: no discount
+  EXPECT_EQ(window->sale().member_discount(), "1");  // no class row: no discount
   find<QPushButton>("图形按钮13")->click();
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
   EXPECT_EQ(label("透明标签7"), "普通客户");
   EXPECT_EQ(label("透明标签5"), "姓名");
   EXPECT_EQ(label("透明标签8"), "0");
   EXPECT_EQ(label("透明标签10"), "0");
-  EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
-  EXPECT_EQ(window->sale().member().discount, "1");
+  EXPECT_EQ(window->sale().member_id(), "");
+  EXPECT_EQ(window->sale().member_discount(), "1");
   EXPECT_FALSE(window->sale().member_loaded());
   // Pattern characters in a card number match only themselves.
   load("M%");
@@ -415,12 +419,12 @@ TEST_F(MemberAtTillTest, TheMemberHandedOverStaysTheMemberOfTheSale) {
   open();
   window->hand_over_member("M1", second);
   EXPECT_EQ(label("透明标签5"), "乙");
-  EXPECT_EQ(window->sale().member().id, second);
-  EXPECT_EQ(window->sale().member().discount, "0.9");
+  EXPECT_EQ(window->sale().member_id(), second);
+  EXPECT_EQ(window->sale().member_discount(), "0.9");
   // F5 and the refresh after a card payment reload the same member.
   window->show_member_on_cashier();
   EXPECT_EQ(label("透明标签5"), "乙");
-  EXPECT_EQ(window->sale().member().id, second);
+  EXPECT_EQ(window->sale().member_id(), second);
   EXPECT_TRUE(boxes.shown.empty());
 }
 
@@ -434,7 +438,7 @@ TEST_F(MemberAtTillTest, ACardOfSeveralMembersPicksNoneOfThem) {
   load("M1");
   // Neither of the two becomes the member of the sale, and the cashier is told.
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
-  EXPECT_EQ(find<TextBox>("会员ID")->text(), "");
+  EXPECT_EQ(window->sale().member_id(), "");
   EXPECT_EQ(label("透明标签7"), "普通客户");
   EXPECT_EQ(label("透明标签5"), "姓名");
   EXPECT_FALSE(window->sale().member_loaded());

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "line_edit.h"
 #include "line_edit_window.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace test;
 
-CartRow line(const std::string& name, const char* base, const char* factor, const char* quantity,
+CartLine line(const std::string& name, const char* base, const char* factor, const char* quantity,
              const char* points = "3") {
   return {"6901", name, base, factor, quantity, "", "", "7", "50", "1", points, "饮料"};
 }
@@ -80,27 +81,27 @@ class LineEditTest : public CashierFixture {
   // and runs `step` while it is open.
   void edit(int row, std::function<void(QDialog&)> step) {
     opener.on_open = std::move(step);
-    QTreeWidgetItem* item = cart()->topLevelItem(row);
-    ASSERT_NE(item, nullptr);
-    cart()->setCurrentItem(item);
-    emit cart()->itemDoubleClicked(item, 0);
+    const QModelIndex line = cart()->model()->index(row, 0);
+    ASSERT_TRUE(line.isValid());
+    cart()->setCurrentIndex(line);
+    emit cart()->doubleClicked(line);
   }
   static TextBox* box(QDialog& d, const char* name) { return d.findChild<TextBox*>(name); }
   static QString shown(QDialog& d, const char* name) { return d.findChild<QLabel*>(name)->text(); }
   static void ok(QDialog& d) { d.findChild<QPushButton*>("图形按钮11")->click(); }
-  void fill(const std::vector<CartRow>& rows) {
-    for (const CartRow& r : rows) window->sale().add_line(r);
+  void fill(const std::vector<CartLine>& rows) {
+    test::put_lines(window->sale(), rows);
     window->recalculate_cart();
   }
-  CartRow row(int i) { return window->sale().lines().at(i); }
+  CartLine row(int i) { return window->sale().lines().at(i); }
 };
 
 TEST_F(LineEditTest, OpensForTheSelectedLineWithABarcode) {
   open();
   fill({line("可乐", "10", "0.8", "3")});
-  CartRow no_barcode = line("无码", "5", "1", "1");
-  no_barcode[kBarcodeColumn].clear();
-  window->sale().add_line(no_barcode);
+  CartLine no_barcode = line("无码", "5", "1", "1");
+  no_barcode.barcode.clear();
+  test::put_lines(window->sale(), {no_barcode});
   // Nothing selected: nothing opens.
   TillProbe::open_line_edit(*window);
   EXPECT_TRUE(opener.opened.empty());
@@ -134,9 +135,9 @@ TEST_F(LineEditTest, OpensForTheSelectedLineWithABarcode) {
 TEST_F(LineEditTest, EditsAreWrittenAndSurviveTheNextRecalculation) {
   struct Case {
     const char* what;
-    CartRow start;
+    CartLine start;
     std::function<void(QDialog&)> change;
-    CartRow written;
+    CartLine written;
   };
   const Case cases[] = {
       {"factor and quantity",
@@ -202,13 +203,13 @@ TEST_F(LineEditTest, EditsAreWrittenAndSurviveTheNextRecalculation) {
     });
     EXPECT_EQ(row(1), c.written);
     // Closing recounted the labels and the points of the sale.
-    const std::string total = number_text(1 + text_to_number(c.written[kSubtotalColumn]));
+    const std::string total = number_text(1 + text_to_number(c.written.subtotal.text()));
     EXPECT_EQ(find<QLabel>("透明标签3")->text().toStdString(), "￥" + total);
-    EXPECT_EQ(find<TextBox>("获得积分")->text().toStdString(),
-              number_text(1 + text_to_number(c.written[kPointsColumn])));
+    EXPECT_EQ(window->sale().points_earned().text(),
+              number_text(1 + text_to_number(c.written.points.text())));
     window->recalculate_cart();
-    EXPECT_EQ(row(1)[kPriceColumn], c.written[kPriceColumn]);
-    EXPECT_EQ(row(1)[kSubtotalColumn], c.written[kSubtotalColumn]);
+    EXPECT_EQ(row(1).price.text(), c.written.price.text());
+    EXPECT_EQ(row(1).subtotal.text(), c.written.subtotal.text());
     delete window.data();
   }
 }
@@ -235,16 +236,16 @@ TEST_F(LineEditTest, AGiftStaysFreeWhenTheNextGoodsAreScanned) {
   // starts a charged line.
   scan("6902");
   ASSERT_EQ(window->sale().line_count(), 3);
-  EXPECT_EQ(row(0)[kNameColumn], "[赠品]雪碧");
-  EXPECT_EQ(row(0)[kSubtotalColumn], "0");
-  EXPECT_EQ(row(2)[kSubtotalColumn], "4");
+  EXPECT_EQ(row(0).name, "[赠品]雪碧");
+  EXPECT_EQ(row(0).subtotal.text(), "0");
+  EXPECT_EQ(row(2).subtotal.text(), "4");
   EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥10");
 }
 
 TEST_F(LineEditTest, IncompleteDataIsRefusedAndNothingIsWritten) {
   open();
   fill({line("可乐", "10", "1", "2")});
-  const CartRow before = row(0);
+  const CartLine before = row(0);
   for (const char* name : {"编辑框2", "编辑框3", "编辑框4"}) {
     SCOPED_TRACE(name);
     boxes.shown.clear();
@@ -304,10 +305,10 @@ TEST_F(LineEditTest, SpinKeypadAndModeButtons) {
 
 TEST_F(LineEditTest, ClosingWithoutOkWritesNothingButRecounts) {
   open();
-  window->sale().add_line(line("可乐", "10", "1", "2"));
+  test::put_lines(window->sale(), {line("可乐", "10", "1", "2")});
   window->recalculate_cart();
-  window->sale().add_line(line("雪碧", "4", "1", "1"));
-  CartRow before = row(0);
+  test::put_lines(window->sale(), {line("雪碧", "4", "1", "1")});
+  CartLine before = row(0);
   edit(0, [](QDialog& d) {
     box(d, "编辑框4")->set_text("9");
     d.reject();

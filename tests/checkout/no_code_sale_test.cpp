@@ -28,7 +28,7 @@ class NoCodeSaleTest : public CashierFixture {
   TextBox* amount() const {
     return window->findChild<QWidget*>("图片框3")->findChild<TextBox*>("编辑框2");
   }
-  TextBox* remark() const { return find<TextBox>("无码备注"); }
+  const std::string& remark() const { return window->sale().no_code_remark(); }
 
   // Types the amount and presses the no-code button; `in_remark` runs in
   // the remark window (by default it confirms what the window shows).
@@ -87,7 +87,7 @@ TEST_F(NoCodeSaleTest, RecordsANonZeroAmountAsTypedAndRefusesTheRest) {
     // A new sale: new order number, empty boxes, focus on the barcode box.
     EXPECT_NE(window->sale().order_number(), order);
     EXPECT_EQ(amount()->text(), "");
-    EXPECT_EQ(remark()->text(), "");
+    EXPECT_EQ(remark(), "");
     EXPECT_EQ(window->focusWidget(), find<TextBox>("编辑框1"));
   }
 }
@@ -184,7 +184,7 @@ TEST_F(NoCodeSaleTest, AFailingInsertIsReportedAndPrintsNothing) {
             "无码收银没有保存，请重试：销售记录无法保存：数据库拒绝了写入（错误1644）");
   // Nothing is lost: amount, remark, cart and order number stay.
   EXPECT_EQ(amount()->text(), "9.9");
-  EXPECT_EQ(remark()->text(), "坏");
+  EXPECT_EQ(remark(), "坏");
   EXPECT_EQ(window->sale().line_count(), 1);
   EXPECT_EQ(window->sale().order_number(), order);
 
@@ -225,7 +225,7 @@ TEST_F(NoCodeSaleTest, ASaleThatMayBeStoredIsToldAndNotLeftForASecondPress) {
   // A new sale, as after a stored one: nothing is left to record again.
   EXPECT_NE(window->sale().order_number(), order);
   EXPECT_EQ(amount()->text(), "");
-  EXPECT_EQ(remark()->text(), "");
+  EXPECT_EQ(remark(), "");
   EXPECT_EQ(window->focusWidget(), find<TextBox>("编辑框1"));
 }
 

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "display_line.h"
 #include "payment_window.h"
@@ -15,7 +16,7 @@ namespace {
 
 using namespace test;
 
-CartRow line(const std::string& price, const std::string& category = "") {
+CartLine line(const std::string& price, const std::string& category = "") {
   return {"690", "商品", price, "1", "1", "", "", "7", "10", "2", "0", category};
 }
 
@@ -24,7 +25,7 @@ class PaymentWindowTest : public CashierFixture {
   // A cashier window whose cart totals `total`, and a payment window on it.
   PaymentWindow& pay(const std::string& total) {
     open();
-    if (!total.empty()) window->sale().add_line(line(total));
+    if (!total.empty()) test::put_lines(window->sale(), {line(total)});
     window->recalculate_cart();
     payment = std::make_unique<PaymentWindow>(services, *window);
     return *payment;
@@ -43,8 +44,7 @@ TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
   write_file_atomically(tdb.run_dir() / "wx.png", "not a picture", 0644);
   ShopSettings(tdb.run_dir()).set_wechat_picture("wx.png");
   open();
-  window->sale().add_line(line("37.5"));
-  find<TextBox>("获得积分")->set_text("12");
+  test::put_lines(window->sale(), {line("37.5")});
   window->recalculate_cart();
   payment = std::make_unique<PaymentWindow>(services, *window);
   EXPECT_EQ(payment->windowTitle(), "小店   收款界面");
@@ -207,17 +207,15 @@ TEST_F(PaymentWindowTest, TheReminderDatesOfTheSaleComeFromTheDateWindow) {
 
 TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {
   pay("5");
-  MemberOfSale member;
-  member.member_class = "金卡";
-  member.card = "M1";
-  window->sale().set_member(member);
+  window->sale().set_member_card("M1");
+  window->sale().set_member(SaleMember{"", "姓名", "金卡", "0", "0"});
   tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
   TillProbe::load_member_discount(*window);
-  ASSERT_EQ(window->sale().member().discount, "0.8");
+  ASSERT_EQ(window->sale().member_discount(), "0.8");
   payment.reset();
   EXPECT_FALSE(window->sale().member_loaded());
   EXPECT_EQ(find<TextBox>("编辑框3")->text(), "");
-  EXPECT_EQ(window->sale().member().discount, "1");
+  EXPECT_EQ(window->sale().member_discount(), "1");
   EXPECT_EQ(window->sale().line_count(), 1);
 }
 
@@ -227,7 +225,7 @@ TEST_F(PaymentWindowTest, TheDisplayShowsReceivedDueAndKeystrokes) {
   ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
   ShopSettings(tdb.run_dir()).set_customer_display_port("1");
   open();
-  window->sale().add_line(line("37.5"));
+  test::put_lines(window->sale(), {line("37.5")});
   window->recalculate_cart();
   ShopSettings(tdb.run_dir()).set_customer_display("真");
   payment = std::make_unique<PaymentWindow>(services, *window);
@@ -278,7 +276,7 @@ TEST_F(SettleTest, CustomsGoodsGoThroughTheCustomsWindow) {
     opener.opened.clear();
     open();
     window->sale().customs() = {"13800005678", "张三", "110", "北京"};
-    for (const std::string& category : c.categories) window->sale().add_line(line("3", category));
+    for (const std::string& category : c.categories) test::put_lines(window->sale(), {line("3", category)});
     QTest::mousePress(find("透明标签3"), Qt::LeftButton);
     EXPECT_EQ(opener.opened, std::vector<std::string>{c.opens});
     EXPECT_EQ(window->sale().customs().phone.empty(), c.customs_emptied);
@@ -297,7 +295,7 @@ TEST_F(SettleTest, TheCustomsWindowNeedsAllFourBoxes) {
   ShopSettings(tdb.run_dir()).set_customs_id("真");
   open();
   window->sale().customs() = {"139", "旧名", "", ""};
-  window->sale().add_line(line("3", "跨境"));
+  test::put_lines(window->sale(), {line("3", "跨境")});
   int attempt = 0;
   opener.on_open = [&](QDialog& d) {
     if (d.objectName() != "CustomsIdWindow") return;

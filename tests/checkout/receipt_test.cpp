@@ -18,7 +18,7 @@ namespace {
 
 using namespace test;
 
-CartRow line(const char* name, const char* price, const char* quantity) {
+CartLine line(const char* name, const char* price, const char* quantity) {
   return {"6901", name, price, "1", quantity, "", "", "1", "50", "1", "0", "饮料"};
 }
 
@@ -35,7 +35,7 @@ class ReceiptTest : public CashierFixture {
   }
 
   // A cashier window holding the cart and its payment window, 10 received.
-  CashierWindow& sale(const std::vector<CartRow>& rows) {
+  CashierWindow& sale(const std::vector<CartLine>& rows) {
     CashierWindow& w = open();
     w.sale().set_lines(rows);
     w.recalculate_cart();
@@ -63,13 +63,8 @@ class ReceiptTest : public CashierFixture {
 TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString());
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
-  MemberOfSale member;
-  member.name = "王芳";
-  member.card = "8001";
-  member.member_class = "金卡";
-  member.balance = "100";
-  member.points = "25";
-  w.sale().set_member(member);
+  w.sale().set_member_card("8001");
+  w.sale().set_member(SaleMember{"", "王芳", "金卡", "100", "25"});
   payment->set_payment_kind("微信");
   box("小票备注")->set_text("一二三四五六七八九十");  // 20 bytes
   w.sale().customs() = {"13912345678", "张三", "110101199001011234", "北京"};
@@ -268,7 +263,7 @@ TEST_F(ReceiptTest, ACustomsPhoneShorterThanFourCharactersPrintsWhole) {
 
 TEST_F(ReceiptTest, OriginalTotalSumsBasePriceTimesQuantity) {
   struct Case {
-    std::vector<CartRow> rows;
+    std::vector<CartLine> rows;
     const char* total;
   };
   const Case kCases[] = {

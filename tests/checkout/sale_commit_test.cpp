@@ -140,7 +140,7 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   EXPECT_EQ(chime.played.size(), 1u);
   // A new sale: empty cart, new number, ordinary customer, customs data gone.
   EXPECT_EQ(window->sale().line_count(), 0);
-  EXPECT_EQ(cart()->topLevelItemCount(), 0);
+  EXPECT_EQ(cart_rows(), 0);
   EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥0");
   EXPECT_EQ(find<QLabel>("透明标签2")->text(), "共计 0 件商品");
   EXPECT_NE(window->sale().order_number(), order);
@@ -148,8 +148,8 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   EXPECT_EQ(window->sale().customs().phone, "");
   // The next sale's first scan is drawn alone in the emptied cart.
   scan("A");
-  ASSERT_EQ(cart()->topLevelItemCount(), 1);
-  EXPECT_EQ(cart()->topLevelItem(0)->text(1).toStdString(), "可乐");
+  ASSERT_EQ(cart_rows(), 1);
+  EXPECT_EQ(cart_text(0, 1).toStdString(), "可乐");
 }
 
 TEST_F(SaleCommitTest, WithoutAMemberAndWithoutPrinting) {
@@ -246,7 +246,7 @@ TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
 
 TEST_F(SaleCommitTest, TwoTillsAtOnceKeepTheExactStock) {
   std::string a = goods("A", "可乐", "3", "1000");
-  CartRow line{"A", "可乐", "3", "1", "1", "3", "3", a, "1000", "1", "0", ""};
+  CartLine line{"A", "可乐", "3", "1", "1", "3", "3", a, "1000", "1", "0", ""};
   auto sell = [&](const std::string& till) {
     DbHandle db = tdb.connect_store();
     SaleHeader sale;
@@ -293,7 +293,7 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
       {"the cart emptied",
        [&] {
          window->sale().customs() = first_buyer;
-         cart()->topLevelItem(0)->setSelected(true);
+         select_cart_line(0);
          TillProbe::delete_cart_line(*window);
        },
        "B"},
@@ -366,12 +366,12 @@ TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
 // A sale as a till records it, without a window.
 struct DirectSale {
   SaleHeader header;
-  std::vector<CartRow> lines;
+  std::vector<CartLine> lines;
 };
 
 class SaleRecordTest : public SaleCommitTest {
  protected:
-  CartRow line_of(const std::string& id, const std::string& name, const std::string& quantity,
+  CartLine line_of(const std::string& id, const std::string& name, const std::string& quantity,
                   const std::string& category = "饮料") {
     return {name, name, "3", "1", quantity, "3", "3", id, "0", "1", "0", category};
   }
@@ -519,11 +519,11 @@ TEST_F(SaleRecordTest, TillsSellingTheSameGoodsInOppositeOrdersBothGoThrough) {
   std::atomic<int> failed{0};
   std::string first_error;
   std::mutex error_mutex;
-  auto till = [&](std::vector<CartRow> lines) {
+  auto till = [&](std::vector<CartLine> lines) {
     DbHandle db = tdb.connect_store();
     for (int i = 0; i < 40; ++i) {
       SaleOutcome outcome =
-          record_sale(db, header(lines[0][kNameColumn] + std::to_string(i)), lines);
+          record_sale(db, header(lines[0].name + std::to_string(i)), lines);
       if (!outcome.ok) {
         ++failed;
         std::lock_guard lock(error_mutex);
@@ -531,8 +531,8 @@ TEST_F(SaleRecordTest, TillsSellingTheSameGoodsInOppositeOrdersBothGoThrough) {
       }
     }
   };
-  std::thread one(till, std::vector<CartRow>{line_of(a, "可乐", "1"), line_of(b, "雪碧", "1")});
-  std::thread two(till, std::vector<CartRow>{line_of(b, "雪碧", "1"), line_of(a, "可乐", "1")});
+  std::thread one(till, std::vector<CartLine>{line_of(a, "可乐", "1"), line_of(b, "雪碧", "1")});
+  std::thread two(till, std::vector<CartLine>{line_of(b, "雪碧", "1"), line_of(a, "可乐", "1")});
   one.join();
   two.join();
   EXPECT_EQ(failed, 0) << first_error;
@@ -650,7 +650,7 @@ TEST_F(SaleRecordTest, ASaleTakesOneTripToTheServerWhateverItsLines) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     SaleHeader sale = header("S" + std::to_string(order++));
-    std::vector<CartRow> lines;
+    std::vector<CartLine> lines;
     for (int i = 0; i < c.lines; ++i)
       lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货", "1"));
     if (c.member) {
@@ -686,7 +686,7 @@ TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
   const std::string member_id = add_member("10");
   DbHandle db = tdb.connect_store();
   const SaleHeader sale = member_sale("F1", member_id);
-  const std::vector<CartRow> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
+  const std::vector<CartLine> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
   const CardCharge charge{"5"};
   std::vector<std::string> trips;
   set_trip_log(&trips);
@@ -756,7 +756,7 @@ TEST_F(SaleRecordTest, ASaleThroughAClusterNodeSendsAStatementATripAndIsStoredOn
   DbHandle node = tdb.connect_store_as_cluster_node();
   ASSERT_TRUE(node);
   SaleHeader sale = member_sale("N1", member_id);
-  const std::vector<CartRow> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
+  const std::vector<CartLine> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
   const CardCharge charge{"5"};
   const std::uint64_t before = node->statements_sent();
   const SaleOutcome outcome = record_sale(node, sale, lines, &charge);
@@ -956,7 +956,7 @@ TEST_F(SmallShopTest, ASaleLocksOnlyItsOwnGoods) {
   ASSERT_TRUE(db_execute(db, "set innodb_lock_wait_timeout=1"));
   set_conflict_retry_policy({std::chrono::milliseconds(1500), std::chrono::milliseconds(1),
                              std::chrono::milliseconds(10)});
-  std::vector<CartRow> lines;
+  std::vector<CartLine> lines;
   for (int i = 4; i >= 0; --i) lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货", "1"));
   const SaleOutcome outcome = record_sale(db, header("S1"), lines);
   EXPECT_TRUE(outcome.ok) << outcome.error;
@@ -978,7 +978,7 @@ TEST_F(SmallShopTest, TillsSellingTheSameFewGoodsAreNeverRefused) {
       std::vector<std::string> picked = ids;
       std::shuffle(picked.begin(), picked.end(), random);
       picked.resize(5 + random() % 4);
-      std::vector<CartRow> lines;
+      std::vector<CartLine> lines;
       for (const std::string& id : picked) lines.push_back(line_of(id, "货", "1"));
       const SaleOutcome outcome =
           record_sale(db, header("T" + std::to_string(number) + "-" + std::to_string(s)), lines);

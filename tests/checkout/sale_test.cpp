@@ -1,5 +1,6 @@
-// The sale as a plain value, without a till: the lines its observer is told
-// about, the sums a new sale keeps, and the rules beside it.
+// The sale as a plain value, without a till: an added line merged and
+// priced, the member of the sale, the lines its observer is told about, the
+// sums a new sale keeps, and the rules beside it.
 
 #include "sale.h"
 #include "sale_rules.h"
@@ -13,14 +14,14 @@
 namespace kasvel {
 namespace {
 
-CartRow row(const char* id, const char* name, const char* price, const char* quantity) {
-  CartRow r{};
-  r[kGoodsIdColumn] = id;
-  r[kNameColumn] = name;
-  r[kBasePriceColumn] = price;
-  r[kFactorColumn] = "1";
-  r[kQuantityColumn] = quantity;
-  r[kPointsColumn] = "1";
+CartLine row(const char* id, const char* name, const char* price, const char* quantity) {
+  CartLine r{};
+  r.goods_id = id;
+  r.name = name;
+  r.base_price = price;
+  r.factor = "1";
+  r.quantity = quantity;
+  r.points = "1";
   return r;
 }
 
@@ -29,6 +30,7 @@ struct Journal : SaleObserver {
   std::vector<std::string> events;
   void line_added(int i) override { events.push_back("+" + std::to_string(i)); }
   void line_changed(int i) override { events.push_back("~" + std::to_string(i)); }
+  void line_removing(int) override {}
   void line_removed(int i) override { events.push_back("-" + std::to_string(i)); }
   void lines_cleared() override { events.push_back("cleared"); }
   void totals_changed() override { events.push_back("totals"); }
@@ -37,31 +39,83 @@ struct Journal : SaleObserver {
   void no_code_entry_changed() override { events.push_back("no-code"); }
 };
 
-TEST(SaleTest, AMergeDropsTheLaterLineAndChangesTheEarlierOneInPlace) {
+TEST(SaleTest, AddingALineMergesAndPricesItInOneCall) {
   Sale sale;
   Journal journal;
   sale.set_observer(&journal);
-  sale.add_line(row("1", "可乐", "3", "1"));
-  sale.add_line(row("2", "雪碧", "2", "1"));
-  sale.add_line(row("1", "可乐", "3", "1"));
+  EXPECT_EQ(sale.add_line(row("1", "可乐", "3", "1"), false, 0.5), 0);
+  EXPECT_EQ(sale.add_line(row("2", "雪碧", "2", "1"), false, 0.5), 1);
   journal.events.clear();
-  EXPECT_EQ(sale.merge(false), 0);
-  EXPECT_EQ(journal.events, (std::vector<std::string>{"~0", "-2"}));
+  // The same goods again goes into the earlier line, which is the one the
+  // cashier is shown; the later line goes and the earlier one is priced.
+  EXPECT_EQ(sale.add_line(row("1", "可乐", "3", "1"), false, 0.5), 0);
+  EXPECT_EQ(journal.events, (std::vector<std::string>{"+2", "~0", "-2", "~0", "totals"}));
   ASSERT_EQ(sale.line_count(), 2);
-  EXPECT_EQ(sale.lines()[0][kQuantityColumn], "2");
-  sale.recalculate(0.5);
+  EXPECT_EQ(sale.lines()[0],
+            (CartLine{"", "可乐", "3", "1", "2", "3", "6", "1", "", "", "3", ""}));
+  EXPECT_EQ(sale.lines()[1].subtotal, "2");
   EXPECT_EQ(sale.total_due(), "8");
   EXPECT_EQ(sale.item_count(), "3");
   EXPECT_EQ(sale.points_earned(), "4");
   EXPECT_EQ(sale.original_total(), "8");
-  EXPECT_EQ(sale.total_text(), "￥8");
+  EXPECT_EQ(total_text(sale), "￥8");
+  EXPECT_EQ(item_count_text(sale), "共计 3 件商品");
+  // In return mode goods entered at 0 go back as one item.
+  EXPECT_EQ(sale.add_line(row("3", "果汁", "4", "0"), true, 0.5), 2);
+  EXPECT_EQ(sale.lines()[2].quantity, "-1");
+  EXPECT_EQ(sale.lines()[2].subtotal, "-4");
+  EXPECT_EQ(sale.total_due(), "4");
+  // Sums pass through the number form: 0.1 + 0.2 is summed as 0.3.
+  Sale fractions;
+  fractions.add_line(row("1", "a", "0.1", "1"), false, 0);
+  fractions.add_line(row("2", "b", "0.2", "1"), false, 0);
+  EXPECT_EQ(fractions.total_due().text(), "0.3");
+}
+
+TEST(SaleTest, TheMemberIsNoneUntilOneIsLookedUpAndAfterTheReset) {
+  const auto dir = std::filesystem::temp_directory_path() / "kasvel_sale_member";
+  std::filesystem::create_directories(dir);
+  const ShopSettings settings(dir);
+  Sale sale;
+  auto shown = [&sale] {
+    const TicketMember m = ticket_member(sale);
+    return m.name + "|" + m.card + "|" + m.member_class + "|" + m.balance + "|" + m.points;
+  };
+  auto filed = [&] {
+    const SaleHeader h = sale_header(sale, "", "", settings);
+    return h.member_name + "|" + h.card_number + "|" + h.member_class + "|" + h.member_balance +
+           "|" + h.member_points + "|" + h.member_id;
+  };
+  EXPECT_FALSE(sale.member().has_value());
+  EXPECT_FALSE(sale.member_loaded());
+  EXPECT_EQ(sale.member_discount(), "1");
+  EXPECT_EQ(shown(), "姓名||普通客户|0|0");
+  // A card typed but not found is no member.
+  sale.set_member_card("8001");
+  EXPECT_FALSE(sale.member_loaded());
+  EXPECT_EQ(filed(), "姓名|8001|普通客户|0|0|");
+  sale.set_member(SaleMember{"17", "王芳", "金卡", "100.50", "25"});
+  sale.set_member_discount("0.9");
+  EXPECT_TRUE(sale.member_loaded());
+  EXPECT_EQ(sale.member_id(), "17");
+  EXPECT_EQ(shown(), "王芳|8001|金卡|100.50|25");
+  EXPECT_EQ(filed(), "王芳|8001|金卡|100.50|25|17");
+  // A member filed under the ordinary customers' class is served as one.
+  sale.set_member(SaleMember{"18", "李四", "普通客户", "0", "0"});
+  EXPECT_FALSE(sale.member_loaded());
+  EXPECT_EQ(sale.member_id(), "18");
+  sale.reset_member();
+  EXPECT_FALSE(sale.member().has_value());
+  EXPECT_EQ(sale.member_card(), "");
+  EXPECT_EQ(sale.member_discount(), "1");
+  EXPECT_EQ(filed(), "姓名||普通客户|0|0|");
+  std::filesystem::remove_all(dir);
 }
 
 TEST(SaleTest, ANewSaleEmptiesLinesAndCustomsButKeepsTheLastSums) {
   Sale sale;
-  sale.add_line(row("1", "可乐", "3", "2"));
-  sale.recalculate(0);
-  sale.add_line(row("2", "雪碧", "2", "1"));
+  sale.add_line(row("1", "可乐", "3", "2"), false, 0);
+  sale.set_lines({sale.lines()[0], row("2", "雪碧", "2", "1")});  // not summed
   sale.customs().phone = "139";
   Journal journal;
   sale.set_observer(&journal);
@@ -71,13 +125,12 @@ TEST(SaleTest, ANewSaleEmptiesLinesAndCustomsButKeepsTheLastSums) {
   EXPECT_EQ(journal.events, (std::vector<std::string>{"cleared", "totals", "order"}));
   EXPECT_TRUE(sale.empty());
   EXPECT_EQ(sale.customs().phone, "");
-  EXPECT_EQ(sale.total_text(), "￥0");
-  EXPECT_EQ(sale.item_count_text(), "共计 0 件商品");
+  EXPECT_EQ(total_text(sale), "￥0");
+  EXPECT_EQ(item_count_text(sale), "共计 0 件商品");
   EXPECT_EQ(sale.total_due(), "6");
   EXPECT_EQ(sale.order_number(), "20160101090507");
   // A line added now is the only one, priced afresh.
-  sale.add_line(row("3", "果汁", "4", "1"));
-  sale.recalculate(0);
+  sale.add_line(row("3", "果汁", "4", "1"), false, 0);
   EXPECT_EQ(sale.total_due(), "4");
   journal.events.clear();
   sale.start("20160101090508");
@@ -109,9 +162,9 @@ TEST(SaleRulesTest, SettleStepFollowsTheCustomsCategoryAndFlag) {
     settings.set_customs_id(c.flag);
     Sale sale;
     EXPECT_EQ(settle_step(sale, settings), SettleStep::Nothing);
-    CartRow r = row("1", "奶粉", "100", "1");
-    r[kCategoryColumn] = c.line_category;
-    sale.add_line(r);
+    CartLine r = row("1", "奶粉", "100", "1");
+    r.category = c.line_category;
+    sale.add_line(r, false, 0);
     EXPECT_EQ(settle_step(sale, settings), c.step);
   }
   std::filesystem::remove_all(dir);

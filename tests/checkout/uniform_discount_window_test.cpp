@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "cart_lines.h"
 #include "till_probe.h"
 #include "text_box.h"
 #include "uniform_discount_window.h"
@@ -11,7 +12,7 @@ namespace {
 
 using namespace test;
 
-CartRow line(const std::string& name, const char* base, const char* factor, const char* quantity) {
+CartLine line(const std::string& name, const char* base, const char* factor, const char* quantity) {
   return {"6901", name, base, factor, quantity, "", "", "7", "50", "1", "3", "饮料"};
 }
 
@@ -36,16 +37,16 @@ class UniformDiscountTest : public CashierFixture {
   }
   std::vector<std::string> column(int c) {
     std::vector<std::string> out;
-    for (const CartRow& r : window->sale().lines()) out.push_back(r[c]);
+    for (const CartLine& r : window->sale().lines()) out.push_back(cart_cell(r, c));
     return out;
   }
 };
 
 TEST_F(UniformDiscountTest, SetsTheFactorOnEveryLineButGifts) {
   open();
-  for (const CartRow& r : {line("可乐", "10", "0.9", "1"), line("雪碧", "4", "1", "2"),
+  for (const CartLine& r : {line("可乐", "10", "0.9", "1"), line("雪碧", "4", "1", "2"),
                            line("[赠品]果汁", "6", "0", "1")})
-    window->sale().add_line(r);
+    test::put_lines(window->sale(), {r});
   window->recalculate_cart();
   for (const char* button : {"按钮1", "图形按钮1"}) {
     SCOPED_TRACE(button);
@@ -70,7 +71,7 @@ TEST_F(UniformDiscountTest, SetsTheFactorOnEveryLineButGifts) {
 
 TEST_F(UniformDiscountTest, TheTypedTextGoesIntoTheLines) {
   open();
-  window->sale().add_line(line("可乐", "10", "1", "3"));
+  test::put_lines(window->sale(), {line("可乐", "10", "1", "3")});
   opener.on_open = [&](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("0.85");
     d.findChild<QPushButton*>("按钮1")->click();
@@ -84,7 +85,7 @@ TEST_F(UniformDiscountTest, TheTypedTextGoesIntoTheLines) {
 
 TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {
   open();
-  window->sale().add_line(line("可乐", "10", "0.9", "1"));
+  test::put_lines(window->sale(), {line("可乐", "10", "0.9", "1")});
   for (const char* factor : {"0.05", "1.5", ""}) {
     SCOPED_TRACE(factor);
     bool stayed = false;

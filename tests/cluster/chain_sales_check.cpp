@@ -172,7 +172,7 @@ void run_till(const Options& o, int till, const std::vector<PlannedSale>& sales,
     sale.add_points = !planned.member.empty();
     sale.reminder_start = "2030年1月1日";
     sale.reminder_due = "2030年1月8日";
-    std::vector<CartRow> lines;
+    std::vector<CartLine> lines;
     for (const auto& [id, quantity] : planned.lines)
       lines.push_back({"G", "商品", "3", "1", std::to_string(quantity), "3", "3", id, "", "1", "3", ""});
     CardCharge charge{planned.charge};

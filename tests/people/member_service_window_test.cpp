@@ -429,16 +429,16 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
     ASSERT_EQ(text(*w, "编辑框6"), "王芳二");
     click(*w, "图形按钮11");
   }
-  EXPECT_EQ(cashier.sale().member().id, second);
-  EXPECT_EQ(cashier.sale().member().name, "王芳二");
-  EXPECT_EQ(cashier.sale().member().balance, "60");
+  EXPECT_EQ(cashier.sale().member_id(), second);
+  EXPECT_EQ(cashier.sale().member()->name, "王芳二");
+  EXPECT_EQ(cashier.sale().member()->balance, "60");
   // Opened again from the till: the member of the sale, and still them after.
   auto w = open(&cashier);
   EXPECT_EQ(text(*w, "编辑框6"), "王芳二");
   EXPECT_EQ(text(*w, "ID"), second);
   w->close();
-  EXPECT_EQ(cashier.sale().member().id, second);
-  EXPECT_EQ(cashier.sale().member().name, "王芳二");
+  EXPECT_EQ(cashier.sale().member_id(), second);
+  EXPECT_EQ(cashier.sale().member()->name, "王芳二");
   EXPECT_TRUE(tsv.messages.shown.empty());
 }
 

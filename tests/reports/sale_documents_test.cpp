@@ -320,17 +320,19 @@ class DeliveryNoteTest : public SaleDocumentsTest {
     Sale& sale = till->sale();
     sale.set_order_number("20168116203012345");
     const char* lines[][3] = {{"6901", "可乐", "2"}, {"6902", "面包", "1"}, {"6903", "牛奶", "3"}};
+    std::vector<CartLine> rows;
     for (const auto& l : lines) {
-      CartRow row{};
-      row[kBarcodeColumn] = l[0];
-      row[kNameColumn] = l[1];
-      row[kBasePriceColumn] = "2.5";
-      row[kFactorColumn] = "1";
-      row[kQuantityColumn] = l[2];
-      row[kPriceColumn] = "2.5";
-      row[kSubtotalColumn] = std::to_string(std::stoi(l[2]) * 5);
-      sale.add_line(row);
+      CartLine row;
+      row.barcode = l[0];
+      row.name = l[1];
+      row.base_price = "2.5";
+      row.factor = "1";
+      row.quantity = l[2];
+      row.price = "2.5";
+      row.subtotal = std::to_string(std::stoi(l[2]) * 5);
+      rows.push_back(row);
     }
+    sale.set_lines(rows);
     sale.sum();
   }
   void TearDown() override {
@@ -355,8 +357,7 @@ TEST_F(DeliveryNoteTest, FillsTheNoteFromTheTillsSale) {
   EXPECT_EQ(text(w, "透明标签1"), "好邻居——销售单");
   EXPECT_EQ(text(w, "透明标签2"), "店铺地址：");  // no address set
   EXPECT_EQ(text(w, "透明标签3"), "销售单号：20168116203012345");
-  EXPECT_EQ(text(w, "透明标签5").toStdString(), till->sale().item_count_text());
-  EXPECT_EQ(text(w, "透明标签6").toStdString(), "总金额：" + till->sale().total_text() + "元");
+  EXPECT_EQ(text(w, "透明标签5"), "共计 6 件商品");
   EXPECT_EQ(text(w, "透明标签6"), "总金额：￥30元");
   EXPECT_EQ(text(w, "透明标签4"), "制 单 人：收银员甲");
   EXPECT_EQ(text(w, "透明标签10"), "2016年8月11日6时20分30秒");
