@@ -1,11 +1,15 @@
 #pragma once
-// The floor a bench holds the program against: the program's own
-// statements, caught as they were sent (set_trip_log), sent bare through the
-// client library in one trip, with every field read and decoded from GBK
-// as the program decodes what it reads. What is left between the program
-// and its floor is then the program's own work and its extra trips.
+// The floor a bench holds the program against: statements sent bare
+// through the client library in one trip, with every field read and decoded
+// from GBK as the program decodes what it reads. A look-up's floor is the
+// plain statement a program would send for it; a sale's floor is the plain
+// work of a program that stores the same sale (plain_sale_trip), never the
+// program's own statements replayed. What is left between the program and
+// its floor is then the program's own work, its checks and its extra trips.
 
 #include "gbk.h"
+#include "numbers.h"
+#include "sql_quote.h"
 
 #include <mysql.h>
 
@@ -14,6 +18,49 @@
 #include <vector>
 
 namespace kasvel::bench {
+
+// A sale as a plain program holds it before it stores it.
+struct PlainSaleLine {
+  std::string goods_id, barcode, name, base_price, factor, quantity;
+};
+struct PlainSale {
+  std::string order_number, sold_at, cashier, payment_kind;
+  std::string member_id, member_name, member_class, member_balance, member_points, card;
+  double points_ratio = 1;
+  std::vector<PlainSaleLine> lines;
+};
+
+// The sale's one trip as a plain program would send it, computed here: the
+// lines priced, the stock taken off each goods and the points put on the
+// member in one statement each, the sales rows in one insert, in one
+// transaction. No checks, no exact decimals: the floor of storing a sale.
+inline std::string plain_sale_trip(const PlainSale& s) {
+  std::string stock_case, ids, rows;
+  double total = 0;
+  for (const PlainSaleLine& l : s.lines) {
+    const double base = text_to_number(l.base_price), quantity = text_to_number(l.quantity);
+    const std::string price = number_text(base * text_to_number(l.factor));
+    const std::string subtotal = number_text(text_to_number(price) * quantity);
+    total += text_to_number(subtotal);
+    stock_case += " when " + l.goods_id + " then " + number_text(quantity);
+    ids += (ids.empty() ? "" : ",") + l.goods_id;
+    rows += std::string(rows.empty() ? "" : ",") + "(" + sql_text(s.order_number) + "," +
+            sql_text(l.barcode) + "," + sql_text(l.name) + "," + sql_text(l.base_price) + "," +
+            sql_text(l.factor) + "," + sql_text(l.quantity) + "," + sql_text(price) + "," +
+            sql_text(subtotal) + ",@amount," + sql_text(s.member_name) + "," +
+            sql_text(s.member_class) + "," + sql_text(s.member_balance) + "," +
+            sql_text(s.member_points) + "," + sql_text(s.sold_at) + "," + sql_text(s.cashier) +
+            "," + sql_text(s.card) + "," + sql_text(s.payment_kind) + ")";
+  }
+  const std::string amount = number_text(total);
+  const std::string points = number_text(round_half_away(total * s.points_ratio, 0));
+  return "start transaction;\nset @amount=" + sql_text(amount) +
+         ";\nupdate spzj set jhl2=jhl2-case spzjid2" + stock_case + " end where spzjid2 in (" +
+         ids + ");\nupdate xzhy set jf6=jf6+" + points + " where xzhyid6=" + s.member_id +
+         ";\ninsert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,"
+         "gsjf7,xssj7,syyxm7,hykh7,fkfs7) values " +
+         rows + ";\ncommit";
+}
 
 // The statements of all the trips, as one trip's text.
 inline std::string one_trip(const std::vector<std::string>& trips) {

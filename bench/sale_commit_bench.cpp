@@ -1,16 +1,19 @@
 // Measures the commit of a sale through the payment window (the confirmation,
 // the transaction with the goods and the member locked in id order, the
 // stock, points and sales rows written, the new sale) with 1, 20 and 200
-// lines, beside its floor: the till's own statements sent bare through the
-// client library in one trip, plus what Qt alone needs to show the sale
-// gone (a plain list like the cart, of the same size, columns and number of
-// rows, emptied; plain labels like the item count and the total set to
-// their new texts). Both clocks run until the screen is ready for the next
-// scan: where the list's rows stood drawn again and nothing left for the
-// window thread (the new order's picture is drawn on a worker). Rounds of
-// the till and the floor alternate, and the window being timed is the one
-// on top. Prints, at each size, the trips a sale takes, the min and median
-// times and the medians' ratio, with the server reached directly and across
+// lines, beside its floor: a plain program storing the same sale, which
+// computes the sales rows itself and sends them with the stock and points
+// changes as bare statements in one trip through the client library
+// (plain_sale_trip), plus what Qt alone needs to show the sale gone (a
+// plain list like the cart, of the same size, columns and number of rows,
+// emptied; plain labels like the item count and the total set to their new
+// texts). Two clocks: the commit call alone against the floor's trip, and
+// until the screen is ready for the next scan (where the list's rows stood
+// drawn again and nothing left for the window thread; the new order's
+// picture is drawn on a worker). Rounds of the till and the floor
+// alternate after the same preparation, and the window being timed is the
+// one on top. Prints, at each size, the statements a sale sends and the
+// medians with their ratios, with the server reached directly and across
 // 1 ms and 5 ms of network each way. Printing and the display are off; the
 // chime plays through the real sound layer (where the machine has no sound
 // device, it is tried once). Needs a MariaDB server and an X screen:
@@ -95,6 +98,8 @@ void fill_cart(int lines) {
 // window made. The server and the machine meet the statements in the same
 // state.
 PaymentWindow* prepare_sale(int lines) {
+  db_execute(g_db, "delete from xsdh");
+  db_execute(g_db, "delete from tixo");
   fill_cart(lines);
   auto* payment = new PaymentWindow(g_services->services, *g_window);
   QCoreApplication::processEvents();
@@ -107,43 +112,65 @@ void finish_sale(PaymentWindow* payment) {
   QCoreApplication::processEvents();
 }
 
-// The till's commit of one prepared sale; the time it took. The trips it
-// sent are kept for the floor.
-std::vector<std::string> g_trips;
-double commit_through_the_till(int lines) {
+// Two clocks per round: the commit call alone, and until the screen is
+// ready for the next scan.
+struct Round {
+  double call = 0;
+  double drawn = 0;
+};
+
+// The till's commit of one prepared sale.
+Round commit_through_the_till(int lines) {
   PaymentWindow* payment = prepare_sale(lines);
   on_top(g_window);
   PaintWatcher drawn(till_cart(g_window));
   const QRegion rows = drawn.rows();
   const std::uint64_t before = g_db->statements_sent();
-  std::vector<std::string> trips;
-  set_trip_log(&trips);
   QElapsedTimer clock;
   clock.start();
   payment->commit_sale();
+  Round r;
+  r.call = clock.nsecsElapsed() / 1e6;
   // What the new sale left for the window thread (the emptied cart's
   // repaint) runs before the cashier's next key.
   QCoreApplication::processEvents();
   drawn.wait_until_drawn(rows);
-  const double ms = clock.nsecsElapsed() / 1e6;
-  set_trip_log(nullptr);
+  r.drawn = clock.nsecsElapsed() / 1e6;
   g_statements = g_db->statements_sent() - before;
   if (g_window->sale().line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
   finish_sale(payment);
-  g_trips = std::move(trips);
-  return ms;
+  return r;
 }
 
-// The floor: the trips of the till's sale before, sent bare as one trip
-// after the same preparation; the time they took. The server computes the
-// stock and points they write from those stored, so every round writes new
-// values, as the till's sales do.
-double bare_one_trip(const std::vector<std::string>& trips, int lines) {
+// The sale as the plain program holds it: the same lines, member and
+// payment, read outside the clock.
+PlainSale plain_sale(int lines, int round) {
+  PlainSale sale;
+  sale.order_number = "P" + std::to_string(round);
+  sale.sold_at = "2016-08-11 06:20:30";
+  sale.cashier = "bench";
+  sale.payment_kind = "现金付款";
+  sale.member_id = g_member_id;
+  sale.card = "M1";
+  DbRows member = db_query(g_db, "select hyxm6,hyfl6,ye6,jf6 from xzhy where xzhyid6=" + g_member_id);
+  db_read_field(member, 0, sale.member_name);
+  db_read_field(member, 1, sale.member_class);
+  db_read_field(member, 2, sale.member_balance);
+  db_read_field(member, 3, sale.member_points);
+  for (int i = 0; i < lines; ++i) {
+    const CartLine l = line(i);
+    sale.lines.push_back({l.goods_id, l.barcode, l.name, l.base_price.text(), l.factor.text(),
+                          l.quantity.text()});
+  }
+  return sale;
+}
+
+// The floor: the same sale stored by a plain program in one trip it
+// computes itself (plain_sale_trip), and Qt emptying a plain list of the
+// same lines and setting plain labels, after the same preparation.
+Round plain_commit(int lines, int round, MYSQL* mysql) {
   PaymentWindow* payment = prepare_sale(lines);
-  // The sale's own check finds it unsold only without its rows: without
-  // them the floor writes what the sale wrote, as it must to be its floor.
-  db_execute(g_db, "delete from xsdh");
-  db_execute(g_db, "delete from tixo");
+  const PlainSale sale = plain_sale(lines, round);
   for (int i = 0; i < lines; ++i) {
     auto* item = new QTreeWidgetItem(g_plain);
     const CartLine row = line(i);
@@ -155,18 +182,19 @@ double bare_one_trip(const std::vector<std::string>& trips, int lines) {
   on_top(g_plain->window());
   PaintWatcher drawn(g_plain);
   const QRegion rows = drawn.rows();
-  const std::string text = one_trip(trips);
   QElapsedTimer clock;
   clock.start();
-  send_one_trip(g_db->raw(), text);
+  if (!send_one_trip(mysql, plain_sale_trip(sale))) std::exit(1);
+  Round r;
+  r.call = clock.nsecsElapsed() / 1e6;
   g_plain->clear();
   g_plain_count->setText(QStringLiteral("共计 0 件商品"));
   g_plain_total->setText(QStringLiteral("￥0"));
   QCoreApplication::processEvents();
   drawn.wait_until_drawn(rows);
-  const double ms = clock.nsecsElapsed() / 1e6;
+  r.drawn = clock.nsecsElapsed() / 1e6;
   finish_sale(payment);
-  return ms;
+  return r;
 }
 
 double median(std::vector<double> v) {
@@ -201,34 +229,42 @@ int main(int argc, char** argv) {
   // 1 ms and 5 ms each way, as a server across a network answers.
   const char* host = std::getenv("KASVEL_TEST_DB_HOST");
   const DbHandle direct = g_db;
+  int round_number = 0;
   for (int delay_ms : {0, 1, 5}) {
     std::unique_ptr<DelayProxy> proxy;
+    DbHandle floor_db = db_connect(host, "root", "", "bench_sale", 3306);
     if (delay_ms > 0) {
       proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
       g_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
-      if (!g_db) {
+      floor_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
+      if (!g_db || !floor_db) {
         std::fprintf(stderr, "bench: no connection through the delay proxy\n");
         return 1;
       }
       bench.databases.store_db.replace(g_db);
     }
-    std::printf("%d ms each way\n%6s %6s %14s %14s %14s %14s %8s\n", delay_ms, "lines", "trips",
-                "till min", "till median", "floor min", "floor median", "ratio");
+    allow_one_trip(floor_db->raw());
+    std::printf("%d ms each way (medians, ms)\n%6s %6s %10s %10s %7s %10s %10s %7s\n", delay_ms,
+                "lines", "trips", "call", "floor", "ratio", "drawn", "floor", "ratio");
     for (int lines : {1, 20, 200}) {
-      std::vector<double> till, bare;
-      const int rounds = delay_ms > 0 ? 40 : lines == 200 ? 150 : 400;
-      allow_one_trip(g_db->raw());
-      commit_through_the_till(lines);  // the first sale's trips, for the first floor
+      std::vector<double> call, call_floor, drawn, drawn_floor;
+      const int rounds = delay_ms > 0 ? 25 : lines == 200 ? 60 : 150;
+      commit_through_the_till(lines);  // unmeasured: caches and plans warm
+      plain_commit(lines, round_number++, floor_db->raw());
       for (int round = 0; round < rounds; ++round) {
-        const std::vector<std::string> before = g_trips;
-        till.push_back(commit_through_the_till(lines));
-        bare.push_back(bare_one_trip(before, lines));
+        const Round till = commit_through_the_till(lines);
+        const Round plain = plain_commit(lines, round_number++, floor_db->raw());
+        call.push_back(till.call);
+        call_floor.push_back(plain.call);
+        drawn.push_back(till.drawn);
+        drawn_floor.push_back(plain.drawn);
       }
-      const double t = median(till), b = median(bare);
-      std::printf("%6d %6llu %14.3f %14.3f %14.3f %14.3f %8.2f\n", lines,
-                  static_cast<unsigned long long>(g_statements),
-                  *std::min_element(till.begin(), till.end()), t,
-                  *std::min_element(bare.begin(), bare.end()), b, b > 0 ? t / b : 0);
+      const double c = median(call), cf = median(call_floor);
+      const double d = median(drawn), df = median(drawn_floor);
+      std::printf("%6d %6llu %10.3f %10.3f %7.2f %10.3f %10.3f %7.2f\n", lines,
+                  static_cast<unsigned long long>(g_statements), c, cf, cf > 0 ? c / cf : 0, d,
+                  df, df > 0 ? d / df : 0);
+      std::fflush(stdout);
     }
     bench.databases.store_db.replace(direct);
     g_db = direct;

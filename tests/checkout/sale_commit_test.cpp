@@ -678,36 +678,46 @@ TEST_F(SaleRecordTest, ASaleTakesOneTripToTheServerWhateverItsLines) {
   EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "198/16");
 }
 
-TEST_F(SaleRecordTest, TheBenchFloorSendsTheSalesOwnStatementsAndDoesItsWork) {
-  // A bench holds the sale against its own statements sent bare in one
-  // trip: they must be the sale's, and do all of its work.
+TEST_F(SaleRecordTest, TheBenchFloorStoresWhatTheSaleStores) {
+  // A bench holds the sale against a plain program that stores the same
+  // sale in one trip it computes itself: for the floor to be the sale's, it
+  // must leave the stock, the points and the sales rows as the sale does.
   const std::string a = goods("A", "可乐", "3", "50");
   const std::string b = goods("B", "雪碧", "3", "50");
   const std::string member_id = add_member("10");
-  DbHandle db = tdb.connect_store();
-  const SaleHeader sale = member_sale("F1", member_id);
-  const std::vector<CartLine> lines = {line_of(b, "雪碧", "2"), line_of(a, "可乐", "1")};
-  const CardCharge charge{"5"};
-  std::vector<std::string> trips;
-  set_trip_log(&trips);
-  ASSERT_TRUE(record_sale(db, sale, lines, &charge).ok);
-  set_trip_log(nullptr);
-  ASSERT_EQ(trips.size(), 1u);
-  EXPECT_EQ(trips[0].rfind("start transaction;\n", 0), 0u) << trips[0];
-  EXPECT_NE(trips[0].find("insert into xsdh"), std::string::npos);
-  EXPECT_EQ(trips[0].substr(trips[0].size() - 8), ";\ncommit");
-  const std::string after = sale_state();
-  EXPECT_EQ(after, "49,48/195/16/2/2");
+  SaleHeader sale = header("F1");
+  sale.member_id = member_id;
+  sale.member_name = "张三";
+  sale.member_class = "金卡";
+  sale.member_balance = "200";
+  sale.member_points = "10";
+  sale.card_number = "M1";
+  sale.amount = "9";
+  sale.points_earned = "9";
+  sale.write_cost = false;
+  const std::vector<CartLine> lines = {{"B", "雪碧", "3", "1", "2", "3", "6", b, "0", "1", "0", ""},
+                                       {"A", "可乐", "3", "1", "1", "3", "3", a, "0", "1", "0", ""}};
+  ASSERT_TRUE(record_sale(tdb.connect_store(), sale, lines).ok);
+  const std::string rows_query =
+      "select group_concat(concat_ws('|',xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,"
+      "hydj7,gsye7,gsjf7,xssj7,syyxm7,hykh7,fkfs7) order by xsdhid7) from xsdh";
+  const std::string state = sale_state(), rows = tdb.scalar(rows_query);
+  EXPECT_EQ(state, "49,48/200/19/2/0");
 
-  // Everything back as before the sale, then the floor's one trip.
   tdb.exec("delete from xsdh");
-  tdb.exec("delete from tixo");
   tdb.exec("update spzj set jhl2='50'");
-  tdb.exec("update xzhy set ye6='200',jf6='10'");
+  tdb.exec("update xzhy set jf6='10'");
+  bench::PlainSale plain{sale.order_number, sale.sold_at, sale.cashier, sale.payment_kind,
+                         member_id, sale.member_name, sale.member_class, sale.member_balance,
+                         sale.member_points, sale.card_number, 1, {}};
+  for (const CartLine& l : lines)
+    plain.lines.push_back({l.goods_id, l.barcode, l.name, l.base_price.text(), l.factor.text(),
+                           l.quantity.text()});
   DbHandle bare = tdb.connect_store();
   ASSERT_TRUE(bench::allow_one_trip(bare->raw()));
-  ASSERT_TRUE(bench::send_one_trip(bare->raw(), bench::one_trip(trips)));
-  EXPECT_EQ(sale_state(), after);
+  ASSERT_TRUE(bench::send_one_trip(bare->raw(), bench::plain_sale_trip(plain)));
+  EXPECT_EQ(sale_state(), state);
+  EXPECT_EQ(tdb.scalar(rows_query), rows);
 }
 
 TEST_F(SaleRecordTest, TheOneTripWritesNothingOutsideTheSalesTransaction) {
