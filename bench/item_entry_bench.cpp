@@ -5,11 +5,12 @@
 //   the cursor (as a scanner types it) until the new cart line is drawn on
 //   screen, with 0, 50, 200 and 800 lines already in the cart;
 // - a member card looked up until the member's name is drawn.
-// Beside each, its floor: the statements the till sent for it (caught as
-// they went out) sent bare through the client library in one trip, every
-// field decoded as the program decodes it, plus what Qt alone needs to show
-// the result (a line added to a plain list like the cart, of the same size,
-// columns and number of rows; a plain label's text). Rounds of the till and
+// Beside each, its floor: the plain look-up a program would send for it
+// (the goods by its code; the member and the class's discount by the card)
+// sent bare through the client library, every field decoded as the program
+// decodes it, plus what Qt alone needs to show the result (a priced line
+// added to a plain list like the cart, of the same size, columns and number
+// of rows; a plain label's text). The trips the till sent are counted. Rounds of the till and
 // the floor alternate, and the window being timed is the one on top.
 // Prints min and median of each and the medians' ratio.
 //
@@ -25,6 +26,7 @@
 #include "plain_till.h"
 #include "database.h"
 #include "keyboard_hook.h"
+#include "numbers.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
@@ -145,7 +147,6 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
     std::fprintf(stderr, "bench: goods not added\n");
     std::exit(1);
   }
-  cart->scrollTo(cart->model()->index(lines, 0));
   watcher.wait_until_drawn(lines);
   const double ms = clock.nsecsElapsed() / 1e6;
   set_trip_log(nullptr);
@@ -155,9 +156,10 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
   return ms;
 }
 
-// The floor of a scan: the till's trips sent bare as one, the row decoded
-// and added to the plain list, until its line is drawn.
-double scan_floor(int lines, const std::vector<std::string>& trips, MYSQL* mysql) {
+// The floor of a scan: the plain look-up of the goods by its code sent
+// bare, the row decoded and added to the plain list as a priced line, until
+// its line is drawn.
+double scan_floor(int lines, int n, MYSQL* mysql) {
   while (g_plain->topLevelItemCount() > lines) delete g_plain->topLevelItem(lines);
   while (g_plain->topLevelItemCount() < lines) {
     auto* item = new QTreeWidgetItem(g_plain);
@@ -167,18 +169,23 @@ double scan_floor(int lines, const std::vector<std::string>& trips, MYSQL* mysql
   }
   on_top(g_plain->window());
   PaintWatcher watcher(g_plain);
-  const std::string text = one_trip(trips);
   QElapsedTimer clock;
   clock.start();
+  const std::string text =
+      "select spzjid2,tm2,pm2,xsj2,jhj2,jhl2,fl2 from spzj where tm2=" +
+      sql_text(code_of(scanned_goods(n)));
   std::vector<std::vector<std::string>> rows;
-  if (!send_one_trip(mysql, text, &rows) || rows.empty()) {
+  if (!send_one_trip(mysql, text, &rows) || rows.empty() || rows.front().size() < 7) {
     std::fprintf(stderr, "bench: the floor found no row\n");
     std::exit(1);
   }
-  auto* item = new QTreeWidgetItem(g_plain);
   const std::vector<std::string>& row = rows.front();
-  for (int c = 0; c < kCartColumns && c < static_cast<int>(row.size()); ++c)
-    item->setText(c, QString::fromStdString(row[static_cast<std::size_t>(c)]));
+  const std::string price = number_text(text_to_number(row[3]));
+  const CartLine line{row[1], row[2], row[3], "1", "1", price, price, row[0], row[5], row[4],
+                      "0", row[6]};
+  auto* item = new QTreeWidgetItem(g_plain);
+  for (int c = 0; c < kCartColumns; ++c)
+    item->setText(c, QString::fromStdString(cart_cell(line, c)));
   g_plain->scrollToItem(item);
   watcher.wait_until_drawn(g_plain->indexOfTopLevelItem(item));
   return clock.nsecsElapsed() / 1e6;
@@ -199,18 +206,22 @@ double member_at_the_till(int n, std::vector<std::string>& trips) {
   return ms;
 }
 
-double member_floor(const std::vector<std::string>& trips, MYSQL* mysql) {
+// The floor of a member card: the plain look-up of the member and the
+// class's discount in one statement, the name set in a plain label.
+double member_floor(int n, MYSQL* mysql) {
   on_top(g_plain_label->window());
   WidgetPaintWatcher watcher(g_plain_label);
-  const std::string text = one_trip(trips);
   QElapsedTimer clock;
   clock.start();
+  const std::string text =
+      "select xzhyid6,hyfl6,hyxm6,ye6,jf6,hyzk5 from xzhy left join hyfl on flmc5=hyfl6 "
+      "where hykh6=" + sql_text("M" + std::to_string(n % kMembers));
   std::vector<std::vector<std::string>> rows;
-  if (!send_one_trip(mysql, text, &rows) || rows.empty() || rows.front().size() < 4) {
+  if (!send_one_trip(mysql, text, &rows) || rows.empty() || rows.front().size() < 3) {
     std::fprintf(stderr, "bench: the floor found no member\n");
     std::exit(1);
   }
-  g_plain_label->setText(QString::fromStdString(rows.front()[3]));
+  g_plain_label->setText(QString::fromStdString(rows.front()[2]));
   watcher.wait_until_drawn();
   return clock.nsecsElapsed() / 1e6;
 }
@@ -271,8 +282,8 @@ int main(int argc, char** argv) {
     for (int lines : {0, 50, 200, 800}) {
       Times times;
       for (int round = 0; round < rounds; ++round) {
-        times.ours.push_back(scan_at_the_till(lines, n++, trips));
-        times.floor.push_back(scan_floor(lines, trips, floor_db->raw()));
+        times.ours.push_back(scan_at_the_till(lines, n, trips));
+        times.floor.push_back(scan_floor(lines, n++, floor_db->raw()));
       }
       const std::string what = "scan, " + std::to_string(lines) + " lines (" +
                                std::to_string(trips.size()) + " trip" +
@@ -281,8 +292,8 @@ int main(int argc, char** argv) {
     }
     Times member;
     for (int round = 0; round < rounds; ++round) {
-      member.ours.push_back(member_at_the_till(n++, trips));
-      member.floor.push_back(member_floor(trips, floor_db->raw()));
+      member.ours.push_back(member_at_the_till(n, trips));
+      member.floor.push_back(member_floor(n++, floor_db->raw()));
     }
     const std::string what = "member card (" + std::to_string(trips.size()) + " trip" +
                              (trips.size() == 1 ? "" : "s") + ")";

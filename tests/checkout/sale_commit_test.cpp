@@ -21,6 +21,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 namespace kasvel {
 namespace {
@@ -686,14 +687,10 @@ TEST_F(SaleRecordTest, TheBenchFloorStoresWhatTheSaleStores) {
   const std::string b = goods("B", "雪碧", "3", "50");
   const std::string member_id = add_member("10");
   SaleHeader sale = header("F1");
+  sale.amount = sale.points_earned = "9";
   sale.member_id = member_id;
-  sale.member_name = "张三";
-  sale.member_class = "金卡";
-  sale.member_balance = "200";
-  sale.member_points = "10";
-  sale.card_number = "M1";
-  sale.amount = "9";
-  sale.points_earned = "9";
+  std::tie(sale.member_name, sale.member_class, sale.member_balance, sale.member_points,
+           sale.card_number) = std::tuple("张三", "金卡", "200", "10", "M1");
   sale.write_cost = false;
   const std::vector<CartLine> lines = {{"B", "雪碧", "3", "1", "2", "3", "6", b, "0", "1", "0", ""},
                                        {"A", "可乐", "3", "1", "1", "3", "3", a, "0", "1", "0", ""}};
