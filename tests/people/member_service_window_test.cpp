@@ -73,15 +73,16 @@ TEST_F(MemberServiceWindowTest, OpensWithTheMemberOfTheSale) {
   EXPECT_EQ(text(*w, "编辑框5"), "金卡");
   EXPECT_EQ(text(*w, "编辑框6"), "王芳");
   EXPECT_EQ(text(*w, "编辑框9"), "北京路1号");
-  EXPECT_EQ(text(*w, "ID"), id);
+  EXPECT_EQ(w->shown_member_id(), id);
   EXPECT_EQ(text(*w, "编辑框12"), "0.00");
   EXPECT_TRUE(find<QPushButton>(*w, "按钮3")->isEnabled());
   EXPECT_FALSE(find<QLabel>(*w, "标签1")->text().isEmpty());
 
   till.card.clear();
   auto empty = open();
-  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "ID"})
+  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5"})
     EXPECT_EQ(text(*empty, name), "") << name;
+  EXPECT_EQ(empty->shown_member_id(), "");
   for (const char* name : {"编辑框6", "编辑框7", "编辑框8", "编辑框9"})
     EXPECT_EQ(text(*empty, name), "```") << name;
   EXPECT_FALSE(find<QPushButton>(*empty, "按钮3")->isEnabled());
@@ -118,6 +119,41 @@ TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
     EXPECT_EQ(text(*w, "编辑框1"), c.card_shown);
     EXPECT_EQ(find<QComboBox>(*w, "组合框1")->currentText().toStdString(), "会员卡");
   }
+}
+
+TEST_F(MemberServiceWindowTest, HoldsTheMemberItShowsAsRead) {
+  const std::string id = add_member("8001", "王芳", "50.50", "7.0", "139", "110101");
+  add_member("", "无卡", "1", "1", "13900000009");
+  auto w = open();
+  look_up(*w, "会员卡", "8001");
+  type_recharge(*w, "100", "0.00");
+  ShownMember shown = w->shown();
+  EXPECT_EQ(shown.member.id, id);
+  EXPECT_EQ(shown.member.card, "8001");
+  EXPECT_EQ(shown.member.name, "王芳");
+  EXPECT_EQ(shown.member.member_class, "金卡");
+  EXPECT_EQ(shown.member.balance, "50.50");  // as stored, not as a number re-written
+  EXPECT_EQ(shown.member.points, "7.0");
+  EXPECT_EQ(shown.member.phone, "139");
+  EXPECT_EQ(shown.recharge, "100");
+  EXPECT_EQ(shown.bonus, "0.00");
+  EXPECT_EQ(shown.document, find<QLabel>(*w, "标签1")->text().toStdString());
+
+  look_up(*w, "手机号", "nobody");  // found nobody: the member held stays
+  EXPECT_EQ(w->shown().member.id, id);
+  // A member without a card number is shown but is no member to act on.
+  look_up(*w, "手机号", "13900000009");
+  EXPECT_EQ(text(*w, "编辑框6"), "无卡");
+  EXPECT_EQ(w->shown().member.id, "");
+  EXPECT_FALSE(find<QPushButton>(*w, "按钮3")->isEnabled());
+  click(*w, "图形按钮18");
+  EXPECT_EQ(toast.last_text(), "没有获取到会员信息！");
+  look_up(*w, "会员卡", "8001");
+  click(*w, "图形按钮16");
+  shown = w->shown();
+  EXPECT_EQ(shown.member.id, "");
+  EXPECT_EQ(shown.member.name, "");
+  EXPECT_EQ(text(*w, "编辑框6"), "");
 }
 
 TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
@@ -435,7 +471,7 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
   // Opened again from the till: the member of the sale, and still them after.
   auto w = open(&cashier);
   EXPECT_EQ(text(*w, "编辑框6"), "王芳二");
-  EXPECT_EQ(text(*w, "ID"), second);
+  EXPECT_EQ(w->shown_member_id(), second);
   w->close();
   EXPECT_EQ(cashier.sale().member().id, second);
   EXPECT_EQ(cashier.sale().member().name, "王芳二");
