@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace kasvel {
 namespace {
 
@@ -169,6 +171,9 @@ TEST(PleaseWait, AQuickWaitShowsNothingAndASlowOneShowsAtItsNextStatement) {
     PleaseWait slow(notice, databases);
     EXPECT_TRUE(notice.window().isVisible());
     notice.window().hide();  // as if the delay ran out only now
+    // A background reader's statement on the same connection is not the wait's.
+    std::thread([&] { db_execute(db, "select 1"); }).join();
+    EXPECT_FALSE(notice.window().isVisible());
     db_execute(db, "select 1");
     EXPECT_TRUE(notice.window().isVisible());
   }
