@@ -1,8 +1,8 @@
 #pragma once
 // The floor a bench holds the program against: the program's own
-// statements, caught as they were sent (set_trip_log), sent bare through the
-// client library in one trip, with every field read and decoded from GBK
-// as the program decodes what it reads. What is left between the program
+// statements, caught as they were sent (a connection's trip log), sent bare
+// through the client library in one trip, with every field read and
+// decoded from GBK as the program decodes what it reads. What is left between the program
 // and its floor is then the program's own work and its extra trips.
 
 #include "gbk.h"

@@ -114,7 +114,7 @@ double commit_through_the_till(int lines) {
   const QRegion rows = drawn.rows();
   const std::uint64_t before = g_db->statements_sent();
   std::vector<std::string> trips;
-  set_trip_log(&trips);
+  g_db->set_trip_log(&trips);
   QElapsedTimer clock;
   clock.start();
   payment->commit_sale();
@@ -123,7 +123,7 @@ double commit_through_the_till(int lines) {
   QCoreApplication::processEvents();
   drawn.wait_until_drawn(rows);
   const double ms = clock.nsecsElapsed() / 1e6;
-  set_trip_log(nullptr);
+  g_db->set_trip_log(nullptr);
   g_statements = g_db->statements_sent() - before;
   if (g_window->sale().line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
   finish_sale(payment);

@@ -353,7 +353,7 @@ void SettingsWindow::show_picture(QLabel* preview, const std::string& file) {
 }
 
 void SettingsWindow::load_settings() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_settings_page(1);
   const ShopSettings s = m_services.settings();
   set_shop_title(*this, s, "系统设置");

@@ -231,7 +231,7 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
 
 void LabelPrintWindow::fill_label_list() {
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     const LabelSource from = source();
     list_label_goods(all_label_goods(source_db(from), from));
   }

@@ -62,7 +62,7 @@ const PaymentWay& payment_way(CrossBorderPayment kind) {
 
 // The web shop's connection opened afresh; a failed connect leaves none.
 void renew_shop_connection(Services& services, const ShopSettings& settings) {
-  services.databases.shop_db.replace(
+  services.databases.shop_db.renew(
       connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
 }
 

@@ -234,7 +234,7 @@ void CrossBorderPanel::set_panel_on(bool on) {
   // The shop's connection is opened afresh for the panel; a failed connect
   // leaves none, and every list below stays empty.
   const ShopSettings settings = m_services.settings();
-  m_services.databases.shop_db.replace(
+  m_services.databases.shop_db.renew(
       connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
   show();
   m_goods.clear();

@@ -22,7 +22,7 @@ ReminderListWindow::ReminderListWindow(Services& services, QWidget* parent)
 }
 
 void ReminderListWindow::load_reminder_list() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   ReminderList reminders = all_reminders(m_services.databases.store_db);
   if (!reminders) return;
   m_shown = std::move(*reminders);

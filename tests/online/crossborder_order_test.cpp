@@ -359,7 +359,8 @@ TEST_F(CrossBorderOrderTest, APaymentIsRecordedOnce) {
     const QString id = window->submitted_order_id();
     StandInPage page(*window);
     page.show();
-    set_next_commit_fault(c.fault);
+    // On the shop's connection, which the window opens afresh for the payment.
+    tsv.databases.shop_db.get()->set_next_commit_fault(c.fault);
     window->record_crossborder_payment(CrossBorderPayment::WechatPage, &page);
     window->record_crossborder_payment(CrossBorderPayment::WechatPage, &page);
     if (c.second_window) {

@@ -293,7 +293,8 @@ TEST_F(RegistrationTest, EmptyBoxesAndALostCommitAnswerAreHandled) {
 
   // The row was committed but the answer lost: found again, stored once.
   steps.erase("WebRegisterWindow");
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  // On the shop's connection, which the window opens afresh.
+  tsv.databases.shop_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   register_user(answer::kYes, [](QDialog&) {});
   EXPECT_EQ(users(), "小明|900150983CD24FB0D6963F7D28E17F72|小明@qq.com|6001");
   EXPECT_EQ(order.name, "小明");

@@ -308,7 +308,7 @@ TEST_F(MemberServiceWindowTest, ARechargeWhoseOutcomeIsUnknownIsStoredOnceWhenPr
   tsv.databases.store_db.replace(tdb.connect_store_whose_account_goes());
   type_recharge(*w, "100", "20");
   tsv.messages.shown.clear();
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  tsv.databases.store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   click(*w, "图形按钮20");
   ASSERT_EQ(tsv.messages.shown.size(), 2u);  // the question, then the warning
   EXPECT_NE(tsv.messages.shown[1].text.find("无法确认余额充值是否成功"), std::string::npos);
