@@ -19,7 +19,6 @@
 #include <QLineEdit>
 
 #include <functional>
-#include <map>
 
 namespace kasvel {
 namespace {
@@ -80,40 +79,12 @@ QMenu* CashierWindow::menu(const QString& name) const {
 }
 
 void CashierWindow::create_menus() {
-  // The till's own steps that entries may run.
-  const std::map<std::string, std::function<void()>, std::less<>> steps = {
-      {std::string(till_steps::kHoldCart), [this] { hold_cart(); }},
-      {std::string(till_steps::kOnlinePaidSlip), [this] { print_delivery_slip(true); }},
-      {std::string(till_steps::kCashOnDeliverySlip), [this] { print_delivery_slip(false); }},
-      {std::string(till_steps::kExitProgram), [this] { exit_program(); }},
-  };
-  auto choose = [this, steps](const MenuEntry& e) {
-    if (e.administrator && !administrator_allowed(m_services)) return;
-    const std::string& target = e.does.target;
-    switch (e.does.action) {
-      case MenuAction::OpenWindow:
-        m_services.windows.open(target, this);
-        if (e.refocus_host) focus_barcode_box();
-        break;
-      case MenuAction::ShowWindow:
-        m_services.windows.show(target, this);
-        break;
-      case MenuAction::HostStep:
-        if (auto step = steps.find(target); step != steps.end()) step->second();
-        break;
-      case MenuAction::Notice:
-        m_services.toast.show(target);
-        break;
-      case MenuAction::None:
-        break;
-    }
-  };
-  auto connect_entry = [this, choose](QAction& action, const MenuEntry& e) {
-    connect(&action, &QAction::triggered, this, [choose, e] { choose(e); });
-  };
   std::vector<const char*> names;
   for (const auto& [label, menu_name] : kMenuLabels) names.push_back(menu_name);
   names.push_back(kPanelListMenu);
+  auto connect_entry = [this](QAction& action, const MenuEntry& e) {
+    connect(&action, &QAction::triggered, this, [this, e] { choose_menu_entry(e); });
+  };
   for (const char* name : names) {
     const QString text = QString::fromUtf8(name);
     auto* top = new QMenu(text, this);
@@ -121,6 +92,39 @@ void CashierWindow::create_menus() {
     m_menus.push_back(top);
     lay_out_menu(*top, m_services.windows.menu_entries(name), connect_entry);
   }
+}
+
+void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
+  if (entry.administrator && !administrator_allowed(m_services)) return;
+  const std::string& target = entry.does.target;
+  switch (entry.does.action) {
+    case MenuAction::OpenWindow:
+      m_services.windows.open(target, this);
+      if (entry.refocus_host) focus_barcode_box();
+      break;
+    case MenuAction::ShowWindow:
+      m_services.windows.show(target, this);
+      break;
+    case MenuAction::HostStep:
+      run_till_step(target);
+      break;
+    case MenuAction::Notice:
+      m_services.toast.show(target);
+      break;
+    case MenuAction::None:
+      break;
+  }
+}
+
+void CashierWindow::run_till_step(std::string_view step) {
+  if (step == till_steps::kHoldCart)
+    hold_cart();
+  else if (step == till_steps::kOnlinePaidSlip)
+    print_delivery_slip(true);
+  else if (step == till_steps::kCashOnDeliverySlip)
+    print_delivery_slip(false);
+  else if (step == till_steps::kExitProgram)
+    exit_program();
 }
 
 void CashierWindow::print_delivery_slip(bool online_paid) {
