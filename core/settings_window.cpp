@@ -461,6 +461,8 @@ void register_settings_window(WindowRegistry& windows, Services& services,
               [&services, categories](QWidget* from) -> QDialog* {
                 return new SettingsWindow(services, categories, dynamic_cast<TillWindow*>(from));
               });
+  windows.add_menu_entries(
+      {{{"系统设置", 1, 10}, "设置", opens(window_names::kSettingsWindow), true}});
 }
 
 }  // namespace kasvel

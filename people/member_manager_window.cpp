@@ -14,7 +14,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
-#include "window_names.h"
+#include "people_window_names.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -431,7 +431,7 @@ void MemberManagerWindow::export_member_list() {
 void MemberManagerWindow::import_members_from_workbook() {
   // The import window asks for the workbook, stores its members and has
   // this list reloaded.
-  m_services.windows.open(window_names::kMemberImportWindow, this);
+  m_services.windows.open(people_names::kMemberImportWindow, this);
 }
 
 }  // namespace kasvel

@@ -4,6 +4,7 @@
 #include "member_accounts.h"
 #include "numbers.h"
 #include "on_click.h"
+#include "people_window_names.h"
 #include "qr_image.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -13,7 +14,6 @@
 #include "ticket_layout.h"
 #include "till_member.h"
 #include "till_widgets.h"
-#include "window_names.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -285,13 +285,13 @@ void MemberServiceWindow::focus_recharge_amount() {
 
 void MemberServiceWindow::open_purchase_history() {
   if (!member_shown()) return;
-  m_services.windows.open(window_names::kMemberPurchasesWindow, this);
+  m_services.windows.open(people_names::kMemberPurchasesWindow, this);
 }
 
 void MemberServiceWindow::open_points_panel() {
   if (!member_shown()) return;
   new_document_number();
-  m_services.windows.open(window_names::kMemberPointsWindow, this);
+  m_services.windows.open(people_names::kMemberPointsWindow, this);
 }
 
 void MemberServiceWindow::update_new_balance() {

@@ -12,7 +12,6 @@
 #include "sql_quote.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "window_names.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -4,7 +4,6 @@
 #include "member_window_fixture.h"
 #include "member_windows.h"
 #include "python_workbooks.h"
-#include "window_names.h"
 
 #include <QStatusBar>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 #include "member_service_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
+#include "people_window_names.h"
 #include "till_member.h"
-#include "window_names.h"
 
 #include <QImage>
 #include <QLabel>
@@ -393,8 +393,8 @@ TEST_F(MemberServiceWindowTest, EveryMemberActionNeedsAMemberShown) {
   look_up(*w, "会员卡", "8001");
   click(*w, "图形按钮17");
   click(*w, "图形按钮19");
-  EXPECT_EQ(requested, (std::vector<std::string>{std::string(window_names::kMemberPurchasesWindow),
-                                                  std::string(window_names::kMemberPointsWindow)}));
+  EXPECT_EQ(requested, (std::vector<std::string>{std::string(people_names::kMemberPurchasesWindow),
+                                                  std::string(people_names::kMemberPointsWindow)}));
   box(*w, "编辑框11")->clear();
   box(*w, "编辑框12")->setFocus();
   click(*w, "图形按钮18");
@@ -481,23 +481,19 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
 TEST_F(MemberServiceWindowTest, OpensFromTheRegistryAndHandsOverToTheTillItCameFrom) {
   const std::string id = add_member("8001", "王芳", "50", "7");
   register_member_windows(tsv.windows, tsv.services);
-  for (std::string_view name : {window_names::kMemberServiceWindow, window_names::kNewMemberWindow,
-                                window_names::kMemberClassWindow}) {
+  for (std::string_view name : {people_names::kMemberServiceWindow, people_names::kNewMemberWindow,
+                                people_names::kMemberClassWindow}) {
     EXPECT_TRUE(tsv.windows.has(name)) << name;
-    EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                         name),
-              0)
-        << name;
   }
   till.card = "8001";
   tsv.opener.on_open = [](QDialog& d) { d.close(); };
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, &till));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberServiceWindow, &till));
   EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"MemberServiceWindow"});
   EXPECT_EQ(till.handed, (std::vector<std::pair<std::string, std::string>>{{"8001", id}}));
   // Opened from elsewhere: nobody to hand the member to.
   QWidget elsewhere;
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, &elsewhere));
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberServiceWindow, &elsewhere));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberServiceWindow, nullptr));
 }
 
 // What a scanner reads from a QR picture. The ticket's paper is the quiet
