@@ -14,6 +14,7 @@
 #include <chrono>
 #include <random>
 #include <thread>
+#include <utility>
 
 namespace kasvel {
 
@@ -32,8 +33,6 @@ std::optional<std::string> text_or_null(std::string_view text) {
 
 std::mutex g_remote_mutex;
 std::string g_remote_password;
-
-std::atomic<DbCommitFault> g_commit_fault{DbCommitFault::None};
 
 // Cuts the connection under the client library, as a broken network would.
 void cut_connection(MYSQL* mysql) {
@@ -69,6 +68,62 @@ DbConnection::DbConnection(MYSQL* mysql, DbAddress address, DbServerRun run)
 
 DbConnection::~DbConnection() {
   if (m_mysql) mysql_close(m_mysql);
+}
+
+void DbConnection::pass_instruments_to(DbConnection& successor) {
+  if (&successor == this) return;
+  DbInstruments passed;
+  {
+    std::lock_guard lock(m_instruments_mutex);
+    passed = m_instruments;
+    m_instruments.next_commit_fault = DbCommitFault::None;
+  }
+  std::lock_guard lock(successor.m_instruments_mutex);
+  successor.m_instruments = std::move(passed);
+}
+
+StatementHook DbConnection::set_statement_hook(StatementHook hook) {
+  std::lock_guard lock(m_instruments_mutex);
+  std::swap(hook, m_instruments.statement_hook);
+  return hook;
+}
+
+std::vector<std::string>* DbConnection::set_trip_log(std::vector<std::string>* log) {
+  std::lock_guard lock(m_instruments_mutex);
+  std::swap(log, m_instruments.trip_log);
+  return log;
+}
+
+DbRetryPolicy DbConnection::set_retry_policy(DbRetryPolicy policy) {
+  std::lock_guard lock(m_instruments_mutex);
+  std::swap(policy, m_instruments.retry_policy);
+  return policy;
+}
+
+void DbConnection::set_next_commit_fault(DbCommitFault fault) {
+  std::lock_guard lock(m_instruments_mutex);
+  m_instruments.next_commit_fault = fault;
+}
+
+DbCommitFault DbConnection::take_commit_fault() {
+  std::lock_guard lock(m_instruments_mutex);
+  return std::exchange(m_instruments.next_commit_fault, DbCommitFault::None);
+}
+
+DbRetryPolicy DbConnection::retry_policy() const {
+  std::lock_guard lock(m_instruments_mutex);
+  return m_instruments.retry_policy;
+}
+
+void DbConnection::before_trip(const std::function<std::string()>& text) {
+  StatementHook hook;
+  {
+    std::lock_guard lock(m_instruments_mutex);
+    hook = m_instruments.statement_hook;
+    if (m_instruments.trip_log) m_instruments.trip_log->push_back(text());
+  }
+  // Run outside the lock: the hook may serve messages that send statements.
+  if (hook) hook();
 }
 
 int DbResult::column_index(std::string_view name) const {
@@ -164,6 +219,12 @@ void DbSlot::replace(DbHandle handle) {
   // when the last thread using it lets go.
 }
 
+void DbSlot::renew(DbHandle fresh) {
+  if (fresh)
+    if (const DbHandle old = get()) old->pass_instruments_to(*fresh);
+  replace(std::move(fresh));
+}
+
 namespace {
 
 // Asked once at connect, before the connection counts statements: the
@@ -232,27 +293,13 @@ DbHandle db_connect(std::string_view host, std::string_view user,
 }
 
 namespace {
-thread_local StatementHook t_statement_hook;
-thread_local std::vector<std::string>* t_trip_log = nullptr;
-
 constexpr std::string_view kBatchSeparator = ";\n";
 }  // namespace
-
-std::vector<std::string>* set_trip_log(std::vector<std::string>* log) {
-  std::swap(log, t_trip_log);
-  return log;
-}
-
-StatementHook set_statement_hook(StatementHook hook) {
-  std::swap(hook, t_statement_hook);
-  return hook;
-}
 
 DbOutcome db_run(const DbHandle& db, std::string_view sql) {
   DbOutcome outcome;
   if (!db) return outcome;
-  if (t_statement_hook) t_statement_hook();
-  if (t_trip_log) t_trip_log->emplace_back(sql);
+  db->before_trip([sql] { return std::string(sql); });
   auto gbk = utf8_to_gbk(sql);
   std::lock_guard lock(db->m_mutex);
   auto id = std::this_thread::get_id();
@@ -419,7 +466,7 @@ bool DbTransaction::commit() { return commit_outcome() == DbCommit::Committed; }
 DbCommit DbTransaction::commit_outcome() {
   if (!m_began || m_done) return DbCommit::Failed;
   m_done = true;
-  const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+  const DbCommitFault fault = m_db->take_commit_fault();
   if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(m_db->raw());
   const DbOutcome outcome = db_run(m_db, "commit");
   if (outcome.ok && fault == DbCommitFault::LoseCommitAnswer) {
@@ -433,14 +480,6 @@ DbCommit DbTransaction::commit_outcome() {
 
 namespace {
 
-std::mutex g_retry_mutex;
-DbRetryPolicy g_retry_policy;
-
-DbRetryPolicy retry_policy() {
-  std::lock_guard lock(g_retry_mutex);
-  return g_retry_policy;
-}
-
 // Between half and all of `pause`, drawn afresh for every pause.
 std::chrono::milliseconds jittered(std::chrono::milliseconds pause) {
   thread_local std::minstd_rand random{std::random_device{}()};
@@ -450,11 +489,11 @@ std::chrono::milliseconds jittered(std::chrono::milliseconds pause) {
 }
 
 // The pacing of a transaction run again after conflicts: growing, jittered
-// pauses for as long as the retry policy's time allows.
+// pauses for as long as the retry policy of its connection allows.
 class ConflictRetries {
  public:
-  ConflictRetries()
-      : m_policy(retry_policy()),
+  explicit ConflictRetries(DbRetryPolicy policy)
+      : m_policy(policy),
         m_deadline(std::chrono::steady_clock::now() + m_policy.time_limit),
         m_pause(m_policy.first_pause) {}
 
@@ -477,15 +516,9 @@ class ConflictRetries {
 
 }  // namespace
 
-DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy) {
-  std::lock_guard lock(g_retry_mutex);
-  std::swap(policy, g_retry_policy);
-  return policy;
-}
-
 DbCommit db_run_transaction(const DbHandle& db,
                             const std::function<bool(const DbHandle&)>& work) {
-  ConflictRetries retries;
+  ConflictRetries retries(db ? db->retry_policy() : DbRetryPolicy{});
   for (;;) {
     DbCommit result = DbCommit::Failed;
     unsigned error = 0;
@@ -571,7 +604,14 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
                                         const std::vector<std::string>& statements) {
   std::vector<DbBatchResult> results;
   if (!db || statements.empty()) return results;
-  if (t_statement_hook) t_statement_hook();
+  db->before_trip([&statements] {
+    std::string text;
+    for (const std::string& statement : statements) {
+      if (!text.empty()) text += kBatchSeparator;
+      text += statement;
+    }
+    return text;
+  });
   std::vector<std::string> gbk;
   gbk.reserve(statements.size());
   for (const std::string& statement : statements) {
@@ -581,14 +621,6 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
       return results;
     }
     gbk.push_back(std::move(*text));
-  }
-  if (t_trip_log) {
-    std::string text;
-    for (const std::string& statement : statements) {
-      if (!text.empty()) text += kBatchSeparator;
-      text += statement;
-    }
-    t_trip_log->push_back(std::move(text));
   }
   std::lock_guard lock(db->m_mutex);
   const auto id = std::this_thread::get_id();
@@ -641,7 +673,7 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
   if (!failed) failed = &ignored;
   *failed = {};
   if (!db) return DbCommit::Failed;
-  ConflictRetries retries;
+  ConflictRetries retries(db->retry_policy());
   std::unique_lock lock(db->m_mutex);
   std::vector<std::string> first{"start transaction"};
   first.insert(first.end(), reads.begin(), reads.end());
@@ -657,7 +689,7 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
       std::optional<std::vector<std::string>> writes = decide(got);
       if (writes) {
         writes->push_back("commit");
-        const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+        const DbCommitFault fault = db->take_commit_fault();
         if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(db->raw());
         const std::vector<DbBatchResult> done = db_run_batch(db, *writes);
         if (batch_ran_whole(done, writes->size())) {
@@ -692,13 +724,13 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
   *failed = -1;
   results.clear();
   if (!db) return DbCommit::Failed;
-  ConflictRetries retries;
+  ConflictRetries retries(db->retry_policy());
   std::unique_lock lock(db->m_mutex);
   std::vector<std::string> trip{"start transaction"};
   trip.insert(trip.end(), statements.begin(), statements.end());
   trip.push_back("commit");
   for (;;) {
-    const DbCommitFault fault = g_commit_fault.exchange(DbCommitFault::None);
+    const DbCommitFault fault = db->take_commit_fault();
     if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(db->raw());
     std::vector<DbBatchResult> got = db_run_batch(db, trip);
     if (batch_ran_whole(got, trip.size())) {
@@ -732,6 +764,7 @@ DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   const DbAddress& a = lost->address();
   DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port, a.io_timeout);
   if (!fresh) return nullptr;
+  lost->pass_instruments_to(*fresh);
   const unsigned long old = lost->server_id();
   const DbServerRun& was = lost->server_run();
   const DbServerRun& now = fresh->server_run();
@@ -773,8 +806,6 @@ DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   return fresh;
 }
 
-void set_next_commit_fault(DbCommitFault fault) { g_commit_fault = fault; }
-
 DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target) {
   const ShopSettings settings(run_dir);
   std::string host = read_whole_text(run_dir / "ipconfig.txt");
@@ -789,10 +820,10 @@ DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbT
 
 void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir) {
   const bool remote = ShopSettings(run_dir).remote_mode();
-  databases.store_db.replace(connect_database(run_dir, remote, DbTarget::Store));
-  databases.lookup_db.replace(connect_database(run_dir, remote, DbTarget::Store));
-  databases.spare_db.replace(connect_database(run_dir, remote, DbTarget::Store));
-  databases.shop_db.replace(connect_database(run_dir, remote, DbTarget::Shop));
+  databases.store_db.renew(connect_database(run_dir, remote, DbTarget::Store));
+  databases.lookup_db.renew(connect_database(run_dir, remote, DbTarget::Store));
+  databases.spare_db.renew(connect_database(run_dir, remote, DbTarget::Store));
+  databases.shop_db.renew(connect_database(run_dir, remote, DbTarget::Shop));
 }
 
 std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text) {

@@ -47,6 +47,10 @@ class DbSlot {
 
   DbHandle get() const;
   void replace(DbHandle handle);
+  // Replaces the connection with one opened afresh to the same place, which
+  // takes over the old one's instruments (DbInstruments) as it takes its
+  // place: a test's commit fault or trip log, a wait's statement hook.
+  void renew(DbHandle fresh);
   operator DbHandle() const { return get(); }
   // Replaces the connection only while the slot still holds `expected`:
   // another thread may have renewed it meanwhile.
@@ -90,19 +94,6 @@ struct DbOutcome {
 // thread. A statement that cannot be held in GBK is not sent.
 DbOutcome db_run(const DbHandle& db, std::string_view sql);
 bool db_execute(const DbHandle& db, std::string_view sql);
-
-// A routine this thread runs before each statement it sends (none by
-// default): a notice that long work goes on (the please-wait window shows
-// itself through it once a wait becomes noticeable). Returns the one it
-// replaces.
-using StatementHook = std::function<void()>;
-StatementHook set_statement_hook(StatementHook hook);
-
-// While set, every trip this thread sends to a server is appended to `log`
-// as its text (the statements of a batch joined by ";\n"), so that a bench
-// can send the program's own statements bare and a test can see them.
-// Returns the log it replaces.
-std::vector<std::string>* set_trip_log(std::vector<std::string>* log);
 
 // Runs an insert, update or delete that must change rows: one that matched
 // none (a row deleted meanwhile, an id that names nothing) is a failure, with
@@ -204,8 +195,6 @@ struct DbRetryPolicy {
   std::chrono::milliseconds first_pause{5};
   std::chrono::milliseconds longest_pause{200};
 };
-// For tests and benchmarks; returns the policy it replaces.
-DbRetryPolicy set_conflict_retry_policy(DbRetryPolicy policy);
 
 // Runs `work` in a transaction on `db` and commits it. When a statement of
 // the work or the commit fails with a conflict, everything is rolled back
@@ -286,13 +275,6 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
 // connection does not end.
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost);
 
-// A test seam for the moment of COMMIT, taken by the next commit of any
-// transaction and then cleared. BreakBeforeCommit cuts the connection just
-// before COMMIT is sent; LoseCommitAnswer lets COMMIT run and then cuts the
-// connection, as if its answer had been lost on the way.
-enum class DbCommitFault { None, BreakBeforeCommit, LoseCommitAnswer };
-void set_next_commit_fault(DbCommitFault fault);
-
 // --- the program's connect operation ------------------------------------------
 
 enum class DbTarget { Store, Shop };
@@ -345,6 +327,31 @@ struct DbServerRun {
   bool cluster_node = false;
 };
 
+// The seams a connection offers tests, benchmarks and the please-wait
+// notice. Each connection has its own; one opened afresh has none of them
+// set and the program's retry pacing. The connection that
+// db_reopen_after_unknown_commit opens in place of a lost one takes them
+// over, as it takes over the lost one's slots.
+//
+// The statement hook: a routine run before each trip sent on the connection
+// (the please-wait window shows itself through it once a wait becomes
+// noticeable). The trip log: while set, every trip sent on the connection is
+// appended to it as its text (the statements of a batch joined by ";\n"), so
+// that a bench can send the program's own statements bare and a test can
+// see them. The commit fault, for the moment of COMMIT: taken by the next
+// commit of a transaction on the connection and then cleared.
+// BreakBeforeCommit cuts the connection just before COMMIT is sent;
+// LoseCommitAnswer lets COMMIT run and then cuts the connection, as if its
+// answer had been lost on the way.
+using StatementHook = std::function<void()>;
+enum class DbCommitFault { None, BreakBeforeCommit, LoseCommitAnswer };
+struct DbInstruments {
+  DbRetryPolicy retry_policy;
+  StatementHook statement_hook;
+  std::vector<std::string>* trip_log = nullptr;
+  DbCommitFault next_commit_fault = DbCommitFault::None;
+};
+
 class DbConnection {
  public:
   explicit DbConnection(MYSQL* mysql, DbAddress address = {}, DbServerRun run = {});
@@ -362,6 +369,15 @@ class DbConnection {
   // the server).
   std::uint64_t statements_sent() const { return m_statements; }
 
+  // The seams (DbInstruments); each setter returns what it replaces.
+  StatementHook set_statement_hook(StatementHook hook);
+  std::vector<std::string>* set_trip_log(std::vector<std::string>* log);
+  DbRetryPolicy set_retry_policy(DbRetryPolicy policy);
+  void set_next_commit_fault(DbCommitFault fault);
+  // Gives `successor`, a connection opened in this one's place, these
+  // instruments; a commit fault not yet taken goes over, not stays.
+  void pass_instruments_to(DbConnection& successor);
+
  private:
   friend DbOutcome db_run(const DbHandle&, std::string_view);
   friend DbRows db_store_result(const DbHandle&);
@@ -376,6 +392,12 @@ class DbConnection {
   friend DbCommit db_run_one_trip_transaction(const DbHandle&, const std::vector<std::string>&,
                                               std::vector<DbBatchResult>&, int*);
 
+  DbCommitFault take_commit_fault();
+  DbRetryPolicy retry_policy() const;
+  // Runs the statement hook and logs the trip (its text made only when a
+  // log is set).
+  void before_trip(const std::function<std::string()>& text);
+
   MYSQL* m_mysql;
   DbAddress m_address;
   unsigned long m_server_id = 0;
@@ -384,6 +406,8 @@ class DbConnection {
   std::atomic<std::uint64_t> m_statements{0};
   bool m_multi_statements = false;  // the server takes several statements a trip
   std::recursive_mutex m_mutex;
+  mutable std::mutex m_instruments_mutex;  // no other lock is taken under it
+  DbInstruments m_instruments;
   struct Pending;
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread
 };

@@ -9,6 +9,9 @@
 # defaults to Release, as the tests and the release are built; options such
 # as -DKASVEL_UNITY_BUILD=OFF are passed to CMake.
 set -eu
+# A compiler cache would answer from earlier builds: the figures are the
+# compiler's own work.
+export CCACHE_DISABLE=1
 root=$(cd "$(dirname "$0")/.." && pwd)
 cores=${1:-$(nproc)}
 type=${2:-Release}

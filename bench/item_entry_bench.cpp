@@ -120,6 +120,14 @@ struct Times {
   }
 };
 
+// Catches the trips the till sends on its store and look-up connections
+// (none: no longer).
+void log_till_trips(std::vector<std::string>* trips) {
+  Databases& databases = g_till->services().databases;
+  for (const DbHandle& db : {databases.store_db.get(), databases.lookup_db.get()})
+    if (db) db->set_trip_log(trips);
+}
+
 // One scan at the till with `lines` lines in the cart; its time, and the
 // trips it sent in `trips`.
 double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
@@ -139,7 +147,7 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
   QTest::keyClicks(box, QString::fromStdString(code_of(scanned_goods(n))));
   PaintWatcher watcher(cart);
   trips.clear();
-  set_trip_log(&trips);
+  log_till_trips(&trips);
   QElapsedTimer clock;
   clock.start();
   QTest::keyClick(box, Qt::Key_Return);
@@ -149,7 +157,7 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
   }
   watcher.wait_until_drawn(lines);
   const double ms = clock.nsecsElapsed() / 1e6;
-  set_trip_log(nullptr);
+  log_till_trips(nullptr);
   // Back to `lines` lines for the next round, outside the clock.
   g_till->sale().remove_line(lines);
   g_till->recalculate_cart();
@@ -196,13 +204,13 @@ double member_at_the_till(int n, std::vector<std::string>& trips) {
   on_top(g_till);
   WidgetPaintWatcher watcher(till_member_name());
   trips.clear();
-  set_trip_log(&trips);
+  log_till_trips(&trips);
   QElapsedTimer clock;
   clock.start();
   g_till->hand_over_member("M" + std::to_string(n % kMembers), "");
   watcher.wait_until_drawn();
   const double ms = clock.nsecsElapsed() / 1e6;
-  set_trip_log(nullptr);
+  log_till_trips(nullptr);
   return ms;
 }
 

@@ -2,7 +2,7 @@
 
 #include "till_sale.h"
 #include "text_box.h"
-#include "window_names.h"
+#include "checkout_window_names.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -55,7 +55,7 @@ void CustomsIdWindow::confirm_customs_data() {
   data.id_number = text("编辑框4");
   data.address = text("编辑框3");
   accept();
-  m_services.windows.open(window_names::kPaymentWindow, &m_cashier.till_widget());
+  m_services.windows.open(checkout_names::kPaymentWindow, &m_cashier.till_widget());
 }
 
 }  // namespace kasvel

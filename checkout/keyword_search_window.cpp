@@ -53,7 +53,8 @@ void KeywordSearchWindow::search_goods_by_keyword() {
   {
     // One statement over all goods: nothing comes after it that could
     // bring the notice up once the wait is noticeable.
-    PleaseWait wait(m_cashier.services().please_wait, PleaseWait::Show::AtOnce);
+    const Services& services = m_cashier.services();
+    PleaseWait wait(services.please_wait, services.databases, PleaseWait::Show::AtOnce);
     m_lines.clear();
     if (DbHandle db = m_cashier.services().databases.lookup_db.get()) {
       // Goods of any status are listed: the search is how a cashier finds a

@@ -12,7 +12,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "texts.h"
-#include "window_names.h"
+#include "checkout_window_names.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -289,7 +289,7 @@ void PaymentWindow::open_receipt_remark() {
 }
 
 void PaymentWindow::open_reminder_dates() {
-  m_services.windows.open(window_names::kReminderDateWindow, this);
+  m_services.windows.open(checkout_names::kReminderDateWindow, this);
 }
 
 void PaymentWindow::wrap_receipt_item_name() {

@@ -61,7 +61,7 @@ void PaymentWindow::commit_sale() {
 
   SaleOutcome outcome;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     m_till.sale().set_payment(payment());
     const PaymentValues& paid = m_till.sale().payment();
     SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),

@@ -4,6 +4,8 @@
 
 #include <QElapsedTimer>
 
+#include <thread>
+
 namespace kasvel {
 namespace {
 
@@ -13,35 +15,55 @@ std::int64_t now_ms() {
   return clock.elapsed();
 }
 
-}  // namespace
-
-PleaseWait::PleaseWait(WaitNotice& notice, Show when) : m_notice(notice) {
-  if (!m_notice.m_waiting) {
-    m_notice.m_waiting = true;
-    m_outermost = true;
-    m_started_ms = now_ms();
-    m_previous_hook = set_statement_hook([this] { show_when_slow(); });
-  }
-  if (when == Show::AtOnce)
-    show_now();
-  else if (m_outermost)
-    show_when_slow();
-}
-
-void PleaseWait::show_when_slow() {
-  if (now_ms() - m_started_ms >= m_notice.delay_ms()) show_now();
-}
-
-void PleaseWait::show_now() {
-  if (m_notice.shown()) return;
-  m_notice.show();
+void show_notice_now(WaitNotice& notice) {
+  if (notice.shown()) return;
+  notice.show();
   // The work goes on without serving messages: paint the notice now.
   pump_pending_input();
 }
 
+}  // namespace
+
+struct PleaseWait::Watch {
+  WaitNotice& notice;
+  std::thread::id thread = std::this_thread::get_id();
+  std::int64_t started_ms = now_ms();
+  bool active = true;  // read and written on `thread` only
+
+  void show_when_slow() {
+    if (now_ms() - started_ms >= notice.delay_ms()) show_notice_now(notice);
+  }
+};
+
+PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_notice(notice) {
+  if (!m_notice.m_waiting) {
+    m_notice.m_waiting = true;
+    m_outermost = true;
+    m_watch = std::make_shared<Watch>(Watch{notice});
+    auto hook = [watch = m_watch] {
+      if (std::this_thread::get_id() == watch->thread && watch->active) watch->show_when_slow();
+    };
+    for (DbSlot* slot : {&databases.store_db, &databases.lookup_db, &databases.spare_db,
+                         &databases.shop_db}) {
+      DbHandle db = slot->get();
+      if (!db) continue;
+      bool seen = false;
+      for (const auto& hooked : m_hooked) seen = seen || hooked.first == db;
+      if (seen) continue;
+      StatementHook previous = db->set_statement_hook(hook);
+      m_hooked.emplace_back(std::move(db), std::move(previous));
+    }
+  }
+  if (when == Show::AtOnce)
+    show_notice_now(m_notice);
+  else if (m_outermost)
+    m_watch->show_when_slow();
+}
+
 PleaseWait::~PleaseWait() {
   if (!m_outermost) return;
-  set_statement_hook(std::move(m_previous_hook));
+  m_watch->active = false;
+  for (auto& [db, previous] : m_hooked) db->set_statement_hook(std::move(previous));
   m_notice.m_waiting = false;
   m_notice.hide();
 }

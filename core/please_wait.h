@@ -7,6 +7,9 @@
 #include "database.h"
 
 #include <cstdint>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace kasvel {
 
@@ -29,9 +32,12 @@ class WaitNotice {
 // noticeable: the notice appears at the first statement sent after the
 // delay, so a sale stored in a few milliseconds does not flash a window at
 // the cashier, and a slow one (a remote server, a long export) shows it.
-// Holding it in a local variable removes the notice on every path that
-// leaves the routine, early returns and failures included. A wait inside
-// another keeps the notice up until the outer one ends.
+// The statements watched are those this thread sends on the connections of
+// `databases` (each connection's statement hook), not those of a background
+// reader sharing a connection. Holding it in a local variable removes the
+// notice on every path that leaves the routine, early returns and failures
+// included. A wait inside another keeps the notice up until the outer one
+// ends.
 //
 // A wait that is one long statement (a search over all goods) sends nothing
 // after the delay, so it would never show the notice: such a caller asks for
@@ -39,19 +45,20 @@ class WaitNotice {
 class PleaseWait {
  public:
   enum class Show { WhenSlow, AtOnce };
-  explicit PleaseWait(WaitNotice& notice, Show when = Show::WhenSlow);
+  PleaseWait(WaitNotice& notice, Databases& databases, Show when = Show::WhenSlow);
   ~PleaseWait();
   PleaseWait(const PleaseWait&) = delete;
   PleaseWait& operator=(const PleaseWait&) = delete;
 
  private:
-  void show_when_slow();
-  void show_now();
+  struct Watch;
 
   WaitNotice& m_notice;
   bool m_outermost = false;
-  std::int64_t m_started_ms = 0;
-  StatementHook m_previous_hook;
+  // Shared with the hooks: one left on a connection that took a lost one's
+  // place during the wait outlives this object, and then does nothing.
+  std::shared_ptr<Watch> m_watch;
+  std::vector<std::pair<DbHandle, StatementHook>> m_hooked;  // and the hooks they had
 };
 
 }  // namespace kasvel

@@ -353,7 +353,7 @@ void SettingsWindow::show_picture(QLabel* preview, const std::string& file) {
 }
 
 void SettingsWindow::load_settings() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_settings_page(1);
   const ShopSettings s = m_services.settings();
   set_shop_title(*this, s, "系统设置");
@@ -461,6 +461,8 @@ void register_settings_window(WindowRegistry& windows, Services& services,
               [&services, categories](QWidget* from) -> QDialog* {
                 return new SettingsWindow(services, categories, dynamic_cast<TillWindow*>(from));
               });
+  windows.add_menu_entries(
+      {{{"系统设置", 1, 10}, "设置", opens(window_names::kSettingsWindow), true}});
 }
 
 }  // namespace kasvel

@@ -164,7 +164,7 @@ void BarcodeExportWindow::show_picture(const QImage& picture) {
 }
 
 void BarcodeExportWindow::list_goods_barcodes() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   m_progress->setValue(0);
   const GoodsRows rows = query_goods(m_services);
   if (!rows) return;

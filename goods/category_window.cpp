@@ -72,7 +72,7 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 }
 
 void CategoryWindow::reload_category_list() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   m_list->clear();
   NamedRows rows = all_categories(m_services.databases.store_db);
   if (!rows) return;
@@ -112,7 +112,7 @@ void CategoryWindow::delete_ticked_categories() {
     return;
   int failed = 0;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(0) != Qt::Checked) continue;

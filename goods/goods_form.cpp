@@ -357,7 +357,7 @@ QPushButton* make_picture_button(QWidget* parent, const char* name,
 bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm& form) {
   DbOutcome saved;
   {
-    PleaseWait wait(services.please_wait);
+    PleaseWait wait(services.please_wait, services.databases);
     saved = update_changed_goods(services.databases.store_db, loaded, read_goods_form(form));
   }
   services.toast.show(saved.ok ? "保存成功！" : "保存失败！");

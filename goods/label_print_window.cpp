@@ -3,13 +3,13 @@
 #include "database.h"
 #include "event_pump.h"
 #include "goods_form.h"
+#include "goods_window_names.h"
 #include "label_template_window.h"
 #include "qr_image.h"
 #include "qt_text.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
-#include "window_names.h"
 #include "window_parts.h"
 
 #include <QCheckBox>
@@ -77,8 +77,14 @@ QLabel* make_picture_box(QWidget* parent, const char* name, const QRect& geometr
 }  // namespace
 
 void register_label_windows(WindowRegistry& windows, Services& services) {
-  windows.add(std::string(window_names::kLabelPrintWindow),
-              [&services](QWidget* from) -> QDialog* { return new LabelPrintWindow(services); });
+  windows.add(std::string(goods_names::kLabelPrintWindow), [&services](QWidget* from) -> QDialog* {
+    // What waits to be drawn (the menu that chose it closing) is drawn
+    // before the window is made.
+    pump_pending_input();
+    return new LabelPrintWindow(services);
+  });
+  windows.add_menu_entries(
+      {{{"商品管理", 4, 10}, "产品标签打印", opens(goods_names::kLabelPrintWindow)}});
 }
 
 LabelPrintWindow::LabelPrintWindow(Services& services, QWidget* parent)
@@ -231,7 +237,7 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
 
 void LabelPrintWindow::fill_label_list() {
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     const LabelSource from = source();
     list_label_goods(all_label_goods(source_db(from), from));
   }

@@ -164,7 +164,7 @@ void NewProductWindow::save_new_goods() {
   ReentryGuard guard(m_saving);
   if (!guard) return;
 
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   for (TextBox* GoodsBoxes::*required : kRequiredBoxes) {
     if ((m_boxes.*required)->text().isEmpty()) {
       m_services.toast.show(kRequiredMessage, 700);

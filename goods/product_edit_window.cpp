@@ -116,7 +116,7 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
   Code128Drawer drawer;
   drawer.fill_code128_tables();
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     const bool found = rows && !rows->empty();
     if (rows) m_loaded = found ? rows->front() : GoodsRow();
     fill_name_box(m_form.category, all_categories(m_services.databases.store_db));

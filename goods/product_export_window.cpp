@@ -78,7 +78,7 @@ void ProductExportWindow::create_controls() {
 
 void ProductExportWindow::fill_goods_export_list() {
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     // A failed query leaves the list as it was.
     if (const GoodsRows goods = all_goods(m_services.databases.store_db)) {
       m_list->clear();

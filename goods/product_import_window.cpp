@@ -135,7 +135,7 @@ void ProductImportWindow::load_import_preview() {
   // Rows are listed with window messages let through: closing the window
   // now would take the preview away under the reading.
   CloseBlocker blocker(*this);
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_status(kReading);
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(m_file, ec);
@@ -172,7 +172,7 @@ void ProductImportWindow::import_goods_rows() {
     // The please-wait notice lets window messages through; the import
     // closes the window itself when it is done.
     CloseBlocker blocker(*this);
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     show_status(kImporting);
     outcome = import_goods(m_services.databases.store_db, m_goods);
   }

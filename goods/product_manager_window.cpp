@@ -160,7 +160,7 @@ void ProductManagerWindow::list_goods(const GoodsRows& rows) {
 }
 
 void ProductManagerWindow::fill_goods_list() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   // No button of the window may start work on a half-filled list.
   for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->hide();
   list_goods(all_goods(m_services.databases.store_db));
@@ -267,7 +267,7 @@ void ProductManagerWindow::show_selected_goods() {
 }
 
 void ProductManagerWindow::show_goods(const std::string& id) {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
   fill_name_box(m_form.category, all_categories(m_services.databases.store_db));
   fill_name_box(m_form.supplier, all_suppliers(m_services.databases.store_db));
@@ -309,7 +309,7 @@ void ProductManagerWindow::delete_selected_goods() {
   const QString id = m_form.id->text();
   bool deleted = false;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     deleted = delete_goods(m_services.databases.store_db, id.toStdString());
   }
   if (deleted) {
@@ -332,7 +332,7 @@ void ProductManagerWindow::delete_ticked_goods() {
   int failed = 0;
   bool shown_deleted = false;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
       QTreeWidgetItem* item = m_list->topLevelItem(i);
       if (item->checkState(kIdColumn) != Qt::Checked) continue;

@@ -156,7 +156,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
     request.time = services.clock.now();
     StockMoveResult result;
     {
-      PleaseWait wait(services.please_wait);
+      PleaseWait wait(services.please_wait, services.databases);
       result = apply_stock_move(services.databases.store_db, request);
     }
     if (result.status == StockMoveResult::Status::Missing) {

@@ -63,7 +63,7 @@ StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
 }
 
 void StockRecordsWindow::query_stock_records() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   m_list->clear();
   const std::string barcode = m_barcode->text_utf8();
   const DbHandle db = m_services.databases.store_db;

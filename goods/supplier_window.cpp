@@ -36,7 +36,7 @@ void SupplierWindow::add_supplier() {
   m_busy = true;
   bool added = false;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     const std::string name = m_name->text_utf8();
     if (name.empty()) {
       m_services.toast.show("数据不得为空！");

@@ -3,6 +3,7 @@
 #include "clock.h"
 #include "crossborder_panel.h"
 #include "on_click.h"
+#include "online_window_names.h"
 #include "payment_browser.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -12,7 +13,6 @@
 #include "text_box.h"
 #include "texts.h"
 #include "ticket_layout.h"
-#include "window_names.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -62,7 +62,7 @@ const PaymentWay& payment_way(CrossBorderPayment kind) {
 
 // The web shop's connection opened afresh; a failed connect leaves none.
 void renew_shop_connection(Services& services, const ShopSettings& settings) {
-  services.databases.shop_db.replace(
+  services.databases.shop_db.renew(
       connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
 }
 
@@ -108,8 +108,8 @@ QLabel* make_hidden_label(const char* name, QWidget* parent) {
 
 CrossBorderOrderWindow::CrossBorderOrderWindow(Services& services, CrossBorderPanel& panel)
     : QDialog(nullptr), m_services(services), m_panel(panel), m_printer(services.printer) {
-  setObjectName(QString::fromUtf8(window_names::kCrossBorderOrderWindow.data(),
-                                  static_cast<int>(window_names::kCrossBorderOrderWindow.size())));
+  setObjectName(QString::fromUtf8(online_names::kCrossBorderOrderWindow.data(),
+                                  static_cast<int>(online_names::kCrossBorderOrderWindow.size())));
   setFixedSize(448, 462);
   create_controls();
   const ShopSettings settings = m_services.settings();
@@ -170,9 +170,9 @@ void CrossBorderOrderWindow::create_controls() {
   m_pay_id = make_hidden_label("付款方式", this);
 
   on_click(this, "注册", [this] {
-    m_services.windows.open(window_names::kWebRegisterWindow, this);
+    m_services.windows.open(online_names::kWebRegisterWindow, this);
   });
-  on_click(this, "登录", [this] { m_services.windows.open(window_names::kWebLoginWindow, this); });
+  on_click(this, "登录", [this] { m_services.windows.open(online_names::kWebLoginWindow, this); });
   on_click(this, "注册1", [this] { submit_crossborder_order(); });
   connect(m_pay_kinds, &QComboBox::activated, this, [this] { look_up_pay_id(); });
   connect(m_alipay_return, &TextBox::changed, this, [this] { take_alipay_trade_number(); });
@@ -371,12 +371,12 @@ void CrossBorderOrderWindow::open_payment_step() {
   const std::string kind = m_pay_kinds->currentText().toStdString();
   const bool on_pictures = m_services.settings().offline_qr_payment_on();
   if (kind == "支付宝") {
-    m_services.windows.open(on_pictures ? window_names::kOfflineQrPayWindow
-                                        : window_names::kAlipayPageWindow,
+    m_services.windows.open(on_pictures ? online_names::kOfflineQrPayWindow
+                                        : online_names::kAlipayPageWindow,
                             this);
   } else if (kind == "新版本微信支付电脑版") {
-    m_services.windows.open(on_pictures ? window_names::kOfflineQrPayWindow
-                                        : window_names::kWechatPageWindow,
+    m_services.windows.open(on_pictures ? online_names::kOfflineQrPayWindow
+                                        : online_names::kWechatPageWindow,
                             this);
   } else if (kind == "本地刷卡支付") {
     if (m_services.messages.ask("确定使用本地刷卡支付吗？如需修改支付请点否！", kNoticeTitle,

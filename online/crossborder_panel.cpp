@@ -9,7 +9,7 @@
 #include "texts.h"
 #include "toast_window.h"
 #include "till_widgets.h"
-#include "window_names.h"
+#include "online_window_names.h"
 #include "window_parts.h"
 
 #include <QBuffer>
@@ -234,7 +234,7 @@ void CrossBorderPanel::set_panel_on(bool on) {
   // The shop's connection is opened afresh for the panel; a failed connect
   // leaves none, and every list below stays empty.
   const ShopSettings settings = m_services.settings();
-  m_services.databases.shop_db.replace(
+  m_services.databases.shop_db.renew(
       connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
   show();
   m_goods.clear();
@@ -458,7 +458,7 @@ void CrossBorderPanel::open_crossborder_order() {
     m_services.toast.show("购物车暂无数据，请选购后再结算！", 500);
     return;
   }
-  m_services.windows.open(window_names::kCrossBorderOrderWindow, this);
+  m_services.windows.open(online_names::kCrossBorderOrderWindow, this);
 }
 
 bool CrossBorderPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -1,10 +1,10 @@
 #include "offline_qr_pay_window.h"
 
 #include "crossborder_payment.h"
+#include "online_window_names.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "services.h"
-#include "window_names.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -45,8 +45,8 @@ OfflineQrPayWindow::OfflineQrPayWindow(Services& services, QWidget* order)
       m_services(services),
       m_order(order),
       m_host(dynamic_cast<CrossBorderPaymentHost*>(order)) {
-  setObjectName(QString::fromUtf8(window_names::kOfflineQrPayWindow.data(),
-                                  static_cast<int>(window_names::kOfflineQrPayWindow.size())));
+  setObjectName(QString::fromUtf8(online_names::kOfflineQrPayWindow.data(),
+                                  static_cast<int>(online_names::kOfflineQrPayWindow.size())));
   setFixedSize(579, 288);
   setWindowTitle("跨境线下扫码支付");
   setStyleSheet("QLabel { font-size: 14px; }");

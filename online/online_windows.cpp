@@ -6,13 +6,13 @@
 #include "crossborder_panel.h"
 #include "crossborder_payment.h"
 #include "offline_qr_pay_window.h"
+#include "online_window_names.h"
 #include "parcel_tracking_window.h"
 #include "payment_browser.h"
 #include "payment_page_window.h"
 #include "web_login_window.h"
 #include "web_register_window.h"
 #include "web_user_order.h"
-#include "window_names.h"
 #include "window_registration.h"
 
 namespace kasvel {
@@ -36,36 +36,46 @@ QDialog* make_payment_page(Services& services, QWidget* from) {
 // The web-user windows work on the order or the step they were opened
 // from; asked from anywhere else they make no window.
 void register_web_user_windows(WindowRegistry& windows, Services& services) {
-  add_window_from<WebLoginWindow, WebUserOrder>(windows, services, window_names::kWebLoginWindow);
+  add_window_from<WebLoginWindow, WebUserOrder>(windows, services, online_names::kWebLoginWindow);
   add_window_from<WebRegisterWindow, WebUserOrder>(windows, services,
-                                                   window_names::kWebRegisterWindow);
-  add_window_from<BindCardWindow, WebLoginWindow>(windows, services, window_names::kBindCardWindow);
+                                                   online_names::kWebRegisterWindow);
+  add_window_from<BindCardWindow, WebLoginWindow>(windows, services, online_names::kBindCardWindow);
   add_window_from<RegisterConsigneeWindow, WebUserStep>(windows, services,
-                                                        window_names::kRegisterConsigneeWindow);
+                                                        online_names::kRegisterConsigneeWindow);
   add_window_from<LoginConsigneeWindow, WebUserStep>(windows, services,
-                                                     window_names::kLoginConsigneeWindow);
+                                                     online_names::kLoginConsigneeWindow);
 }
 
 }  // namespace
 
 void register_online_windows(WindowRegistry& windows, Services& services) {
-  windows.add_panel(std::string(window_names::kCrossBorderPanel),
+  windows.add_panel(std::string(online_names::kCrossBorderPanel),
                     [&services](QWidget& till) { return new CrossBorderPanel(services, till); });
   // The order works on the panel's cart: opened from anywhere else it is
   // not made.
   add_window_from<CrossBorderOrderWindow, CrossBorderPanel>(windows, services,
-                                                            window_names::kCrossBorderOrderWindow);
-  windows.add(std::string(window_names::kOfflineQrPayWindow), [&services](QWidget* from) {
+                                                            online_names::kCrossBorderOrderWindow);
+  windows.add(std::string(online_names::kOfflineQrPayWindow), [&services](QWidget* from) {
     return new OfflineQrPayWindow(services, from);
   });
-  add_window<ParcelTrackingWindow>(windows, services, window_names::kParcelTrackingWindow);
-  windows.add(std::string(window_names::kAlipayPageWindow), [&services](QWidget* from) {
+  add_window<ParcelTrackingWindow>(windows, services, online_names::kParcelTrackingWindow);
+  windows.add(std::string(online_names::kAlipayPageWindow), [&services](QWidget* from) {
     return make_payment_page<AlipayPageWindow>(services, from);
   });
-  windows.add(std::string(window_names::kWechatPageWindow), [&services](QWidget* from) {
+  windows.add(std::string(online_names::kWechatPageWindow), [&services](QWidget* from) {
     return make_payment_page<WechatPageWindow>(services, from);
   });
   register_web_user_windows(windows, services);
+  windows.add_menu_entries({
+      {{"会员管理", 1, 60, "-其他"}, "快递100查询", opens(online_names::kParcelTrackingWindow)},
+      // The order synchronisation the program does not have.
+      {{"同步订单st", 1, 10}, "同步数据对接"},
+      {{"同步订单st", 1, 20}, "同步查询接口"},
+      // The panel's list menu: the panel runs these itself (take_list_menu).
+      {{"跨境购物窗", 1, 10}, "`编辑商品"},
+      {{"跨境购物窗", 1, 20}, "`删除商品"},
+      {{"跨境购物窗", 1, 30}, "`清空购物车"},
+  });
 }
 
 }  // namespace kasvel

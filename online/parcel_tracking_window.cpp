@@ -84,7 +84,7 @@ void ParcelTrackingWindow::track_parcel() {
   const QString number = m_number->currentText();
   ParcelServiceAnswer answer;
   {
-    PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
     answer = query_parcel_service(
         m_services.http, QString::fromStdString(m_services.settings().parcel_tracking_address()),
         number);

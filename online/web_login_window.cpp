@@ -5,7 +5,7 @@
 #include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "window_names.h"
+#include "online_window_names.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -86,7 +86,7 @@ void WebLoginWindow::log_in_web_user() {
   }
   m_services.toast.show("未检测到绑定的会员卡，请在弹出窗口进行绑定，否则将会自动退出登录！", 700);
   m_step_done = false;
-  m_services.windows.open(window_names::kBindCardWindow, this);
+  m_services.windows.open(online_names::kBindCardWindow, this);
   if (m_step_done) accept();
 }
 
@@ -104,7 +104,7 @@ void WebLoginWindow::done(int result) {
   m_closed = true;
   m_order.load_web_user_for_order();
   if (!m_order.has_web_user_address())
-    m_services.windows.open(window_names::kLoginConsigneeWindow, this);
+    m_services.windows.open(online_names::kLoginConsigneeWindow, this);
 }
 
 }  // namespace kasvel

@@ -6,7 +6,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "web_users.h"
-#include "window_names.h"
+#include "online_window_names.h"
 #include "window_parts.h"
 
 #include <QPushButton>
@@ -96,7 +96,7 @@ void WebRegisterWindow::register_web_user() {
   m_services.speech.speak_text("你好，请出示身份证！");
   m_services.toast.show("你好，请出示身份证！", 300);
   m_step_done = false;
-  m_services.windows.open(window_names::kRegisterConsigneeWindow, this);
+  m_services.windows.open(online_names::kRegisterConsigneeWindow, this);
   if (m_step_done) accept();
 }
 

@@ -11,7 +11,7 @@ void begin_web_user_window(QDialog& window, Services& services, const char* obje
   window.setObjectName(QString::fromUtf8(object_name));
   window.setFixedSize(size);
   window.setStyleSheet("QLabel, QLineEdit, QComboBox, QPushButton { font-size: 15px; }");
-  services.databases.shop_db.replace(connect_database(
+  services.databases.shop_db.renew(connect_database(
       services.session.run_dir, services.settings().remote_mode(), DbTarget::Shop));
 }
 

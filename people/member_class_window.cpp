@@ -92,7 +92,7 @@ void MemberClassWindow::connect_controls() {
 
 void MemberClassWindow::load_member_class_list() {
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     const auto classes = all_member_classes(m_services.databases.store_db);
     if (classes) {
       m_classes->clear();
@@ -134,7 +134,7 @@ void MemberClassWindow::add_member_class() {
   if (!factor_accepted(box("编辑框2"))) return;
   bool added = false;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     added = kasvel::add_member_class(m_services.databases.store_db, name, factor);
   }
   if (!added) {

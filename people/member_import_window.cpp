@@ -87,7 +87,7 @@ void MemberImportWindow::load_import_preview() {
   const ReentryGuard busy(m_busy);
   if (!busy) return;
   CloseBlocker blocker(*this);
-  PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
+  PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
   show_status(kReading);
   std::error_code ec;
   const std::filesystem::path full = std::filesystem::absolute(m_file, ec);
@@ -134,7 +134,7 @@ void MemberImportWindow::import_member_rows() {
     // The please-wait notice lets window messages through; the import closes
     // the window itself when it is done.
     CloseBlocker blocker(*this);
-    PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
     show_status(kImporting);
     outcome = import_members(m_services.databases.store_db, m_rows);
   }

@@ -14,7 +14,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "toast_window.h"
-#include "window_names.h"
+#include "people_window_names.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -235,7 +235,7 @@ void MemberManagerWindow::list_members(MemberRows members) {
 void MemberManagerWindow::load_member_list() {
   {
     // One long statement: the notice shows at once.
-    PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
     m_progress->setText(kLoading);
     list_members(all_members(m_services.databases.store_db));
   }
@@ -343,7 +343,7 @@ void MemberManagerWindow::save_member_panel() {
     return;
   RowChange saved = RowChange::Failed;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     saved = change_member_details(m_services.databases.store_db, m_loaded, panel_member());
   }
   if (saved == RowChange::Done) {
@@ -368,7 +368,7 @@ void MemberManagerWindow::delete_loaded_member() {
   const std::string id = m_id->text_utf8();
   RowChange deleted = RowChange::Failed;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     deleted = delete_member(m_services.databases.store_db, id);
   }
   if (deleted == RowChange::Done) {
@@ -404,7 +404,7 @@ void MemberManagerWindow::delete_ticked_members() {
     return;
   std::size_t deleted = 0;
   {
-    PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
+    PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
     deleted = delete_members(m_services.databases.store_db, ids);
     // The panel's member may be among them.
     const std::string loaded = loaded_member_id();
@@ -431,7 +431,7 @@ void MemberManagerWindow::export_member_list() {
 void MemberManagerWindow::import_members_from_workbook() {
   // The import window asks for the workbook, stores its members and has
   // this list reloaded.
-  m_services.windows.open(window_names::kMemberImportWindow, this);
+  m_services.windows.open(people_names::kMemberImportWindow, this);
 }
 
 }  // namespace kasvel

@@ -31,7 +31,7 @@ MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string
 }
 
 void MemberOrderDetailWindow::load_order_lines() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   m_list->clear();
   const SaleLines lines = order_lines(m_services.databases.store_db, m_order);
   const std::vector<SaleLine> shown = lines.value_or(std::vector<SaleLine>{});

@@ -14,6 +14,8 @@
 #include "toast_window.h"
 #include "window_parts.h"
 
+#include <utility>
+
 namespace kasvel {
 namespace {
 
@@ -79,7 +81,8 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
     m_value->setFocus();
     return false;
   }
-  const Member member = m_shown.shown_member();
+  const ShownMember shown = m_shown.shown();
+  const Member& member = shown.member;
   if (m_services.messages.ask(points_question(kind, member.card), kNoticeTitle, Buttons::YesNo,
                               Icon::Question) != answer::kYes)
     return false;
@@ -89,13 +92,13 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
   change.points_change = points_change(kind, value);
   change.typed_amounts = {value};
   change.log = MemberLogEntry{m_services.session.cashier,
-                              m_shown.document_text(),
+                              shown.document,
                               long_date_time_text(m_services.clock.now()),
                               member.name,
                               member.card,
                               member.member_class,
-                              m_shown.recharge_text(),
-                              m_shown.bonus_text(),
+                              shown.recharge,
+                              shown.bonus,
                               points_event_text(kind, value)};
   const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
   if (outcome.result == AccountResult::Unknown) {
@@ -121,11 +124,12 @@ void MemberPointsWindow::print_points_ticket(PointsKind kind) {
   texts.kind = kind;
   texts.shop_name = m_services.settings().shop_name();
   texts.cashier = m_services.session.cashier;
-  texts.document = m_shown.document_text();
+  ShownMember shown = m_shown.shown();
+  texts.document = std::move(shown.document);
   texts.time = long_date_time_text(m_services.clock.now());
-  texts.member = m_shown.shown_member();
-  texts.recharge = m_shown.recharge_text();
-  texts.bonus = m_shown.bonus_text();
+  texts.member = std::move(shown.member);
+  texts.recharge = std::move(shown.recharge);
+  texts.bonus = std::move(shown.bonus);
   texts.hotline = m_services.settings().joining_hotline();
   PrintUnit& unit = m_shown.ticket_unit();
   if (!start_small_ticket_job(unit, m_services.settings())) return;

@@ -1,12 +1,12 @@
 #include "member_purchases_window.h"
 
 #include "member_history_parts.h"
+#include "people_window_names.h"
 #include "qt_text.h"
 #include "report_list.h"
 #include "services.h"
 #include "text_box.h"
 #include "till_widgets.h"
-#include "window_names.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -92,7 +92,7 @@ void MemberPurchasesWindow::open_order(QTreeWidgetItem* item) {
   // show.
   if (row < 0 || row >= static_cast<int>(m_orders.size())) return;
   m_chosen->set_text(m_orders[static_cast<std::size_t>(row)].order);
-  m_services.windows.open(window_names::kMemberOrderDetailWindow, this);
+  m_services.windows.open(people_names::kMemberOrderDetailWindow, this);
 }
 
 }  // namespace kasvel

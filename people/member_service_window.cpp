@@ -4,6 +4,7 @@
 #include "member_accounts.h"
 #include "numbers.h"
 #include "on_click.h"
+#include "people_window_names.h"
 #include "qr_image.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -13,7 +14,6 @@
 #include "ticket_layout.h"
 #include "till_member.h"
 #include "till_widgets.h"
-#include "window_names.h"
 #include "window_parts.h"
 
 #include <QComboBox>
@@ -35,7 +35,7 @@ bool same_recharge(const AccountChange& a, const AccountChange& b) {
          a.log->card == b.log->card && a.log->event == b.log->event;
 }
 
-// The member boxes, the column each shows and its caption.
+// The member boxes, the field of the member held each shows and its caption.
 struct MemberBox {
   const char* box;
   std::string Member::*field;
@@ -109,12 +109,9 @@ void MemberServiceWindow::create_controls() {
     b->set_text(m.initial);
     y += 52;
   }
-  m_card = box("编辑框2");
   make_till_label({}, "单据号：", this, {16, 492, 80, 28});
   m_document = make_till_label("标签1", {}, this, {96, 492, 354, 28});
-  // Holders the cashier does not see.
-  m_id = make_till_box("ID", this, {16, 530, 80, 20});
-  m_id->hide();
+  // The temporary card's picture, which the cashier does not see.
   m_qr_picture = make_till_label("图片框2", {}, this, {16, 530, 120, 120});
   m_qr_picture->setScaledContents(true);
   m_qr_picture->hide();
@@ -161,7 +158,6 @@ void MemberServiceWindow::connect_controls() {
   on_click(this, "图形按钮11", [this] { use_at_till(); });
   connect_keypad(this, m_amount);
 
-  connect(m_card, &TextBox::changed, this, [this] { update_history_button(); });
   connect(m_amount, &TextBox::changed, this, [this] { update_new_balance(); });
   connect(m_bonus, &TextBox::changed, this, [this] { update_new_balance(); });
   connect(m_mode, &QComboBox::activated, this, [this] { select_search_text(); });
@@ -180,18 +176,24 @@ bool MemberServiceWindow::eventFilter(QObject* watched, QEvent* event) {
   return QDialog::eventFilter(watched, event);
 }
 
-void MemberServiceWindow::update_history_button() {
-  m_history_plain->setEnabled(!m_card->text().isEmpty());
-}
-
 void MemberServiceWindow::select_search_text() {
   m_search->setFocus();
   m_search->selectAll();
 }
 
 void MemberServiceWindow::show_member(const Member& member) {
-  for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(member.*(m.field));
-  m_id->set_text(member.id);
+  m_member = member;
+  fill_member_boxes();
+}
+
+void MemberServiceWindow::fill_member_boxes() {
+  for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(m_member.*(m.field));
+  m_history_plain->setEnabled(!shown_card().empty());
+}
+
+void MemberServiceWindow::show_card_in_search() {
+  m_search->set_text(shown_card());
+  m_mode->setCurrentIndex(0);
 }
 
 void MemberServiceWindow::look_up_member() {
@@ -200,17 +202,15 @@ void MemberServiceWindow::look_up_member() {
         find_member(m_services.databases.store_db, *mode, m_search->text_utf8());
     if (found.found == Found::Yes) show_member(found.member);
   }
-  m_search->set_text(m_card->text());
-  m_mode->setCurrentIndex(0);
+  show_card_in_search();
 }
 
 // A look-up by card could find another member of that card: the row id
 // names the member shown.
 void MemberServiceWindow::refresh_shown_member() {
-  const MemberLookup found = find_member_by_id(m_services.databases.store_db, m_id->text_utf8());
+  const MemberLookup found = find_member_by_id(m_services.databases.store_db, m_member.id);
   if (found.found == Found::Yes) show_member(found.member);
-  m_search->set_text(m_card->text());
-  m_mode->setCurrentIndex(0);
+  show_card_in_search();
 }
 
 void MemberServiceWindow::show_member_of_sale(const std::string& card,
@@ -227,34 +227,31 @@ void MemberServiceWindow::show_member_of_sale(const std::string& card,
     return;
   }
   show_member(found.member);
-  m_search->set_text(m_card->text());
-  m_mode->setCurrentIndex(0);
+  show_card_in_search();
 }
 
 void MemberServiceWindow::clear_member_boxes() {
   m_search->set_text(QString());
-  for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(QString());
+  m_member = Member{};
+  fill_member_boxes();
   m_search->setFocus();
 }
 
-std::string MemberServiceWindow::shown_card() const { return m_card->text_utf8(); }
+std::string MemberServiceWindow::shown_card() const { return m_member.card; }
 
 std::string MemberServiceWindow::shown_member_id() const {
-  // The row id stays after the boxes are cleared; without a card it names
-  // nobody.
-  return shown_card().empty() ? std::string() : m_id->text_utf8();
+  // A member without a card number is no member to act on.
+  return shown_card().empty() ? std::string() : m_member.id;
 }
 
-Member MemberServiceWindow::shown_member() const {
-  Member member;
-  for (const MemberBox& m : kMemberBoxes) member.*(m.field) = box(m.box)->text_utf8();
-  member.id = shown_member_id();
-  return member;
+ShownMember MemberServiceWindow::shown() const {
+  ShownMember out;
+  if (!shown_card().empty()) out.member = m_member;
+  out.recharge = m_amount->text_utf8();
+  out.bonus = m_bonus->text_utf8();
+  out.document = document_text();
+  return out;
 }
-
-std::string MemberServiceWindow::recharge_text() const { return m_amount->text_utf8(); }
-
-std::string MemberServiceWindow::bonus_text() const { return m_bonus->text_utf8(); }
 
 std::string MemberServiceWindow::document_text() const { return m_document->text().toStdString(); }
 
@@ -288,18 +285,18 @@ void MemberServiceWindow::focus_recharge_amount() {
 
 void MemberServiceWindow::open_purchase_history() {
   if (!member_shown()) return;
-  m_services.windows.open(window_names::kMemberPurchasesWindow, this);
+  m_services.windows.open(people_names::kMemberPurchasesWindow, this);
 }
 
 void MemberServiceWindow::open_points_panel() {
   if (!member_shown()) return;
   new_document_number();
-  m_services.windows.open(window_names::kMemberPointsWindow, this);
+  m_services.windows.open(people_names::kMemberPointsWindow, this);
 }
 
 void MemberServiceWindow::update_new_balance() {
-  m_new_balance->set_text(coming_balance_text(box("编辑框3")->text_utf8(), m_amount->text_utf8(),
-                                              m_bonus->text_utf8()));
+  m_new_balance->set_text(
+      coming_balance_text(m_member.balance, m_amount->text_utf8(), m_bonus->text_utf8()));
 }
 
 void MemberServiceWindow::recharge_member(RechargeKind kind) {
@@ -338,11 +335,11 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   change.balance_change = recharge_total(amount, bonus);
   change.typed_amounts = {amount, bonus};
   change.log = MemberLogEntry{m_services.session.cashier,
-                              m_document->text().toStdString(),
+                              document_text(),
                               now_text(m_services.clock.now()),
-                              box("编辑框6")->text_utf8(),
+                              m_member.name,
                               card,
-                              box("编辑框5")->text_utf8(),
+                              m_member.member_class,
                               amount,
                               bonus,
                               recharge_event_text(kind)};

@@ -4,10 +4,11 @@
 // prints a temporary member card, opens the purchase history and the points
 // panel, and hands the member over to the sale at the till.
 //
-// The member shown is the pair of the card in "编辑框2" and the row id in
-// "ID", both written only by a successful look-up. Recharges, their log row
-// and the hand-over use that pair, never the search box, which the cashier
-// may have typed into since.
+// The window holds the member it shows: the record a successful look-up
+// read from the members table, which the member boxes only show, or none
+// after the boxes are cleared. Recharges, their log row, the points panel,
+// the history, the temporary card and the hand-over use that record, never
+// the boxes or the search box, which the cashier may have typed into since.
 
 #include "member_accounts.h"
 #include "member_on_show.h"
@@ -56,15 +57,13 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   void focus_recharge_amount();
   void use_at_till();
 
-  // Card and row id of the member shown; the card is "" when none is.
+  // Card and row id of the member shown; both are "" when none is (a
+  // member without a card counts as none).
   std::string shown_card() const;
   std::string shown_member_id() const;
 
   // What the points panel works with (member_on_show.h).
-  Member shown_member() const override;
-  std::string recharge_text() const override;
-  std::string bonus_text() const override;
-  std::string document_text() const override;
+  ShownMember shown() const override;
   void new_document_number() override;
   void refresh_shown_member() override;
   PrintUnit& ticket_unit() override { return m_print_unit; }
@@ -78,19 +77,25 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
  private:
   void create_controls();
   void connect_controls();
-  void update_history_button();
   void select_search_text();
+  // The member found becomes the member shown.
   void show_member(const Member& member);
+  // Writes the member held into the member boxes.
+  void fill_member_boxes();
+  // The search box shows the card of the member shown, the mode "会员卡".
+  void show_card_in_search();
   // Shows the member of the till's sale: the member with this card and row
   // id, else whoever the card finds.
   void show_member_of_sale(const std::string& card, const std::string& member_id);
   // False, with the toast, when no member is shown.
   bool member_shown();
   TextBox* box(const char* name) const;
+  std::string document_text() const;
 
   Services& m_services;
   TillMember* m_till;
   bool m_busy = false;
+  Member m_member;  // the member shown; Member{} when none
   // A recharge whose outcome nobody could learn: pressed again for the same
   // member, amounts and kind, it is sent again with its document number and
   // time, so that it is stored once.
@@ -99,8 +104,6 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
 
   QComboBox* m_mode = nullptr;
   TextBox* m_search = nullptr;
-  TextBox* m_card = nullptr;
-  TextBox* m_id = nullptr;
   TextBox* m_amount = nullptr;
   TextBox* m_bonus = nullptr;
   TextBox* m_new_balance = nullptr;

@@ -1,5 +1,5 @@
 #pragma once
-// Makers of the member windows, by their class names (window_names.h).
+// Makers of the member windows, by their class names (people_window_names.h).
 
 namespace kasvel {
 

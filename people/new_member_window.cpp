@@ -129,7 +129,7 @@ void NewMemberWindow::keyPressEvent(QKeyEvent* event) {
 
 void NewMemberWindow::load_registration_classes() {
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     const auto classes = all_member_classes(m_services.databases.store_db);
     if (classes) {
       // Filled without signals: the discount is shown once, for the class
@@ -170,7 +170,7 @@ void NewMemberWindow::register_member() {
   member.address = box("编辑框7")->text_utf8();
   bool added = false;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     added = insert_member(m_services.databases.store_db, member);
   }
   if (!added) {

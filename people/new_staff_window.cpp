@@ -66,7 +66,7 @@ void NewStaffWindow::register_staff() {
   }
   StaffChange result = StaffChange::Failed;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     result = kasvel::register_staff(m_services.databases.store_db, staff, m_form->password());
   }
   switch (result) {

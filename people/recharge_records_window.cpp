@@ -61,7 +61,7 @@ RechargeRecordsWindow::RechargeRecordsWindow(Services& services, QWidget* parent
 }
 
 void RechargeRecordsWindow::load_recharge_records() {
-  PleaseWait wait(m_services.please_wait, PleaseWait::Show::AtOnce);
+  PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
   m_list->clear();
   const auto rows = member_log(m_services.databases.store_db);
   if (!rows) return;

@@ -1,11 +1,11 @@
 #include "reminder_list_window.h"
 
+#include "people_window_names.h"
 #include "please_wait_window.h"
 #include "reminder_list.h"
 #include "report_list.h"
 #include "services.h"
 #include "window_parts.h"
-#include "window_names.h"
 
 #include <QTreeWidget>
 
@@ -22,7 +22,7 @@ ReminderListWindow::ReminderListWindow(Services& services, QWidget* parent)
 }
 
 void ReminderListWindow::load_reminder_list() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   ReminderList reminders = all_reminders(m_services.databases.store_db);
   if (!reminders) return;
   m_shown = std::move(*reminders);
@@ -33,7 +33,7 @@ void ReminderListWindow::open_reminder(QTreeWidgetItem* item) {
   const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
   if (row < 0 || row >= static_cast<int>(m_shown.size())) return;
   m_chosen = m_shown[static_cast<std::size_t>(row)];
-  m_services.windows.open(window_names::kReminderDetailWindow, this);
+  m_services.windows.open(people_names::kReminderDetailWindow, this);
 }
 
 }  // namespace kasvel

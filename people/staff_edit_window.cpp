@@ -69,7 +69,7 @@ void StaffEditWindow::save_staff() {
   }
   StaffChange result = StaffChange::Failed;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     result = kasvel::save_staff(m_services.databases.store_db, staff, m_form->password());
   }
   if (result == StaffChange::Unknown) {
@@ -96,7 +96,7 @@ void StaffEditWindow::delete_staff() {
   if (answer != answer::kYes) return;
   StaffChange result = StaffChange::Failed;
   {
-    PleaseWait wait(m_services.please_wait);
+    PleaseWait wait(m_services.please_wait, m_services.databases);
     result = kasvel::delete_staff(m_services.databases.store_db, m_staff.id);
   }
   switch (result) {

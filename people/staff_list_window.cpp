@@ -68,7 +68,7 @@ void StaffListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void StaffListWindow::reload_staff_list() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_staff(all_staff(m_services.databases.store_db));
 }
 

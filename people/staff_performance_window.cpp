@@ -107,7 +107,7 @@ void StaffPerformanceWindow::show_example() {
 }
 
 void StaffPerformanceWindow::load_performance_staff_list() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   m_list->clear();
   const StaffRows staff = all_staff(m_services.databases.store_db);
   if (!staff) return;
@@ -121,7 +121,7 @@ void StaffPerformanceWindow::load_performance_staff_list() {
 void StaffPerformanceWindow::show_staff_salary_basis() {
   QTreeWidgetItem* item = m_list->currentItem();
   if (!item) return;
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   box("id")->set_text(item->text(0));
   box("编辑框2")->set_text(item->text(1));
   box("编辑框11")->set_text(item->text(1));

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 namespace kasvel {
@@ -24,17 +25,51 @@ void WindowRegistry::add_panel(const std::string& name, PanelMaker maker) {
     m_panel_makers.erase(name);
 }
 
+void WindowRegistry::add_alias(const std::string& name, const std::string& target) {
+  m_aliases[name] = target;
+}
+
+std::string_view WindowRegistry::resolve(std::string_view name, bool panel) const {
+  const bool registered =
+      panel ? m_panel_makers.find(name) != m_panel_makers.end() : m_makers.find(name) != m_makers.end();
+  if (registered) return name;
+  auto alias = m_aliases.find(name);
+  return alias == m_aliases.end() ? name : std::string_view(alias->second);
+}
+
 QWidget* WindowRegistry::make_panel(std::string_view name, QWidget& host) {
-  auto it = m_panel_makers.find(name);
+  auto it = m_panel_makers.find(resolve(name, true));
   return it == m_panel_makers.end() ? nullptr : it->second(host);
 }
 
 bool WindowRegistry::has_panel(std::string_view name) const {
-  return m_panel_makers.find(name) != m_panel_makers.end();
+  return m_panel_makers.find(resolve(name, true)) != m_panel_makers.end();
 }
 
 bool WindowRegistry::has(std::string_view name) const {
-  return m_makers.find(name) != m_makers.end();
+  return m_makers.find(resolve(name, false)) != m_makers.end();
+}
+
+void WindowRegistry::add_menu_entries(const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& entry : entries) {
+    auto same = std::find_if(m_menu_entries.begin(), m_menu_entries.end(), [&](const MenuEntry& e) {
+      return e.at.menu == entry.at.menu && e.caption == entry.caption;
+    });
+    if (same != m_menu_entries.end())
+      *same = entry;
+    else
+      m_menu_entries.push_back(entry);
+  }
+}
+
+std::vector<MenuEntry> WindowRegistry::menu_entries(std::string_view menu) const {
+  std::vector<MenuEntry> entries;
+  for (const MenuEntry& e : m_menu_entries)
+    if (e.at.menu == menu) entries.push_back(e);
+  std::stable_sort(entries.begin(), entries.end(), [](const MenuEntry& a, const MenuEntry& b) {
+    return std::pair(a.at.group, a.at.place) < std::pair(b.at.group, b.at.place);
+  });
+  return entries;
 }
 
 std::vector<std::string> WindowRegistry::names() const {
@@ -45,11 +80,13 @@ std::vector<std::string> WindowRegistry::names() const {
 
 QDialog* WindowRegistry::make(std::string_view name, QWidget* from) {
   if (on_request) on_request(std::string(name));
-  auto it = m_makers.find(name);
+  const std::string_view registered = resolve(name, false);
+  auto it = m_makers.find(registered);
   if (it == m_makers.end()) return nullptr;
   QDialog* window = it->second(from);
   if (window && window->objectName().isEmpty())
-    window->setObjectName(QString::fromUtf8(name.data(), static_cast<int>(name.size())));
+    window->setObjectName(
+        QString::fromUtf8(registered.data(), static_cast<int>(registered.size())));
   return window;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
-// The windows that menus, buttons and hot keys open, by class name. The
-// program fills the registry once at start; an entry whose window is not
-// registered opens nothing.
+// The windows that menus, buttons and hot keys open, by class name, and the
+// entries of the till's menus. The program fills the registry once at start;
+// a name whose window is not registered opens nothing.
+
+#include "menu_entry.h"
 
 #include <QDialog>
 
@@ -26,8 +28,15 @@ class WindowRegistry {
 
   // Registering an empty maker removes the entry.
   void add(const std::string& name, Maker maker);
+  // `name` stands for the window or panel registered as `target` at the time
+  // it is asked for: a window asks for a part it needs played ("the till's
+  // member window") and the program says which window plays it, so that the
+  // asking subsystem names no window of another. The window made is named
+  // as `target`. A window registered as `name` itself goes first.
+  void add_alias(const std::string& name, const std::string& target);
+  // Whether asking for `name` finds a window (through its alias too).
   bool has(std::string_view name) const;
-  // The names of the registered windows, in order.
+  // The names of the registered windows, in order (aliases are not).
   std::vector<std::string> names() const;
 
   // Makes the window and runs it modally; it is deleted after it closes.
@@ -53,12 +62,22 @@ class WindowRegistry {
   QWidget* make_panel(std::string_view name, QWidget& host);
   bool has_panel(std::string_view name) const;
 
+  // Entries of the till's menus. An entry of the same menu and caption as
+  // one registered before replaces it.
+  void add_menu_entries(const std::vector<MenuEntry>& entries);
+  // The entries of the menu of this caption, in the order they stand in.
+  std::vector<MenuEntry> menu_entries(std::string_view menu) const;
+
  private:
   QDialog* make(std::string_view name, QWidget* from);
+  // The name registered for `name`: itself, or the target of its alias.
+  std::string_view resolve(std::string_view name, bool panel) const;
 
   WindowOpener& m_opener;
   std::map<std::string, Maker, std::less<>> m_makers;
   std::map<std::string, PanelMaker, std::less<>> m_panel_makers;
+  std::map<std::string, std::string, std::less<>> m_aliases;
+  std::vector<MenuEntry> m_menu_entries;
 };
 
 }  // namespace kasvel

@@ -52,7 +52,7 @@ DateRangeSalesWindow::DateRangeSalesWindow(Services& services, QWidget* parent)
 }
 
 void DateRangeSalesWindow::query_range_sales() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_sales(sales_between(m_services.databases.store_db, m_start_text, m_end_text));
 }
 

@@ -53,7 +53,7 @@ void DaySalesWindow::make_day_text() {
 }
 
 void DaySalesWindow::query_day_sales() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString()));
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Makers of the sales report windows, by their class names (window_names.h).
+// Makers of the sales report windows, by their class names (report_window_names.h).
 
 namespace kasvel {
 

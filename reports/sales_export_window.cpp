@@ -58,7 +58,7 @@ SalesExportWindow::SalesExportWindow(Services& services, QWidget* parent)
 }
 
 void SalesExportWindow::load_sales_export_lines() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   std::optional<TextTable> lines = sales_export_lines(
       m_services.databases.store_db, m_services.databases.lookup_db, m_start_text, m_end_text);
   // A failed query leaves the list as it was.

@@ -100,7 +100,7 @@ bool SalesOrderQueryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SalesOrderQueryWindow::query_sales_lines() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   m_model->clear();
   const DbHandle db = m_services.databases.store_db;
   const std::string barcode = m_barcode->text().toStdString();

@@ -57,7 +57,7 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
 }
 
 void TodaySalesWindow::list_todays_sales() {
-  PleaseWait wait(m_services.please_wait);
+  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString(), true));
 }
 

@@ -1,14 +1,16 @@
 // The till's navigation: pop-up menus raised by the labels of the top strip,
-// and the picture buttons and pictures that open other windows.
+// built from the entries the program registered, and the picture buttons and
+// pictures that open other windows.
 
 #include "administrator_allowed.h"
 #include "cashier_window.h"
 #include "delivery_slip.h"
 #include "line_edit_window.h"
+#include "menu_entry.h"
+#include "qt_text.h"
+#include "till_window_names.h"
 #include "uniform_discount_window.h"
-#include "event_pump.h"
 #include "text_box.h"
-#include "window_names.h"
 #include <QLabel>
 #include <QMenu>
 #include <QTreeWidget>
@@ -17,139 +19,45 @@
 #include <QLineEdit>
 
 #include <functional>
-#include <map>
 
 namespace kasvel {
 namespace {
-
-// One record of a menu: level 0 is a menu (never shown as a bar, only popped
-// up), 1 an item or submenu of it, 2 an item of a submenu. "-" alone is a
-// separator; a level-1 text starting with "-" followed by level-2 records is
-// a submenu captioned with that text.
-struct MenuRecord {
-  int level;
-  const char* text;
-  bool hidden = false;
-  const char* shortcut = nullptr;
-};
-
-constexpr MenuRecord kMenus[] = {
-    {0, "会员管理"},
-    {1, "-管理"},
-    {2, "注册新会员"},
-    {2, "管理会员"},
-    {2, "定时提醒"},
-    {2, "查询充值记录"},
-    {1, "-其他"},
-    {2, "商品挂单", false, "F6"},
-    {2, "快递100查询"},
-    {1, "-"},
-    {1, "输入会员卡", false, "F2"},
-    {0, "员工管理"},
-    {1, "注册新员工"},
-    {1, "-"},
-    {1, "-管理员工"},
-    {2, "员工总管理"},
-    {2, "员工业绩"},
-    {0, "活动管理"},
-    {1, "优惠卷管理"},
-    {1, "说口令管理", true},
-    {1, "抽奖管理", true},
-    {0, "商品管理"},
-    {1, "录入产品"},
-    {1, "-"},
-    {1, "-管理商品"},
-    {2, "管理产品"},
-    {2, "编辑单个产品"},
-    {1, "-"},
-    {1, "-批量导入事件"},
-    {2, "批量导入产品excel"},
-    {1, "-批量导出事件"},
-    {2, "批量导出条码一维图"},
-    {2, "批量导出产品excel"},
-    {1, "-"},
-    {1, "产品标签打印"},
-    {0, "销售查询"},
-    {1, "-查询"},
-    {2, "当日销售"},
-    {2, "查询指定销售"},
-    {2, "销售总计", true},
-    {2, "日期段查询"},
-    {1, "-导出"},
-    {2, "导出销售数据"},
-    {1, "-"},
-    {1, "利润计算"},
-    {1, "销售单查询"},
-    {1, "销售排行榜", true},
-    {0, "A4打印管理"},
-    {1, "-送货单打印"},
-    {2, "线上支付"},
-    {2, "货到付款"},
-    {1, "-销售窗口"},
-    {2, "打印销售单"},
-    {1, "-"},
-    {1, "快递单打印"},
-    {0, "系统设置"},
-    {1, "设置"},
-    {1, "帮助"},
-    {1, "关于"},
-    {1, "更新内容"},
-    {1, "退出软件"},
-    {0, "同步订单st"},
-    {1, "同步数据对接"},
-    {1, "同步查询接口"},
-    // Raised by the cross-border panel's cart.
-    {0, "跨境购物窗"},
-    {1, "`编辑商品"},
-    {1, "`删除商品"},
-    {1, "`清空购物车"},
-};
-
-// Menu item → window opened, and whether only the administrator may.
-struct WindowEntry {
-  const char* item;
-  std::string_view window;
-  bool admin;
-};
-
-namespace names = window_names;
-constexpr WindowEntry kWindowEntries[] = {
-    {"注册新会员", names::kNewMemberWindow, false},
-    {"管理会员", names::kMemberManagerWindow, true},
-    {"定时提醒", names::kReminderListWindow, false},
-    {"查询充值记录", names::kRechargeRecordsWindow, true},
-    {"快递100查询", names::kParcelTrackingWindow, false},
-    {"输入会员卡", names::kMemberServiceWindow, false},
-    // Open to every role: the window itself lets only an administrator give
-    // the administrator's rights.
-    {"注册新员工", names::kNewStaffWindow, false},
-    {"员工总管理", names::kStaffListWindow, true},
-    {"员工业绩", names::kStaffPerformanceWindow, true},
-    {"录入产品", names::kNewProductWindow, false},
-    {"管理产品", names::kProductManagerWindow, true},
-    {"编辑单个产品", names::kProductEditWindow, true},
-    {"批量导入产品excel", names::kProductImportWindow, true},
-    {"批量导出条码一维图", names::kBarcodeExportWindow, true},
-    {"批量导出产品excel", names::kProductExportWindow, true},
-    {"当日销售", names::kTodaySalesWindow, true},
-    {"查询指定销售", names::kDaySalesWindow, true},
-    {"销售总计", names::kSalesTotalsWindow, true},
-    {"日期段查询", names::kDateRangeSalesWindow, true},
-    {"导出销售数据", names::kSalesExportWindow, true},
-    {"利润计算", names::kProfitWindow, true},
-    {"销售单查询", names::kSalesOrderQueryWindow, false},
-    {"打印销售单", names::kDeliveryNoteWindow, false},
-    {"快递单打印", names::kWaybillWindow, false},
-    {"设置", names::kSettingsWindow, true},
-    {"关于", names::kAboutWindow, false},
-    {"更新内容", names::kUpdateNotesWindow, false},
-};
 
 // Label of the top strip → the menu it pops up.
 constexpr std::pair<const char*, const char*> kMenuLabels[] = {
     {"透明标签110", "会员管理"}, {"透明标签111", "员工管理"}, {"透明标签16", "活动管理"},
     {"透明标签112", "商品管理"}, {"透明标签114", "销售查询"}, {"透明标签115", "A4打印管理"},
     {"透明标签215", "系统设置"}, {"透明标签113", "同步订单st"}};
+// The menu the side bar's panel pops up for its list.
+constexpr const char* kPanelListMenu = "跨境购物窗";
+
+// Lays the entries (in the order they stand) into `top`: a separator between
+// two groups, a submenu where its first entry stands.
+void lay_out_menu(QMenu& top, const std::vector<MenuEntry>& entries,
+                  const std::function<void(QAction&, const MenuEntry&)>& connect_entry) {
+  const MenuEntry* previous = nullptr;
+  for (const MenuEntry& e : entries) {
+    if (previous && previous->at.group != e.at.group) top.addSeparator();
+    previous = &e;
+    QMenu* parent = &top;
+    if (!e.at.submenu.empty()) {
+      const QString submenu = qs(e.at.submenu);
+      parent = top.findChild<QMenu*>(submenu, Qt::FindDirectChildrenOnly);
+      if (!parent) {
+        parent = top.addMenu(submenu);
+        parent->setObjectName(submenu);
+      }
+    }
+    const QString text = qs(e.caption);
+    // The grave accent some entries carry in their name is not shown.
+    const QString shown = text.startsWith('`') ? text.mid(1) : text;
+    QAction* action =
+        parent->addAction(e.shortcut.empty() ? shown : shown + '\t' + qs(e.shortcut));
+    action->setObjectName(text);
+    action->setVisible(!e.hidden);
+    if (e.does.action != MenuAction::None) connect_entry(*action, e);
+  }
+}
 
 }  // namespace
 
@@ -159,7 +67,7 @@ bool CashierWindow::open_window(std::string_view name, bool admin) {
 }
 
 void CashierWindow::open_about_window() {
-  open_window(names::kAboutWindow);
+  open_window(till_windows::kAboutWindow);
   // The cashier goes on scanning once the about window is closed.
   focus_barcode_box();
 }
@@ -171,59 +79,52 @@ QMenu* CashierWindow::menu(const QString& name) const {
 }
 
 void CashierWindow::create_menus() {
-  std::map<std::string, std::function<void()>> actions;
-  for (const WindowEntry& e : kWindowEntries) {
-    std::string_view window = e.window;
-    bool admin = e.admin;
-    actions[e.item] = [this, window, admin] { open_window(window, admin); };
-  }
-  actions["商品挂单"] = [this] { hold_cart(); };
-  actions["优惠卷管理"] = [this] { m_services.toast.show("尚未开放"); };
-  actions["产品标签打印"] = [this] {
-    pump_pending_input();
-    open_window(names::kLabelPrintWindow);
+  std::vector<const char*> names;
+  for (const auto& [label, menu_name] : kMenuLabels) names.push_back(menu_name);
+  names.push_back(kPanelListMenu);
+  auto connect_entry = [this](QAction& action, const MenuEntry& e) {
+    connect(&action, &QAction::triggered, this, [this, e] { choose_menu_entry(e); });
   };
-  actions["线上支付"] = [this] { print_delivery_slip(true); };
-  actions["货到付款"] = [this] { print_delivery_slip(false); };
-  actions["帮助"] = [this] { m_services.windows.show(names::kShortcutHelpWindow, this); };
-  actions["关于"] = [this] { open_about_window(); };
-  actions["退出软件"] = [this] { exit_program(); };
-
-  QMenu* top = nullptr;
-  QMenu* sub = nullptr;
-  for (const MenuRecord& r : kMenus) {
-    const QString text = QString::fromUtf8(r.text);
-    if (r.level == 0) {
-      top = new QMenu(text, this);
-      top->setObjectName(text);
-      m_menus.push_back(top);
-      sub = nullptr;
-      continue;
-    }
-    QMenu* parent = (r.level == 2 && sub) ? sub : top;
-    if (text == "-") {
-      parent->addSeparator();
-      if (r.level == 1) sub = nullptr;
-      continue;
-    }
-    if (r.level == 1 && text.startsWith('-')) {
-      sub = parent->addMenu(text);
-      sub->setObjectName(text);
-      continue;
-    }
-    if (r.level == 1) sub = nullptr;
-    // The shortcut is shown only; the hot keys act through the keyboard
-    // dispatch, so one key press acts once.
-    // The grave accent some items carry in their stored text is not shown.
-    const QString shown = text.startsWith('`') ? text.mid(1) : text;
-    QAction* action = parent->addAction(r.shortcut ? shown + '\t' + r.shortcut : shown);
-    action->setObjectName(text);
-    action->setVisible(!r.hidden);
-    if (auto it = actions.find(r.text); it != actions.end()) {
-      auto handler = it->second;
-      connect(action, &QAction::triggered, this, [handler] { handler(); });
-    }
+  for (const char* name : names) {
+    const QString text = QString::fromUtf8(name);
+    auto* top = new QMenu(text, this);
+    top->setObjectName(text);
+    m_menus.push_back(top);
+    lay_out_menu(*top, m_services.windows.menu_entries(name), connect_entry);
   }
+}
+
+void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
+  if (entry.administrator && !administrator_allowed(m_services)) return;
+  const std::string& target = entry.does.target;
+  switch (entry.does.action) {
+    case MenuAction::OpenWindow:
+      m_services.windows.open(target, this);
+      if (entry.refocus_host) focus_barcode_box();
+      break;
+    case MenuAction::ShowWindow:
+      m_services.windows.show(target, this);
+      break;
+    case MenuAction::HostStep:
+      run_till_step(target);
+      break;
+    case MenuAction::Notice:
+      m_services.toast.show(target);
+      break;
+    case MenuAction::None:
+      break;
+  }
+}
+
+void CashierWindow::run_till_step(std::string_view step) {
+  if (step == till_steps::kHoldCart)
+    hold_cart();
+  else if (step == till_steps::kOnlinePaidSlip)
+    print_delivery_slip(true);
+  else if (step == till_steps::kCashOnDeliverySlip)
+    print_delivery_slip(false);
+  else if (step == till_steps::kExitProgram)
+    exit_program();
 }
 
 void CashierWindow::print_delivery_slip(bool online_paid) {

@@ -14,7 +14,7 @@
 #include "texts.h"
 #include "till_widgets.h"
 #include "version.h"
-#include "window_names.h"
+#include "till_window_names.h"
 #include "window_parts.h"
 
 #include <QCloseEvent>
@@ -305,7 +305,7 @@ void CashierWindow::create_panels() {
   // The web shop's panel, from the subsystem that has it; laid over the cart
   // and hidden until the side bar's toggle turns it on.
   m_cross_border = dynamic_cast<TillPanel*>(
-      m_services.windows.make_panel(window_names::kCrossBorderPanel, *this));
+      m_services.windows.make_panel(till_windows::kCrossBorderPanel, *this));
   if (m_cross_border) {
     m_cross_border->setGeometry(216, 80, kDesignWidth - 216, kDesignHeight);
     m_cross_border->hide();
@@ -350,7 +350,7 @@ void CashierWindow::connect_controls() {
           [this] { m_sale.set_no_code_amount(m_no_code_amount->text_utf8()); });
   m_cart->installEventFilter(this);
 
-  namespace names = window_names;
+  namespace names = till_windows;
   on_click(this, "图形按钮4", [this] { open_window(names::kNewMemberWindow); });
   on_click(this, "图形按钮6", [this](bool on) { toggle_cross_border_panel(on); });
   connect_held_orders();
@@ -481,7 +481,7 @@ void CashierWindow::close_cashier_window() {
       m_services.messages.ask("还有未结账的订单，是否进行结账？", "有未完成的订单",
                               Buttons::YesNo, Icon::None) == answer::kYes) {
     // Paying from here skips the customs-data step of the settle key.
-    open_window(window_names::kPaymentWindow);
+    open_window(till_windows::kPaymentWindow);
     return;
   }
   exit_program();
@@ -595,7 +595,7 @@ void CashierWindow::settle_sale() {
     case SettleStep::Nothing:
       return;
     case SettleStep::CustomsWindow:
-      open_window(window_names::kCustomsIdWindow);
+      open_window(till_windows::kCustomsIdWindow);
       return;
     case SettleStep::PaymentNoCustoms:
       m_sale.customs().clear();
@@ -603,7 +603,7 @@ void CashierWindow::settle_sale() {
     case SettleStep::Payment:
       break;
   }
-  open_window(window_names::kPaymentWindow);
+  open_window(till_windows::kPaymentWindow);
 }
 
 void CashierWindow::set_cashier_controls_enabled(bool enabled) {

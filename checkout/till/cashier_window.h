@@ -34,6 +34,7 @@ namespace kasvel {
 class CartModel;
 class TextBox;
 struct MemberClassLookup;
+struct MenuEntry;
 
 namespace test {
 struct TillProbe;
@@ -149,6 +150,11 @@ class CashierWindow : public TillWindow,
   // ----- navigation -----
   // Menus by their name ("会员管理", …), for the labels that raise them.
   QMenu* menu(const QString& name) const;
+  // An entry the program registered for the till's menus
+  // (WindowRegistry::menu_entries), behind its administrator gate; a step
+  // of the till's own that an entry names (till_steps).
+  void choose_menu_entry(const MenuEntry& entry);
+  void run_till_step(std::string_view step);
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
   bool open_window(std::string_view name, bool admin = false);

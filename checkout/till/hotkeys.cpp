@@ -4,7 +4,7 @@
 #include "run_directory.h"
 #include "text_box.h"
 #include "keyword_search_window.h"
-#include "window_names.h"
+#include "till_window_names.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -46,7 +46,7 @@ void CashierWindow::dispatch_hotkey(int modifier, int key) {
     else
       show_member_on_cashier();
   }
-  if (key == 113 && sale_keys_allowed()) open_window(window_names::kMemberServiceWindow);
+  if (key == 113 && sale_keys_allowed()) open_window(till_windows::kMemberServiceWindow);
   if (key == 123 && sale_keys_allowed()) settle_by_key();
   if (key == 117 && sale_keys_allowed()) hold_cart();
   if (key == 119 && sale_keys_allowed()) open_uniform_discount();
@@ -55,7 +55,7 @@ void CashierWindow::dispatch_hotkey(int modifier, int key) {
 
 void CashierWindow::settle_by_key() {
   if (m_sale.empty()) return;
-  open_window(window_names::kPaymentWindow);
+  open_window(till_windows::kPaymentWindow);
 }
 
 void CashierWindow::take_screenshot() {

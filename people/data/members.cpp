@@ -158,16 +158,37 @@ CardHolderWithClass find_card_holder_with_class(const DbHandle& db, std::string_
     return out;
   }
   const auto known = sql_id(known_id);
-  // The classes of every holder of the card come with the holders; the one
-  // of the holder chosen is picked here.
-  std::vector<DbBatchResult> got = db_run_batch(
-      db, {members_with_statement("hykh6", card, 2, known),
-           "select * from hyfl where flmc5 in (select hyfl6 from xzhy where hykh6 like " +
-               sql_like_equal(card) + ") order by hyflid"});
-  if (got.empty() || !got[0].outcome.ok) return out;
-  out.holder = card_holder_of(read_members(got[0].rows), known);
-  if (out.holder.result == CardHolder::One && got.size() == 2)
-    out.member_class = member_class_among(got[1].rows, out.holder.member.member_class);
+  // The holders as find_card_holder reads them, each with the classes the
+  // database counts as named like its class (lowest id first); a holder whose
+  // class has no row comes once, with the class columns NULL.
+  std::string sql = "select m.*,c.hyflid,c.flmc5,c.hyzk5 from (" +
+                    members_with_statement("hykh6", card, 2, known) +
+                    ") m left join hyfl c on c.flmc5=m.hyfl6 order by ";
+  if (known) sql += "m.xzhyid6=" + std::to_string(*known) + " desc,";
+  const DbRows rows = db_query(db, sql + "m.xzhyid6,c.hyflid");
+  if (!rows) return out;
+  const MemberColumnIndexes at = member_column_indexes(rows);
+  std::vector<Member> holders;
+  // The class of the first holder: the one picked when the card stands for
+  // one member.
+  MemberClassLookup first_class;
+  first_class.found = Found::No;
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    Member m;
+    if (!read_member(rows, at, m)) return out;
+    if (holders.empty() || holders.back().id != m.id) holders.push_back(std::move(m));
+    if (holders.size() > 1 || first_class.found != Found::No) continue;
+    MemberClass c;
+    if (!read_class(rows, c)) {
+      first_class.found = Found::Failed;
+    } else if (!c.id.empty() && c.name == holders.front().member_class) {
+      // `=` also matches other letter cases and trailing blanks.
+      first_class.found = Found::Yes;
+      first_class.member_class = std::move(c);
+    }
+  }
+  out.holder = card_holder_of(std::move(holders), known);
+  if (out.holder.result == CardHolder::One) out.member_class = std::move(first_class);
   return out;
 }
 

@@ -136,8 +136,10 @@ struct MemberClassLookup {
 MemberClassLookup find_member_class(const DbHandle& db, std::string_view class_name);
 
 // find_card_holder, and the class of the member found as find_member_class
-// finds it, in one round trip (the till looks both up at every card).
-// `member_class` is read only when the card has one holder.
+// finds it, in one statement: the holders joined with their classes (the
+// till looks both up at every card). `member_class` is read only when the
+// card has one holder; a holder whose class has no row is found, with the
+// class not found.
 struct CardHolderWithClass {
   CardHolderLookup holder;
   MemberClassLookup member_class;

@@ -264,6 +264,50 @@ TEST(Database, TransactionsRollBackUnlessCommitted) {
   EXPECT_FALSE(DbTransaction(nullptr).ok());
 }
 
+TEST(Database, InstrumentsActOnTheirOwnConnectionAndPassToOneInItsPlace) {
+  TestDatabase tdb;
+  auto add = [](const DbHandle& db, const char* name) {
+    return db_run_transaction(db, [name](const DbHandle& d) {
+      return db_insert(d, "spghs", std::string("ghsmc4='") + name + "'");
+    });
+  };
+  DbSlot slot;
+  slot.replace(tdb.connect_store());
+  const DbHandle db = slot.get();
+  std::vector<std::string> trips;
+  int hooked = 0;
+  db->set_trip_log(&trips);
+  db->set_statement_hook([&] { ++hooked; });
+  db->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  // Another connection's statements and commit pass them by.
+  EXPECT_EQ(add(tdb.connect_store(), "other"), DbCommit::Committed);
+  EXPECT_TRUE(trips.empty());
+  EXPECT_EQ(hooked, 0);
+  // The fault takes the next commit on its connection.
+  EXPECT_EQ(add(db, "lost"), DbCommit::Unknown);
+  EXPECT_EQ(trips, (std::vector<std::string>{"start transaction",
+                                             "insert into spghs set ghsmc4='lost'", "commit"}));
+  EXPECT_EQ(hooked, 3);
+  // The connection opened in its place keeps the log and the hook; the
+  // fault was taken once.
+  const DbHandle fresh = db_reopen_after_unknown_commit(db);
+  ASSERT_TRUE(fresh);
+  EXPECT_EQ(slot.get(), fresh);
+  trips.clear();
+  hooked = 0;
+  EXPECT_EQ(add(fresh, "kept"), DbCommit::Committed);
+  EXPECT_EQ(trips.size(), 3u);
+  EXPECT_EQ(hooked, 3);
+  // So does one a slot is renewed with.
+  fresh->set_next_commit_fault(DbCommitFault::BreakBeforeCommit);
+  slot.renew(tdb.connect_store());
+  EXPECT_EQ(add(slot.get(), "cut"), DbCommit::Unknown);
+  EXPECT_EQ(tdb.scalar("select group_concat(ghsmc4 order by ghsmc4) from spghs"), "kept,lost,other");
+  EXPECT_EQ(trips.size(), 6u);
+  // The fault went with it: the replaced connection commits unharmed.
+  EXPECT_EQ(add(fresh, "after"), DbCommit::Committed);
+}
+
 TEST(Database, ThreadsSharingAConnectionEachGetTheirOwnRows) {
   TestDatabase tdb;
   DbHandle db = tdb.connect_store();

@@ -81,6 +81,12 @@ const std::map<std::string, std::set<std::string>>& allowed() {
   return kAllowed;
 }
 
+// The folders of the program's sources.
+constexpr const char* kProgramFolders[] = {"app",     "base",    "core",    "platform",
+                                           "checkout", "goods",  "people",  "reports",
+                                           "online",  "updater", "reminder_viewer",
+                                           "erp_library", "tools"};
+
 // Includes that point the wrong way and wait for a change of their own,
 // each with what it waits for (none today). The list only shrinks: a new
 // wrong include fails the test.
@@ -90,9 +96,7 @@ TEST(Layering, IncludesPointDown) {
   const fs::path root = KASVEL_SOURCE_DIR;
   std::map<std::string, std::vector<fs::path>> by_name;
   std::vector<fs::path> sources;
-  for (const char* folder : {"app", "base", "core", "platform", "checkout", "goods", "people",
-                             "reports", "online", "updater", "reminder_viewer", "erp_library",
-                             "tools"}) {
+  for (const char* folder : kProgramFolders) {
     if (!fs::exists(root / folder)) continue;
     for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
       const fs::path file = entry.path();
@@ -127,6 +131,39 @@ TEST(Layering, IncludesPointDown) {
   }
   EXPECT_TRUE(wrong.empty()) << "includes pointing up or sideways:\n"
                              << ::testing::PrintToString(wrong);
+}
+
+// The names by which a part's windows are opened (core's window_names.h, a
+// subsystem's *_window_names.h) stay plain lists: they include standard
+// headers and other such lists only, so that renaming a window recompiles
+// only its own part and app/. A part never names another subsystem's
+// windows (the include rules above keep it so): it asks for a part that
+// app/ casts.
+TEST(Layering, WindowNameListsArePlain) {
+  const fs::path root = KASVEL_SOURCE_DIR;
+  auto is_name_list = [](const std::string& file) {
+    const std::string suffix = "window_names.h";
+    return file.size() >= suffix.size() &&
+           file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
+  };
+  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  int lists = 0;
+  for (const char* folder : kProgramFolders) {
+    if (!fs::exists(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const fs::path file = entry.path();
+      if (!is_name_list(file.filename().string())) continue;
+      ++lists;
+      std::ifstream in(file);
+      for (std::string line; std::getline(in, line);) {
+        std::smatch m;
+        if (!std::regex_search(line, m, include)) continue;
+        EXPECT_TRUE(is_name_list(fs::path(m[1].str()).filename().string()))
+            << fs::relative(file, root).generic_string() << " includes " << m[1];
+      }
+    }
+  }
+  EXPECT_GE(lists, 6);  // core's and one for each subsystem and the till
 }
 
 // An exception mended stays mended: the list holds no pair that no longer

@@ -9,7 +9,7 @@
 #include "till_probe.h"
 #include "python_workbooks.h"
 #include "qt_message_box.h"
-#include "window_names.h"
+#include "checkout_window_names.h"
 #include "window_opener.h"
 
 #include <QFileDialog>
@@ -86,7 +86,7 @@ TEST_F(CashierFocusTest, EveryMenuEntryLeavesTheHotKeysWorking) {
   write_xlsx_fixture(workbook, QJsonArray{QJsonArray{"条码"}, QJsonArray{"6901", "1", "可乐", "2"}});
   register_program_windows(real_windows, program);
   int payments = 0;
-  real_windows.add(std::string(window_names::kPaymentWindow), [&](QWidget*) -> QDialog* {
+  real_windows.add(std::string(checkout_names::kPaymentWindow), [&](QWidget*) -> QDialog* {
     ++payments;
     return nullptr;
   });

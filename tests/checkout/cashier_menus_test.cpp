@@ -1,15 +1,13 @@
 #include "cashier_fixture.h"
 #include "cart_lines.h"
 #include "till_probe.h"
-#include "window_names.h"
+#include "window_registry.h"
 
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
-#include <algorithm>
-#include <set>
 
 namespace kasvel {
 namespace {
@@ -198,16 +196,10 @@ TEST_F(CashierMenusTest, TheAboutWindowOpensFromMenuAndLogoAndTheCashierScansOnA
   }
 }
 
-TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
+TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindow) {
   // Every registered window is replaced by a stand-in, so that triggering an
   // entry records its name without running the real window.
-  const std::vector<std::string> registered = tsv.windows.names();
-  for (const std::string& name : registered) register_fake(name);
-  std::set<std::string> not_built;
-  for (std::string_view name : window_names::kNotBuiltYet) {
-    not_built.insert(std::string(name));
-    EXPECT_FALSE(tsv.windows.has(name)) << name << " is built: take it off the list";
-  }
+  for (const std::string& name : tsv.windows.names()) register_fake(name);
   std::vector<std::string> asked;
   tsv.windows.on_request = [&](const std::string& name) { asked.push_back(name); };
 
@@ -226,11 +218,28 @@ TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindowOrOneNotBuiltYet) {
   for (int key : {113, 123}) TillProbe::dispatch_hotkey(*window, 0, key);  // F2, F12
 
   EXPECT_FALSE(asked.empty());
-  for (const std::string& name : asked) {
-    SCOPED_TRACE(name);
-    const bool known = std::find(registered.begin(), registered.end(), name) != registered.end();
-    EXPECT_TRUE(known || not_built.count(name)) << "names no window";
-  }
+  // A part another subsystem plays (the member window of F2) counts when the
+  // program cast a window for it.
+  for (const std::string& name : asked) EXPECT_TRUE(tsv.windows.has(name)) << name << " names no window";
+}
+
+TEST_F(CashierMenusTest, AnEntryRegisteredByAnyPartTakesItsPlace) {
+  register_fake("CouponWindow");
+  tsv.windows.add_menu_entries({
+      {{"活动管理", 1, 15}, "优惠卷", opens("CouponWindow"), true},
+      {{"活动管理", 2, 10, "-统计"}, "抽奖统计"},
+      // The same menu and caption: the later entry replaces the earlier.
+      {{"活动管理", 1, 10}, "优惠卷管理", tells("即将开放")},
+  });
+  tsv.session.role = "收银员";
+  open();
+  EXPECT_EQ(texts(TillProbe::menu(*window, "活动管理")).join(","),
+            QString::fromUtf8("优惠卷管理,优惠卷,(说口令管理),(抽奖管理),-,-统计[抽奖统计]"));
+  item(nullptr, "优惠卷管理")->trigger();
+  EXPECT_EQ(toast.last_text(), "即将开放");
+  item(nullptr, "优惠卷")->trigger();
+  EXPECT_EQ(toast.last_text(), "对不起，您没有使用权限！");
+  EXPECT_EQ(made["CouponWindow"], 0);
 }
 
 }  // namespace

@@ -295,8 +295,9 @@ TEST_F(HeldOrdersTest, AHoldSentAgainIsStoredOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     tdb.exec("delete from guadan");
-    set_next_commit_fault(c.first_send);
-    EXPECT_EQ(write_held_order(tdb.connect_store(), lines, "N1", "t1").status,
+    const DbHandle first = tdb.connect_store();
+    first->set_next_commit_fault(c.first_send);
+    EXPECT_EQ(write_held_order(first, lines, "N1", "t1").status,
               HoldOutcome::Status::Stored);
     EXPECT_EQ(write_held_order(tdb.connect_store(), lines, "N1", "t1").status,
               HoldOutcome::Status::AlreadyStored);
@@ -314,7 +315,7 @@ TEST_F(HeldOrdersTest, AHoldWhoseOutcomeIsUnknownIsStoredOnceWhenPressedAgain) {
   open();
   fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
   const std::string number = window->sale().order_number();
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   hold_from_menu();
   ASSERT_EQ(boxes.shown.size(), 1u);
   EXPECT_NE(boxes.shown[0].text.find("无法确认是否已保存"), std::string::npos);

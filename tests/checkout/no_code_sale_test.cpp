@@ -210,7 +210,7 @@ TEST_F(NoCodeSaleTest, ASaleThatMayBeStoredIsToldAndNotLeftForASecondPress) {
   store_db.replace(till);
   tdb.exec("drop user '" + account + "'@'%'");
   const std::string order = window->sale().order_number();
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  till->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   sell("9.9", [](QDialog& d) {
     d.findChild<TextBox*>("编辑框1")->set_text("散装");
     d.findChild<QPushButton*>("按钮1")->click();

@@ -441,7 +441,7 @@ TEST_F(SaleRecordTest, ACommitWhoseAnswerIsLostIsLookedForBeforeAnythingIsSaid) 
     sale.points_earned = "6";
     store_db.replace(tdb.connect_store());
     DbHandle db = store_db.get();
-    set_next_commit_fault(c.fault);
+    db->set_next_commit_fault(c.fault);
     SaleOutcome outcome;
     const std::string path = c.path;
     if (path == "no code") {
@@ -491,7 +491,7 @@ TEST_F(SaleCommitTest, AStoredSaleWhoseAnswerWasLostEndsAsAPaidSale) {
     const std::string order = window->sale().order_number();
     boxes.shown.clear();
     printer.jobs.clear();
-    set_next_commit_fault(c.fault);
+    store_db.get()->set_next_commit_fault(c.fault);
     pay("3");
     EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), c.stored ? "1" : "0");
     EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), c.stored ? "4" : "5");
@@ -565,8 +565,8 @@ TEST_F(SaleRecordTest, ConflictsAreTriedAgainAndOtherFailuresAreToldApart) {
     const char* tries;    // forced failures that happened; nullptr: more than ten
   };
   // A short time, short pauses: the conflicts that do not end end the test soon.
-  set_conflict_retry_policy({std::chrono::milliseconds(400), std::chrono::milliseconds(1),
-                             std::chrono::milliseconds(10)});
+  store_db.get()->set_retry_policy({std::chrono::milliseconds(400), std::chrono::milliseconds(1),
+                                    std::chrono::milliseconds(10)});
   const Case kCases[] = {
       {"deadlock twice", 2, 1213, {}, true, "", "2"},
       {"lock wait time-out", 3, 1205, {}, true, "", "3"},
@@ -727,9 +727,9 @@ TEST_F(SaleRecordTest, TheOneTripWritesNothingOutsideTheSalesTransaction) {
   const CardCharge charge{"5"};
   DbHandle db = tdb.connect_store();
   std::vector<std::string> trips;
-  set_trip_log(&trips);
+  db->set_trip_log(&trips);
   ASSERT_TRUE(record_sale(db, sale, {line_of(a, "可乐", "2")}, &charge).ok);
-  set_trip_log(nullptr);
+  db->set_trip_log(nullptr);
   ASSERT_EQ(trips.size(), 1u);
   tdb.exec("delete from xsdh");
   tdb.exec("delete from tixo");
@@ -876,20 +876,20 @@ TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
     const CardCharge charge{"6"};
     // Each send on a connection of its own, as after a till was restarted;
     // the second one later, at another time.
-    auto send = [&] {
+    auto send = [&](DbCommitFault fault) {
+      const DbHandle db = tdb.connect_store();
+      db->set_next_commit_fault(fault);
       if (path == "no code") {
         sale.amount = "9";
-        return record_no_code_sale(tdb.connect_store(), sale, "散装");
+        return record_no_code_sale(db, sale, "散装");
       }
-      return record_sale(tdb.connect_store(), sale, {line_of(a, "可乐", "2")},
-                         path == "card" ? &charge : nullptr);
+      return record_sale(db, sale, {line_of(a, "可乐", "2")}, path == "card" ? &charge : nullptr);
     };
-    set_next_commit_fault(c.first_send);
-    const SaleOutcome first = send();
+    const SaleOutcome first = send(c.first_send);
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_FALSE(first.already_stored);
     sale.sold_at = "2016-08-11 06:25:00";
-    const SaleOutcome again = send();
+    const SaleOutcome again = send(DbCommitFault::None);
     EXPECT_TRUE(again.ok) << again.error;
     EXPECT_TRUE(again.already_stored);
     EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(sale.order_number)), "1");
@@ -961,8 +961,8 @@ TEST_F(SmallShopTest, ASaleLocksOnlyItsOwnGoods) {
   // in a lock wait time-out after a second, and be tried again until refused.
   DbHandle db = tdb.connect_store();
   ASSERT_TRUE(db_execute(db, "set innodb_lock_wait_timeout=1"));
-  set_conflict_retry_policy({std::chrono::milliseconds(1500), std::chrono::milliseconds(1),
-                             std::chrono::milliseconds(10)});
+  db->set_retry_policy({std::chrono::milliseconds(1500), std::chrono::milliseconds(1),
+                        std::chrono::milliseconds(10)});
   std::vector<CartLine> lines;
   for (int i = 4; i >= 0; --i) lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货", "1"));
   const SaleOutcome outcome = record_sale(db, header("S1"), lines);
@@ -1012,7 +1012,7 @@ TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {
   open();
   scan("A");
   const std::string order = window->sale().order_number();
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   pay("3");
   EXPECT_TRUE(still_open);
   EXPECT_NE(boxes.last_text().find("请不要重新收款"), std::string::npos);

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace kasvel {
 namespace {
 
@@ -119,9 +121,10 @@ std::vector<PleaseWaitWindow*> please_wait_windows() {
 
 TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
   ScreenWaitNotice notice(0);
+  Databases databases;
   PleaseWaitWindow* shown = nullptr;
   {
-    PleaseWait wait(notice);
+    PleaseWait wait(notice, databases);
     const auto windows = please_wait_windows();
     ASSERT_EQ(windows.size(), 1u);
     PleaseWaitWindow* window = windows.front();
@@ -138,14 +141,14 @@ TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), QStringLiteral("数据正在传输请稍后..."));
     {
-      PleaseWait inner(notice);
+      PleaseWait inner(notice, databases);
       EXPECT_EQ(&notice.window(), shown);
     }
     EXPECT_TRUE(window->isVisible());  // until the outer wait ends
   }
   EXPECT_FALSE(shown->isVisible());
   {
-    PleaseWait next(notice);
+    PleaseWait next(notice, databases);
     EXPECT_EQ(&notice.window(), shown);
     EXPECT_TRUE(shown->isVisible());
     EXPECT_EQ(please_wait_windows().size(), 1u);
@@ -154,18 +157,23 @@ TEST(PleaseWait, TheWindowShowsExactlyAsLongAsTheScopeAndServesTheNextWait) {
 
 TEST(PleaseWait, AQuickWaitShowsNothingAndASlowOneShowsAtItsNextStatement) {
   test::TestDatabase tdb;
-  DbHandle db = tdb.connect_store();
+  Databases databases;
+  databases.store_db.replace(tdb.connect_store());
+  const DbHandle db = databases.store_db;
   ScreenWaitNotice notice(60 * 60 * 1000);
   {
-    PleaseWait quick(notice);
+    PleaseWait quick(notice, databases);
     db_execute(db, "select 1");
     EXPECT_FALSE(notice.window().isVisible());
   }
   notice.set_delay_ms(0);
   {
-    PleaseWait slow(notice);
+    PleaseWait slow(notice, databases);
     EXPECT_TRUE(notice.window().isVisible());
     notice.window().hide();  // as if the delay ran out only now
+    // A background reader's statement on the same connection is not the wait's.
+    std::thread([&] { db_execute(db, "select 1"); }).join();
+    EXPECT_FALSE(notice.window().isVisible());
     db_execute(db, "select 1");
     EXPECT_TRUE(notice.window().isVisible());
   }
@@ -173,19 +181,20 @@ TEST(PleaseWait, AQuickWaitShowsNothingAndASlowOneShowsAtItsNextStatement) {
 
 TEST(PleaseWait, AWaitOfOneLongStatementShowsAtOnce) {
   ScreenWaitNotice notice;  // as the program has it
+  Databases databases;
   PleaseWaitWindow* window = nullptr;
   {
-    PleaseWait wait(notice, PleaseWait::Show::AtOnce);
+    PleaseWait wait(notice, databases, PleaseWait::Show::AtOnce);
     window = &notice.window();
     EXPECT_TRUE(window->isVisible());
   }
   EXPECT_FALSE(window->isVisible());
   notice.set_delay_ms(60 * 60 * 1000);
   {
-    PleaseWait outer(notice);
+    PleaseWait outer(notice, databases);
     EXPECT_FALSE(notice.window().isVisible());
     {
-      PleaseWait inner(notice, PleaseWait::Show::AtOnce);
+      PleaseWait inner(notice, databases, PleaseWait::Show::AtOnce);
       EXPECT_TRUE(notice.window().isVisible());
     }
     EXPECT_TRUE(notice.window().isVisible());  // until the outer wait ends

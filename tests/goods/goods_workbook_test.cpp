@@ -4,13 +4,13 @@
 #include "goods_fixture.h"
 #include "goods_sheet.h"
 #include "goods_tables.h"
+#include "goods_window_names.h"
 #include "goods_workbook_windows.h"
 #include "please_wait_window.h"
 #include "product_export_window.h"
 #include "product_import_window.h"
 #include "python_workbooks.h"
 #include "test_services.h"
-#include "window_names.h"
 
 #include <QAbstractItemView>
 #include <QCloseEvent>
@@ -138,7 +138,7 @@ class GoodsWorkbookTest : public ::testing::Test {
   void open_import(const fs::path& workbook, const std::function<void(QDialog&)>& step) {
     tsv.files.answers.push_back(workbook.string());
     tsv.opener.on_open = step;
-    EXPECT_TRUE(tsv.windows.open(window_names::kProductImportWindow));
+    EXPECT_TRUE(tsv.windows.open(goods_names::kProductImportWindow));
   }
   static void click_import(QDialog& window, const char* control_name = "按钮1") {
     QWidget* button = window.findChild<QWidget*>(QString::fromUtf8(control_name));
@@ -316,7 +316,7 @@ TEST_F(GoodsWorkbookTest, AFileThatIsNoWorkbookSaysSoInTheStatusBar) {
 
 // The administrator gate in front of the import is tested at the till's menu.
 TEST_F(GoodsWorkbookTest, ImportOffersBothKindsAndMakesNothingWhenCancelled) {
-  EXPECT_FALSE(tsv.windows.open(window_names::kProductImportWindow));  // the dialog is cancelled
+  EXPECT_FALSE(tsv.windows.open(goods_names::kProductImportWindow));  // the dialog is cancelled
   ASSERT_EQ(tsv.files.asked.size(), 1u);
   EXPECT_FALSE(tsv.files.asked[0].save);
   EXPECT_NE(tsv.files.asked[0].filter.find("*.xlsx"), std::string::npos);
@@ -510,7 +510,7 @@ class GoodsExportTest : public GoodsWorkbookTest {
       result = window.result();
       visible = window.isVisible();
     };
-    EXPECT_TRUE(tsv.windows.open(window_names::kProductExportWindow, nullptr));
+    EXPECT_TRUE(tsv.windows.open(goods_names::kProductExportWindow, nullptr));
   }
 
   GoodsRow first;
@@ -576,7 +576,7 @@ TEST_F(GoodsExportTest, TheWindowCannotBeClosedWhileItExports) {
     QTest::mouseClick(control<QWidget>(window, "超级按钮1"), Qt::LeftButton);
     visible = window.isVisible();
   };
-  EXPECT_TRUE(tsv.windows.open(window_names::kProductExportWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(goods_names::kProductExportWindow, nullptr));
   EXPECT_EQ(tsv.messages.last_text(),
             "导出失败，文件没有保存：" + (file("plain") / "goods.xlsx").string());
   EXPECT_TRUE(visible);

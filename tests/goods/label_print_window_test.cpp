@@ -1,6 +1,7 @@
 #include "label_print_window.h"
 
 #include "goods_fixture.h"
+#include "goods_window_names.h"
 #include "label_layout.h"
 #include "label_template_window.h"
 #include "qr_image.h"
@@ -8,7 +9,6 @@
 #include "sql_quote.h"
 #include "test_services.h"
 #include "text_box.h"
-#include "window_names.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -521,16 +521,13 @@ TEST_F(LabelPrintTest, OpeningRenewsTheConnectionsAndClosesTheReplacedOnes) {
 }
 
 TEST_F(LabelPrintTest, TheTillOpensTheWindowByItsName) {
-  EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                       window_names::kLabelPrintWindow),
-            0);
   register_label_windows(tsv.windows, services);
   add_local("111", "毛巾");
   std::size_t rows = 0;
   tsv.opener.on_open = [&](QDialog& opened) {
     rows = opened.findChild<QTreeWidget*>("超级列表框1")->topLevelItemCount();
   };
-  EXPECT_TRUE(tsv.windows.open(window_names::kLabelPrintWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(goods_names::kLabelPrintWindow, nullptr));
   EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"LabelPrintWindow"});
   EXPECT_EQ(rows, 1u);
 }

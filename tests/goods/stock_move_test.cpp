@@ -159,7 +159,7 @@ TEST_F(StockMoveTest, AMoveWhoseCommitAnswerIsLostIsLookedFor) {
     set_stock("10");
     tdb.exec("delete from kccx");
     store_db.replace(tdb.connect_store());
-    set_next_commit_fault(c.fault);
+    store_db.get()->set_next_commit_fault(c.fault);
     const StockMoveResult result = apply_stock_move(store_db, request("5", kIn));
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(stored("jhl2"), c.stock);

@@ -12,7 +12,6 @@
 #include "sql_quote.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "window_names.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -359,7 +358,8 @@ TEST_F(CrossBorderOrderTest, APaymentIsRecordedOnce) {
     const QString id = window->submitted_order_id();
     StandInPage page(*window);
     page.show();
-    set_next_commit_fault(c.fault);
+    // On the shop's connection, which the window opens afresh for the payment.
+    tsv.databases.shop_db.get()->set_next_commit_fault(c.fault);
     window->record_crossborder_payment(CrossBorderPayment::WechatPage, &page);
     window->record_crossborder_payment(CrossBorderPayment::WechatPage, &page);
     if (c.second_window) {

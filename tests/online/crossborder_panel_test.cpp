@@ -7,6 +7,7 @@
 #include "crossborder_panel.h"
 #include "file_http_server.h"
 #include "numbers.h"
+#include "online_window_names.h"
 #include "other_fee_window.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
@@ -15,7 +16,6 @@
 #include "text_box.h"
 #include "texts.h"
 #include "toast_window.h"
-#include "window_names.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -452,7 +452,7 @@ TEST_F(CrossBorderPanelTest, OtherFeesRefuseEmptyBoxes) {
 
 TEST_F(CrossBorderPanelTest, TheSettleAreaOpensTheOrderOnlyForAFullCart) {
   int opened = 0;
-  tsv.windows.add(std::string(window_names::kCrossBorderOrderWindow), [&](QWidget* from) {
+  tsv.windows.add(std::string(online_names::kCrossBorderOrderWindow), [&](QWidget* from) {
     ++opened;
     EXPECT_EQ(from, panel);
     auto* d = new QDialog();

@@ -9,7 +9,6 @@
 #include "shop_settings.h"
 #include "test_database.h"
 #include "test_services.h"
-#include "window_names.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -244,9 +243,6 @@ TEST_F(ParcelTrackingTest, TheCheckedButtonsRefuseAnEmptyNumberAndTheirTwinAsksA
 using ParcelTrackingMenuTest = CashierFixture;
 
 TEST_F(ParcelTrackingMenuTest, TheTillsMenuEntryOpensTheWindow) {
-  EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                       window_names::kParcelTrackingWindow),
-            0);
   CashierWindow& till = open();
   QAction* entry = nullptr;
   for (QAction* a : till.findChildren<QAction*>())

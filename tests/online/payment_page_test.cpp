@@ -9,7 +9,7 @@
 #include "shop_settings.h"
 #include "test_services.h"
 #include "payment_browser.h"
-#include "window_names.h"
+#include "online_window_names.h"
 
 #include "gbk.h"
 #include "online_windows.h"
@@ -457,7 +457,7 @@ TEST_F(RealBrowserTest, AlipayStartFormIsFilledSubmittedAndItsReturnPageBooks) {
   server.pages["/alipay/return"] = {"text/html; charset=GBK",
                                     "<html><body>" + gbk("验证成功") + "</body></html>"};
 
-  open(window_names::kAlipayPageWindow, [&](QDialog& window) {
+  open(online_names::kAlipayPageWindow, [&](QDialog& window) {
     EXPECT_EQ(window.windowTitle(), "跨境支付宝支付窗口");
     EXPECT_TRUE(window.windowState() & Qt::WindowMaximized);
     EXPECT_NE(window.findChild<QWidget*>("超文本浏览框1"), nullptr);
@@ -493,7 +493,7 @@ TEST_F(RealBrowserTest, WechatStartFormIsFilledAndItsResultPageBooks) {
       "text/html; charset=utf-8",
       "<html><body><p>SUCCESS</p><p>微信支付订单号：4200001234202612140009</p><p>商户订单号：KJ2026121400017</p></body></html>"};
 
-  open(window_names::kWechatPageWindow, [&](QDialog& window) {
+  open(online_names::kWechatPageWindow, [&](QDialog& window) {
     EXPECT_EQ(window.windowTitle(), "跨境微信支付窗口");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !host.payments.empty(); }, 60000));
   });
@@ -510,8 +510,8 @@ TEST_F(RealBrowserTest, WechatStartFormIsFilledAndItsResultPageBooks) {
 
 TEST_F(RealBrowserTest, NoPageWindowOpensWithoutAnOrder) {
   QWidget not_an_order;
-  EXPECT_FALSE(tsv.windows.open(window_names::kAlipayPageWindow, &not_an_order));
-  EXPECT_FALSE(tsv.windows.open(window_names::kWechatPageWindow, nullptr));
+  EXPECT_FALSE(tsv.windows.open(online_names::kAlipayPageWindow, &not_an_order));
+  EXPECT_FALSE(tsv.windows.open(online_names::kWechatPageWindow, nullptr));
   EXPECT_EQ(host.sales_ended, 0);
 }
 

@@ -3,6 +3,7 @@
 // shop's password format, and the consignee data with their region ids.
 // A fake order stands in for the order window and records what it is told.
 
+#include "online_window_names.h"
 #include "online_windows.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
@@ -11,7 +12,6 @@
 #include "text_box.h"
 #include "web_user_order.h"
 #include "web_users.h"
-#include "window_names.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -108,7 +108,7 @@ class WebUserWindowsTest : public ::testing::Test {
       login_closed = !window.isVisible();
       if (window.isVisible()) window.reject();  // the close box
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kWebLoginWindow, &order));
+    ASSERT_TRUE(tsv.windows.open(online_names::kWebLoginWindow, &order));
   }
 
   TestDatabase tdb;
@@ -232,7 +232,7 @@ class RegistrationTest : public WebUserWindowsTest {
       register_closed = !window.isVisible();
       if (window.isVisible()) window.reject();
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kWebRegisterWindow, &order));
+    ASSERT_TRUE(tsv.windows.open(online_names::kWebRegisterWindow, &order));
   }
   std::string users() const {
     return shop("select group_concat(concat_ws('|', user_name, password, email, user_card)) from " +
@@ -261,7 +261,7 @@ TEST_F(RegistrationTest, TheBoxesPrefillTheMailOnlyAndThePasswordIsMaskedAndEdit
     account->set_text("");
     EXPECT_EQ(find<TextBox>(window, "编辑框3")->text_utf8(), "");
   };
-  ASSERT_TRUE(tsv.windows.open(window_names::kWebRegisterWindow, &order));
+  ASSERT_TRUE(tsv.windows.open(online_names::kWebRegisterWindow, &order));
 }
 
 TEST_F(RegistrationTest, NoStoresNothingAndYesStoresTheUserAndAsksForTheConsignee) {
@@ -288,12 +288,13 @@ TEST_F(RegistrationTest, EmptyBoxesAndALostCommitAnswerAreHandled) {
     EXPECT_EQ(tsv.toast.last_text(), "全部为必填项，不得为空！");
     EXPECT_TRUE(tsv.messages.shown.empty());
   };
-  ASSERT_TRUE(tsv.windows.open(window_names::kWebRegisterWindow, &order));
+  ASSERT_TRUE(tsv.windows.open(online_names::kWebRegisterWindow, &order));
   EXPECT_EQ(users(), "");
 
   // The row was committed but the answer lost: found again, stored once.
   steps.erase("WebRegisterWindow");
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  // On the shop's connection, which the window opens afresh.
+  tsv.databases.shop_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   register_user(answer::kYes, [](QDialog&) {});
   EXPECT_EQ(users(), "小明|900150983CD24FB0D6963F7D28E17F72|小明@qq.com|6001");
   EXPECT_EQ(order.name, "小明");
@@ -441,7 +442,7 @@ TEST_F(ConsigneeTest, StoredDataAfterARegistrationEndTheRegistration) {
     click(window, "图形按钮1");
     register_closed = !window.isVisible();
   };
-  ASSERT_TRUE(tsv.windows.open(window_names::kWebRegisterWindow, &order));
+  ASSERT_TRUE(tsv.windows.open(online_names::kWebRegisterWindow, &order));
   EXPECT_TRUE(register_closed);
   EXPECT_EQ(addresses(), "2|张三收|小明@qq.com|1|1|3||某路1号|小明|110101199001011234");
 }

@@ -203,7 +203,7 @@ TEST_F(MemberAccountsTest, ARechargeWhoseCommitAnswerIsLostIsLookedFor) {
     change.balance_change = 100;
     change.log = log_entry();
     DbHandle till = tdb.connect_store();
-    set_next_commit_fault(c.fault);
+    till->set_next_commit_fault(c.fault);
     EXPECT_EQ(change_member_account(till, change).result, c.result);
     EXPECT_EQ(stored("ye6", id), c.balance);
   }
@@ -226,8 +226,9 @@ TEST_F(MemberAccountsTest, AChangeSentAgainIsStoredOnce) {
     recharge.member_id = id;
     recharge.balance_change = 100;
     recharge.log = log_entry();
-    set_next_commit_fault(c.first_send);
-    ASSERT_TRUE(change_member_account(tdb.connect_store(), recharge).ok());
+    const DbHandle first = tdb.connect_store();
+    first->set_next_commit_fault(c.first_send);
+    ASSERT_TRUE(change_member_account(first, recharge).ok());
     const AccountOutcome again = change_member_account(tdb.connect_store(), recharge);
     EXPECT_EQ(again.result, AccountResult::AlreadyStored);
     EXPECT_TRUE(again.ok());

@@ -4,7 +4,6 @@
 #include "member_window_fixture.h"
 #include "member_windows.h"
 #include "python_workbooks.h"
-#include "window_names.h"
 
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -198,7 +197,7 @@ TEST_F(MemberImportTest, StoresManyRowsToAStatementAndSettlesALostCommitAnswer) 
     SCOPED_TRACE(static_cast<int>(c.fault));
     tdb.exec("delete from xzhy");
     DbHandle till = tdb.connect_store();
-    set_next_commit_fault(c.fault);
+    till->set_next_commit_fault(c.fault);
     EXPECT_EQ(import_members(till, sheet).result, c.result);
     EXPECT_EQ(tdb.scalar("select count(*) from xzhy"), c.count);
   }

@@ -1,8 +1,8 @@
 #include "member_manager_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
+#include "people_window_names.h"
 #include "python_workbooks.h"
-#include "window_names.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -337,15 +337,11 @@ TEST_F(MemberManagerWindowTest, ExportsTheListAsItShows) {
 
 TEST_F(MemberManagerWindowTest, OpensFromTheRegistryAndTheImportAsksForTheWorkbookFirst) {
   register_member_windows(tsv.windows, tsv.services);
-  for (std::string_view name : {window_names::kMemberManagerWindow, window_names::kMemberImportWindow}) {
+  for (std::string_view name : {people_names::kMemberManagerWindow, people_names::kMemberImportWindow}) {
     EXPECT_TRUE(tsv.windows.has(name)) << name;
-    EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                         name),
-              0)
-        << name;
   }
   tsv.opener.on_open = [](QDialog& d) { d.close(); };
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberManagerWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberManagerWindow, nullptr));
   tsv.opener.opened.clear();
   auto w = open();
   click(*w, "图形按钮3");  // cancelled: no window

@@ -2,7 +2,7 @@
 #include "member_service_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
-#include "window_names.h"
+#include "people_window_names.h"
 
 #include <QLabel>
 
@@ -210,9 +210,6 @@ TEST_F(MemberPointsWindowTest, PrintsTheTicketOnlyAfterAStoredChange) {
 TEST_F(MemberPointsWindowTest, OpensFromTheServiceWindowOnly) {
   add_member("8001", "王芳", "50", "100");
   register_member_windows(tsv.windows, tsv.services);
-  EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                       window_names::kMemberPointsWindow),
-            0);
   auto shown = service("8001");
   std::string caption;
   tsv.opener.on_open = [&](QDialog& d) {
@@ -223,8 +220,8 @@ TEST_F(MemberPointsWindowTest, OpensFromTheServiceWindowOnly) {
   EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"MemberPointsWindow"});
   EXPECT_EQ(caption, "好邻居   会员积分操作面板");
   QWidget elsewhere;
-  EXPECT_FALSE(tsv.windows.open(window_names::kMemberPointsWindow, &elsewhere));
-  EXPECT_FALSE(tsv.windows.open(window_names::kMemberPointsWindow, nullptr));
+  EXPECT_FALSE(tsv.windows.open(people_names::kMemberPointsWindow, &elsewhere));
+  EXPECT_FALSE(tsv.windows.open(people_names::kMemberPointsWindow, nullptr));
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include "member_window_fixture.h"
 #include "list_rows.h"
 #include "member_windows.h"
-#include "window_names.h"
+#include "people_window_names.h"
 
 #include <QTest>
 #include <QThreadPool>
@@ -130,7 +130,7 @@ TEST_F(MemberPurchasesTest, ADoubleClickOpensTheLinesOfThatOrder) {
     }
   };
   // Opened from the service window as its history button does.
-  ASSERT_TRUE(tsv.windows.open(window_names::kMemberPurchasesWindow, &service));
+  ASSERT_TRUE(tsv.windows.open(people_names::kMemberPurchasesWindow, &service));
   EXPECT_EQ(tsv.opener.opened,
             (std::vector<std::string>{"MemberPurchasesWindow", "MemberOrderDetailWindow"}));
   EXPECT_EQ(caption, "好邻居   会员单号明细   明细单号：A100");

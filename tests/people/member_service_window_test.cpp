@@ -2,8 +2,8 @@
 #include "member_service_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
+#include "people_window_names.h"
 #include "till_member.h"
-#include "window_names.h"
 
 #include <QImage>
 #include <QLabel>
@@ -73,15 +73,16 @@ TEST_F(MemberServiceWindowTest, OpensWithTheMemberOfTheSale) {
   EXPECT_EQ(text(*w, "编辑框5"), "金卡");
   EXPECT_EQ(text(*w, "编辑框6"), "王芳");
   EXPECT_EQ(text(*w, "编辑框9"), "北京路1号");
-  EXPECT_EQ(text(*w, "ID"), id);
+  EXPECT_EQ(w->shown_member_id(), id);
   EXPECT_EQ(text(*w, "编辑框12"), "0.00");
   EXPECT_TRUE(find<QPushButton>(*w, "按钮3")->isEnabled());
   EXPECT_FALSE(find<QLabel>(*w, "标签1")->text().isEmpty());
 
   till.card.clear();
   auto empty = open();
-  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5", "ID"})
+  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4", "编辑框5"})
     EXPECT_EQ(text(*empty, name), "") << name;
+  EXPECT_EQ(empty->shown_member_id(), "");
   for (const char* name : {"编辑框6", "编辑框7", "编辑框8", "编辑框9"})
     EXPECT_EQ(text(*empty, name), "```") << name;
   EXPECT_FALSE(find<QPushButton>(*empty, "按钮3")->isEnabled());
@@ -118,6 +119,41 @@ TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
     EXPECT_EQ(text(*w, "编辑框1"), c.card_shown);
     EXPECT_EQ(find<QComboBox>(*w, "组合框1")->currentText().toStdString(), "会员卡");
   }
+}
+
+TEST_F(MemberServiceWindowTest, HoldsTheMemberItShowsAsRead) {
+  const std::string id = add_member("8001", "王芳", "50.50", "7.0", "139", "110101");
+  add_member("", "无卡", "1", "1", "13900000009");
+  auto w = open();
+  look_up(*w, "会员卡", "8001");
+  type_recharge(*w, "100", "0.00");
+  ShownMember shown = w->shown();
+  EXPECT_EQ(shown.member.id, id);
+  EXPECT_EQ(shown.member.card, "8001");
+  EXPECT_EQ(shown.member.name, "王芳");
+  EXPECT_EQ(shown.member.member_class, "金卡");
+  EXPECT_EQ(shown.member.balance, "50.50");  // as stored, not as a number re-written
+  EXPECT_EQ(shown.member.points, "7.0");
+  EXPECT_EQ(shown.member.phone, "139");
+  EXPECT_EQ(shown.recharge, "100");
+  EXPECT_EQ(shown.bonus, "0.00");
+  EXPECT_EQ(shown.document, find<QLabel>(*w, "标签1")->text().toStdString());
+
+  look_up(*w, "手机号", "nobody");  // found nobody: the member held stays
+  EXPECT_EQ(w->shown().member.id, id);
+  // A member without a card number is shown but is no member to act on.
+  look_up(*w, "手机号", "13900000009");
+  EXPECT_EQ(text(*w, "编辑框6"), "无卡");
+  EXPECT_EQ(w->shown().member.id, "");
+  EXPECT_FALSE(find<QPushButton>(*w, "按钮3")->isEnabled());
+  click(*w, "图形按钮18");
+  EXPECT_EQ(toast.last_text(), "没有获取到会员信息！");
+  look_up(*w, "会员卡", "8001");
+  click(*w, "图形按钮16");
+  shown = w->shown();
+  EXPECT_EQ(shown.member.id, "");
+  EXPECT_EQ(shown.member.name, "");
+  EXPECT_EQ(text(*w, "编辑框6"), "");
 }
 
 TEST_F(MemberServiceWindowTest, RechargesTheStoredBalanceAndLogsIt) {
@@ -272,7 +308,7 @@ TEST_F(MemberServiceWindowTest, ARechargeWhoseOutcomeIsUnknownIsStoredOnceWhenPr
   tsv.databases.store_db.replace(tdb.connect_store_whose_account_goes());
   type_recharge(*w, "100", "20");
   tsv.messages.shown.clear();
-  set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  tsv.databases.store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   click(*w, "图形按钮20");
   ASSERT_EQ(tsv.messages.shown.size(), 2u);  // the question, then the warning
   EXPECT_NE(tsv.messages.shown[1].text.find("无法确认余额充值是否成功"), std::string::npos);
@@ -357,8 +393,8 @@ TEST_F(MemberServiceWindowTest, EveryMemberActionNeedsAMemberShown) {
   look_up(*w, "会员卡", "8001");
   click(*w, "图形按钮17");
   click(*w, "图形按钮19");
-  EXPECT_EQ(requested, (std::vector<std::string>{std::string(window_names::kMemberPurchasesWindow),
-                                                  std::string(window_names::kMemberPointsWindow)}));
+  EXPECT_EQ(requested, (std::vector<std::string>{std::string(people_names::kMemberPurchasesWindow),
+                                                  std::string(people_names::kMemberPointsWindow)}));
   box(*w, "编辑框11")->clear();
   box(*w, "编辑框12")->setFocus();
   click(*w, "图形按钮18");
@@ -435,7 +471,7 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
   // Opened again from the till: the member of the sale, and still them after.
   auto w = open(&cashier);
   EXPECT_EQ(text(*w, "编辑框6"), "王芳二");
-  EXPECT_EQ(text(*w, "ID"), second);
+  EXPECT_EQ(w->shown_member_id(), second);
   w->close();
   EXPECT_EQ(cashier.sale().member_id(), second);
   EXPECT_EQ(cashier.sale().member()->name, "王芳二");
@@ -445,23 +481,19 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
 TEST_F(MemberServiceWindowTest, OpensFromTheRegistryAndHandsOverToTheTillItCameFrom) {
   const std::string id = add_member("8001", "王芳", "50", "7");
   register_member_windows(tsv.windows, tsv.services);
-  for (std::string_view name : {window_names::kMemberServiceWindow, window_names::kNewMemberWindow,
-                                window_names::kMemberClassWindow}) {
+  for (std::string_view name : {people_names::kMemberServiceWindow, people_names::kNewMemberWindow,
+                                people_names::kMemberClassWindow}) {
     EXPECT_TRUE(tsv.windows.has(name)) << name;
-    EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                         name),
-              0)
-        << name;
   }
   till.card = "8001";
   tsv.opener.on_open = [](QDialog& d) { d.close(); };
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, &till));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberServiceWindow, &till));
   EXPECT_EQ(tsv.opener.opened, std::vector<std::string>{"MemberServiceWindow"});
   EXPECT_EQ(till.handed, (std::vector<std::pair<std::string, std::string>>{{"8001", id}}));
   // Opened from elsewhere: nobody to hand the member to.
   QWidget elsewhere;
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, &elsewhere));
-  EXPECT_TRUE(tsv.windows.open(window_names::kMemberServiceWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberServiceWindow, &elsewhere));
+  EXPECT_TRUE(tsv.windows.open(people_names::kMemberServiceWindow, nullptr));
 }
 
 // What a scanner reads from a QR picture. The ticket's paper is the quiet

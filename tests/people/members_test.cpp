@@ -128,6 +128,66 @@ TEST(MemberLookupTest, ASharedCardStandsForTheMemberAlreadyChosenOrForNobody) {
   EXPECT_EQ(find_card_holder(nullptr, "VIP8001", first).result, CardHolder::Failed);
 }
 
+TEST(MemberLookupTest, TheTillGetsTheCardHolderAndTheirClassFromOneStatement) {
+  TestDatabase tdb;
+  TestServices s(tdb);
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.8'");
+  tdb.exec("insert into hyfl set flmc5='金卡', hyzk5='0.7'");  // names are not unique
+  tdb.exec("insert into hyfl set flmc5='Gold', hyzk5='0.9'");
+  tdb.exec("insert into hyfl set flmc5='gold', hyzk5='0.6'");
+  tdb.exec("insert into hyfl set flmc5='银卡 ', hyzk5='0.5'");
+  tdb.exec("insert into xzhy set hykh6='A1', hyfl6='金卡', hyxm6='甲', ye6='50.50', jf6='7'");
+  tdb.exec("insert into xzhy set hykh6='A2', hyfl6='gold', hyxm6='乙'");
+  tdb.exec("insert into xzhy set hykh6='A3', hyfl6='银卡', hyxm6='丙'");
+  tdb.exec("insert into xzhy set hykh6='A4', hyfl6='无此类', hyxm6='丁'");
+  tdb.exec("insert into xzhy set hykh6='S1', hyfl6='金卡', hyxm6='戊'");
+  tdb.exec("insert into xzhy set hykh6='s1', hyfl6='gold', hyxm6='己'");
+  const DbHandle db = s.databases.store_db;
+  const std::string shared = tdb.scalar("select xzhyid6 from xzhy where hyxm6='己'");
+
+  struct Case {
+    const char* card;
+    std::string known_id;
+    CardHolder result;
+    Found found_class;
+    const char* factor;
+  };
+  const Case cases[] = {
+      {"A1", "", CardHolder::One, Found::Yes, "0.8"},     // the lowest id of two classes
+      {"a2", "", CardHolder::One, Found::Yes, "0.6"},     // the class of its own letter case
+      {"A3", "", CardHolder::One, Found::No, ""},         // trailing blanks count
+      {"A4", "", CardHolder::One, Found::No, ""},         // no class row
+      {"S1", shared, CardHolder::One, Found::Yes, "0.6"},
+      {"S1", "", CardHolder::Several, Found::Failed, ""},  // no class read
+      {"nobody", "", CardHolder::None, Found::Failed, ""},
+      {"A%", "", CardHolder::None, Found::Failed, ""},
+      {"", shared, CardHolder::None, Found::Failed, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.card) + " / " + c.known_id);
+    const std::uint64_t sent = db->statements_sent();
+    const CardHolderWithClass got = find_card_holder_with_class(db, c.card, c.known_id);
+    EXPECT_EQ(db->statements_sent() - sent, *c.card ? 1u : 0u);
+    EXPECT_EQ(got.holder.result, c.result);
+    EXPECT_EQ(got.member_class.found, c.found_class);
+    EXPECT_EQ(got.member_class.member_class.factor, c.factor);
+    // The same member and class as the card's holder and then their class.
+    const CardHolderLookup holder = find_card_holder(db, c.card, c.known_id);
+    EXPECT_EQ(got.holder.member.id, holder.member.id);
+    EXPECT_EQ(got.holder.member.balance, holder.member.balance);
+    if (holder.result == CardHolder::One) {
+      const MemberClassLookup own = find_member_class(db, holder.member.member_class);
+      EXPECT_EQ(got.member_class.found, own.found);
+      EXPECT_EQ(got.member_class.member_class.id, own.member_class.id);
+    }
+  }
+  const CardHolderWithClass first = find_card_holder_with_class(db, "A1", "");
+  EXPECT_EQ(first.holder.member.name, "甲");
+  EXPECT_EQ(first.holder.member.balance, "50.50");
+  EXPECT_EQ(first.member_class.member_class.name, "金卡");
+  EXPECT_EQ(find_card_holder_with_class(nullptr, "A1", "").holder.result, CardHolder::Failed);
+}
+
 TEST(MemberLookupTest, RegistrationStartsWithNothingOnTheCard) {
   TestDatabase tdb;
   TestServices s(tdb);

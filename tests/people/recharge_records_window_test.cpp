@@ -1,7 +1,7 @@
 #include "member_window_fixture.h"
 #include "member_windows.h"
+#include "people_window_names.h"
 #include "recharge_records_window.h"
-#include "window_names.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -65,18 +65,15 @@ TEST_F(RechargeRecordsWindowTest, ListsTheWholeLogInTheOrderItWasWritten) {
 TEST_F(RechargeRecordsWindowTest, OpensFromTheRegistryAndStaysEmptyWithoutAConnection) {
   add_log_row(1, "8001", "操作事件：会员充值（现金）");
   register_member_windows(tsv.windows, tsv.services);
-  EXPECT_EQ(std::count(std::begin(window_names::kNotBuiltYet), std::end(window_names::kNotBuiltYet),
-                       window_names::kRechargeRecordsWindow),
-            0);
   int rows = -1;
   tsv.opener.on_open = [&](QDialog& d) {
     rows = find<QTreeWidget>(d, "超级列表框1")->topLevelItemCount();
     d.close();
   };
-  EXPECT_TRUE(tsv.windows.open(window_names::kRechargeRecordsWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(people_names::kRechargeRecordsWindow, nullptr));
   EXPECT_EQ(rows, 1);
   tsv.databases.store_db.replace(nullptr);
-  EXPECT_TRUE(tsv.windows.open(window_names::kRechargeRecordsWindow, nullptr));
+  EXPECT_TRUE(tsv.windows.open(people_names::kRechargeRecordsWindow, nullptr));
   EXPECT_EQ(rows, 0);
   EXPECT_TRUE(tsv.messages.shown.empty());
 }

@@ -7,7 +7,7 @@
 #include "member_windows.h"
 #include "reminder_list_window.h"
 #include "sale_reminder_dates.h"
-#include "window_names.h"
+#include "people_window_names.h"
 
 #include <QCheckBox>
 #include <QPlainTextEdit>
@@ -71,7 +71,7 @@ class ReminderWindowsTest : public MemberWindowFixture {
     tsv.opener.on_open = [&](QDialog& d) {
       if (d.objectName() == "ReminderListWindow") with_list(d);
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kReminderListWindow, nullptr));
+    ASSERT_TRUE(tsv.windows.open(people_names::kReminderListWindow, nullptr));
   }
 };
 
@@ -127,7 +127,7 @@ TEST_F(ReminderWindowsTest, TheSheetShowsTheOrderAndHowToReachTheMember) {
       goods = goods_text(d);
       locked = lock_box(d)->isChecked();
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kReminderListWindow, nullptr));
+    ASSERT_TRUE(tsv.windows.open(people_names::kReminderListWindow, nullptr));
     EXPECT_EQ(caption, "好邻居   提醒单详情");
     EXPECT_EQ(boxes["编辑框4"], id);
     EXPECT_EQ(boxes["编辑框1"], "2016年8月1日");
@@ -177,7 +177,7 @@ TEST_F(ReminderWindowsTest, SavingLocksOrUnlocksTheRowShownAndReloadsTheList) {
       box_after = lock_box(d)->isChecked();
       EXPECT_TRUE(d.isVisible());  // the sheet stays open
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kReminderListWindow, nullptr));
+    ASSERT_TRUE(tsv.windows.open(people_names::kReminderListWindow, nullptr));
     // Only the state of the row shown changes; its dates stay as stored.
     EXPECT_EQ(row_of(id), "2016年8月1日'|2016年8月11日|A100|" + c.state);
     EXPECT_EQ(state_of(other), c.stored);
@@ -218,7 +218,7 @@ TEST_F(ReminderWindowsTest, AReminderDeletedMeanwhileIsNotReportedAsSaved) {
       lock_box(d)->setChecked(c.checked);
       click(d, "图形按钮1");
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kReminderListWindow, nullptr));
+    ASSERT_TRUE(tsv.windows.open(people_names::kReminderListWindow, nullptr));
     EXPECT_EQ(tsv.messages.shown.back().text, c.message);
     EXPECT_EQ(tsv.messages.shown.back().icon, Icon::Error);
     EXPECT_EQ(tdb.scalar("select count(*) from tixo"), "0");
@@ -264,7 +264,7 @@ TEST_F(ReminderWindowsTest, TheDateWindowGivesThePaymentBothDatesOrNone) {
       click(d, c.button);
       open_after = d.isVisible();
     };
-    ASSERT_TRUE(tsv.windows.open(window_names::kReminderDateWindow, &sale));
+    ASSERT_TRUE(tsv.windows.open(people_names::kReminderDateWindow, &sale));
     EXPECT_EQ(caption, "好邻居   设定提示日期");
     EXPECT_EQ(boxes["编辑框1"], "2016年8月11日");
     EXPECT_EQ(boxes["编辑框2"], "2016年8月11日");
@@ -284,7 +284,7 @@ TEST_F(ReminderWindowsTest, TheDateWindowGivesThePaymentBothDatesOrNone) {
   }
   // Without a sale being paid there are no dates to set.
   QWidget elsewhere;
-  EXPECT_FALSE(tsv.windows.open(window_names::kReminderDateWindow, &elsewhere));
+  EXPECT_FALSE(tsv.windows.open(people_names::kReminderDateWindow, &elsewhere));
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ TEST(ReminderLock, ALostCommitAnswerIsSettledByReadingTheRow) {
     const std::string id = tdb.scalar("select max(tixoid) from tixo");
     DbSlot store;
     store.replace(tdb.connect_store());
-    set_next_commit_fault(c.fault);
+    store.get()->set_next_commit_fault(c.fault);
     EXPECT_EQ(set_reminder_contacted(store.get(), id, true), c.saved);
     EXPECT_EQ(tdb.scalar("select tixotxgl from tixo where tixoid=" + id), c.stored);
   }
