@@ -6,6 +6,7 @@
 // charge and the sale are stored together or not at all.
 
 #include "close_blocker.h"
+#include "sale.h"
 
 #include <QDialog>
 
@@ -13,20 +14,56 @@
 #include <string>
 
 class QEvent;
+class QPushButton;
 
 namespace kasvel {
 
-class PaymentWindow;
+struct Services;
 class TextBox;
+
+namespace test {
+struct PaymentProbe;
+}
+
+// What the card payment needs of the payment that opens it: the sale being
+// paid (read as it stands when the card is charged), the amounts the
+// payment window shows, and its steps around a charge.
+class CardPaymentHost {
+ public:
+  // The member, the lines and the header of the sale.
+  virtual const Sale& sale_to_pay() const = 0;
+  // The amount due and the points the sale earns.
+  virtual PaymentValues payment() const = 0;
+  // The till shows the member of the sale again: a charged card has a new
+  // balance.
+  virtual void show_member_again() = 0;
+  // After the charge and the sale were stored: the receipt and the till's
+  // new sale.
+  virtual void finish_paid_sale(bool customs_stored) = 0;
+
+ protected:
+  ~CardPaymentHost() = default;
+};
 
 class CardPaymentWindow : public BusyDialog {
   Q_OBJECT
 
  public:
-  explicit CardPaymentWindow(PaymentWindow& payment, QWidget* parent = nullptr);
+  CardPaymentWindow(Services& services, CardPaymentHost& payment, QWidget* parent = nullptr);
   // Shows the member on the till again: a paid card has a new balance.
   ~CardPaymentWindow() override;
 
+  // True once the card was charged and the sale stored.
+  bool paid() const { return m_paid; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  friend struct test::PaymentProbe;
+
+  void create_controls();
+  void connect_controls();
   // Caption, the card of the sale's member looked up, the amount due.
   void prepare_card_payment_window();
   // Fills the member boxes from the member whose card is exactly the text of
@@ -39,25 +76,21 @@ class CardPaymentWindow : public BusyDialog {
   void show_balance_after_deduction();
   // The charge and the sale in one transaction, then the receipt.
   void pay_with_member_card();
-
-  // True once the card was charged and the sale stored.
-  bool paid() const { return m_paid; }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
-
- private:
-  void create_controls();
-  void connect_controls();
   void show_member(const std::string (&fields)[9]);
 
-  PaymentWindow& m_payment;
+  Services& m_services;
+  CardPaymentHost& m_payment;
   TextBox* m_card = nullptr;
   TextBox* m_amount = nullptr;
   // The member looked up: id, card, class, name, phone, balance, points,
   // identity card and address, in the order of the look-up's fields.
   std::array<TextBox*, 9> m_member{};
   TextBox* m_balance_after = nullptr;
+  QPushButton* m_clear = nullptr;
+  QPushButton* m_clear_picture = nullptr;
+  QPushButton* m_search = nullptr;
+  QPushButton* m_search_picture = nullptr;
+  QPushButton* m_pay = nullptr;
   bool m_paid = false;
 };
 

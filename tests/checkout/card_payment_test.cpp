@@ -1,6 +1,7 @@
 #include "card_payment_window.h"
 #include "till_probe.h"
 #include "cashier_fixture.h"
+#include "payment_probe.h"
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "sql_quote.h"
@@ -73,7 +74,7 @@ class CardPaymentTest : public CashierFixture {
       auto& w = static_cast<PaymentWindow&>(d);
       current_payment = &w;
       box_of(w, "编辑框2")->set_text(received);
-      earned = box_of(w, "编辑框5")->text_utf8();
+      earned = PaymentProbe::payment(w).points_earned;
       w.findChild<QPushButton*>("图形按钮17")->click();
       payment_open = w.isVisible();
       kind_after = w.findChild<QLabel*>("透明标签2")->text().toStdString();
