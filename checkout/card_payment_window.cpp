@@ -23,22 +23,21 @@
 namespace kasvel {
 namespace {
 
-// The member boxes in the order of the columns that fill them.
+// The member boxes in the order of the columns that fill them, after the
+// row id (xzhyid6), which the window keeps without showing it.
 struct MemberBox {
   const char* box;
   const char* column;
-  const char* caption;  // nullptr: a box the cashier does not see
+  const char* caption;
 };
-constexpr MemberBox kMemberBoxes[9] = {
-    {"ID", "xzhyid6", nullptr},         {"编辑框2", "hykh6", "会员卡号："},
-    {"编辑框5", "hyfl6", "会员折扣："}, {"编辑框6", "hyxm6", "会员姓名："},
-    {"编辑框7", "hydh6", "联系手机："}, {"编辑框3", "ye6", "卡内余额："},
-    {"编辑框4", "jf6", "卡内积分："},   {"编辑框8", "hysr6", "身 份 证："},
-    {"编辑框9", "lxdz6", "联系地址："}};
+constexpr MemberBox kMemberBoxes[8] = {
+    {"编辑框2", "hykh6", "会员卡号："}, {"编辑框5", "hyfl6", "会员折扣："},
+    {"编辑框6", "hyxm6", "会员姓名："}, {"编辑框7", "hydh6", "联系手机："},
+    {"编辑框3", "ye6", "卡内余额："},   {"编辑框4", "jf6", "卡内积分："},
+    {"编辑框8", "hysr6", "身 份 证："}, {"编辑框9", "lxdz6", "联系地址："}};
 // Where the boxes the window reads stand in that list.
-constexpr std::size_t kIdField = 0;
-constexpr std::size_t kCardField = 1;
-constexpr std::size_t kBalanceField = 5;
+constexpr std::size_t kCardField = 0;
+constexpr std::size_t kBalanceField = 4;
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -75,7 +74,6 @@ void CardPaymentWindow::create_controls() {
   panel->setGeometry(456, 64, 384, 496);
   for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) {
     const MemberBox& m = kMemberBoxes[i];
-    if (!m.caption) continue;
     // The boxes stand one under the other in the order of their numbers.
     const int y = 72 + 56 * (QString::fromUtf8(m.box).mid(3).toInt() - 2);
     make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
@@ -86,24 +84,16 @@ void CardPaymentWindow::create_controls() {
   m_amount = make_till_box("编辑框11", panel, {120, 32, 248, 40});
   make_keypad(panel, {16, 112}, 280, m_card);
   m_pay = make_till_button("图形按钮11", "确认\n扣款", panel, {280, 200, 88, 248});
-
-  // Values the cashier does not see.
-  m_member[kIdField] = make_till_box(kMemberBoxes[kIdField].box, panel, {24, 56, 80, 20});
-  m_member[kIdField]->hide();
-  m_balance_after = make_till_box("编辑框10", panel, {24, 112, 80, 20});
-  m_balance_after->hide();
-  make_till_box("数量", panel, {8, 8, 80, 20})->hide();
 }
 
 void CardPaymentWindow::connect_controls() {
-  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
+  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::work_out_balance_after_deduction);
   connect_clicks(this, {m_clear, m_clear_picture}, [this] { clear_card_member_boxes(); });
   connect_clicks(this, {m_search, m_search_picture}, [this] { look_up_card_member(); });
   connect(m_pay, &QPushButton::clicked, this, &CardPaymentWindow::pay_with_member_card);
   // The member boxes show what the look-up found; the focus stays with the
   // card box.
-  for (TextBox* shown : m_member)
-    if (shown != m_member[kIdField]) shown->installEventFilter(this);
+  for (TextBox* shown : m_member) shown->installEventFilter(this);
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
@@ -120,8 +110,8 @@ void CardPaymentWindow::prepare_card_payment_window() {
 }
 
 void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
-  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i)
-    m_member[i]->set_text(fields[i]);
+  m_member_id = fields[0];
+  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) m_member[i]->set_text(fields[i + 1]);
 }
 
 void CardPaymentWindow::look_up_card_member() {
@@ -147,9 +137,9 @@ void CardPaymentWindow::clear_card_member_boxes() {
   m_card->setFocus();
 }
 
-void CardPaymentWindow::show_balance_after_deduction() {
-  m_balance_after->set_text(number_text(text_to_number(m_member[kBalanceField]->text_utf8()) -
-                                        text_to_number(m_amount->text_utf8())));
+void CardPaymentWindow::work_out_balance_after_deduction() {
+  m_balance_after = number_text(text_to_number(m_member[kBalanceField]->text_utf8()) -
+                                text_to_number(m_amount->text_utf8()));
 }
 
 void CardPaymentWindow::pay_with_member_card() {
@@ -158,7 +148,7 @@ void CardPaymentWindow::pay_with_member_card() {
   ReentryGuard guard(m_busy);
   if (!guard) return;
 
-  show_balance_after_deduction();
+  work_out_balance_after_deduction();
   const QString amount = m_amount->text();
   if (amount.isEmpty()) {
     m_services.toast.show("请输入要扣款的金额！");
@@ -184,7 +174,7 @@ void CardPaymentWindow::pay_with_member_card() {
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
   const Sale& of_payment = m_payment.sale_to_pay();
-  const auto found = sql_id(m_member[kIdField]->text_utf8());
+  const auto found = sql_id(m_member_id);
   const auto of_sale = sql_id(of_payment.member().id);
   if (!found || !of_sale || *found != *of_sale) {
     m_services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",

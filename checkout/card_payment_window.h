@@ -72,20 +72,26 @@ class CardPaymentWindow : public BusyDialog {
   // Empties the card box and the member boxes: nobody is charged until a
   // card is looked up again.
   void clear_card_member_boxes();
-  // "编辑框10" = balance − amount to deduct.
-  void show_balance_after_deduction();
+  // The balance after the deduction: balance − amount to deduct.
+  void work_out_balance_after_deduction();
   // The charge and the sale in one transaction, then the receipt.
   void pay_with_member_card();
+  // The look-up's fields: row id, card, class, name, phone, balance,
+  // points, identity card and address.
   void show_member(const std::string (&fields)[9]);
 
   Services& m_services;
   CardPaymentHost& m_payment;
   TextBox* m_card = nullptr;
   TextBox* m_amount = nullptr;
-  // The member looked up: id, card, class, name, phone, balance, points,
+  // The member looked up: card, class, name, phone, balance, points,
   // identity card and address, in the order of the look-up's fields.
-  std::array<TextBox*, 9> m_member{};
-  TextBox* m_balance_after = nullptr;
+  std::array<TextBox*, 8> m_member{};
+  // Values the cashier does not see: the row id of the member looked up,
+  // the only member that may be charged, and the balance the deduction
+  // leaves.
+  std::string m_member_id;
+  std::string m_balance_after;
   QPushButton* m_clear = nullptr;
   QPushButton* m_clear_picture = nullptr;
   QPushButton* m_search = nullptr;

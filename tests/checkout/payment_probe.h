@@ -24,6 +24,9 @@ struct PaymentProbe {
     w.finish_paid_sale(customs_stored);
   }
   static PrintUnit& print_unit(PaymentWindow& w) { return w.m_printer; }
+  // The card window's member row id and the balance the deduction leaves.
+  static std::string card_member_id(const CardPaymentWindow& w) { return w.m_member_id; }
+  static std::string balance_after(const CardPaymentWindow& w) { return w.m_balance_after; }
 };
 
 }  // namespace kasvel::test
