@@ -35,12 +35,10 @@ DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
   m_day->setReadOnly(true);
   m_day->hide();
 
-  const ButtonPair query =
-      make_report_buttons(this, "按钮1", "图形按钮1", "查询", {420, y + 4, 160, 44});
-  const ButtonPair export_buttons =
-      make_report_buttons(this, "按钮2", "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
-  connect_clicks(this, query, [this] { query_day_sales(); });
-  connect_clicks(this, export_buttons, [this] { export_sales(ExportNotice::Toast); });
+  connect_clicks(this,
+                 make_report_buttons(this, "按钮1", "图形按钮1", "查询", {420, y + 4, 160, 44}),
+                 [this] { query_day_sales(); });
+  add_export_buttons({600, y + 4, 180, 44}, ExportNotice::Toast);
   connect(m_picker, &QDateEdit::dateChanged, this, [this] { make_day_text(); });
 
   make_day_text();

@@ -23,9 +23,7 @@ const SalesListLook kTotalsLook{
 SalesTotalsWindow::SalesTotalsWindow(Services& services, QWidget* parent)
     : SalesListWindow(services, kTotalsLook, parent) {
   const int y = kOwnControlsTop;
-  connect_clicks(
-      this, make_report_buttons(this, "按钮2", "图形按钮2", "导出到excel", {600, y + 4, 180, 44}),
-      [this] { export_sales(ExportNotice::MessageBox); });
+  add_export_buttons({600, y + 4, 180, 44}, ExportNotice::MessageBox);
   compute_sales_totals();
 }
 

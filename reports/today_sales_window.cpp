@@ -47,10 +47,8 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
   m_print_products->setGeometry(20, y + 8, 180, 36);
   const ButtonPair print =
       make_report_buttons(this, "按钮1", "图形按钮1", "打印当日销售单据", {220, y + 4, 220, 44});
-  const ButtonPair export_buttons =
-      make_report_buttons(this, "按钮2", "图形按钮2", "导出到excel", {460, y + 4, 160, 44});
   connect_clicks(this, print, [this] { print_today_sales(); });
-  connect_clicks(this, export_buttons, [this] { export_sales(ExportNotice::MessageBox); });
+  add_export_buttons({460, y + 4, 160, 44}, ExportNotice::MessageBox);
 
   list_todays_sales();
 }
