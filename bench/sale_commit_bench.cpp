@@ -32,6 +32,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <mysql.h>
@@ -109,6 +110,9 @@ void finish_sale(PaymentWindow* payment) {
 std::vector<std::string> g_trips;
 double commit_through_the_till(int lines) {
   PaymentWindow* payment = prepare_sale(lines);
+  // The cashier's commit: the window's hidden commit button does what its
+  // picture button does.
+  auto* commit = payment->findChild<QPushButton*>("按钮16");
   on_top(g_window);
   PaintWatcher drawn(till_cart(g_window));
   const QRegion rows = drawn.rows();
@@ -117,7 +121,7 @@ double commit_through_the_till(int lines) {
   g_db->set_trip_log(&trips);
   QElapsedTimer clock;
   clock.start();
-  payment->commit_sale();
+  commit->click();
   // What the new sale left for the window thread (the emptied cart's
   // repaint) runs before the cashier's next key.
   QCoreApplication::processEvents();
