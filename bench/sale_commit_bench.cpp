@@ -36,6 +36,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QTreeWidget>
 
 #include <mysql.h>
@@ -122,13 +123,16 @@ struct Round {
 // The till's commit of one prepared sale.
 Round commit_through_the_till(int lines) {
   PaymentWindow* payment = prepare_sale(lines);
+  // The cashier's commit: the window's hidden commit button does what its
+  // picture button does.
+  auto* commit = payment->findChild<QPushButton*>("按钮16");
   on_top(g_window);
   PaintWatcher drawn(till_cart(g_window));
   const QRegion rows = drawn.rows();
   const std::uint64_t before = g_db->statements_sent();
   QElapsedTimer clock;
   clock.start();
-  payment->commit_sale();
+  commit->click();
   Round r;
   r.call = clock.nsecsElapsed() / 1e6;
   // What the new sale left for the window thread (the emptied cart's

@@ -19,6 +19,7 @@
 #include "sql_quote.h"
 
 #include <QApplication>
+#include <QPushButton>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -143,7 +144,7 @@ long memory_after_sale(const char* host, const char* schema) {
       PaymentWindow payment(bench.services, window);
       payment.show();
       QCoreApplication::processEvents();
-      payment.commit_sale();
+      payment.findChild<QPushButton*>("按钮16")->click();
       QCoreApplication::processEvents();
       const bool sold = window.sale().line_count() == 0 && !bench.printer.jobs.empty();
       if (sold) kb = resident_kb(getpid());

@@ -2,13 +2,9 @@
 
 #include "qt_text.h"
 #include "sale_rules.h"
-#include "till_sale.h"
-#include "customer_display.h"
 #include "database.h"
 #include "members.h"
 #include "numbers.h"
-#include "on_click.h"
-#include "payment_window.h"
 #include "reentry_guard.h"
 #include "sale_records.h"
 #include "shop_settings.h"
@@ -24,30 +20,24 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include <cmath>
-
 namespace kasvel {
 namespace {
 
-constexpr const char* kNoMemberName = "姓名";
-
-
-// The member boxes in the order of the columns that fill them.
+// The member boxes in the order of the columns that fill them, after the
+// row id (xzhyid6), which the window keeps without showing it.
 struct MemberBox {
   const char* box;
   const char* column;
-  const char* caption;  // nullptr: a box the cashier does not see
+  const char* caption;
 };
-constexpr MemberBox kMemberBoxes[9] = {
-    {"ID", "xzhyid6", nullptr},         {"编辑框2", "hykh6", "会员卡号："},
-    {"编辑框5", "hyfl6", "会员折扣："}, {"编辑框6", "hyxm6", "会员姓名："},
-    {"编辑框7", "hydh6", "联系手机："}, {"编辑框3", "ye6", "卡内余额："},
-    {"编辑框4", "jf6", "卡内积分："},   {"编辑框8", "hysr6", "身 份 证："},
-    {"编辑框9", "lxdz6", "联系地址："}};
+constexpr MemberBox kMemberBoxes[8] = {
+    {"编辑框2", "hykh6", "会员卡号："}, {"编辑框5", "hyfl6", "会员折扣："},
+    {"编辑框6", "hyxm6", "会员姓名："}, {"编辑框7", "hydh6", "联系手机："},
+    {"编辑框3", "ye6", "卡内余额："},   {"编辑框4", "jf6", "卡内积分："},
+    {"编辑框8", "hysr6", "身 份 证："}, {"编辑框9", "lxdz6", "联系地址："}};
 // Where the boxes the window reads stand in that list.
-constexpr std::size_t kIdField = 0;
-constexpr std::size_t kCardField = 1;
-constexpr std::size_t kBalanceField = 5;
+constexpr std::size_t kCardField = 0;
+constexpr std::size_t kBalanceField = 4;
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -59,53 +49,8 @@ QPushButton { font-size: 18px; }
 
 }  // namespace
 
-// ----- the entry from the payment window -----
-
-void PaymentWindow::open_card_payment() {
-  if (m_busy) return;
-  const TicketMember member = ticket_member(m_till.sale());
-  const double balance = text_to_number(member.balance);
-  // The received amount counts only with its whole part here.
-  const double received = std::trunc(text_to_number(m_received->text_utf8()));
-  if (member.card.empty() || member.name == kNoMemberName || !above_zero(balance - received)) {
-    m_services.toast.show("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
-    return;
-  }
-  if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", kNoticeTitle, Buttons::YesNo,
-                              Icon::Question) != answer::kYes)
-    return;
-
-  // While the card window is open the sale is not committed from here.
-  ReentryGuard guard(m_busy);
-
-  m_kind->setText("储值卡");
-  m_received->set_text("会员卡扣款");
-  m_change->set_text("0");
-  bool paid = false;
-  {
-    CardPaymentWindow card_window(*this);
-    m_services.opener.open_modal(card_window);
-    paid = card_window.paid();
-  }
-  if (paid) {
-    show_on_display(m_change->text(), lamp::kChange);
-    guard.release();
-    accept();
-    m_till.reset_member_of_sale();
-    return;
-  }
-  // Closed without paying: back to cash, so that a commit from here cannot
-  // store a card sale that took nothing from the card.
-  m_kind->setText("现金");
-  m_received->set_text(m_due->text());
-  m_received->setFocus();
-  m_received->selectAll();
-}
-
-// ----- the card window -----
-
-CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
-    : BusyDialog(parent), m_payment(payment) {
+CardPaymentWindow::CardPaymentWindow(Services& services, CardPaymentHost& payment, QWidget* parent)
+    : BusyDialog(parent), m_services(services), m_payment(payment) {
   setObjectName("CardPaymentWindow");
   resize(843, 587);
   setStyleSheet(kStyle);
@@ -114,22 +59,21 @@ CardPaymentWindow::CardPaymentWindow(PaymentWindow& payment, QWidget* parent)
   prepare_card_payment_window();
 }
 
-CardPaymentWindow::~CardPaymentWindow() { m_payment.till().show_member_on_cashier(); }
+CardPaymentWindow::~CardPaymentWindow() { m_payment.show_member_again(); }
 
 void CardPaymentWindow::create_controls() {
   make_till_label("透明标签1", "会员卡号：", this, {16, 16, 104, 40});
   m_card = make_till_box("编辑框1", this, {120, 16, 344, 40});
-  make_till_button("按钮1", "清空", this, {472, 16, 80, 40});
-  make_till_button("图形按钮15", "清空", this, {584, 16, 80, 40});
-  make_till_button("按钮2", "搜索", this, {672, 16, 152, 40});
-  make_till_button("图形按钮16", "搜索", this, {672, 16, 152, 40});
+  m_clear = make_till_button("按钮1", "清空", this, {472, 16, 80, 40});
+  m_clear_picture = make_till_button("图形按钮15", "清空", this, {584, 16, 80, 40});
+  m_search = make_till_button("按钮2", "搜索", this, {672, 16, 152, 40});
+  m_search_picture = make_till_button("图形按钮16", "搜索", this, {672, 16, 152, 40});
 
   auto* panel = new QGroupBox(this);
   panel->setObjectName("分组框1");
   panel->setGeometry(456, 64, 384, 496);
   for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) {
     const MemberBox& m = kMemberBoxes[i];
-    if (!m.caption) continue;
     // The boxes stand one under the other in the order of their numbers.
     const int y = 72 + 56 * (QString::fromUtf8(m.box).mid(3).toInt() - 2);
     make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
@@ -138,32 +82,23 @@ void CardPaymentWindow::create_controls() {
   }
   make_till_label("透明标签10", "余额扣款：", panel, {16, 32, 104, 40});
   m_amount = make_till_box("编辑框11", panel, {120, 32, 248, 40});
-  make_keypad(panel, {16, 112}, 280);
-  make_till_button("图形按钮11", "确认\n扣款", panel, {280, 200, 88, 248});
-
-  // Values the cashier does not see.
-  m_member[kIdField] = make_till_box(kMemberBoxes[kIdField].box, panel, {24, 56, 80, 20});
-  m_member[kIdField]->hide();
-  m_balance_after = make_till_box("编辑框10", panel, {24, 112, 80, 20});
-  m_balance_after->hide();
-  make_till_box("数量", panel, {8, 8, 80, 20})->hide();
+  make_keypad(panel, {16, 112}, 280, m_card);
+  m_pay = make_till_button("图形按钮11", "确认\n扣款", panel, {280, 200, 88, 248});
 }
 
 void CardPaymentWindow::connect_controls() {
-  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
-  on_click(this, {"按钮1", "图形按钮15"}, [this] { clear_card_member_boxes(); });
-  on_click(this, {"按钮2", "图形按钮16"}, [this] { look_up_card_member(); });
-  on_click(this, "图形按钮11", [this] { pay_with_member_card(); });
-  connect_keypad(this, m_card);
+  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::work_out_balance_after_deduction);
+  connect_clicks(this, {m_clear, m_clear_picture}, [this] { clear_card_member_boxes(); });
+  connect_clicks(this, {m_search, m_search_picture}, [this] { look_up_card_member(); });
+  connect(m_pay, &QPushButton::clicked, this, &CardPaymentWindow::pay_with_member_card);
   // The member boxes show what the look-up found; the focus stays with the
   // card box.
-  for (TextBox* shown : m_member)
-    if (shown != m_member[kIdField]) shown->installEventFilter(this);
+  for (TextBox* shown : m_member) shown->installEventFilter(this);
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
-  set_shop_title(*this, m_payment.services().settings(), "会员扣款");
-  const std::string card = m_payment.till().sale().member_card();
+  set_shop_title(*this, m_services.settings(), "会员扣款");
+  const std::string card = m_payment.sale_to_pay().member_card();
   m_card->setFocus();
   if (card.empty()) {
     m_card->set_text(QString());
@@ -175,18 +110,18 @@ void CardPaymentWindow::prepare_card_payment_window() {
 }
 
 void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
-  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i)
-    m_member[i]->set_text(fields[i]);
+  m_member_id = fields[0];
+  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) m_member[i]->set_text(fields[i + 1]);
 }
 
 void CardPaymentWindow::look_up_card_member() {
-  DbHandle db = m_payment.services().databases.store_db.get();
+  DbHandle db = m_services.databases.store_db.get();
   if (!db) return;
   // A card shared by several members stands for the member of the sale
   // when they are one of them; otherwise for none of them, since only the
   // member of the sale can be charged.
-  const CardHolderLookup found = find_card_holder(db, m_card->text_utf8(),
-                                                  m_payment.till().sale().member_id());
+  const CardHolderLookup found =
+      find_card_holder(db, m_card->text_utf8(), m_payment.sale_to_pay().member_id());
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
   const Member m = found.result == CardHolder::One ? found.member : Member{};
@@ -202,9 +137,9 @@ void CardPaymentWindow::clear_card_member_boxes() {
   m_card->setFocus();
 }
 
-void CardPaymentWindow::show_balance_after_deduction() {
-  m_balance_after->set_text(number_text(text_to_number(m_member[kBalanceField]->text_utf8()) -
-                                        text_to_number(m_amount->text_utf8())));
+void CardPaymentWindow::work_out_balance_after_deduction() {
+  m_balance_after = number_text(text_to_number(m_member[kBalanceField]->text_utf8()) -
+                                text_to_number(m_amount->text_utf8()));
 }
 
 void CardPaymentWindow::pay_with_member_card() {
@@ -213,17 +148,17 @@ void CardPaymentWindow::pay_with_member_card() {
   ReentryGuard guard(m_busy);
   if (!guard) return;
 
-  show_balance_after_deduction();
+  work_out_balance_after_deduction();
   const QString amount = m_amount->text();
   if (amount.isEmpty()) {
-    m_payment.services().toast.show("请输入要扣款的金额！");
+    m_services.toast.show("请输入要扣款的金额！");
     return;
   }
   // One whole number and nothing else: "12abc" would be charged as 12 and
   // stored as typed.
   const std::string typed = amount.toStdString();
   if (!text_is_number(typed) || !above_zero(text_to_number(typed))) {
-    m_payment.services().toast.show("扣款金额必须是大于0的数字！", 500);
+    m_services.toast.show("扣款金额必须是大于0的数字！", 500);
     m_amount->setFocus();
     m_amount->selectAll();
     return;
@@ -231,50 +166,48 @@ void CardPaymentWindow::pay_with_member_card() {
   // More digits than a stored balance keeps: the balance left would be
   // stored rounded.
   if (!number_fits_stored_text(typed)) {
-    m_payment.services().toast.show("扣款金额的有效数字超过13位，无法准确保存！", 500);
+    m_services.toast.show("扣款金额的有效数字超过13位，无法准确保存！", 500);
     m_amount->setFocus();
     m_amount->selectAll();
     return;
   }
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
-  TillSale& cashier = m_payment.till();
-  Services& services = m_payment.services();
-  const auto found = sql_id(m_member[kIdField]->text_utf8());
-  const auto of_sale = sql_id(cashier.sale().member_id());
+  const Sale& of_payment = m_payment.sale_to_pay();
+  const auto found = sql_id(m_member_id);
+  const auto of_sale = sql_id(of_payment.member_id());
   if (!found || !of_sale || *found != *of_sale) {
-    services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
-                       kNoticeTitle, Icon::Warning);
+    m_services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
+                             kNoticeTitle, Icon::Warning);
     m_card->setFocus();
     return;
   }
-  if (services.messages.ask("您确定要给会员[" + m_member[kCardField]->text_utf8() + "]扣款吗？",
-                            kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
+  if (m_services.messages.ask("您确定要给会员[" + m_member[kCardField]->text_utf8() + "]扣款吗？",
+                              kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
-  SaleHeader sale = sale_header(cashier.sale(), now_text(services.clock.now()),
-                                services.session.cashier, services.settings());
+  SaleHeader sale = sale_header(of_payment, now_text(m_services.clock.now()),
+                                m_services.session.cashier, m_services.settings());
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
   sale.points_earned = m_payment.payment().points_earned;
-  sale.add_points = m_payment.services().settings().card_payment_earns_points();
+  sale.add_points = m_services.settings().card_payment_earns_points();
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =
-      record_sale(services.databases.store_db.get(), sale, cashier.sale().lines(), &charge);
+      record_sale(m_services.databases.store_db.get(), sale, of_payment.lines(), &charge);
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
     // were, so the cashier can correct the amount or pay otherwise. A charge
     // that may be stored is said to be so, never to be tried again.
-    services.messages.tell(outcome.unknown
-                               ? outcome.error
-                               : "余额扣款失败！" + outcome.error + "，本次销售没有保存。",
-                           "错误", Icon::Error);
+    m_services.messages.tell(
+        outcome.unknown ? outcome.error : "余额扣款失败！" + outcome.error + "，本次销售没有保存。",
+        "错误", Icon::Error);
     return;
   }
-  services.toast.show("余额扣款成功！");
+  m_services.toast.show("余额扣款成功！");
   m_paid = true;
   // The receipt shows the balance and points after this payment.
-  cashier.show_member_on_cashier();
+  m_payment.show_member_again();
   m_payment.finish_paid_sale(outcome.customs_stored);
   guard.release();
   accept();
@@ -285,7 +218,4 @@ bool CardPaymentWindow::eventFilter(QObject* watched, QEvent* event) {
     m_card->setFocus();
   return QDialog::eventFilter(watched, event);
 }
-
-
-
 }  // namespace kasvel

@@ -21,10 +21,11 @@ CustomsIdWindow::CustomsIdWindow(Services& services, TillSale& cashier, QWidget*
     const char* box;
     int y;
     std::string CustomsData::*value;
-  } rows[] = {{"yonghuID2", "收货人：", 16, "编辑框1", 24, &CustomsData::name},
-              {"yonghuID10", "身份证：", 16, "编辑框4", 56, &CustomsData::id_number},
-              {"yonghuID12", "手机号：", 16, "编辑框2", 88, &CustomsData::phone},
-              {"yonghuID9", "地址：", 32, "编辑框3", 120, &CustomsData::address}};
+    TextBox** member;
+  } rows[] = {{"yonghuID2", "收货人：", 16, "编辑框1", 24, &CustomsData::name, &m_name},
+              {"yonghuID10", "身份证：", 16, "编辑框4", 56, &CustomsData::id_number, &m_id_number},
+              {"yonghuID12", "手机号：", 16, "编辑框2", 88, &CustomsData::phone, &m_phone},
+              {"yonghuID9", "地址：", 32, "编辑框3", 120, &CustomsData::address, &m_address}};
   for (const auto& r : rows) {
     auto* label = new QLabel(r.caption, this);
     label->setObjectName(r.label);
@@ -32,6 +33,7 @@ CustomsIdWindow::CustomsIdWindow(Services& services, TillSale& cashier, QWidget*
     auto* box = new TextBox(r.box, this);
     box->setGeometry(80, r.y, 352, 20);
     box->set_text(m_cashier.sale().customs().*r.value);
+    *r.member = box;
   }
   (new TextBox("编辑框5", this))->hide();
   auto* ok = new QPushButton("确定", this);
@@ -42,18 +44,17 @@ CustomsIdWindow::CustomsIdWindow(Services& services, TillSale& cashier, QWidget*
 }
 
 void CustomsIdWindow::confirm_customs_data() {
-  auto text = [this](const char* name) { return findChild<TextBox*>(name)->text_utf8(); };
-  for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4"}) {
-    if (text(name).empty()) {
+  for (const TextBox* box : {m_name, m_phone, m_address, m_id_number}) {
+    if (box->text_utf8().empty()) {
       m_services.toast.show("对不起，您填写完整信息！");
       return;
     }
   }
   CustomsData& data = m_cashier.sale().customs();
-  data.phone = text("编辑框2");
-  data.name = text("编辑框1");
-  data.id_number = text("编辑框4");
-  data.address = text("编辑框3");
+  data.phone = m_phone->text_utf8();
+  data.name = m_name->text_utf8();
+  data.id_number = m_id_number->text_utf8();
+  data.address = m_address->text_utf8();
   accept();
   m_services.windows.open(checkout_names::kPaymentWindow, &m_cashier.till_widget());
 }

@@ -6,6 +6,7 @@
 
 namespace kasvel {
 
+class TextBox;
 class TillSale;
 struct Services;
 
@@ -21,6 +22,10 @@ class CustomsIdWindow : public QDialog {
  private:
   Services& m_services;
   TillSale& m_cashier;
+  TextBox* m_name = nullptr;       // "编辑框1"
+  TextBox* m_phone = nullptr;      // "编辑框2"
+  TextBox* m_address = nullptr;    // "编辑框3"
+  TextBox* m_id_number = nullptr;  // "编辑框4"
 };
 
 }  // namespace kasvel

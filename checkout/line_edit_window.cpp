@@ -5,7 +5,6 @@
 #include "till_sale.h"
 #include "line_edit.h"
 #include "numbers.h"
-#include "on_click.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "till_widgets.h"
@@ -94,10 +93,10 @@ void LineEditWindow::create_controls() {
   line->setObjectName("标签1");
   line->setGeometry(0, 240, 488, 2);
   line->setFrameShape(QFrame::HLine);
-  make_keypad(group, {16, 256}, 312);
-  auto* ok = new QPushButton("确定", group);
-  ok->setObjectName("图形按钮11");
-  ok->setGeometry(312, 344, 88, 248);
+  make_keypad(group, {16, 256}, 312, m_factor);
+  m_ok = new QPushButton("确定", group);
+  m_ok->setObjectName("图形按钮11");
+  m_ok->setGeometry(312, 344, 88, 248);
   // The keypad never takes the focus from the box it types into.
   for (QWidget* w : std::initializer_list<QWidget*>{m_gift, m_discount, m_reduction})
     w->setFocusPolicy(Qt::NoFocus);
@@ -105,7 +104,7 @@ void LineEditWindow::create_controls() {
     b->setFocusPolicy(Qt::NoFocus);
     b->setAutoDefault(false);
   }
-  ok->setDefault(true);
+  m_ok->setDefault(true);
   // The window's own box, over the group box.
   m_subtotal = box("xiaoji", this, {136, 208, 128, 40});
   m_subtotal->raise();
@@ -119,8 +118,7 @@ void LineEditWindow::connect_controls() {
   connect(m_discount, &QRadioButton::clicked, this, [this] { choose_mode(true); });
   connect(m_reduction, &QRadioButton::clicked, this, [this] { choose_mode(false); });
   connect(m_gift, &QCheckBox::clicked, this, &LineEditWindow::toggle_gift);
-  connect_keypad(this, m_factor);
-  on_click(this, "图形按钮11", [this] { commit_line_edit(); });
+  connect(m_ok, &QPushButton::clicked, this, &LineEditWindow::commit_line_edit);
   for (TextBox* b : {m_factor, m_price, m_quantity, m_subtotal}) b->installEventFilter(this);
 }
 

@@ -11,6 +11,7 @@
 
 class QCheckBox;
 class QLabel;
+class QPushButton;
 class QRadioButton;
 
 namespace kasvel {
@@ -54,6 +55,7 @@ class LineEditWindow : public QDialog {
   QLabel* m_base_price = nullptr;
   QLabel* m_subtotal_label = nullptr;
   QCheckBox* m_gift = nullptr;
+  QPushButton* m_ok = nullptr;  // "图形按钮11"
   QRadioButton* m_discount = nullptr;
   QRadioButton* m_reduction = nullptr;
   TextBox* m_factor = nullptr;

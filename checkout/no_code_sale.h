@@ -11,8 +11,8 @@ namespace kasvel {
 class TillSale;
 class TextBox;
 
-// Asks for the remark of a no-code sale, kept in the till's hidden box
-// "无码备注". However the window is closed, the remark in its box is kept.
+// Asks for the remark of a no-code sale, kept as the sale's no-code remark.
+// However the window is closed, the remark in its box is kept.
 class NoCodeRemarkWindow : public QDialog {
   Q_OBJECT
 
@@ -24,7 +24,7 @@ class NoCodeRemarkWindow : public QDialog {
   void load_no_code_remark();
   // Keeps the remark and closes the window ("确定", Enter).
   void confirm_no_code_remark();
-  // The box's text into "无码备注" (an emptied box: an empty remark).
+  // The box's text into the sale's remark (an emptied box: an empty remark).
   void keep_no_code_remark();
 
  private:

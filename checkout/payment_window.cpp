@@ -2,10 +2,12 @@
 
 #include "qt_text.h"
 #include "till_sale.h"
+#include "clock.h"
 #include "customer_display.h"
 #include "numbers.h"
-#include "on_click.h"
 #include "receipt.h"
+#include "reentry_guard.h"
+#include "sale_records.h"
 #include "sale_rules.h"
 #include "run_directory.h"
 #include "shop_settings.h"
@@ -13,6 +15,7 @@
 #include "till_widgets.h"
 #include "texts.h"
 #include "checkout_window_names.h"
+#include "ticket_layout.h"
 #include "window_parts.h"
 
 #include <QApplication>
@@ -52,6 +55,9 @@ const KindButton kKindButtons[] = {
     {"按钮17", "图形按钮18", "微信", "微信", {704, 80, 96, 48}},
     {"按钮4", "图形按钮19", "银联卡", "银联卡", {592, 144, 96, 48}}};
 
+// The member name the till shows for nobody.
+constexpr const char* kNoMemberName = "姓名";
+
 constexpr const char* kPaymentStyle = R"(
 QDialog { background: #f4f7fb; }
 #编辑框1, #编辑框2, #编辑框3 { font-size: 28px; font-weight: bold; }
@@ -86,14 +92,18 @@ PaymentWindow::~PaymentWindow() {
 
 SerialPort& PaymentWindow::display_port() { return m_till.display_port(); }
 
+const Sale& PaymentWindow::sale_to_pay() const { return m_till.sale(); }
+
+void PaymentWindow::show_member_again() { m_till.show_member_on_cashier(); }
+
 PaymentValues PaymentWindow::payment() const {
   PaymentValues p;
   p.due = m_due->text_utf8();
   p.received = m_received->text_utf8();
   p.change = m_change->text_utf8();
   p.kind = m_kind->text().toStdString();
-  p.remark = m_remark->text_utf8();
-  p.points_earned = m_points->text_utf8();
+  p.remark = m_remark;
+  p.points_earned = m_points_earned;
   p.reminder_start = m_reminder_start->text_utf8();
   p.reminder_due = m_reminder_due->text_utf8();
   return p;
@@ -114,11 +124,20 @@ void PaymentWindow::create_controls() {
   m_kind = make_till_label("透明标签2", "现金", this, {224, 80, 90, 50});
   make_till_label("透明标签3", "找零", this, {224, 144, 90, 50});
   for (const KindButton& k : kKindButtons) {
-    make_till_button(k.button, k.caption, this, k.place);
-    make_till_button(k.picture, k.caption, this, k.place);
+    QPushButton* button = make_till_button(k.button, k.caption, this, k.place);
+    QPushButton* picture = make_till_button(k.picture, k.caption, this, k.place);
+    if (k.kind) {
+      connect_clicks(this, {button, picture},
+                     [this, kind = QString(k.kind)] { set_payment_kind(kind); });
+    } else {
+      m_card_button = button;
+      connect_clicks(this, {button, picture}, [this] { open_card_payment(); });
+    }
   }
-  make_till_button("图形按钮23", "小票备注", this, {704, 144, 96, 48});
-  make_till_button("确定设定提醒日期", "设定提醒日期", this, {16, 16, 192, 48});
+  connect(make_till_button("图形按钮23", "小票备注", this, {704, 144, 96, 48}),
+          &QPushButton::clicked, this, &PaymentWindow::open_receipt_remark);
+  connect(make_till_button("确定设定提醒日期", "设定提醒日期", this, {16, 16, 192, 48}),
+          &QPushButton::clicked, this, &PaymentWindow::open_reminder_dates);
   m_reminder_start = make_till_box("提醒日期1", this, {24, 128, 80, 20});
   m_reminder_start->setReadOnly(true);
   m_reminder_due = make_till_box("提醒日期2", this, {112, 128, 80, 20});
@@ -132,44 +151,46 @@ void PaymentWindow::create_controls() {
   auto* panel = new QGroupBox(this);
   panel->setObjectName("分组框1");
   panel->setGeometry(-1, 191, 843, 372);
-  auto* wechat = make_till_label("图片框2", {}, panel, {16, 56, 192, 192});
-  auto* alipay = make_till_label("图片框1", {}, panel, {224, 55, 192, 192});
-  for (QLabel* l : {wechat, alipay}) {
+  m_wechat_picture = make_till_label("图片框2", {}, panel, {16, 56, 192, 192});
+  m_alipay_picture = make_till_label("图片框1", {}, panel, {224, 55, 192, 192});
+  for (QLabel* l : {m_wechat_picture, m_alipay_picture}) {
     l->setScaledContents(true);
     l->setFrameShape(QFrame::Box);
   }
   make_till_label("透明标签5", "微信在线转账", panel, {16, 252, 192, 24})->setAlignment(Qt::AlignCenter);
   make_till_label("透明标签4", "支付宝在线转账", panel, {224, 252, 192, 24})->setAlignment(Qt::AlignCenter);
-  make_till_button("按钮15", "免单", panel, {16, 303, 192, 45});
-  make_till_button("图形按钮21", "免单", panel, {16, 303, 192, 45});
-  make_till_button("按钮14", "抹零", panel, {224, 304, 192, 45});
-  make_till_button("图形按钮22", "抹零", panel, {224, 304, 192, 45});
-  make_keypad(panel, {440, 16}, 736);
-  make_till_button("图形按钮11", "确认\n收款", panel, {736, 104, 88, 248});
+  connect_clicks(this,
+                 {make_till_button("按钮15", "免单", panel, {16, 303, 192, 45}),
+                  make_till_button("图形按钮21", "免单", panel, {16, 303, 192, 45})},
+                 [this] { waive_payment_total(); });
+  connect_clicks(this,
+                 {make_till_button("按钮14", "抹零", panel, {224, 304, 192, 45}),
+                  make_till_button("图形按钮22", "抹零", panel, {224, 304, 192, 45})},
+                 [this] { round_payment_total(); });
+  make_keypad(panel, {440, 16}, 736, m_received);
+  QPushButton* commit = make_till_button("图形按钮11", "确认\n收款", panel, {736, 104, 88, 248});
   auto* divider = new QFrame(panel);
   divider->setObjectName("标签2");
   divider->setGeometry(424, 16, 1, 340);
 
-  // Values and buttons the cashier does not see.
+  // Controls the cashier does not see.
   m_factor = make_till_box("编辑框4", panel, {0, 0, 60, 20});
   m_factor->setText("1");
   m_factor->hide();
-  for (const FixedDiscount& d : kFixedDiscounts) make_till_button(d.button, d.caption, panel, {})->hide();
-  make_till_button("按钮5", "确定", panel, {})->hide();
-  make_till_button("图形按钮20", "确定", panel, {})->hide();
-  const auto hidden_box = [this](const char* name) {
-    TextBox* box = make_till_box(name, this, {});
-    box->hide();
-    return box;
-  };
-  m_points = hidden_box("编辑框5");
-  m_item_names = hidden_box("编辑框6");
-  hidden_box("数量");
-  m_remark = hidden_box("小票备注");
-  m_alipay_return = hidden_box("支付宝回调地址");
-  m_alipay_order = hidden_box("订单号");
-  m_alipay_trade = hidden_box("交易号");
-  make_till_button("按钮16", "收款", this, {})->hide();
+  for (const FixedDiscount& d : kFixedDiscounts) {
+    QPushButton* button = make_till_button(d.button, d.caption, panel, {});
+    button->hide();
+    connect(button, &QPushButton::clicked, this,
+            [this, factor = QString(d.factor)] { apply_discount_factor(factor); });
+  }
+  QPushButton* custom = make_till_button("按钮5", "确定", panel, {});
+  QPushButton* custom_picture = make_till_button("图形按钮20", "确定", panel, {});
+  custom->hide();
+  custom_picture->hide();
+  connect_clicks(this, {custom, custom_picture}, [this] { apply_custom_discount(); });
+  QPushButton* commit_hidden = make_till_button("按钮16", "收款", this, {});
+  commit_hidden->hide();
+  connect_clicks(this, {commit, commit_hidden}, [this] { commit_sale(); });
 }
 
 void PaymentWindow::connect_controls() {
@@ -178,33 +199,9 @@ void PaymentWindow::connect_controls() {
   // Typing a factor starts again from the cart's total.
   connect(m_factor, &TextBox::changed, this,
           [this] { m_due->set_text(m_till.sale().total_due().text()); });
-  connect(m_item_names, &TextBox::changed, this, &PaymentWindow::wrap_receipt_item_name);
-  connect(m_alipay_return, &TextBox::changed, this, &PaymentWindow::split_alipay_callback);
   for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
                      static_cast<QWidget*>(m_factor), static_cast<QWidget*>(m_change)})
     w->installEventFilter(this);
-
-  for (const KindButton& k : kKindButtons) {
-    for (const char* name : {k.button, k.picture}) {
-      if (k.kind) {
-        QString kind = k.kind;
-        on_click(this, name, [this, kind] { set_payment_kind(kind); });
-      } else {
-        on_click(this, name, [this] { open_card_payment(); });
-      }
-    }
-  }
-  for (const FixedDiscount& d : kFixedDiscounts) {
-    QString factor = d.factor;
-    on_click(this, d.button, [this, factor] { apply_discount_factor(factor); });
-  }
-  on_click(this, {"按钮5", "图形按钮20"}, [this] { apply_custom_discount(); });
-  on_click(this, {"按钮14", "图形按钮22"}, [this] { round_payment_total(); });
-  on_click(this, {"按钮15", "图形按钮21"}, [this] { waive_payment_total(); });
-  connect_keypad(this, m_received);
-  on_click(this, {"图形按钮11", "按钮16"}, [this] { commit_sale(); });
-  on_click(this, "图形按钮23", [this] { open_receipt_remark(); });
-  on_click(this, "确定设定提醒日期", [this] { open_reminder_dates(); });
 }
 
 void PaymentWindow::prepare_payment_window() {
@@ -213,17 +210,17 @@ void PaymentWindow::prepare_payment_window() {
   m_due->set_text(m_till.sale().total_due().text());
   m_received->set_text(m_due->text());
   m_received->selectAll();
-  findChild<QPushButton*>("按钮3")->setEnabled(!m_till.sale().member_card().empty());
-  m_points->set_text(m_till.sale().points_earned().text());
+  m_card_button->setEnabled(!m_till.sale().member_card().empty());
+  m_points_earned = m_till.sale().points_earned().text();
   const ShopSettings settings = m_services.settings();
-  const std::pair<const char*, std::string> pictures[] = {{"图片框1", settings.alipay_picture()},
-                                                          {"图片框2", settings.wechat_picture()}};
-  for (const auto& [name, file] : pictures) {
+  const std::pair<QLabel*, std::string> pictures[] = {
+      {m_alipay_picture, settings.alipay_picture()}, {m_wechat_picture, settings.wechat_picture()}};
+  for (const auto& [box, file] : pictures) {
     QPixmap picture;
     if (!file.empty())
       if (auto bytes = read_file_bytes(m_services.session.run_dir / file))
         picture.loadFromData(QByteArray::fromStdString(*bytes));
-    findChild<QLabel*>(name)->setPixmap(picture);
+    box->setPixmap(picture);
   }
 }
 
@@ -280,28 +277,137 @@ void PaymentWindow::open_receipt_remark() {
   remark.resize(368, 48);
   auto* text = make_till_box("编辑框1", &remark, {0, 0, 368, 48});
   auto* ok = make_till_button("按钮1", "确定", &remark, {380, 0, 60, 48});
-  text->set_text(m_remark->text());
+  text->set_text(m_remark);
   connect(ok, &QPushButton::clicked, &remark, &QDialog::accept);
   connect(text, &QLineEdit::returnPressed, &remark, &QDialog::accept);
   m_services.opener.open_modal(remark);
   // However the remark window closed, the edit is kept.
-  m_remark->set_text(text->text());
+  m_remark = text->text_utf8();
 }
 
 void PaymentWindow::open_reminder_dates() {
   m_services.windows.open(checkout_names::kReminderDateWindow, this);
 }
 
-void PaymentWindow::wrap_receipt_item_name() {
-  TextBox* names = m_item_names;
-  std::string wrapped = wrap_receipt_item_name_text(names->text_utf8());
-  if (wrapped != names->text_utf8()) names->set_text(wrapped);
+void PaymentWindow::split_alipay_callback(const std::string& address) {
+  m_alipay_order = text_between(address, "&out_trade_no=", "&");
+  m_alipay_trade = text_between(address, "&trade_no=", "&");
 }
 
-void PaymentWindow::split_alipay_callback() {
-  const std::string address = m_alipay_return->text_utf8();
-  m_alipay_order->set_text(text_between(address, "&out_trade_no=", "&"));
-  m_alipay_trade->set_text(text_between(address, "&trade_no=", "&"));
+void PaymentWindow::finish_paid_sale(bool customs_stored) {
+  // Asked here, so that no receipt is put together and no order picture drawn
+  // for nothing.
+  if (m_services.settings().ticket_printing_on()) {
+    m_till.sale().set_payment(payment());
+    ReceiptData receipt = receipt_data(m_till.sale(), long_date_time_text(m_services.clock.now()),
+                                       m_services.session.cashier, m_services.settings());
+    // The receipt's customs note speaks only for a sale that stored the data.
+    if (!customs_stored) receipt.customs_phone.clear();
+    print_receipt(m_printer, m_services.settings(), receipt, m_till.shop_qr_picture(),
+                  m_till.order_qr_picture());
+  }
+  m_due->setFocus();
+  m_till.start_new_sale();
+}
+
+void PaymentWindow::commit_sale() {
+  // A second click while the sale is being recorded does nothing.
+  ReentryGuard guard(m_busy);
+  if (!guard) return;
+
+  const QString due = m_due->text(), received = m_received->text(), change = m_change->text();
+  send_to_display_when_on(display_port(), m_services.messages, m_services.settings(),
+                          change.toStdString(), lamp::kChange);
+  m_services.sound.play_wave(sale_chime());
+  if (m_services.settings().ticket_printing_on())
+    kick_cash_drawer(m_printer, m_services.settings());
+  const PaymentCheck check =
+      check_payment(due.toStdString(), received.toStdString(), change.toStdString());
+  if (check == PaymentCheck::Incomplete) {
+    m_services.toast.show("数据不得为空！！！");
+    return;
+  }
+  if (check == PaymentCheck::TooLittleReceived) {
+    m_services.messages.tell("实收金额少于应付金额，请重新输入实收金额！", kNoticeTitle,
+                             Icon::Warning);
+    m_received->setFocus();
+    m_received->selectAll();
+    return;
+  }
+  m_services.messages.ask("请收银员确认收款信息\r\n总额：" + due.toStdString() + "\r\n实收：" +
+                              received.toStdString() + "\r\n找零：" + change.toStdString(),
+                          kNoticeTitle, Buttons::Ok, Icon::None);
+
+  SaleOutcome outcome;
+  {
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    m_till.sale().set_payment(payment());
+    const PaymentValues& paid = m_till.sale().payment();
+    SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),
+                                  m_services.session.cashier, m_services.settings());
+    sale.amount = paid.due;
+    sale.payment_kind = paid.kind + "付款";
+    sale.points_earned = paid.points_earned;
+    sale.reminder_start = paid.reminder_start;
+    sale.reminder_due = paid.reminder_due;
+    outcome = record_sale(m_services.databases.store_db.get(), sale, m_till.sale().lines());
+  }
+  if (!outcome.ok) {
+    // Not stored: the sale stays on screen so the cashier can try again once
+    // the cause is fixed. Perhaps stored: the cashier is told so and never
+    // asked to take the payment again.
+    m_services.messages.tell(
+        outcome.unknown ? outcome.error : "本次销售没有保存，请重试：" + outcome.error, "错误",
+        Icon::Error);
+    return;
+  }
+  if (m_till.sale().member_loaded() && !outcome.points_after.empty())
+    m_till.sale().set_member_points(outcome.points_after);
+  finish_paid_sale(outcome.customs_stored);
+  guard.release();
+  accept();
+  m_till.reset_member_of_sale();
+}
+
+void PaymentWindow::open_card_payment() {
+  if (m_busy) return;
+  const TicketMember member = ticket_member(m_till.sale());
+  const double balance = text_to_number(member.balance);
+  // The received amount counts only with its whole part here.
+  const double received = std::trunc(text_to_number(m_received->text_utf8()));
+  if (member.card.empty() || member.name == kNoMemberName || !above_zero(balance - received)) {
+    m_services.toast.show("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
+    return;
+  }
+  if (m_services.messages.ask("您确定要使用 会员卡 充值吗？", kNoticeTitle, Buttons::YesNo,
+                              Icon::Question) != answer::kYes)
+    return;
+
+  // While the card window is open the sale is not committed from here.
+  ReentryGuard guard(m_busy);
+
+  m_kind->setText("储值卡");
+  m_received->set_text("会员卡扣款");
+  m_change->set_text("0");
+  bool paid = false;
+  {
+    CardPaymentWindow card_window(m_services, *this);
+    m_services.opener.open_modal(card_window);
+    paid = card_window.paid();
+  }
+  if (paid) {
+    show_on_display(m_change->text(), lamp::kChange);
+    guard.release();
+    accept();
+    m_till.reset_member_of_sale();
+    return;
+  }
+  // Closed without paying: back to cash, so that a commit from here cannot
+  // store a card sale that took nothing from the card.
+  m_kind->setText("现金");
+  m_received->set_text(m_due->text());
+  m_received->setFocus();
+  m_received->selectAll();
 }
 
 bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -320,7 +426,5 @@ bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
   }
   return QDialog::eventFilter(watched, event);
 }
-
-
 
 }  // namespace kasvel

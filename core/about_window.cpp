@@ -75,31 +75,30 @@ AboutWindow::AboutWindow(Services& services, QWidget* parent)
 
 void AboutWindow::create_controls() {
   make_label("图片框1", {}, this, {0, 0, 240, 378})->setPixmap(left_column_picture(240, 378));
-  QLabel* logo = make_label("图片框3", {}, this, {40, 8, 160, 50});
-  logo->setAlignment(Qt::AlignCenter);
+  m_logo = make_label("图片框3", {}, this, {40, 8, 160, 50});
+  m_logo->setAlignment(Qt::AlignCenter);
   QLabel* maker = make_label("透明标签5", kMakerData, this, {16, 72, 216, 192});
   maker->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   make_label("透明标签1", "产品版本：2.0", this, {24, 272, 208, 32});
-  make_label("透明标签2", {}, this, {24, 304, 211, 32});
-  QLabel* description = make_label("透明标签3", {}, this, {248, 8, 440, 240});
-  description->setWordWrap(true);
-  description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  make_label("透明标签6", {}, this, {248, 272, 352, 32})->setWordWrap(true);
-  QLabel* qr = make_label("图片框2", {}, this, {602, 228, 80, 80});
-  qr->setAlignment(Qt::AlignCenter);
+  m_version = make_label("透明标签2", {}, this, {24, 304, 211, 32});
+  m_description = make_label("透明标签3", {}, this, {248, 8, 440, 240});
+  m_description->setWordWrap(true);
+  m_description->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_account = make_label("透明标签6", {}, this, {248, 272, 352, 32});
+  m_account->setWordWrap(true);
+  m_qr = make_label("图片框2", {}, this, {602, 228, 80, 80});
+  m_qr->setAlignment(Qt::AlignCenter);
   QLabel* scan = make_label("透明标签7", "扫一扫下载", this, {600, 309, 84, 20});
   scan->setAlignment(Qt::AlignCenter);
 }
 
 void AboutWindow::fill_about_window() {
   pump_pending_input();
-  findChild<QLabel*>("透明标签2")->setText(qs(std::string("程序版本：") + kProgramVersion));
+  m_version->setText(qs(std::string("程序版本：") + kProgramVersion));
 
   QPixmap qr;
   qr.loadFromData(make_qr_image(m_services.settings().phone_app_page(), 0, 4, 1.0));
-  if (!qr.isNull())
-    findChild<QLabel*>("图片框2")->setPixmap(
-        qr.scaled(80, 80, Qt::KeepAspectRatio, Qt::FastTransformation));
+  if (!qr.isNull()) m_qr->setPixmap(qr.scaled(80, 80, Qt::KeepAspectRatio, Qt::FastTransformation));
 
   // A missing or broken logo leaves the box empty.
   QPixmap logo;
@@ -107,15 +106,14 @@ void AboutWindow::fill_about_window() {
     logo.loadFromData(reinterpret_cast<const uchar*>(bytes->data()),
                       static_cast<uint>(bytes->size()));
   if (!logo.isNull())
-    findChild<QLabel*>("图片框3")->setPixmap(
-        logo.scaled(160, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    m_logo->setPixmap(logo.scaled(160, 50, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 
-  findChild<QLabel*>("透明标签3")->setText(qs("      [" + m_services.settings().shop_name() + kDescription));
+  m_description->setText(qs("      [" + m_services.settings().shop_name() + kDescription));
 
   const std::string account = m_services.session.role == "管理员"
                                   ? m_services.settings().store_database()
                                   : std::string("请登管理帐号！");
-  findChild<QLabel*>("透明标签6")->setText(qs("安卓版收银管理系统登录帐号为：" + account));
+  m_account->setText(qs("安卓版收银管理系统登录帐号为：" + account));
 }
 
 }  // namespace kasvel

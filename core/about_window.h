@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+class QLabel;
+
 namespace kasvel {
 
 struct Services;
@@ -20,6 +22,11 @@ class AboutWindow : public QDialog {
   void create_controls();
 
   Services& m_services;
+  QLabel* m_logo = nullptr;         // "图片框3"
+  QLabel* m_version = nullptr;      // "透明标签2"
+  QLabel* m_description = nullptr;  // "透明标签3"
+  QLabel* m_account = nullptr;      // "透明标签6"
+  QLabel* m_qr = nullptr;           // "图片框2"
 };
 
 }  // namespace kasvel

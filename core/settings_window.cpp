@@ -1,7 +1,6 @@
 #include "settings_window.h"
 
 #include "numbers.h"
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -24,71 +23,6 @@
 
 namespace kasvel {
 namespace {
-
-// A text key and the box that shows it.
-struct TextSetting {
-  const char* box;
-  std::string (*read)(const ShopSettings&);
-  void (*write)(const ShopSettings&, std::string_view);
-};
-
-// The shop's texts, in the order they are shown and then saved.
-const TextSetting kShopTexts[] = {
-    {"编辑框EX1", [](const ShopSettings& s) { return s.shop_name(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_shop_name(t); }},
-    {"编辑框EX2", [](const ShopSettings& s) { return s.custom_content(1); },
-     [](const ShopSettings& s, std::string_view t) { s.set_custom_content(1, t); }},
-    {"编辑框EX3", [](const ShopSettings& s) { return s.custom_content(2); },
-     [](const ShopSettings& s, std::string_view t) { s.set_custom_content(2, t); }},
-    {"编辑框EX4", [](const ShopSettings& s) { return s.custom_content(3); },
-     [](const ShopSettings& s, std::string_view t) { s.set_custom_content(3, t); }},
-    {"编辑框EX5", [](const ShopSettings& s) { return s.service_phone(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_service_phone(t); }},
-    // The amount and the ratio come before the points: showing each of them
-    // works the example out, and the stored points then stand.
-    {"编辑框EX6", [](const ShopSettings& s) { return s.points_example_amount(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_points_example_amount(t); }},
-    {"编辑框EX8", [](const ShopSettings& s) { return s.points_ratio_text(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_points_ratio(t); }},
-    {"编辑框EX7", [](const ShopSettings& s) { return s.points_example_points(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_points_example_points(t); }},
-    {"编辑框EX9", [](const ShopSettings& s) { return s.card_number_prefix(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_card_number_prefix(t); }},
-    {"编辑框EX10", [](const ShopSettings& s) { return s.joining_hotline(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_joining_hotline(t); }},
-    {"编辑框EX11", [](const ShopSettings& s) { return s.stock_alarm_level(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_stock_alarm_level(t); }},
-    {"编辑框EX12", [](const ShopSettings& s) { return s.shop_address(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_shop_address(t); }},
-};
-
-// The payment pages, saved after the shop's texts.
-const TextSetting kPaymentPages[] = {
-    {"支付宝支付地址", [](const ShopSettings& s) { return s.alipay_page(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_alipay_page(t); }},
-    {"支付宝支付地址1", [](const ShopSettings& s) { return s.second_alipay_page(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_second_alipay_page(t); }},
-    {"微信支付地址", [](const ShopSettings& s) { return s.wechat_page(); },
-     [](const ShopSettings& s, std::string_view t) { s.set_wechat_page(t); }},
-};
-
-// A flag and the check box that shows it, checked for "真".
-struct FlagSetting {
-  const char* box;
-  bool (ShopSettings::*on)() const;
-  void (ShopSettings::*write)(std::string_view) const;
-};
-
-// In the order they are saved.
-constexpr FlagSetting kFlags[] = {
-    {"选择框EX2", &ShopSettings::stock_alarm_on, &ShopSettings::set_stock_alarm},
-    {"选择框EX1", &ShopSettings::start_animation_on, &ShopSettings::set_start_animation},
-    {"选择框EX3", &ShopSettings::ticket_printing_on, &ShopSettings::set_ticket_printing},
-    {"选择框EX4", &ShopSettings::card_payment_earns_points,
-     &ShopSettings::set_card_payment_earns_points},
-    {"选择框EX5", &ShopSettings::order_notices_on, &ShopSettings::set_order_notices},
-    {"选择框EX7", &ShopSettings::offline_qr_payment_on, &ShopSettings::set_offline_qr_payment},
-};
 
 std::string_view flag_text(const QCheckBox* box) {
   return box->isChecked() ? kSettingOn : kSettingOff;
@@ -169,6 +103,80 @@ const char* const kQrFilter = "JPG 或 BMP 图片 (*.jpg *.jpeg *.bmp)";
 
 }  // namespace
 
+// A text key and the box that shows it: a key of its own, or one of the
+// receipt's custom lines.
+struct SettingsWindow::TextSetting {
+  TextBox* SettingsWindow::*box;
+  std::string (ShopSettings::*read)() const;
+  void (ShopSettings::*write)(std::string_view) const;
+  int custom_line = 0;  // 1 to 3 instead of `read` and `write`
+};
+
+namespace {
+
+std::string setting_text(const ShopSettings& s, int custom_line,
+                         std::string (ShopSettings::*read)() const) {
+  return custom_line ? s.custom_content(custom_line) : (s.*read)();
+}
+
+void write_setting_text(const ShopSettings& s, int custom_line,
+                        void (ShopSettings::*write)(std::string_view) const,
+                        std::string_view text) {
+  if (custom_line)
+    s.set_custom_content(custom_line, text);
+  else
+    (s.*write)(text);
+}
+
+// Short names for the tables below.
+using Shop = ShopSettings;
+using Window = SettingsWindow;
+
+}  // namespace
+
+// The shop's texts, in the order they are shown and then saved.
+const Window::TextSetting Window::kShopTexts[] = {
+    {&Window::m_shop_name, &Shop::shop_name, &Shop::set_shop_name},
+    {&Window::m_custom_content1, nullptr, nullptr, 1},
+    {&Window::m_custom_content2, nullptr, nullptr, 2},
+    {&Window::m_custom_content3, nullptr, nullptr, 3},
+    {&Window::m_service_phone, &Shop::service_phone, &Shop::set_service_phone},
+    // The amount and the ratio come before the points: showing each of them
+    // works the example out, and the stored points then stand.
+    {&Window::m_points_amount, &Shop::points_example_amount, &Shop::set_points_example_amount},
+    {&Window::m_points_ratio, &Shop::points_ratio_text, &Shop::set_points_ratio},
+    {&Window::m_points_example, &Shop::points_example_points, &Shop::set_points_example_points},
+    {&Window::m_card_prefix, &Shop::card_number_prefix, &Shop::set_card_number_prefix},
+    {&Window::m_hotline, &Shop::joining_hotline, &Shop::set_joining_hotline},
+    {&Window::m_stock_alarm_level, &Shop::stock_alarm_level, &Shop::set_stock_alarm_level},
+    {&Window::m_shop_address, &Shop::shop_address, &Shop::set_shop_address},
+};
+
+// The payment pages, saved after the shop's texts.
+const Window::TextSetting Window::kPaymentPages[] = {
+    {&Window::m_alipay_page, &Shop::alipay_page, &Shop::set_alipay_page},
+    {&Window::m_second_alipay_page, &Shop::second_alipay_page, &Shop::set_second_alipay_page},
+    {&Window::m_wechat_page, &Shop::wechat_page, &Shop::set_wechat_page},
+};
+
+// A flag and the check box that shows it, checked for "真".
+struct SettingsWindow::FlagSetting {
+  QCheckBox* SettingsWindow::*box;
+  bool (ShopSettings::*on)() const;
+  void (ShopSettings::*write)(std::string_view) const;
+};
+
+// In the order they are saved.
+const Window::FlagSetting Window::kFlags[] = {
+    {&Window::m_stock_alarm, &Shop::stock_alarm_on, &Shop::set_stock_alarm},
+    {&Window::m_start_animation, &Shop::start_animation_on, &Shop::set_start_animation},
+    {&Window::m_ticket_printing, &Shop::ticket_printing_on, &Shop::set_ticket_printing},
+    {&Window::m_card_payment_points, &Shop::card_payment_earns_points,
+     &Shop::set_card_payment_earns_points},
+    {&Window::m_order_notices, &Shop::order_notices_on, &Shop::set_order_notices},
+    {&Window::m_offline_qr_payment, &Shop::offline_qr_payment_on, &Shop::set_offline_qr_payment},
+};
+
 SettingsWindow::SettingsWindow(Services& services, CategoryNames categories, TillWindow* till,
                                QWidget* parent)
     : QDialog(parent), m_services(services), m_categories(std::move(categories)), m_till(till) {
@@ -183,20 +191,12 @@ SettingsWindow::~SettingsWindow() {
   if (m_till) m_till->focus_barcode_box();
 }
 
-TextBox* SettingsWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
-QCheckBox* SettingsWindow::check(const char* name) const {
-  return findChild<QCheckBox*>(QString::fromUtf8(name));
-}
-
 void SettingsWindow::create_controls() {
-  auto* frame = new QFrame(this);
-  frame->setObjectName("窗口EX1");
-  frame->setGeometry(rect());
-  QLabel* title = make_till_label("标题", {}, frame, {16, 6, 600, 28});
-  title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_frame = new QFrame(this);
+  m_frame->setObjectName("窗口EX1");
+  m_frame->setGeometry(rect());
+  m_title = make_till_label("标题", {}, m_frame, {16, 6, 600, 28});
+  m_title->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   const char* const page_buttons[][2] = {{"按钮EX1", "店铺设置"},
                                          {"按钮EX2", "小票设置"},
@@ -204,17 +204,18 @@ void SettingsWindow::create_controls() {
                                          {"按钮EX4", "支付设置"},
                                          {"按钮EX5", "全局设置"}};
   for (int i = 0; i < 5; ++i) {
-    make_till_button(QString::fromUtf8(page_buttons[i][0]), QString::fromUtf8(page_buttons[i][1]),
-                     this, {16 + i * 98, 40, 92, 34});
-    on_click(this, page_buttons[i][0], [this, i] { show_settings_page(i + 1); });
+    QPushButton* page_button =
+        make_till_button(QString::fromUtf8(page_buttons[i][0]),
+                         QString::fromUtf8(page_buttons[i][1]), this, {16 + i * 98, 40, 92, 34});
+    connect(page_button, &QPushButton::clicked, this, [this, i] { show_settings_page(i + 1); });
     auto* page = new QFrame(this);
     page->setObjectName(QStringLiteral("分组框EX%1").arg(i + 1));
     page->setProperty("page", true);
     page->setGeometry(16, 84, 600, 312);
     m_pages.push_back(page);
   }
-  make_till_button("超级按钮EX1", "保存", this, {516, 40, 100, 34});
-  on_click(this, "超级按钮EX1", [this] { save_settings(); });
+  connect(make_till_button("超级按钮EX1", "保存", this, {516, 40, 100, 34}), &QPushButton::clicked,
+          this, &SettingsWindow::save_settings);
 
   create_shop_page(m_pages[0]);
   create_ticket_page(m_pages[1]);
@@ -225,76 +226,78 @@ void SettingsWindow::create_controls() {
   // Kept beside the window, out of sight: the database mode (switched in the
   // login window), the order-synchronisation account and the backup.
   make_caption("使用本地数据库存储：", this, {660, 40, 170, kRowHeight});
-  make_check("选择框EX6", this, {832, 40, 30, kRowHeight})->setEnabled(false);
+  m_local_database = make_check("选择框EX6", this, {832, 40, 30, kRowHeight});
+  m_local_database->setEnabled(false);
   make_caption("同步帐号：", this, {660, 80, 170, kRowHeight});
-  make_till_box("同步帐号", this, {832, 80, 160, kRowHeight});
+  m_sync_account = make_till_box("同步帐号", this, {832, 80, 160, kRowHeight});
   make_caption("同步密码：", this, {660, 120, 170, kRowHeight});
   // A password is never shown as it stands.
-  make_till_box("同步密码", this, {832, 120, 160, kRowHeight})->setEchoMode(QLineEdit::Password);
+  m_sync_password = make_till_box("同步密码", this, {832, 120, 160, kRowHeight});
+  m_sync_password->setEchoMode(QLineEdit::Password);
   make_till_button("超级按钮EX2", "一键备份数据库", this, {660, 160, 160, 40});
 }
 
 void SettingsWindow::create_shop_page(QWidget* p) {
   make_caption("商店名称：", p, {0, row_y(0), 110, kRowHeight});
-  make_till_box("编辑框EX1", p, {114, row_y(0), 220, kRowHeight});
+  m_shop_name = make_till_box("编辑框EX1", p, {114, row_y(0), 220, kRowHeight});
   make_note("* 小票打印显示顶部，请输入7个汉字！", p, {342, row_y(0), 250, kRowHeight});
   make_caption("客服电话：", p, {0, row_y(1), 110, kRowHeight});
-  make_till_box("编辑框EX5", p, {114, row_y(1), 220, kRowHeight});
+  m_service_phone = make_till_box("编辑框EX5", p, {114, row_y(1), 220, kRowHeight});
   make_note("* 小票打印显示底部！", p, {342, row_y(1), 250, kRowHeight});
   make_caption("加盟热线：", p, {0, row_y(2), 110, kRowHeight});
-  make_till_box("编辑框EX10", p, {114, row_y(2), 220, kRowHeight});
+  m_hotline = make_till_box("编辑框EX10", p, {114, row_y(2), 220, kRowHeight});
 
   make_caption("会员积分设定：", p, {0, row_y(3), 110, kRowHeight});
-  TextBox* amount = make_till_box("编辑框EX6", p, {114, row_y(3), 70, kRowHeight});
+  m_points_amount = make_till_box("编辑框EX6", p, {114, row_y(3), 70, kRowHeight});
   make_till_label({}, "元 ×", p, {190, row_y(3), 40, kRowHeight});
-  TextBox* ratio = make_till_box("编辑框EX8", p, {230, row_y(3), 60, kRowHeight});
-  ratio->setText("0.1");
+  m_points_ratio = make_till_box("编辑框EX8", p, {230, row_y(3), 60, kRowHeight});
+  m_points_ratio->setText("0.1");
   make_till_label({}, "比例", p, {294, row_y(3), 36, kRowHeight});
   make_till_label({}, " ＝ ", p, {330, row_y(3), 30, kRowHeight});
-  make_till_box("编辑框EX7", p, {360, row_y(3), 70, kRowHeight});
+  m_points_example = make_till_box("编辑框EX7", p, {360, row_y(3), 70, kRowHeight});
   make_till_label({}, "实获积分", p, {436, row_y(3), 80, kRowHeight});
-  for (TextBox* b : {amount, ratio})
+  for (TextBox* b : {m_points_amount, m_points_ratio})
     connect(b, &TextBox::changed, this, [this] { update_points_example(); });
 
   make_caption("店铺地址：", p, {0, row_y(4), 110, kRowHeight});
-  make_till_box("编辑框EX12", p, {114, row_y(4), 470, kRowHeight});
+  m_shop_address = make_till_box("编辑框EX12", p, {114, row_y(4), 470, kRowHeight});
   make_caption("会员卡前缀：", p, {0, row_y(5), 110, kRowHeight});
-  make_till_box("编辑框EX9", p, {114, row_y(5), 220, kRowHeight});
+  m_card_prefix = make_till_box("编辑框EX9", p, {114, row_y(5), 220, kRowHeight});
   make_note("* 生成会员卡号的前缀", p, {342, row_y(5), 250, kRowHeight});
   make_caption("库存低于等于：", p, {0, row_y(6), 110, kRowHeight});
-  make_till_box("编辑框EX11", p, {114, row_y(6), 80, kRowHeight});
+  m_stock_alarm_level = make_till_box("编辑框EX11", p, {114, row_y(6), 80, kRowHeight});
   make_caption("自提示：", p, {200, row_y(6), 70, kRowHeight});
-  make_check("选择框EX2", p, {274, row_y(6), 30, kRowHeight});
+  m_stock_alarm = make_check("选择框EX2", p, {274, row_y(6), 30, kRowHeight});
 }
 
 void SettingsWindow::create_ticket_page(QWidget* p) {
   make_caption("自定义内容1：", p, {0, row_y(0), 110, kRowHeight});
-  make_till_box("编辑框EX2", p, {114, row_y(0), 300, kRowHeight});
+  m_custom_content1 = make_till_box("编辑框EX2", p, {114, row_y(0), 300, kRowHeight});
   make_caption("自定义内容2：", p, {0, row_y(1), 110, kRowHeight});
-  make_till_box("编辑框EX3", p, {114, row_y(1), 300, kRowHeight});
+  m_custom_content2 = make_till_box("编辑框EX3", p, {114, row_y(1), 300, kRowHeight});
   make_caption("自定义内容3：", p, {0, row_y(2), 110, kRowHeight});
-  make_till_box("编辑框EX4", p, {114, row_y(2), 300, kRowHeight});
+  m_custom_content3 = make_till_box("编辑框EX4", p, {114, row_y(2), 300, kRowHeight});
   make_note("* 限制每行12个字，多出的字请在下方输入框输入！", p, {114, row_y(2) + 32, 300, 20});
   make_caption("小票打印机：", p, {0, row_y(3) + 20, 110, kRowHeight});
   m_ticket_printer = make_choice_box("组合框EX1", p, {114, row_y(3) + 20, 300, kRowHeight});
   make_caption("标签打印机：", p, {0, row_y(4) + 20, 110, kRowHeight});
   m_label_printer = make_choice_box("组合框EX2", p, {114, row_y(4) + 20, 300, kRowHeight});
 
-  make_picture("图片框EX1", p, {450, 8, 130, 130});
+  m_shop_qr_picture = make_picture("图片框EX1", p, {450, 8, 130, 130});
   make_note("二维码请放到程序根目录下，文件名请更名为括号内的格式【1.jpg】图片为jpg格式！", p,
             {430, 142, 165, 96});
-  make_till_button("按钮EX6", "打开存放目录", p, {440, 250, 150, 36});
-  on_click(this, "按钮EX6", [this] { open_run_directory(); });
+  connect(make_till_button("按钮EX6", "打开存放目录", p, {440, 250, 150, 36}),
+          &QPushButton::clicked, this, &SettingsWindow::open_run_directory);
 }
 
 void SettingsWindow::create_crossborder_page(QWidget* p) {
   make_caption("跨境支付宝支付地址：", p, {0, row_y(0), 170, kRowHeight});
-  make_till_box("支付宝支付地址", p, {174, row_y(0), 410, kRowHeight});
+  m_alipay_page = make_till_box("支付宝支付地址", p, {174, row_y(0), 410, kRowHeight});
   make_caption("本地支付宝支付地址：", p, {0, row_y(1), 170, kRowHeight});
-  make_till_box("支付宝支付地址1", p, {174, row_y(1), 330, kRowHeight});
+  m_second_alipay_page = make_till_box("支付宝支付地址1", p, {174, row_y(1), 330, kRowHeight});
   QLabel* alipay_link = make_link("标签EX26", "申请使用", p, {512, row_y(1), 80, kRowHeight});
   make_caption("跨境微信支付地址：", p, {0, row_y(2), 170, kRowHeight});
-  make_till_box("微信支付地址", p, {174, row_y(2), 410, kRowHeight});
+  m_wechat_page = make_till_box("微信支付地址", p, {174, row_y(2), 410, kRowHeight});
   make_caption("本地微信支付地址：", p, {0, row_y(3), 170, kRowHeight});
   // Not offered yet: neither shown from nor saved to the settings.
   TextBox* wechat_local = make_till_box("微信支付地址1", p, {174, row_y(3), 330, kRowHeight});
@@ -306,37 +309,41 @@ void SettingsWindow::create_crossborder_page(QWidget* p) {
 }
 
 void SettingsWindow::create_payment_page(QWidget* p) {
-  make_till_button("超级按钮EX3", "  支付宝付款\n\n  二维码选择\n\n不支持PNG格式", p,
-                   {20, 30, 130, 150});
-  make_picture("图片框EX2", p, {158, 30, 130, 150});
-  make_till_button("超级按钮EX4", "   微信付款\n\n  二维码选择\n\n不支持PNG格式", p,
-                   {310, 30, 130, 150});
-  make_picture("图片框EX3", p, {448, 30, 130, 150});
+  QPushButton* alipay = make_till_button(
+      "超级按钮EX3", "  支付宝付款\n\n  二维码选择\n\n不支持PNG格式", p, {20, 30, 130, 150});
+  m_alipay_picture = make_picture("图片框EX2", p, {158, 30, 130, 150});
+  QPushButton* wechat = make_till_button(
+      "超级按钮EX4", "   微信付款\n\n  二维码选择\n\n不支持PNG格式", p, {310, 30, 130, 150});
+  m_wechat_picture = make_picture("图片框EX3", p, {448, 30, 130, 150});
   // The chosen files, beyond the page's right edge.
-  make_till_box("编辑框1", p, {700, 30, 300, kRowHeight});
-  make_till_box("编辑框2", p, {700, 70, 300, kRowHeight});
-  on_click(this, "超级按钮EX3", [this] { choose_qr_picture(QrPicture::Alipay); });
-  on_click(this, "超级按钮EX4", [this] { choose_qr_picture(QrPicture::Wechat); });
+  m_alipay_file = make_till_box("编辑框1", p, {700, 30, 300, kRowHeight});
+  m_wechat_file = make_till_box("编辑框2", p, {700, 70, 300, kRowHeight});
+  connect(alipay, &QPushButton::clicked, this, [this] { choose_qr_picture(QrPicture::Alipay); });
+  connect(wechat, &QPushButton::clicked, this, [this] { choose_qr_picture(QrPicture::Wechat); });
 }
 
 void SettingsWindow::create_global_page(QWidget* p) {
   const struct {
     const char* caption;
     const char* box;
-  } checks[] = {{"会员余额扣款加积分：", "选择框EX4"}, {"启用启动动画：", "选择框EX1"},
-                {"跨境本地付款：", "选择框EX7"},     {"全局小票打印：", "选择框EX3"},
-                {"是否启用订单提醒：", "选择框EX5"}, {"是否启用客户显器：", "选择框EX8"}};
+    QCheckBox** member;
+  } checks[] = {{"会员余额扣款加积分：", "选择框EX4", &m_card_payment_points},
+                {"启用启动动画：", "选择框EX1", &m_start_animation},
+                {"跨境本地付款：", "选择框EX7", &m_offline_qr_payment},
+                {"全局小票打印：", "选择框EX3", &m_ticket_printing},
+                {"是否启用订单提醒：", "选择框EX5", &m_order_notices},
+                {"是否启用客户显器：", "选择框EX8", &m_customer_display}};
   for (int i = 0; i < 6; ++i) {
     const int x = i % 2 == 0 ? 0 : 300;
     const int y = row_y(i / 2);
     make_caption(checks[i].caption, p, {x, y, 170, kRowHeight});
-    make_check(checks[i].box, p, {x + 176, y, 30, kRowHeight});
+    *checks[i].member = make_check(checks[i].box, p, {x + 176, y, 30, kRowHeight});
   }
   make_caption("端口号：", p, {300, row_y(3), 170, kRowHeight});
-  make_till_box("com端口号", p, {476, row_y(3), 60, kRowHeight});
+  m_display_port = make_till_box("com端口号", p, {476, row_y(3), 60, kRowHeight});
   make_note("请输入端口整数，如：1", p, {300, row_y(3) + 32, 280, 20});
   make_caption("是否启用分类身份证：", p, {0, row_y(5), 170, kRowHeight});
-  make_check("选择框EX9", p, {176, row_y(5), 30, kRowHeight});
+  m_customs_id = make_check("选择框EX9", p, {176, row_y(5), 30, kRowHeight});
   m_customs_category = make_choice_box("组合框EX3", p, {210, row_y(5), 200, kRowHeight});
   make_note("选择一个分类或者留空", p, {418, row_y(5), 170, kRowHeight});
 }
@@ -357,27 +364,28 @@ void SettingsWindow::load_settings() {
   show_settings_page(1);
   const ShopSettings s = m_services.settings();
   set_shop_title(*this, s, "系统设置");
-  auto* frame = findChild<QFrame*>("窗口EX1");
-  frame->setWindowTitle(windowTitle());
-  findChild<QLabel*>("标题")->setText(windowTitle());
+  m_frame->setWindowTitle(windowTitle());
+  m_title->setText(windowTitle());
 
-  for (const TextSetting& t : kShopTexts) box(t.box)->set_text(t.read(s));
-  show_picture(findChild<QLabel*>("图片框EX1"), "1.jpg");
-  for (const FlagSetting& f : kFlags) check(f.box)->setChecked((s.*f.on)());
-  check("选择框EX6")->setChecked(!s.remote_mode());
-  check("选择框EX8")->setChecked(s.customer_display_on());
-  check("选择框EX9")->setChecked(s.customs_id_on());
+  for (const TextSetting& t : kShopTexts)
+    (this->*t.box)->set_text(setting_text(s, t.custom_line, t.read));
+  show_picture(m_shop_qr_picture, "1.jpg");
+  for (const FlagSetting& f : kFlags) (this->*f.box)->setChecked((s.*f.on)());
+  m_local_database->setChecked(!s.remote_mode());
+  m_customer_display->setChecked(s.customer_display_on());
+  m_customs_id->setChecked(s.customs_id_on());
   show_choice(m_customs_category, s.customs_category());
-  box("com端口号")->set_text(s.customer_display_port());
+  m_display_port->set_text(s.customer_display_port());
 
-  box("编辑框2")->set_text(s.wechat_picture());
-  show_picture(findChild<QLabel*>("图片框EX3"), s.wechat_picture());
-  box("编辑框1")->set_text(s.alipay_picture());
-  show_picture(findChild<QLabel*>("图片框EX2"), s.alipay_picture());
+  m_wechat_file->set_text(s.wechat_picture());
+  show_picture(m_wechat_picture, s.wechat_picture());
+  m_alipay_file->set_text(s.alipay_picture());
+  show_picture(m_alipay_picture, s.alipay_picture());
 
-  box("同步帐号")->set_text(s.sync_account());
-  box("同步密码")->set_text(s.sync_password());
-  for (const TextSetting& t : kPaymentPages) box(t.box)->set_text(t.read(s));
+  m_sync_account->set_text(s.sync_account());
+  m_sync_password->set_text(s.sync_password());
+  for (const TextSetting& t : kPaymentPages)
+    (this->*t.box)->set_text(setting_text(s, t.custom_line, t.read));
 
   const std::vector<std::string> printers = m_services.printer.printer_names();
   for (QComboBox* list : {m_ticket_printer, m_label_printer})
@@ -402,8 +410,8 @@ void SettingsWindow::show_settings_page(int n) {
 
 void SettingsWindow::update_points_example() {
   const double points =
-      text_to_number(box("编辑框EX6")->text_utf8()) * text_to_number(box("编辑框EX8")->text_utf8());
-  box("编辑框EX7")->set_text(number_text(round_half_away(points)));
+      text_to_number(m_points_amount->text_utf8()) * text_to_number(m_points_ratio->text_utf8());
+  m_points_example->set_text(number_text(round_half_away(points)));
 }
 
 void SettingsWindow::choose_qr_picture(QrPicture which) {
@@ -411,8 +419,8 @@ void SettingsWindow::choose_qr_picture(QrPicture which) {
   const std::string file = m_services.files.open_file_name(
       this, alipay ? "选择支付宝收款二维码" : "选择微信收款二维码", kQrFilter);
   if (file.empty()) return;
-  box(alipay ? "编辑框1" : "编辑框2")->set_text(file);
-  show_picture(findChild<QLabel*>(alipay ? "图片框EX2" : "图片框EX3"), file);
+  (alipay ? m_alipay_file : m_wechat_file)->set_text(file);
+  show_picture(alipay ? m_alipay_picture : m_wechat_picture, file);
 }
 
 void SettingsWindow::open_run_directory() {
@@ -423,20 +431,22 @@ void SettingsWindow::save_settings() {
   const ReentryGuard hold(m_saving);
   if (!hold) return;
   const ShopSettings s = m_services.settings();
-  for (const TextSetting& t : kShopTexts) t.write(s, box(t.box)->text_utf8());
-  for (const TextSetting& t : kPaymentPages) t.write(s, box(t.box)->text_utf8());
-  for (const FlagSetting& f : kFlags) (s.*f.write)(flag_text(check(f.box)));
+  for (const TextSetting& t : kShopTexts)
+    write_setting_text(s, t.custom_line, t.write, (this->*t.box)->text_utf8());
+  for (const TextSetting& t : kPaymentPages)
+    write_setting_text(s, t.custom_line, t.write, (this->*t.box)->text_utf8());
+  for (const FlagSetting& f : kFlags) (s.*f.write)(flag_text(this->*f.box));
   // A pole display switched off keeps no port.
-  const bool display = check("选择框EX8")->isChecked();
-  s.set_customer_display(flag_text(check("选择框EX8")));
-  s.set_customer_display_port(display ? box("com端口号")->text_utf8() : "0");
-  s.set_alipay_picture(box("编辑框1")->text_utf8());
-  s.set_wechat_picture(box("编辑框2")->text_utf8());
-  s.set_sync_account(box("同步帐号")->text_utf8());
-  s.set_sync_password(box("同步密码")->text_utf8());
+  const bool display = m_customer_display->isChecked();
+  s.set_customer_display(flag_text(m_customer_display));
+  s.set_customer_display_port(display ? m_display_port->text_utf8() : "0");
+  s.set_alipay_picture(m_alipay_file->text_utf8());
+  s.set_wechat_picture(m_wechat_file->text_utf8());
+  s.set_sync_account(m_sync_account->text_utf8());
+  s.set_sync_password(m_sync_password->text_utf8());
   s.set_ticket_printer(m_ticket_printer->currentText().toStdString());
   s.set_label_printer(m_label_printer->currentText().toStdString());
-  s.set_customs_id(flag_text(check("选择框EX9")));
+  s.set_customs_id(flag_text(m_customs_id));
   s.set_customs_category(m_customs_category->currentText().toStdString());
   if (!s.all_written()) {
     // The window keeps every value, so a second press tries again.

@@ -19,6 +19,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFrame;
 class QLabel;
 
 namespace kasvel {
@@ -67,8 +68,12 @@ class SettingsWindow : public QDialog {
   void create_payment_page(QWidget* page);
   void create_global_page(QWidget* page);
   void show_picture(QLabel* preview, const std::string& file);
-  TextBox* box(const char* name) const;
-  QCheckBox* check(const char* name) const;
+  // What each setting shows in: its box and how it is read and written.
+  struct TextSetting;
+  struct FlagSetting;
+  static const TextSetting kShopTexts[];
+  static const TextSetting kPaymentPages[];
+  static const FlagSetting kFlags[];
 
   Services& m_services;
   CategoryNames m_categories;
@@ -77,6 +82,40 @@ class SettingsWindow : public QDialog {
   QComboBox* m_ticket_printer = nullptr;
   QComboBox* m_label_printer = nullptr;
   QComboBox* m_customs_category = nullptr;
+  QFrame* m_frame = nullptr;                   // "窗口EX1"
+  QLabel* m_title = nullptr;                   // "标题"
+  TextBox* m_shop_name = nullptr;              // "编辑框EX1"
+  TextBox* m_custom_content1 = nullptr;        // "编辑框EX2"
+  TextBox* m_custom_content2 = nullptr;        // "编辑框EX3"
+  TextBox* m_custom_content3 = nullptr;        // "编辑框EX4"
+  TextBox* m_service_phone = nullptr;          // "编辑框EX5"
+  TextBox* m_points_amount = nullptr;          // "编辑框EX6"
+  TextBox* m_points_example = nullptr;         // "编辑框EX7"
+  TextBox* m_points_ratio = nullptr;           // "编辑框EX8"
+  TextBox* m_card_prefix = nullptr;            // "编辑框EX9"
+  TextBox* m_hotline = nullptr;                // "编辑框EX10"
+  TextBox* m_stock_alarm_level = nullptr;      // "编辑框EX11"
+  TextBox* m_shop_address = nullptr;           // "编辑框EX12"
+  TextBox* m_alipay_page = nullptr;            // "支付宝支付地址"
+  TextBox* m_second_alipay_page = nullptr;     // "支付宝支付地址1"
+  TextBox* m_wechat_page = nullptr;            // "微信支付地址"
+  TextBox* m_alipay_file = nullptr;            // "编辑框1"
+  TextBox* m_wechat_file = nullptr;            // "编辑框2"
+  TextBox* m_sync_account = nullptr;           // "同步帐号"
+  TextBox* m_sync_password = nullptr;          // "同步密码"
+  TextBox* m_display_port = nullptr;           // "com端口号"
+  QCheckBox* m_start_animation = nullptr;      // "选择框EX1"
+  QCheckBox* m_stock_alarm = nullptr;          // "选择框EX2"
+  QCheckBox* m_ticket_printing = nullptr;      // "选择框EX3"
+  QCheckBox* m_card_payment_points = nullptr;  // "选择框EX4"
+  QCheckBox* m_order_notices = nullptr;        // "选择框EX5"
+  QCheckBox* m_local_database = nullptr;       // "选择框EX6"
+  QCheckBox* m_offline_qr_payment = nullptr;   // "选择框EX7"
+  QCheckBox* m_customer_display = nullptr;     // "选择框EX8"
+  QCheckBox* m_customs_id = nullptr;           // "选择框EX9"
+  QLabel* m_shop_qr_picture = nullptr;         // "图片框EX1"
+  QLabel* m_alipay_picture = nullptr;          // "图片框EX2"
+  QLabel* m_wechat_picture = nullptr;          // "图片框EX3"
   bool m_saving = false;
 };
 

@@ -13,11 +13,11 @@ UpdateNotesWindow::UpdateNotesWindow(Services& services, QWidget* parent)
   setObjectName("UpdateNotesWindow");
   setWindowTitle("更新内容");
   setFixedSize(450, 450);
-  auto* notes = new QPlainTextEdit(this);
-  notes->setObjectName("编辑框1");
-  notes->setGeometry(0, 0, 445, 416);
-  notes->setReadOnly(true);
-  notes->setStyleSheet("font-size: 14px;");
+  m_notes = new QPlainTextEdit(this);
+  m_notes->setObjectName("编辑框1");
+  m_notes->setGeometry(0, 0, 445, 416);
+  m_notes->setReadOnly(true);
+  m_notes->setStyleSheet("font-size: 14px;");
   show_update_notes();
 }
 
@@ -27,7 +27,7 @@ void UpdateNotesWindow::show_update_notes() {
   // leaves the box empty instead of holding the till.
   const QByteArray body = m_services.http.get(QString::fromStdString(m_services.settings().update_notes_page()));
   // The notes file is GBK, the shop computers' code page.
-  findChild<QPlainTextEdit*>("编辑框1")->setPlainText(
+  m_notes->setPlainText(
       QString::fromStdString(gbk_to_utf8(std::string_view(body.constData(), body.size()))));
 }
 

@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+class QPlainTextEdit;
+
 namespace kasvel {
 
 struct Services;
@@ -17,6 +19,7 @@ class UpdateNotesWindow : public QDialog {
 
  private:
   Services& m_services;
+  QPlainTextEdit* m_notes = nullptr;  // "编辑框1"
 };
 
 }  // namespace kasvel

@@ -97,9 +97,9 @@ GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
   return boxes;
 }
 
-void place_goods_editor_boxes(QWidget* window, const GoodsGrid& g, const GoodsBoxes& boxes,
-                              QComboBox* category, QComboBox* supplier,
-                              const char* peek_name) {
+QPushButton* place_goods_editor_boxes(QWidget* window, const GoodsGrid& g, const GoodsBoxes& boxes,
+                                      QComboBox* category, QComboBox* supplier,
+                                      const char* peek_name) {
   auto place = [&](bool left, int row, const char* caption, QWidget* box) {
     const int x = left ? g.left_x : g.right_x;
     make_label(window, caption, {x, g.row_y(row), g.label_width, g.row_height});
@@ -132,6 +132,7 @@ void place_goods_editor_boxes(QWidget* window, const GoodsGrid& g, const GoodsBo
       make_picture_button(window, peek_name, "显", {end - 34, g.row_y(0), 34, g.row_height});
   mask_with_at_sign(boxes.purchase_price);
   show_while_held(peek, boxes.purchase_price);
+  return peek;
 }
 
 namespace {
@@ -373,7 +374,8 @@ GoodsForm make_goods_editor(QWidget* window, const GoodsBoxNames& names,
   form.supplier = make_name_box(window, supplier);
   form.id = new TextBox("ID1", window);
   form.id->hide();
-  place_goods_editor_boxes(window, grid, form.boxes, form.category, form.supplier, peek_name);
+  form.peek =
+      place_goods_editor_boxes(window, grid, form.boxes, form.category, form.supplier, peek_name);
   return form;
 }
 

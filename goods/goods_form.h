@@ -112,10 +112,11 @@ struct GoodsGrid {
 // right purchase price, sale price, stock, stock limits and shelf life, the
 // last three with the spin buttons "调节器1" to "调节器3" in their right
 // ends, and the purchase price masked with the peek button `peek_name` in
-// its right end. The remark and the window's own boxes are left to it.
-void place_goods_editor_boxes(QWidget* window, const GoodsGrid& grid, const GoodsBoxes& boxes,
-                              QComboBox* category, QComboBox* supplier,
-                              const char* peek_name);
+// its right end, which it returns. The remark and the window's own boxes are
+// left to it.
+QPushButton* place_goods_editor_boxes(QWidget* window, const GoodsGrid& grid,
+                                      const GoodsBoxes& boxes, QComboBox* category,
+                                      QComboBox* supplier, const char* peek_name);
 
 class GoodsFlags;
 struct Services;
@@ -129,6 +130,7 @@ struct GoodsForm {
   QComboBox* supplier = nullptr;
   GoodsFlags* flags = nullptr;
   TextBox* id = nullptr;  // the hidden box of the row id
+  QPushButton* peek = nullptr;  // shows the purchase price while held
 };
 
 // The goods row as the form's controls show it.

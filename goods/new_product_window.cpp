@@ -4,7 +4,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "goods_tables.h"
-#include "on_click.h"
+#include "till_widgets.h"
 #include "pinyin.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
@@ -76,25 +76,25 @@ void NewProductWindow::create_controls() {
 
   m_generate = make_button(this, "按钮1", "生成", {290, row_y(0), 55, kNewRowHeight});
   m_generate_picture = make_picture_button(this, "图形按钮1", "生成", {290, row_y(0), 55, kNewRowHeight});
-  make_button(this, "按钮2", "新增", {290, row_y(2), 55, kNewRowHeight});
-  make_picture_button(this, "图形按钮2", "新增", {290, row_y(2), 55, kNewRowHeight});
-  make_button(this, "按钮3", "新增", {290, row_y(4), 55, kNewRowHeight});
-  make_picture_button(this, "图形按钮3", "新增", {290, row_y(4), 55, kNewRowHeight});
-  make_button(this, "按钮4", "确认", {230, 500, 120, 40});
-  make_picture_button(this, "图形按钮5", "确认", {230, 500, 120, 40});
-  make_button(this, "按钮5", "取消", {420, 500, 120, 40});
-  make_picture_button(this, "图形按钮4", "取消", {420, 500, 120, 40});
+  m_add_category = {
+      make_button(this, "按钮2", "新增", {290, row_y(2), 55, kNewRowHeight}),
+      make_picture_button(this, "图形按钮2", "新增", {290, row_y(2), 55, kNewRowHeight})};
+  m_add_supplier = {
+      make_button(this, "按钮3", "新增", {290, row_y(4), 55, kNewRowHeight}),
+      make_picture_button(this, "图形按钮3", "新增", {290, row_y(4), 55, kNewRowHeight})};
+  m_confirm = {make_button(this, "按钮4", "确认", {230, 500, 120, 40}),
+               make_picture_button(this, "图形按钮5", "确认", {230, 500, 120, 40})};
+  m_cancel = {make_button(this, "按钮5", "取消", {420, 500, 120, 40}),
+              make_picture_button(this, "图形按钮4", "取消", {420, 500, 120, 40})};
   m_peek = make_picture_button(this, "图形按钮6", "显", {680, row_y(0), 35, kNewRowHeight});
 
   mask_with_at_sign(m_boxes.purchase_price);
   show_while_held(m_peek, m_boxes.purchase_price);
 
-  new SpinButtons("调节器1", m_boxes.stock_upper, this);
-  new SpinButtons("调节器2", m_boxes.stock_lower, this);
-  new SpinButtons("调节器3", m_boxes.shelf_life, this);
-  for (int i = 0; i < 3; ++i)
-    findChild<SpinButtons*>(QString("调节器%1").arg(i + 1))
-        ->setGeometry(690, row_y(3 + i), 25, kNewRowHeight);
+  SpinButtons* const spins[] = {new SpinButtons("调节器1", m_boxes.stock_upper, this),
+                                new SpinButtons("调节器2", m_boxes.stock_lower, this),
+                                new SpinButtons("调节器3", m_boxes.shelf_life, this)};
+  for (int i = 0; i < 3; ++i) spins[i]->setGeometry(690, row_y(3 + i), 25, kNewRowHeight);
 
   m_flags = new GoodsFlags(this);
   place_goods_flags(this, *m_flags, {{{20, 380}, {260, 380}, {500, 380}}, 90, 95, 160, kNewRowHeight});
@@ -106,10 +106,10 @@ void NewProductWindow::connect_controls() {
     generate_goods_code();
     m_boxes.name->setFocus();
   });
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { open_category_window(); });
-  on_click(this, {"按钮3", "图形按钮3"}, [this] { open_supplier_window(); });
-  on_click(this, {"按钮4", "图形按钮5"}, [this] { save_new_goods(); });
-  on_click(this, {"按钮5", "图形按钮4"}, [this] { reject(); });
+  connect_clicks(this, m_add_category, [this] { open_category_window(); });
+  connect_clicks(this, m_add_supplier, [this] { open_supplier_window(); });
+  connect_clicks(this, m_confirm, [this] { save_new_goods(); });
+  connect_clicks(this, m_cancel, [this] { reject(); });
 
   connect(m_boxes.name, &TextBox::changed, this, [this] { update_pinyin_code(); });
   // The member price follows the sale price until it is typed over, and

@@ -4,6 +4,7 @@
 
 #include "goods_form.h"
 #include "services.h"
+#include "till_widgets.h"
 
 #include <QDialog>
 
@@ -48,6 +49,10 @@ class NewProductWindow : public QDialog {
   QPushButton* m_generate = nullptr;
   QPushButton* m_generate_picture = nullptr;
   QPushButton* m_peek = nullptr;
+  ButtonPair m_add_category;
+  ButtonPair m_add_supplier;
+  ButtonPair m_confirm;
+  ButtonPair m_cancel;
   bool m_saving = false;
 };
 

@@ -3,7 +3,7 @@
 #include "code128.h"
 #include "database.h"
 #include "goods_form.h"
-#include "on_click.h"
+#include "till_widgets.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "shop_settings.h"
@@ -40,6 +40,8 @@ constexpr Action kActions[] = {
     {"按钮3", "图形按钮6", "保存修改"}, {"按钮4", "图形按钮3", "加库存"},
     {"按钮5", "图形按钮4", "减库存"},  {"按钮6", "图形按钮5", "单品进货记录"},
 };
+// Where each action stands in that list.
+enum EditAction { kEditLoad, kEditClear, kEditSave, kEditIncrease, kEditDecrease, kEditRecords };
 
 }  // namespace
 
@@ -71,8 +73,9 @@ void ProductEditWindow::create_controls() {
 
   for (int i = 0; i < static_cast<int>(std::size(kActions)); ++i) {
     const QRect place_of(20 + i * 130, 500, 122, 40);
-    make_button(this, kActions[i].button, kActions[i].caption, place_of);
-    make_picture_button(this, kActions[i].picture, kActions[i].caption, place_of);
+    m_actions[i].plain = make_button(this, kActions[i].button, kActions[i].caption, place_of);
+    m_actions[i].picture =
+        make_picture_button(this, kActions[i].picture, kActions[i].caption, place_of);
   }
 
   // Below the window's lower edge: the picture is made at every load, the
@@ -83,24 +86,27 @@ void ProductEditWindow::create_controls() {
 }
 
 void ProductEditWindow::connect_controls() {
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { load_goods_by_barcode(); });
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { clear_goods_edit(); });
-  on_click(this, {"按钮3", "图形按钮6"}, [this] { save_edited_goods(); });
-  on_click(this, {"按钮6", "图形按钮5"}, [this] { open_stock_records(); });
-  on_click(this, "按钮4", [this] { move_goods_stock(StockDirection::Increase, false); });
-  on_click(this, "按钮5", [this] { move_goods_stock(StockDirection::Decrease, false); });
-  on_click(this, "图形按钮3", [this] { move_goods_stock(StockDirection::Increase, true); });
-  on_click(this, "图形按钮4", [this] { move_goods_stock(StockDirection::Decrease, true); });
+  connect_clicks(this, m_actions[kEditLoad], [this] { load_goods_by_barcode(); });
+  connect_clicks(this, m_actions[kEditClear], [this] { clear_goods_edit(); });
+  connect_clicks(this, m_actions[kEditSave], [this] { save_edited_goods(); });
+  connect_clicks(this, m_actions[kEditRecords], [this] { open_stock_records(); });
+  for (const auto [action, direction] : {std::pair{kEditIncrease, StockDirection::Increase},
+                                         std::pair{kEditDecrease, StockDirection::Decrease}}) {
+    connect(m_actions[action].plain, &QPushButton::clicked, this,
+            [this, direction] { move_goods_stock(direction, false); });
+    connect(m_actions[action].picture, &QPushButton::clicked, this,
+            [this, direction] { move_goods_stock(direction, true); });
+  }
 
   // The records button is of use only while a stock is shown.
   connect(m_form.boxes.stock, &TextBox::changed, this, [this](const QString& text) {
-    findChild<QPushButton*>("按钮6")->setEnabled(!text.isEmpty());
+    m_actions[kEditRecords].plain->setEnabled(!text.isEmpty());
   });
 }
 
 void ProductEditWindow::enable_stock_buttons() {
   const bool named = !m_form.boxes.name->text().isEmpty();
-  for (const char* name : {"按钮4", "按钮5"}) findChild<QPushButton*>(name)->setEnabled(named);
+  for (EditAction a : {kEditIncrease, kEditDecrease}) m_actions[a].plain->setEnabled(named);
 }
 
 void ProductEditWindow::load_goods_by_barcode() {

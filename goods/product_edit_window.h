@@ -10,6 +10,7 @@
 #include "goods_tables.h"
 #include "services.h"
 #include "stock_move.h"
+#include "till_widgets.h"
 
 #include <QDialog>
 
@@ -57,6 +58,8 @@ class ProductEditWindow : public QDialog {
   GoodsForm m_form;
   GoodsForm goods_form() const { return m_form; }
   QLabel* m_picture = nullptr;
+  // The action buttons in the order of the window's action list.
+  ButtonPair m_actions[6];
 
   // The goods row as the boxes were filled from it: a save writes only the
   // columns the user changed since; its category and supplier are selected

@@ -3,7 +3,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "message_box.h"
-#include "on_click.h"
+#include "till_widgets.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
@@ -35,9 +35,6 @@ constexpr int kNameColumn = 2;
 constexpr int kStatusColumn = 3;
 
 // The picture buttons hidden while the list loads.
-constexpr const char* kPictureButtons[] = {"图形按钮6", "图形按钮1", "图形按钮2",
-                                           "图形按钮5", "图形按钮4", "图形按钮3"};
-
 // The panel: two columns of captioned boxes right of the list.
 constexpr GoodsGrid kPanelGrid{.left_x = 366, .right_x = 636, .label_width = 80, .box_width = 170,
                                .top = 96, .row_step = 42, .row_height = 30};
@@ -86,8 +83,9 @@ void ProductManagerWindow::create_controls() {
   m_search_kind->setGeometry(4, 432, 96, kPanelGrid.row_height);
   m_search = new TextBox("编辑框1", this);
   m_search->setGeometry(104, 432, 176, kPanelGrid.row_height);
-  make_picture_button(this, "图形按钮6", "查询", {284, 432, 64, kPanelGrid.row_height});
-  make_button(this, "按钮1", "查询", {284, 470, 64, kPanelGrid.row_height});
+  m_search_picture =
+      make_picture_button(this, "图形按钮6", "查询", {284, 432, 64, kPanelGrid.row_height});
+  m_search_button = make_button(this, "按钮1", "查询", {284, 470, 64, kPanelGrid.row_height});
 
   // Lies outside the visible area; it follows "全选" and "取消".
   m_all = new QCheckBox(this);
@@ -114,20 +112,23 @@ void ProductManagerWindow::create_panel() {
                     {{{g.right_x, g.row_y(6)}, {g.left_x, g.row_y(7)}, {g.right_x, g.row_y(7)}},
                      g.label_width, g.label_width + 4, g.label_width + 70, g.row_height});
 
-  make_picture_button(this, "图形按钮5", "加库存", {kPanelGrid.right_x, 8, 124, 36});
-  make_picture_button(this, "图形按钮4", "减库存", {kPanelGrid.right_x + 130, 8, 124, 36});
+  m_increase = make_picture_button(this, "图形按钮5", "加库存", {kPanelGrid.right_x, 8, 124, 36});
+  m_decrease =
+      make_picture_button(this, "图形按钮4", "减库存", {kPanelGrid.right_x + 130, 8, 124, 36});
   m_quantity->setGeometry(kPanelGrid.right_x, 52, 254, kPanelGrid.row_height);
-  make_picture_button(this, "图形按钮1", "保存", {kPanelGrid.right_x, 490, 124, 40});
-  make_picture_button(this, "图形按钮2", "删除", {kPanelGrid.right_x + 130, 490, 124, 40});
+  m_save = make_picture_button(this, "图形按钮1", "保存", {kPanelGrid.right_x, 490, 124, 40});
+  m_delete =
+      make_picture_button(this, "图形按钮2", "删除", {kPanelGrid.right_x + 130, 490, 124, 40});
 }
 
 void ProductManagerWindow::connect_controls() {
-  on_click(this, "图形按钮6", [this] { search_goods(); });
-  on_click(this, "按钮1", [this] { search_goods(); });
-  on_click(this, "图形按钮1", [this] { save_goods_panel(); });
-  on_click(this, "图形按钮2", [this] { delete_selected_goods(); });
-  on_click(this, "图形按钮5", [this] { move_goods_stock(StockDirection::Increase); });
-  on_click(this, "图形按钮4", [this] { move_goods_stock(StockDirection::Decrease); });
+  connect_clicks(this, {m_search_picture, m_search_button}, [this] { search_goods(); });
+  connect(m_save, &QPushButton::clicked, this, [this] { save_goods_panel(); });
+  connect(m_delete, &QPushButton::clicked, this, [this] { delete_selected_goods(); });
+  connect(m_increase, &QPushButton::clicked, this,
+          [this] { move_goods_stock(StockDirection::Increase); });
+  connect(m_decrease, &QPushButton::clicked, this,
+          [this] { move_goods_stock(StockDirection::Decrease); });
 
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { show_selected_goods(); });
   // The click that ends a left click ends a drag as well.
@@ -162,9 +163,11 @@ void ProductManagerWindow::list_goods(const GoodsRows& rows) {
 void ProductManagerWindow::fill_goods_list() {
   PleaseWait wait(m_services.please_wait, m_services.databases);
   // No button of the window may start work on a half-filled list.
-  for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->hide();
+  QPushButton* const buttons[] = {m_search_picture, m_save,     m_delete,
+                                  m_increase,       m_decrease, m_form.peek};
+  for (QPushButton* b : buttons) b->hide();
   list_goods(all_goods(m_services.databases.store_db));
-  for (const char* name : kPictureButtons) findChild<QPushButton*>(name)->show();
+  for (QPushButton* b : buttons) b->show();
 }
 
 void ProductManagerWindow::search_goods() {

@@ -66,6 +66,12 @@ class ProductManagerWindow : public QDialog {
   QComboBox* m_search_kind = nullptr;
   TextBox* m_search = nullptr;
   TextBox* m_quantity = nullptr;  // the stock to add or take
+  QPushButton* m_search_picture = nullptr;  // "图形按钮6", over "按钮1"
+  QPushButton* m_search_button = nullptr;
+  QPushButton* m_save = nullptr;
+  QPushButton* m_delete = nullptr;
+  QPushButton* m_increase = nullptr;
+  QPushButton* m_decrease = nullptr;
   // The editor panel: boxes, category and supplier lists, flags, id box.
   GoodsForm m_form;
   GoodsForm goods_form() const { return m_form; }

@@ -1,6 +1,5 @@
 #include "bind_card_window.h"
 
-#include "on_click.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
@@ -23,7 +22,7 @@ BindCardWindow::BindCardWindow(Services& services, WebLoginWindow& login)
   bind->setGeometry(150, 88, 160, 40);
   bind->setDefault(true);
 
-  on_click(this, "按钮1", [this] { bind_member_card(); });
+  connect(bind, &QPushButton::clicked, this, [this] { bind_member_card(); });
   m_card->setFocus();
 }
 

@@ -1,6 +1,5 @@
 #include "consignee_window.h"
 
-#include "on_click.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
@@ -88,7 +87,7 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
   connect(m_city, &QComboBox::currentIndexChanged, this, &ConsigneeWindow::choose_consignee_city);
   connect(m_district, &QComboBox::currentIndexChanged, this,
           &ConsigneeWindow::choose_consignee_district);
-  on_click(this, "图形按钮1", [this] { submit_consignee_data(); });
+  connect(submit, &QPushButton::clicked, this, [this] { submit_consignee_data(); });
   fill_consignee_window();
   m_consignee->setFocus();
 }

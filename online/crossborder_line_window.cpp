@@ -3,7 +3,6 @@
 #include "crossborder_cart.h"
 #include "line_edit.h"
 #include "numbers.h"
-#include "on_click.h"
 #include "services.h"
 #include "text_box.h"
 #include "till_widgets.h"
@@ -43,7 +42,7 @@ CrossBorderLineWindow::CrossBorderLineWindow(Services& services, CrossBorderCart
   connect(m_price, &TextBox::changed, this, &CrossBorderLineWindow::show_line_total);
   select_all_on_click(*m_quantity);
   select_all_on_click(*m_price);
-  on_click(this, "按钮1", [this] { take_over_line(); });
+  connect(ok, &QPushButton::clicked, this, [this] { take_over_line(); });
 
   m_quantity->set_text(shown.quantity);
   m_price->set_text(shown.price);

@@ -2,7 +2,6 @@
 
 #include "clock.h"
 #include "crossborder_panel.h"
-#include "on_click.h"
 #include "online_window_names.h"
 #include "payment_browser.h"
 #include "qt_text.h"
@@ -169,11 +168,11 @@ void CrossBorderOrderWindow::create_controls() {
   m_district = make_hidden_label("区", this);
   m_pay_id = make_hidden_label("付款方式", this);
 
-  on_click(this, "注册", [this] {
-    m_services.windows.open(online_names::kWebRegisterWindow, this);
-  });
-  on_click(this, "登录", [this] { m_services.windows.open(online_names::kWebLoginWindow, this); });
-  on_click(this, "注册1", [this] { submit_crossborder_order(); });
+  connect(m_register, &QPushButton::clicked, this,
+          [this] { m_services.windows.open(online_names::kWebRegisterWindow, this); });
+  connect(m_login, &QPushButton::clicked, this,
+          [this] { m_services.windows.open(online_names::kWebLoginWindow, this); });
+  connect(m_submit, &QPushButton::clicked, this, [this] { submit_crossborder_order(); });
   connect(m_pay_kinds, &QComboBox::activated, this, [this] { look_up_pay_id(); });
   connect(m_alipay_return, &TextBox::changed, this, [this] { take_alipay_trade_number(); });
 }

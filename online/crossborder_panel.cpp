@@ -2,7 +2,6 @@
 
 #include "crossborder_line_window.h"
 #include "database.h"
-#include "on_click.h"
 #include "other_fee_window.h"
 #include "qt_text.h"
 #include "text_box.h"
@@ -149,9 +148,9 @@ void CrossBorderPanel::create_tiles() {
 }
 
 void CrossBorderPanel::create_paging_controls() {
-  picture_button("图形按钮18", "首页", this, QRect(8, 656, 150, 30));
-  picture_button("图形按钮16", "上一页", this, QRect(168, 656, 150, 30));
-  picture_button("图形按钮17", "下一页", this, QRect(328, 656, 150, 30));
+  m_first_page = picture_button("图形按钮18", "首页", this, QRect(8, 656, 150, 30));
+  m_previous_page = picture_button("图形按钮16", "上一页", this, QRect(168, 656, 150, 30));
+  m_next_page = picture_button("图形按钮17", "下一页", this, QRect(328, 656, 150, 30));
   m_categories = new QComboBox(this);
   m_categories->setObjectName("跨境分级目录");
   m_categories->setGeometry(488, 656, 240, 28);
@@ -193,8 +192,8 @@ void CrossBorderPanel::create_cart_area() {
   m_scan = make_till_box("码上购物检测框", this, QRect(472, 568, 320, 30));
   m_scan->setPlaceholderText("扫描商城商品二维码");
   m_other_fee = picture_button("图形按钮20", "其他费用", this, QRect(796, 568, 120, 30));
-  auto* scan_button = make_till_button("码上购物检测框按钮", "按钮", this, QRect(832, 456, 80, 32));
-  scan_button->hide();
+  m_scan_button = make_till_button("码上购物检测框按钮", "按钮", this, QRect(832, 456, 80, 32));
+  m_scan_button->hide();
   m_settle_area = make_till_label("线上结算", "跨境结算", this, QRect(472, 600, 448, 48));
   m_settle_area->setCursor(Qt::PointingHandCursor);
   m_total = make_till_label("透明标签17", "0 元", m_settle_area, QRect(200, 8, 240, 32));
@@ -204,18 +203,18 @@ void CrossBorderPanel::create_cart_area() {
 }
 
 void CrossBorderPanel::connect_controls() {
-  on_click(this, "图形按钮18", [this] { show_first_crossborder_page(); });
-  on_click(this, "图形按钮16", [this] { show_previous_crossborder_page(); });
-  on_click(this, "图形按钮17", [this] { show_next_crossborder_page(); });
-  on_click(this, "图形按钮21", [this] { search_crossborder_goods(); });
-  on_click(this, "图形按钮20", [this] { open_other_fee_window(); });
-  on_click(this, "码上购物检测框按钮", [this] { add_scanned_crossborder_goods(); });
+  connect(m_first_page, &QPushButton::clicked, this, [this] { show_first_crossborder_page(); });
+  connect(m_previous_page, &QPushButton::clicked, this,
+          [this] { show_previous_crossborder_page(); });
+  connect(m_next_page, &QPushButton::clicked, this, [this] { show_next_crossborder_page(); });
+  connect(m_search_button, &QPushButton::clicked, this, [this] { search_crossborder_goods(); });
+  connect(m_other_fee, &QPushButton::clicked, this, [this] { open_other_fee_window(); });
+  connect(m_scan_button, &QPushButton::clicked, this, [this] { add_scanned_crossborder_goods(); });
   connect(m_categories, &QComboBox::activated, this,
           [this](int index) { load_crossborder_category_goods(index); });
   // Enter in the scan box presses the scan button (its default button while
   // the box has the focus); in the search box it searches.
-  connect(m_scan, &QLineEdit::returnPressed, this,
-          [this] { findChild<QPushButton*>("码上购物检测框按钮")->click(); });
+  connect(m_scan, &QLineEdit::returnPressed, m_scan_button, &QPushButton::click);
   connect(m_search, &QLineEdit::returnPressed, m_search_button, &QPushButton::click);
   select_all_on_click(*m_scan);
   select_all_on_click(*m_search);

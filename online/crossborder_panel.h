@@ -131,6 +131,10 @@ class CrossBorderPanel : public TillPanel {
   TextBox* m_scan = nullptr;
   QPushButton* m_other_fee = nullptr;
   QPushButton* m_search_button = nullptr;
+  QPushButton* m_first_page = nullptr;
+  QPushButton* m_previous_page = nullptr;
+  QPushButton* m_next_page = nullptr;
+  QPushButton* m_scan_button = nullptr;  // pressed by Enter in the scan box
   QMenu* m_list_menu = nullptr;
 };
 

@@ -1,7 +1,6 @@
 #include "other_fee_window.h"
 
 #include "crossborder_cart.h"
-#include "on_click.h"
 #include "services.h"
 #include "text_box.h"
 #include "till_widgets.h"
@@ -51,7 +50,7 @@ OtherFeeWindow::OtherFeeWindow(Services& services, CrossBorderCart& cart)
 
   connect(m_amount, &TextBox::changed, total, &QLabel::setText);
   for (TextBox* box : {m_name, m_amount, m_sku}) select_all_on_click(*box);
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { add_other_fee_line(); });
+  connect_clicks(this, {plain, add}, [this] { add_other_fee_line(); });
   m_name->set_text("其他费用");
   m_sku->set_text("无");
   m_amount->setFocus();

@@ -1,6 +1,5 @@
 #include "parcel_tracking_window.h"
 
-#include "on_click.h"
 #include "parcel_tracking.h"
 #include "reentry_guard.h"
 #include "report_list.h"
@@ -57,15 +56,15 @@ void ParcelTrackingWindow::create_controls() {
   select_all_on_click(*m_number->lineEdit());
   // The plain buttons lie beneath the picture button, as on the shop's other
   // windows; "按钮1" queries without the check.
-  make_till_button("按钮1", "查询", this, {448, 16, 124, 40});
-  make_till_button("按钮2", "查询", this, {448, 16, 124, 40});
-  make_till_button("图形按钮1", "查询", this, {448, 16, 124, 40});
+  m_unchecked_query = make_till_button("按钮1", "查询", this, {448, 16, 124, 40});
+  m_checked_query.plain = make_till_button("按钮2", "查询", this, {448, 16, 124, 40});
+  m_checked_query.picture = make_till_button("图形按钮1", "查询", this, {448, 16, 124, 40});
   m_steps = make_report_list(this, "超级列表框1", kColumns, {16, 68, 556, 319});
 }
 
 void ParcelTrackingWindow::connect_controls() {
-  on_click(this, {"图形按钮1", "按钮2"}, [this] { checked_query(); });
-  on_click(this, "按钮1", [this] { track_parcel(); });
+  connect_clicks(this, m_checked_query, [this] { checked_query(); });
+  connect(m_unchecked_query, &QPushButton::clicked, this, [this] { track_parcel(); });
 }
 
 void ParcelTrackingWindow::checked_query() {

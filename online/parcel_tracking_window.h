@@ -5,6 +5,7 @@
 // The two requests run on the window thread; the window waits for both.
 
 #include "close_blocker.h"
+#include "till_widgets.h"
 
 class QComboBox;
 class QTreeWidget;
@@ -33,6 +34,8 @@ class ParcelTrackingWindow : public BusyDialog {
   Services& m_services;
   QComboBox* m_number = nullptr;
   QTreeWidget* m_steps = nullptr;
+  ButtonPair m_checked_query;                // "按钮2" and "图形按钮1"
+  QPushButton* m_unchecked_query = nullptr;  // "按钮1"
 };
 
 }  // namespace kasvel

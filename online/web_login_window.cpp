@@ -1,6 +1,5 @@
 #include "web_login_window.h"
 
-#include "on_click.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
@@ -40,7 +39,7 @@ WebLoginWindow::WebLoginWindow(Services& services, WebUserOrder& order)
   login->setDefault(true);
 
   connect(m_mode, &QComboBox::activated, this, [this] { m_typed->setFocus(); });
-  on_click(this, {"用户登录按钮", "图形按钮1"}, [this] { log_in_web_user(); });
+  connect_clicks(this, {plain, login}, [this] { log_in_web_user(); });
   m_typed->setFocus();
 }
 

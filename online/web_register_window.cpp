@@ -1,6 +1,5 @@
 #include "web_register_window.h"
 
-#include "on_click.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
@@ -48,11 +47,11 @@ WebRegisterWindow::WebRegisterWindow(Services& services, WebUserOrder& order)
   submit->setDefault(true);
 
   connect(m_account, &TextBox::changed, this, &WebRegisterWindow::prefill_web_registration);
-  on_click(this, "超级按钮1", [this] {
+  connect(clear, &QPushButton::clicked, this, [this] {
     m_password->set_text("");
     m_password->setFocus();
   });
-  on_click(this, "图形按钮1", [this] { register_web_user(); });
+  connect(submit, &QPushButton::clicked, this, [this] { register_web_user(); });
   m_account->setFocus();
 }
 

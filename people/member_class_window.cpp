@@ -2,7 +2,6 @@
 
 #include "member_rules.h"
 #include "members.h"
-#include "on_click.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -55,8 +54,8 @@ void MemberClassWindow::create_controls() {
   make_till_box("编辑框1", this, {120, 20, 250, 40});
   make_till_label({}, "会员折扣：", this, {20, 72, 100, 40});
   make_till_box("编辑框2", this, {120, 72, 250, 40});
-  make_till_button("按钮1", "新增", this, {120, 124, 250, 44});
-  make_till_button("图形按钮1", "新增分类", this, {120, 124, 250, 44});
+  m_add.plain = make_till_button("按钮1", "新增", this, {120, 124, 250, 44});
+  m_add.picture = make_till_button("图形按钮1", "新增分类", this, {120, 124, 250, 44});
   QLabel* help = make_till_label("透明标签3", "折扣说明： \r\n打折：【8折格式：0.8】\r\n不打折：【请直接输入1即可】",
                                  this, {20, 176, 350, 80});
   help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -71,10 +70,10 @@ void MemberClassWindow::create_controls() {
   m_classes->setGeometry(530, 20, 250, 40);
   make_till_label({}, "会员折扣：", this, {430, 72, 100, 40});
   make_till_box("编辑框3", this, {530, 72, 250, 40});
-  make_till_button("按钮3", "刷新", this, {530, 124, 120, 44});
-  make_till_button("图形按钮2", "刷新", this, {530, 124, 120, 44});
-  make_till_button("按钮2", "修改", this, {660, 124, 120, 44});
-  make_till_button("图形按钮3", "修改", this, {660, 124, 120, 44});
+  m_reload.plain = make_till_button("按钮3", "刷新", this, {530, 124, 120, 44});
+  m_reload.picture = make_till_button("图形按钮2", "刷新", this, {530, 124, 120, 44});
+  m_change.plain = make_till_button("按钮2", "修改", this, {660, 124, 120, 44});
+  m_change.picture = make_till_button("图形按钮3", "修改", this, {660, 124, 120, 44});
   QLabel* change_help = make_till_label(
       "透明标签6", "修改说明： \r\n先选择分类再输入折扣\r\n点击修改按钮即可修改", this,
       {430, 176, 350, 80});
@@ -84,9 +83,9 @@ void MemberClassWindow::create_controls() {
 }
 
 void MemberClassWindow::connect_controls() {
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { add_member_class(); });
-  on_click(this, {"按钮3", "图形按钮2"}, [this] { load_member_class_list(); });
-  on_click(this, {"按钮2", "图形按钮3"}, [this] { change_member_class(); });
+  connect_clicks(this, m_add, [this] { add_member_class(); });
+  connect_clicks(this, m_reload, [this] { load_member_class_list(); });
+  connect_clicks(this, m_change, [this] { change_member_class(); });
   connect(m_classes, &QComboBox::activated, this, [this] { show_selected_member_class(); });
 }
 

@@ -3,6 +3,7 @@
 // or change the factor of an existing one. Classes are never deleted.
 // Members refer to their class by name.
 
+#include "till_widgets.h"
 
 #include <QDialog>
 
@@ -41,6 +42,9 @@ class MemberClassWindow : public QDialog {
   Services& m_services;
   bool m_busy = false;
   QComboBox* m_classes = nullptr;
+  ButtonPair m_add;     // "按钮1" and "图形按钮1"
+  ButtonPair m_reload;  // "按钮3" and "图形按钮2"
+  ButtonPair m_change;  // "按钮2" and "图形按钮3"
 };
 
 }  // namespace kasvel

@@ -4,7 +4,6 @@
 #include "event_pump.h"
 #include "list_export.h"
 #include "member_rules.h"
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -71,9 +70,6 @@ const PanelBox kPanelBoxes[] = {
     {"编辑框9", &Member::address, "联系地址：", true},
 };
 
-// The buttons that may act only on a list that has been loaded.
-constexpr const char* kLoadedButtons[] = {"图形按钮2", "图形按钮4", "图形按钮6"};
-
 // The progress is shown every so many rows: often enough to be seen moving,
 // seldom enough to cost nothing beside the rows.
 constexpr qsizetype kProgressStep = 10000;
@@ -117,7 +113,7 @@ void MemberManagerWindow::create_controls() {
   m_search_kind->setCurrentIndex(0);
   m_search_kind->setGeometry(8, 8, 104, 34);
   m_search = make_till_box("编辑框1", this, {118, 8, 300, 34});
-  make_till_button("图形按钮6", "查询", this, {424, 8, 104, 34});
+  m_search_button = make_till_button("图形按钮6", "查询", this, {424, 8, 104, 34});
   m_progress = make_till_label("透明标签1", {}, this, {8, 46, 520, 22});
 
   m_list = new QTreeWidget(this);
@@ -139,9 +135,9 @@ void MemberManagerWindow::create_controls() {
     m_menu->addAction(QString::fromUtf8(item))->setObjectName(QString::fromUtf8(item));
 
   create_panel();
-  make_till_button("图形按钮1", "导出到Excel", this, {536, 490, 160, 40});
-  make_till_button("图形按钮3", "从Excel导入", this, {708, 490, 160, 40});
-  for (const char* name : kLoadedButtons) findChild<QPushButton*>(name)->hide();
+  m_export = make_till_button("图形按钮1", "导出到Excel", this, {536, 490, 160, 40});
+  m_import = make_till_button("图形按钮3", "从Excel导入", this, {708, 490, 160, 40});
+  set_loaded_buttons_shown(false);
 }
 
 void MemberManagerWindow::create_panel() {
@@ -175,18 +171,22 @@ void MemberManagerWindow::create_panel() {
   for (std::size_t i = 1; i < std::size(kPanelBoxes); ++i) add_box(kPanelBoxes[i]);
   for (const char* name : {"编辑框5", "编辑框6"}) box(name)->set_text("0");
 
-  make_till_button("图形按钮2", "保存修改", panel, {kLabelX, y + 8, 150, 44});
-  make_till_button("图形按钮4", "删除会员", panel, {kLabelX + 158, y + 8, 150, 44});
+  m_save = make_till_button("图形按钮2", "保存修改", panel, {kLabelX, y + 8, 150, 44});
+  m_delete = make_till_button("图形按钮4", "删除会员", panel, {kLabelX + 158, y + 8, 150, 44});
   m_id = make_till_box("会员ID", this, {0, 0, 10, 10});
   m_id->hide();
 }
 
+void MemberManagerWindow::set_loaded_buttons_shown(bool shown) {
+  for (QPushButton* b : {m_save, m_delete, m_search_button}) b->setVisible(shown);
+}
+
 void MemberManagerWindow::connect_controls() {
-  on_click(this, "图形按钮6", [this] { search_members(); });
-  on_click(this, "图形按钮2", [this] { save_member_panel(); });
-  on_click(this, "图形按钮4", [this] { delete_loaded_member(); });
-  on_click(this, "图形按钮1", [this] { export_member_list(); });
-  on_click(this, "图形按钮3", [this] { import_members_from_workbook(); });
+  connect(m_search_button, &QPushButton::clicked, this, [this] { search_members(); });
+  connect(m_save, &QPushButton::clicked, this, [this] { save_member_panel(); });
+  connect(m_delete, &QPushButton::clicked, this, [this] { delete_loaded_member(); });
+  connect(m_export, &QPushButton::clicked, this, [this] { export_member_list(); });
+  connect(m_import, &QPushButton::clicked, this, [this] { import_members_from_workbook(); });
   connect(m_search, &QLineEdit::returnPressed, this, [this] { search_members(); });
   connect(m_list, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* row) { load_member_for_edit(row); });
@@ -240,7 +240,7 @@ void MemberManagerWindow::load_member_list() {
     list_members(all_members(m_services.databases.store_db));
   }
   m_progress->setText("已经获取完成，执行成功！");
-  for (const char* name : kLoadedButtons) findChild<QPushButton*>(name)->show();
+  set_loaded_buttons_shown(true);
   m_class->setEnabled(true);
 }
 

@@ -23,6 +23,8 @@ class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+class QPushButton;
+
 namespace kasvel {
 
 struct Services;
@@ -64,6 +66,8 @@ class MemberManagerWindow : public QDialog {
   Member panel_member() const;
   std::string row_id(const QTreeWidgetItem* row) const;
   TextBox* box(const char* name) const;
+  // The buttons that may act only on a list that has been loaded.
+  void set_loaded_buttons_shown(bool shown);
 
   Services& m_services;
   bool m_busy = false;
@@ -80,6 +84,11 @@ class MemberManagerWindow : public QDialog {
   TextBox* m_factor = nullptr;
   TextBox* m_id = nullptr;
   QMenu* m_menu = nullptr;
+  QPushButton* m_search_button = nullptr;  // "图形按钮6"
+  QPushButton* m_export = nullptr;         // "图形按钮1"
+  QPushButton* m_import = nullptr;         // "图形按钮3"
+  QPushButton* m_save = nullptr;           // "图形按钮2"
+  QPushButton* m_delete = nullptr;         // "图形按钮4"
 };
 
 }  // namespace kasvel

@@ -4,7 +4,6 @@
 #include "member_accounts.h"
 #include "member_on_show.h"
 #include "numbers.h"
-#include "on_click.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -44,14 +43,13 @@ void MemberPointsWindow::create_controls() {
   make_till_label({}, "积分数值：", this, {20, 24, 100, 44});
   m_value = make_till_box("编辑框1", this, {120, 24, 280, 44});
   // The plain buttons lie beneath the picture buttons the cashier presses.
-  make_till_button("按钮2", "增加", this, {20, 96, 180, 52});
-  make_till_button("图形按钮1", "增加积分", this, {20, 96, 180, 52});
-  make_till_button("按钮1", "扣除", this, {220, 96, 180, 52});
-  make_till_button("图形按钮2", "扣除积分", this, {220, 96, 180, 52});
-  for (const char* name : {"按钮2", "图形按钮1"})
-    on_click(this, name, [this] { adjust_member_points(PointsKind::Add); });
-  for (const char* name : {"按钮1", "图形按钮2"})
-    on_click(this, name, [this] { adjust_member_points(PointsKind::Deduct); });
+  QPushButton* add = make_till_button("按钮2", "增加", this, {20, 96, 180, 52});
+  QPushButton* add_picture = make_till_button("图形按钮1", "增加积分", this, {20, 96, 180, 52});
+  QPushButton* deduct = make_till_button("按钮1", "扣除", this, {220, 96, 180, 52});
+  QPushButton* deduct_picture = make_till_button("图形按钮2", "扣除积分", this, {220, 96, 180, 52});
+  connect_clicks(this, {add, add_picture}, [this] { adjust_member_points(PointsKind::Add); });
+  connect_clicks(this, {deduct, deduct_picture},
+                 [this] { adjust_member_points(PointsKind::Deduct); });
 }
 
 void MemberPointsWindow::adjust_member_points(PointsKind kind) {

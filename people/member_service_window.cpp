@@ -3,7 +3,6 @@
 #include "clock.h"
 #include "member_accounts.h"
 #include "numbers.h"
-#include "on_click.h"
 #include "people_window_names.h"
 #include "qr_image.h"
 #include "qt_text.h"
@@ -96,10 +95,10 @@ void MemberServiceWindow::create_controls() {
   m_search = make_till_box("编辑框1", this, {124, 16, 326, 40});
   // The plain search and clear buttons lie outside the visible area; the
   // picture buttons are the ones the cashier presses.
-  make_till_button("按钮2", "搜索", this, {-400, 16, 90, 40});
-  make_till_button("按钮1", "清空", this, {-300, 16, 90, 40});
-  make_till_button("图形按钮15", "搜索", this, {470, 16, 110, 40});
-  make_till_button("图形按钮16", "清空", this, {590, 16, 110, 40});
+  m_search_buttons.plain = make_till_button("按钮2", "搜索", this, {-400, 16, 90, 40});
+  m_clear_buttons.plain = make_till_button("按钮1", "清空", this, {-300, 16, 90, 40});
+  m_search_buttons.picture = make_till_button("图形按钮15", "搜索", this, {470, 16, 110, 40});
+  m_clear_buttons.picture = make_till_button("图形按钮16", "清空", this, {590, 16, 110, 40});
 
   int y = 72;
   for (const MemberBox& m : kMemberBoxes) {
@@ -128,35 +127,35 @@ void MemberServiceWindow::create_controls() {
   m_new_balance = make_till_box("编辑框10", panel, {112, 120, 256, 36});
   m_new_balance->setReadOnly(true);
   m_new_balance->setFocusPolicy(Qt::NoFocus);
-  make_keypad(panel, {16, 168}, 280);
-  make_till_button("按钮7", "现金充值", panel, {280, 256, 88, 120});
-  make_till_button("图形按钮20", "现金\n充值", panel, {280, 256, 88, 120});
-  make_till_button("按钮6", "银联充值", panel, {280, 384, 88, 118});
-  make_till_button("图形按钮21", "银联\n充值", panel, {280, 384, 88, 118});
+  make_keypad(panel, {16, 168}, 280, m_amount);
+  m_cash_buttons.plain = make_till_button("按钮7", "现金充值", panel, {280, 256, 88, 120});
+  m_cash_buttons.picture = make_till_button("图形按钮20", "现金\n充值", panel, {280, 256, 88, 120});
+  m_unionpay_buttons.plain = make_till_button("按钮6", "银联充值", panel, {280, 384, 88, 118});
+  m_unionpay_buttons.picture =
+      make_till_button("图形按钮21", "银联\n充值", panel, {280, 384, 88, 118});
 
   // Each plain button lies beneath the picture button the cashier presses.
   m_history_plain = make_till_button("按钮3", "历史", this, {16, 592, 104, 50});
-  make_till_button("图形按钮17", "消费历史", this, {16, 592, 104, 50});
-  make_till_button("按钮4", "充值", this, {128, 592, 104, 50});
-  make_till_button("图形按钮18", "充值", this, {128, 592, 104, 50});
-  make_till_button("按钮5", "兑换", this, {240, 592, 104, 50});
-  make_till_button("图形按钮19", "积分兑换", this, {240, 592, 104, 50});
-  make_till_button("图形按钮22", "临时会员卡", this, {352, 592, 130, 50});
-  make_till_button("图形按钮11", "会员卡收银", this, {664, 592, 200, 50});
+  m_history_picture = make_till_button("图形按钮17", "消费历史", this, {16, 592, 104, 50});
+  m_recharge_buttons.plain = make_till_button("按钮4", "充值", this, {128, 592, 104, 50});
+  m_recharge_buttons.picture = make_till_button("图形按钮18", "充值", this, {128, 592, 104, 50});
+  m_points_buttons.plain = make_till_button("按钮5", "兑换", this, {240, 592, 104, 50});
+  m_points_buttons.picture = make_till_button("图形按钮19", "积分兑换", this, {240, 592, 104, 50});
+  m_temporary_card = make_till_button("图形按钮22", "临时会员卡", this, {352, 592, 130, 50});
+  m_use_at_till = make_till_button("图形按钮11", "会员卡收银", this, {664, 592, 200, 50});
   m_history_plain->setEnabled(false);
 }
 
 void MemberServiceWindow::connect_controls() {
-  on_click(this, {"按钮2", "图形按钮15"}, [this] { look_up_member(); });
-  on_click(this, {"按钮1", "图形按钮16"}, [this] { clear_member_boxes(); });
-  on_click(this, {"按钮3", "图形按钮17"}, [this] { open_purchase_history(); });
-  on_click(this, {"按钮4", "图形按钮18"}, [this] { focus_recharge_amount(); });
-  on_click(this, {"按钮5", "图形按钮19"}, [this] { open_points_panel(); });
-  on_click(this, {"按钮7", "图形按钮20"}, [this] { recharge_member(RechargeKind::Cash); });
-  on_click(this, {"按钮6", "图形按钮21"}, [this] { recharge_member(RechargeKind::UnionPay); });
-  on_click(this, "图形按钮22", [this] { print_temporary_member_card(); });
-  on_click(this, "图形按钮11", [this] { use_at_till(); });
-  connect_keypad(this, m_amount);
+  connect_clicks(this, m_search_buttons, [this] { look_up_member(); });
+  connect_clicks(this, m_clear_buttons, [this] { clear_member_boxes(); });
+  connect_clicks(this, {m_history_plain, m_history_picture}, [this] { open_purchase_history(); });
+  connect_clicks(this, m_recharge_buttons, [this] { focus_recharge_amount(); });
+  connect_clicks(this, m_points_buttons, [this] { open_points_panel(); });
+  connect_clicks(this, m_cash_buttons, [this] { recharge_member(RechargeKind::Cash); });
+  connect_clicks(this, m_unionpay_buttons, [this] { recharge_member(RechargeKind::UnionPay); });
+  connect(m_temporary_card, &QPushButton::clicked, this, [this] { print_temporary_member_card(); });
+  connect(m_use_at_till, &QPushButton::clicked, this, [this] { use_at_till(); });
 
   connect(m_amount, &TextBox::changed, this, [this] { update_new_balance(); });
   connect(m_bonus, &TextBox::changed, this, [this] { update_new_balance(); });

@@ -14,6 +14,7 @@
 #include "member_on_show.h"
 #include "member_rules.h"
 #include "print_jobs.h"
+#include "till_widgets.h"
 
 #include <QDialog>
 
@@ -110,6 +111,15 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   QLabel* m_document = nullptr;
   QLabel* m_qr_picture = nullptr;
   QPushButton* m_history_plain = nullptr;
+  ButtonPair m_search_buttons;               // "按钮2" and "图形按钮15"
+  ButtonPair m_clear_buttons;                // "按钮1" and "图形按钮16"
+  ButtonPair m_recharge_buttons;             // "按钮4" and "图形按钮18"
+  ButtonPair m_points_buttons;               // "按钮5" and "图形按钮19"
+  ButtonPair m_cash_buttons;                 // "按钮7" and "图形按钮20"
+  ButtonPair m_unionpay_buttons;             // "按钮6" and "图形按钮21"
+  QPushButton* m_history_picture = nullptr;  // "图形按钮17"
+  QPushButton* m_temporary_card = nullptr;   // "图形按钮22"
+  QPushButton* m_use_at_till = nullptr;      // "图形按钮11"
 };
 
 }  // namespace kasvel

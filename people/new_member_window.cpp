@@ -3,7 +3,6 @@
 #include "member_class_window.h"
 #include "member_rules.h"
 #include "members.h"
-#include "on_click.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -55,7 +54,7 @@ void NewMemberWindow::create_controls() {
   // ID-card number, address.
   make_till_label({}, "会员卡号：", this, {20, 20, 100, 40});
   m_card = make_till_box("编辑框1", this, {120, 20, 230, 40});
-  make_till_button("图形按钮6", "生成卡号", this, {356, 20, 100, 40});
+  m_generate_card = make_till_button("图形按钮6", "生成卡号", this, {356, 20, 100, 40});
 
   make_till_label({}, "会员分类：", this, {20, 76, 100, 40});
   // The class is chosen from the list only: the box holds no typed text for
@@ -65,8 +64,8 @@ void NewMemberWindow::create_controls() {
   m_class->setGeometry(120, 76, 170, 40);
   m_discount = make_till_box("编辑框8", this, {296, 76, 80, 40});
   m_discount->setEnabled(false);
-  make_till_button("按钮2", "新增", this, {382, 76, 74, 40});
-  make_till_button("图形按钮3", "新增分类", this, {382, 76, 74, 40});
+  m_add_class.plain = make_till_button("按钮2", "新增", this, {382, 76, 74, 40});
+  m_add_class.picture = make_till_button("图形按钮3", "新增分类", this, {382, 76, 74, 40});
 
   make_till_label({}, "会员姓名：", this, {20, 132, 100, 40});
   make_till_box("编辑框2", this, {120, 132, 336, 40});
@@ -88,21 +87,21 @@ void NewMemberWindow::create_controls() {
   make_till_box("编辑框7", this, {580, 188, 240, 40});
 
   // The plain buttons lie beneath the picture buttons the cashier presses.
-  make_till_button("按钮4", "确认", this, {480, 260, 160, 56});
-  make_till_button("图形按钮2", "注册会员", this, {480, 260, 160, 56});
-  make_till_button("按钮1", "取消", this, {660, 260, 160, 56});
-  make_till_button("图形按钮1", "取消", this, {660, 260, 160, 56});
+  m_register.plain = make_till_button("按钮4", "确认", this, {480, 260, 160, 56});
+  m_register.picture = make_till_button("图形按钮2", "注册会员", this, {480, 260, 160, 56});
+  m_cancel.plain = make_till_button("按钮1", "取消", this, {660, 260, 160, 56});
+  m_cancel.picture = make_till_button("图形按钮1", "取消", this, {660, 260, 160, 56});
   // Reloads the class list; the cashier never reaches it.
-  QPushButton* reload = make_till_button("按钮3", "刷新", this, {-300, 260, 80, 40});
-  reload->setEnabled(false);
+  m_reload_classes = make_till_button("按钮3", "刷新", this, {-300, 260, 80, 40});
+  m_reload_classes->setEnabled(false);
 }
 
 void NewMemberWindow::connect_controls() {
-  on_click(this, "图形按钮6", [this] { generate_card_number(); });
-  on_click(this, {"按钮2", "图形按钮3"}, [this] { open_member_classes(); });
-  on_click(this, {"按钮4", "图形按钮2"}, [this] { register_member(); });
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { reject(); });
-  on_click(this, "按钮3", [this] { load_registration_classes(); });
+  connect(m_generate_card, &QPushButton::clicked, this, [this] { generate_card_number(); });
+  connect_clicks(this, m_add_class, [this] { open_member_classes(); });
+  connect_clicks(this, m_register, [this] { register_member(); });
+  connect_clicks(this, m_cancel, [this] { reject(); });
+  connect(m_reload_classes, &QPushButton::clicked, this, [this] { load_registration_classes(); });
   connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
   for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
 }

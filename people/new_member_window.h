@@ -5,6 +5,7 @@
 // are added in MemberClassWindow, opened from here; this window's class list
 // is reloaded after an add.
 
+#include "till_widgets.h"
 
 #include <QDialog>
 
@@ -44,6 +45,11 @@ class NewMemberWindow : public QDialog {
   TextBox* m_card = nullptr;
   QComboBox* m_class = nullptr;
   TextBox* m_discount = nullptr;
+  ButtonPair m_add_class;                   // "按钮2" and "图形按钮3"
+  ButtonPair m_register;                    // "按钮4" and "图形按钮2"
+  ButtonPair m_cancel;                      // "按钮1" and "图形按钮1"
+  QPushButton* m_generate_card = nullptr;   // "图形按钮6"
+  QPushButton* m_reload_classes = nullptr;  // "按钮3"
 };
 
 }  // namespace kasvel

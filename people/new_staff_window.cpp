@@ -1,7 +1,6 @@
 #include "new_staff_window.h"
 
 #include "clock.h"
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -31,12 +30,12 @@ NewStaffWindow::~NewStaffWindow() = default;
 void NewStaffWindow::create_controls() {
   m_form = std::make_unique<StaffForm>(this, 20);
   // The plain buttons lie beneath the picture buttons; both do the same.
-  make_till_button("按钮1", "取消录入", this, {120, 246, 160, 44});
-  make_till_button("图形按钮1", "取消", this, {120, 246, 160, 44});
-  make_till_button("按钮2", "录入新数据", this, {332, 246, 160, 44});
-  make_till_button("图形按钮2", "注册", this, {332, 246, 160, 44});
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { register_staff(); });
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { reject(); });
+  QPushButton* cancel = make_till_button("按钮1", "取消录入", this, {120, 246, 160, 44});
+  QPushButton* cancel_picture = make_till_button("图形按钮1", "取消", this, {120, 246, 160, 44});
+  QPushButton* add = make_till_button("按钮2", "录入新数据", this, {332, 246, 160, 44});
+  QPushButton* add_picture = make_till_button("图形按钮2", "注册", this, {332, 246, 160, 44});
+  connect_clicks(this, {add, add_picture}, [this] { register_staff(); });
+  connect_clicks(this, {cancel, cancel_picture}, [this] { reject(); });
 }
 
 void NewStaffWindow::fill_defaults() {

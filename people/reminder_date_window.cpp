@@ -1,7 +1,6 @@
 #include "reminder_date_window.h"
 
 #include "clock.h"
-#include "on_click.h"
 #include "reminders.h"
 #include "sale_reminder_dates.h"
 #include "services.h"
@@ -50,11 +49,11 @@ void ReminderDateWindow::create_controls() {
   make_till_label({}, "绑定单号：", this, {266, 62, 80, 32});
   m_order = make_till_box("编辑框4", this, {346, 62, 188, 32});
   m_order->setReadOnly(true);
-  make_till_button("图形按钮1", "设定", this, {284, 110, 120, 44});
-  make_till_button("图形按钮2", "取消", this, {414, 110, 120, 44});
+  QPushButton* set = make_till_button("图形按钮1", "设定", this, {284, 110, 120, 44});
+  QPushButton* cancel = make_till_button("图形按钮2", "取消", this, {414, 110, 120, 44});
 
-  on_click(this, "图形按钮1", [this] { set_reminder_dates(); });
-  on_click(this, "图形按钮2", [this] { cancel_reminder_dates(); });
+  connect(set, &QPushButton::clicked, this, [this] { set_reminder_dates(); });
+  connect(cancel, &QPushButton::clicked, this, [this] { cancel_reminder_dates(); });
   // The days follow either date: a changed start date changes them too.
   connect(m_start, &TextBox::changed, this, [this] { show_days_left(); });
   connect(m_due, &TextBox::changed, this, [this] { show_days_left(); });

@@ -1,6 +1,5 @@
 #include "staff_edit_window.h"
 
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "reentry_guard.h"
 #include "services.h"
@@ -44,14 +43,14 @@ void StaffEditWindow::create_controls() {
   m_id->setReadOnly(true);
   m_form = std::make_unique<StaffForm>(this, 40);
   m_form->box(3)->setPlaceholderText("不修改请留空");
-  make_till_button("图形按钮3", "删除", this, {40, 256, 160, 44});
-  make_till_button("按钮1", "取消修改", this, {226, 256, 160, 44});
-  make_till_button("图形按钮1", "取消", this, {226, 256, 160, 44});
-  make_till_button("按钮2", "修改资料", this, {412, 256, 160, 44});
-  make_till_button("图形按钮2", "保存", this, {412, 256, 160, 44});
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { save_staff(); });
-  on_click(this, "图形按钮3", [this] { delete_staff(); });
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { reject(); });
+  QPushButton* remove = make_till_button("图形按钮3", "删除", this, {40, 256, 160, 44});
+  QPushButton* cancel = make_till_button("按钮1", "取消修改", this, {226, 256, 160, 44});
+  QPushButton* cancel_picture = make_till_button("图形按钮1", "取消", this, {226, 256, 160, 44});
+  QPushButton* save = make_till_button("按钮2", "修改资料", this, {412, 256, 160, 44});
+  QPushButton* save_picture = make_till_button("图形按钮2", "保存", this, {412, 256, 160, 44});
+  connect_clicks(this, {save, save_picture}, [this] { save_staff(); });
+  connect(remove, &QPushButton::clicked, this, [this] { delete_staff(); });
+  connect_clicks(this, {cancel, cancel_picture}, [this] { reject(); });
 }
 
 void StaffEditWindow::save_staff() {

@@ -1,6 +1,5 @@
 #include "staff_performance_window.h"
 
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -90,8 +89,8 @@ void StaffPerformanceWindow::create_controls() {
   auto* sample = make_till_label("超级链接框1", "<a href=\"#\">查看示例</a>", this,
                                  {512, 284, 90, 28});
   connect(sample, &QLabel::linkActivated, this, [this] { open_salary_sample(); });
-  make_till_button("图形按钮15", "打印工资单", this, {612, 276, 164, 44});
-  on_click(this, "图形按钮15", [this] { print_salary_sheet(); });
+  connect(make_till_button("图形按钮15", "打印工资单", this, {612, 276, 164, 44}),
+          &QPushButton::clicked, this, [this] { print_salary_sheet(); });
 }
 
 void StaffPerformanceWindow::show_example() {

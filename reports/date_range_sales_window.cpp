@@ -1,6 +1,5 @@
 #include "date_range_sales_window.h"
 
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
@@ -39,13 +38,13 @@ DateRangeSalesWindow::DateRangeSalesWindow(Services& services, QWidget* parent)
   // Only the picture button queries; the plain one under it, the export
   // and the refresh have no action.
   make_till_button("按钮1", "查询", this, {560, y + 2, 120, 40});
-  make_report_picture_button(this, "图形按钮1", "查询", {560, y + 2, 120, 40});
+  QPushButton* query = make_report_picture_button(this, "图形按钮1", "查询", {560, y + 2, 120, 40});
   make_till_label("透明标签17", "只支持一个月内查询", this, {100, y + 48, 300, 32});
   make_till_button("按钮3", "刷新", this, {560, y + 46, 100, 38});
   make_report_picture_button(this, "图形按钮3", "刷新", {560, y + 46, 100, 38});
   make_till_button("按钮2", "导出到excel", this, {670, y + 46, 120, 38});
   make_report_picture_button(this, "图形按钮2", "导出到excel", {670, y + 46, 120, 38});
-  on_click(this, "图形按钮1", [this] { query_range_sales(); });
+  connect(query, &QPushButton::clicked, this, [this] { query_range_sales(); });
 
   keep_range_bound(m_start, m_start_text);
   keep_range_bound(m_end, m_end_text);

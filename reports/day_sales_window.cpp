@@ -1,6 +1,5 @@
 #include "day_sales_window.h"
 
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
@@ -36,12 +35,10 @@ DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
   m_day->setReadOnly(true);
   m_day->hide();
 
-  make_till_button("按钮1", "查询", this, {420, y + 4, 160, 44});
-  make_report_picture_button(this, "图形按钮1", "查询", {420, y + 4, 160, 44});
-  make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
-  make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_day_sales(); });
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::Toast); });
+  connect_clicks(this,
+                 make_report_buttons(this, "按钮1", "图形按钮1", "查询", {420, y + 4, 160, 44}),
+                 [this] { query_day_sales(); });
+  add_export_buttons({600, y + 4, 180, 44}, ExportNotice::Toast);
   connect(m_picker, &QDateEdit::dateChanged, this, [this] { make_day_text(); });
 
   make_day_text();

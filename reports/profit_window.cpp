@@ -1,7 +1,6 @@
 #include "profit_window.h"
 
 #include "numbers.h"
-#include "on_click.h"
 #include "report_window_parts.h"
 #include "text_box.h"
 #include "text_table_model.h"
@@ -69,13 +68,13 @@ void ProfitWindow::create_controls() {
   make_report_caption(this, nullptr, "条码查询：", {10, y, 100, 36});
   m_barcode = new TextBox("编辑框4", this);
   m_barcode->setGeometry(112, y, 200, 36);
-  make_till_button("按钮1", "查询", this, {320, y, 90, 36});
-  make_report_picture_button(this, "图形按钮1", "查询", {320, y, 90, 36});
+  const ButtonPair barcode_query =
+      make_report_buttons(this, "按钮1", "图形按钮1", "查询", {320, y, 90, 36});
   make_report_caption(this, nullptr, "销售单查询：", {420, y, 110, 36});
   m_order = new TextBox("编辑框5", this);
   m_order->setGeometry(532, y, 160, 36);
-  make_till_button("按钮2", "查询", this, {698, y, 90, 36});
-  make_report_picture_button(this, "图形按钮2", "查询", {698, y, 90, 36});
+  const ButtonPair order_query =
+      make_report_buttons(this, "按钮2", "图形按钮2", "查询", {698, y, 90, 36});
 
   y = 496;
   const QDate today = today_by(m_services.clock);
@@ -84,19 +83,20 @@ void ProfitWindow::create_controls() {
       make_date_picker(this, "日期框1", QDate(today.year(), today.month(), 1), {112, y, 170, 36});
   make_report_caption(this, nullptr, "结束时间：", {290, y, 100, 36});
   m_end = make_date_picker(this, "日期框2", today, {392, y, 170, 36});
-  make_report_picture_button(this, "图形按钮5", "查询", {570, y, 90, 36});
+  QPushButton* range_query =
+      make_report_picture_button(this, "图形按钮5", "查询", {570, y, 90, 36});
 
   y = 552;
-  make_till_button("超级按钮1", "刷新", this, {440, y, 160, 44});
-  make_report_picture_button(this, "图形按钮3", "刷新", {440, y, 160, 44});
-  make_till_button("超级按钮2", "导出excel", this, {618, y, 170, 44});
-  make_report_picture_button(this, "图形按钮4", "导出excel", {618, y, 170, 44});
+  const ButtonPair refresh =
+      make_report_buttons(this, "超级按钮1", "图形按钮3", "刷新", {440, y, 160, 44});
+  const ButtonPair export_buttons =
+      make_report_buttons(this, "超级按钮2", "图形按钮4", "导出excel", {618, y, 170, 44});
 
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_barcode(); });
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { query_order(); });
-  on_click(this, "图形按钮5", [this] { query_range(); });
-  on_click(this, {"超级按钮1", "图形按钮3"}, [this] { query_all(); });
-  on_click(this, {"超级按钮2", "图形按钮4"}, [this] { export_profit(); });
+  connect_clicks(this, barcode_query, [this] { query_barcode(); });
+  connect_clicks(this, order_query, [this] { query_order(); });
+  connect(range_query, &QPushButton::clicked, this, [this] { query_range(); });
+  connect_clicks(this, refresh, [this] { query_all(); });
+  connect_clicks(this, export_buttons, [this] { export_profit(); });
   keep_range_bound(m_start, m_start_text);
   keep_range_bound(m_end, m_end_text);
 }

@@ -74,6 +74,12 @@ QPushButton* make_report_picture_button(QWidget* parent, const char* name, const
   return button;
 }
 
+ButtonPair make_report_buttons(QWidget* parent, const char* plain, const char* picture,
+                               const QString& text, const QRect& place) {
+  QPushButton* plain_button = make_till_button(QString::fromUtf8(plain), text, parent, place);
+  return {plain_button, make_report_picture_button(parent, picture, text, place)};
+}
+
 QLineEdit* make_figure_box(QWidget* parent, const char* name, const QRect& place,
                            QWidget* focus_to) {
   auto* box = new QLineEdit(parent);

@@ -5,6 +5,7 @@
 // export of what a list shows.
 
 #include "list_export.h"
+#include "till_widgets.h"
 
 #include <QDate>
 #include <QRect>
@@ -41,6 +42,10 @@ QLabel* make_report_caption(QWidget* parent, const char* name, const QString& te
 // plain button it stands over (make_till_button), so that it covers it.
 QPushButton* make_report_picture_button(QWidget* parent, const char* name, const QString& text,
                                         const QRect& place);
+// A command's plain button and the picture button over it, both showing
+// `text` at `place`.
+ButtonPair make_report_buttons(QWidget* parent, const char* plain, const char* picture,
+                               const QString& text, const QRect& place);
 // A box that only shows a figure: whenever it receives the focus, the focus
 // moves on to `focus_to`, so nobody types into it.
 QLineEdit* make_figure_box(QWidget* parent, const char* name, const QRect& place,

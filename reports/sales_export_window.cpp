@@ -1,7 +1,6 @@
 #include "sales_export_window.h"
 
 #include "clock.h"
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "sales_line_lists.h"
@@ -45,14 +44,15 @@ SalesExportWindow::SalesExportWindow(Services& services, QWidget* parent)
                              {110, y, 170, 40});
   make_report_caption(this, nullptr, "结束日期：", {300, y, 100, 40});
   m_end = make_date_picker(this, "日期框2", today, {400, y, 170, 40});
-  make_report_picture_button(this, "图形按钮2", "查询", {590, y, 120, 40});
-  make_report_picture_button(this, "图形按钮1", "导出到excel", {720, y, 136, 40});
+  QPushButton* load = make_report_picture_button(this, "图形按钮2", "查询", {590, y, 120, 40});
+  QPushButton* export_button =
+      make_report_picture_button(this, "图形按钮1", "导出到excel", {720, y, 136, 40});
 
   m_model = new TextTableModel(title_list(), this);
   m_list = make_report_list(this, m_model, kWidths, {10, 60, 846, 464});
 
-  on_click(this, "图形按钮2", [this] { load_sales_export_lines(); });
-  on_click(this, "图形按钮1", [this] { export_sales_lines(); });
+  connect(load, &QPushButton::clicked, this, [this] { load_sales_export_lines(); });
+  connect(export_button, &QPushButton::clicked, this, [this] { export_sales_lines(); });
   keep_range_bound(m_start, m_start_text);
   keep_range_bound(m_end, m_end_text);
 }

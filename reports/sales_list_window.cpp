@@ -94,6 +94,11 @@ std::shared_ptr<const TextTable> SalesListWindow::shown_orders() const {
 std::string SalesListWindow::order_count_text() const { return m_count->text().toStdString(); }
 std::string SalesListWindow::amount_text() const { return m_amount->text().toStdString(); }
 
+void SalesListWindow::add_export_buttons(const QRect& place, ExportNotice notice) {
+  connect_clicks(this, make_report_buttons(this, "按钮2", "图形按钮2", "导出到excel", place),
+                 [this, notice] { export_sales(notice); });
+}
+
 void SalesListWindow::export_sales(ExportNotice notice) {
   export_report_list(m_services, *this, *m_model, kSalesExportTitles, notice);
 }

@@ -10,6 +10,7 @@
 #include "services.h"
 
 #include <QDialog>
+#include <QRect>
 
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ class SalesListWindow : public QDialog {
  protected:
   // Exports the four shown columns under their titles.
   void export_sales(ExportNotice notice);
+  // The export command: "按钮2" "导出到excel" with the picture button
+  // "图形按钮2" over it at `place`, both running export_sales.
+  void add_export_buttons(const QRect& place, ExportNotice notice);
   QMenu* list_menu() const { return m_menu; }
   // Where each window puts its own controls: the band between the totals
   // and the bottom edge.

@@ -1,6 +1,5 @@
 #include "sales_order_query_window.h"
 
-#include "on_click.h"
 #include "order_reprint.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
@@ -64,9 +63,8 @@ void SalesOrderQueryWindow::create_controls() {
   m_order = new QLineEdit("```", this);
   m_order->setObjectName("编辑框2");
   m_order->setGeometry(510, y, 240, 40);
-  make_till_button("按钮1", "查询", this, {770, y, 149, 40});
-  make_report_picture_button(this, "图形按钮1", "查询", {770, y, 149, 40});
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { query_sales_lines(); });
+  connect_clicks(this, make_report_buttons(this, "按钮1", "图形按钮1", "查询", {770, y, 149, 40}),
+                 [this] { query_sales_lines(); });
   m_barcode->installEventFilter(this);
   m_order->installEventFilter(this);
 

@@ -1,6 +1,5 @@
 #include "sales_totals_window.h"
 
-#include "on_click.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
 
@@ -24,9 +23,7 @@ const SalesListLook kTotalsLook{
 SalesTotalsWindow::SalesTotalsWindow(Services& services, QWidget* parent)
     : SalesListWindow(services, kTotalsLook, parent) {
   const int y = kOwnControlsTop;
-  make_till_button("按钮2", "导出到excel", this, {600, y + 4, 180, 44});
-  make_report_picture_button(this, "图形按钮2", "导出到excel", {600, y + 4, 180, 44});
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::MessageBox); });
+  add_export_buttons({600, y + 4, 180, 44}, ExportNotice::MessageBox);
   compute_sales_totals();
 }
 

@@ -1,7 +1,6 @@
 #include "today_sales_window.h"
 
 #include "clock.h"
-#include "on_click.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "sales_tickets.h"
@@ -46,12 +45,10 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
   m_print_products = new QCheckBox("打印销售产品数据", this);
   m_print_products->setObjectName("选择框1");
   m_print_products->setGeometry(20, y + 8, 180, 36);
-  make_till_button("按钮1", "打印当日销售单据", this, {220, y + 4, 220, 44});
-  make_report_picture_button(this, "图形按钮1", "打印当日销售单据", {220, y + 4, 220, 44});
-  make_till_button("按钮2", "导出到excel", this, {460, y + 4, 160, 44});
-  make_report_picture_button(this, "图形按钮2", "导出到excel", {460, y + 4, 160, 44});
-  on_click(this, {"按钮1", "图形按钮1"}, [this] { print_today_sales(); });
-  on_click(this, {"按钮2", "图形按钮2"}, [this] { export_sales(ExportNotice::MessageBox); });
+  const ButtonPair print =
+      make_report_buttons(this, "按钮1", "图形按钮1", "打印当日销售单据", {220, y + 4, 220, 44});
+  connect_clicks(this, print, [this] { print_today_sales(); });
+  add_export_buttons({460, y + 4, 160, 44}, ExportNotice::MessageBox);
 
   list_todays_sales();
 }

@@ -1,6 +1,5 @@
 #include "waybill_window.h"
 
-#include "on_click.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
 #include "window_parts.h"
@@ -30,6 +29,8 @@ constexpr CommandButton kCommands[] = {{"清除按钮", "图形按钮3", "清除
                                        {"保存按钮", "图形按钮2", "保存"},
                                        {"打印按钮", "图形按钮5", "打印"},
                                        {"退出按钮", "图形按钮4", "退出"}};
+// Where each command stands in that list.
+enum WaybillCommand { kWaybillClear, kWaybillRead, kWaybillSave, kWaybillPrint, kWaybillQuit };
 
 }  // namespace
 
@@ -123,17 +124,21 @@ void WaybillWindow::create_controls() {
   m_top->setObjectName("顶边空");
   m_top->setGeometry(348, y, 56, 36);
 
+  ButtonPair commands[std::size(kCommands)];
   int x = 420;
-  for (const CommandButton& c : kCommands) {
-    make_till_button(c.name, QString::fromUtf8(c.caption), this, {x, y, 94, 36});
-    make_report_picture_button(this, c.picture, QString::fromUtf8(c.caption), {x, y, 94, 36});
+  for (std::size_t i = 0; i < std::size(kCommands); ++i) {
+    const CommandButton& c = kCommands[i];
+    commands[i].plain =
+        make_till_button(c.name, QString::fromUtf8(c.caption), this, {x, y, 94, 36});
+    commands[i].picture =
+        make_report_picture_button(this, c.picture, QString::fromUtf8(c.caption), {x, y, 94, 36});
     x += 100;
   }
-  on_click(this, {"清除按钮", "图形按钮3"}, [this] { clear_waybill_fields(); });
-  on_click(this, {"读取按钮", "图形按钮1"}, [this] { read_layout_file(); });
-  on_click(this, {"保存按钮", "图形按钮2"}, [this] { save_layout_file(); });
-  on_click(this, {"打印按钮", "图形按钮5"}, [this] { print_waybill(); });
-  on_click(this, {"退出按钮", "图形按钮4"}, [this] { close(); });
+  connect_clicks(this, commands[kWaybillClear], [this] { clear_waybill_fields(); });
+  connect_clicks(this, commands[kWaybillRead], [this] { read_layout_file(); });
+  connect_clicks(this, commands[kWaybillSave], [this] { save_layout_file(); });
+  connect_clicks(this, commands[kWaybillPrint], [this] { print_waybill(); });
+  connect_clicks(this, commands[kWaybillQuit], [this] { close(); });
 }
 
 bool WaybillWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -39,16 +39,14 @@ constexpr const char* kListFailed = "挂单列表读取失败，请检查数据�
 void CashierWindow::connect_held_orders() {
   // The panel lies over the cart: the cart must not show through it.
   m_held_orders->setAutoFillBackground(true);
-  auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
-  list->setColumnCount(2);
-  list->setHeaderLabels({"单号", "时间"});
-  list->setColumnWidth(0, 250);
-  list->setColumnWidth(1, 300);
-  list->setSelectionMode(QAbstractItemView::SingleSelection);
-  list->setSelectionBehavior(QAbstractItemView::SelectRows);
-  connect(list, &QTreeWidget::itemDoubleClicked, this, [this] { restore_held_order(); });
-  if (auto* button = findChild<QPushButton*>("图形按钮9"))
-    connect(button, &QPushButton::clicked, this, [this] { toggle_held_orders(); });
+  m_held_list->setColumnCount(2);
+  m_held_list->setHeaderLabels({"单号", "时间"});
+  m_held_list->setColumnWidth(0, 250);
+  m_held_list->setColumnWidth(1, 300);
+  m_held_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_held_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  connect(m_held_list, &QTreeWidget::itemDoubleClicked, this, [this] { restore_held_order(); });
+  connect(m_held_orders_button, &QPushButton::clicked, this, [this] { toggle_held_orders(); });
 }
 
 void CashierWindow::hold_cart() {
@@ -84,8 +82,7 @@ bool CashierWindow::save_held_order() {
 }
 
 void CashierWindow::toggle_held_orders() {
-  auto* button = findChild<QPushButton*>("图形按钮9");
-  if (button && button->isChecked()) {
+  if (m_held_orders_button->isChecked()) {
     m_held_orders->show();
     m_held_orders->raise();
     list_held_orders();
@@ -96,8 +93,7 @@ void CashierWindow::toggle_held_orders() {
 
 void CashierWindow::list_held_orders() {
   pump_pending_input();
-  auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
-  list->clear();
+  m_held_list->clear();
   std::optional<std::vector<HeldOrder>> orders =
       read_held_orders(m_services.databases.store_db.get());
   if (!orders) {
@@ -108,17 +104,16 @@ void CashierWindow::list_held_orders() {
   }
   drop_repeated_held_numbers(*orders);
   for (const HeldOrder& order : *orders)
-    new QTreeWidgetItem(list,
+    new QTreeWidgetItem(m_held_list,
                         {QString::fromStdString(order.number), QString::fromStdString(order.time)});
 }
 
 void CashierWindow::restore_held_order() {
-  auto* list = m_held_orders->findChild<QTreeWidget*>("超级列表框2");
-  QTreeWidgetItem* item = list->currentItem();
+  QTreeWidgetItem* item = m_held_list->currentItem();
   if (!item) return;
   const std::string number = item->text(0).toStdString();
   m_held_orders->hide();
-  if (auto* button = findChild<QPushButton*>("图形按钮9")) button->setChecked(false);
+  m_held_orders_button->setChecked(false);
 
   DbHandle db = m_services.databases.store_db.get();
   std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number);

@@ -7,7 +7,6 @@
 #include "qt_text.h"
 #include "sale_rules.h"
 #include "numbers.h"
-#include "on_click.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "text_box.h"
@@ -65,16 +64,6 @@ constexpr const char* kSettleStyle = R"(
 )";
 constexpr const char* kCornerButtonStyle =
     "color: white; background: transparent; border: none; font-size: 18px;";
-
-// The controls a cashier sells with; they are locked while the computer is
-// offline.
-constexpr const char* kCashierControls[] = {
-    "图形按钮4",   "图形按钮5",   "图形按钮6",   "图形按钮7",   "图形按钮8",
-    "图形按钮9",   "图形按钮10",  "图形按钮19",  "透明标签110", "透明标签111",
-    "透明标签16",  "透明标签112", "透明标签114", "透明标签115", "透明标签215",
-    "图形按钮12",  "图形按钮13",  "图形按钮1",   "图形按钮2",   "图形按钮3",
-    "透明标签3",   "图片框5",     "编辑框1",     "组合框1",     "图形按钮14",
-    "超级列表框1"};
 
 // Picture buttons of the till: they never take the focus from the barcode
 // box, and show a hand over them.
@@ -157,15 +146,18 @@ void CashierWindow::create_side_bar() {
     const char* name;
     const char* caption;
     bool checkable;
-  } buttons[] = {{"图形按钮4", "注册会员", false}, {"图形按钮6", "跨境商城", true},
-                 {"图形按钮7", "退货模式", true},  {"图形按钮9", "挂单列表", true},
-                 {"图形按钮10", "系统设置", false}, {"图形按钮19", "快捷键帮助", false}};
+    QPushButton** member;
+  } buttons[] = {{"图形按钮4", "注册会员", false, &m_register_member},
+                 {"图形按钮6", "跨境商城", true, &m_cross_border_button},
+                 {"图形按钮7", "退货模式", true, &m_return_mode},
+                 {"图形按钮9", "挂单列表", true, &m_held_orders_button},
+                 {"图形按钮10", "系统设置", false, &m_settings_button},
+                 {"图形按钮19", "快捷键帮助", false, &m_help_button}};
   int top = 92;
   for (const auto& b : buttons) {
     // 250 wide from x −24: the pictures overhang the bar on the left.
-    auto* button = picture_button(b.name, b.caption, m_side_bar, QRect(-24, top, 250, 50));
-    button->setCheckable(b.checkable);
-    if (std::string_view(b.name) == "图形按钮7") m_return_mode = button;
+    *b.member = picture_button(b.name, b.caption, m_side_bar, QRect(-24, top, 250, 50));
+    (*b.member)->setCheckable(b.checkable);
     top += 60;
   }
   const QRect status(11, 0, 205, 22);
@@ -194,6 +186,7 @@ void CashierWindow::create_menu_bar() {
     menu_label->setAlignment(Qt::AlignCenter);
     menu_label->setCursor(Qt::PointingHandCursor);
     menu_label->installEventFilter(this);
+    m_menu_labels.push_back(menu_label);
     left += 100;
   }
   // Only its lower 8 pixels lie inside the strip.
@@ -238,7 +231,8 @@ void CashierWindow::create_item_entry_area() {
   make_till_label({}, "无码收银：", m_item_entry_area, QRect(8, 60, 90, 34));
   m_no_code_amount = new TextBox("编辑框2", m_item_entry_area);
   m_no_code_amount->setGeometry(104, 60, 110, 34);
-  picture_button("图形按钮12", "收银", m_item_entry_area, QRect(220, 60, 72, 34));
+  m_no_code_button =
+      picture_button("图形按钮12", "收银", m_item_entry_area, QRect(220, 60, 72, 34));
 }
 
 void CashierWindow::create_member_area() {
@@ -247,17 +241,17 @@ void CashierWindow::create_member_area() {
   m_card = new TextBox("编辑框3", m_member_area);
   m_card->setGeometry(8, 8, 230, 32);
   m_card->setPlaceholderText("会员卡号");
-  picture_button("图形按钮13", "清除", m_member_area, QRect(244, 8, 82, 32));
+  m_clear_member = picture_button("图形按钮13", "清除", m_member_area, QRect(244, 8, 82, 32));
   m_member_name = make_till_label("透明标签5", "姓名", m_member_area, QRect(8, 46, 110, 24));
-  picture_button("图形按钮1", "…", m_member_area, QRect(118, 46, 24, 24));
+  m_member_buttons[0] = picture_button("图形按钮1", "…", m_member_area, QRect(118, 46, 24, 24));
   m_member_class =
       make_till_label("透明标签7", "普通客户", m_member_area, QRect(160, 46, 166, 24));
   make_till_label({}, "余额", m_member_area, QRect(8, 74, 36, 24));
   m_member_balance = make_till_label("透明标签8", "0", m_member_area, QRect(44, 74, 90, 24));
-  picture_button("图形按钮2", "…", m_member_area, QRect(136, 74, 24, 24));
+  m_member_buttons[1] = picture_button("图形按钮2", "…", m_member_area, QRect(136, 74, 24, 24));
   make_till_label({}, "积分", m_member_area, QRect(170, 74, 36, 24));
   m_member_points = make_till_label("透明标签10", "0", m_member_area, QRect(206, 74, 90, 24));
-  picture_button("图形按钮3", "…", m_member_area, QRect(300, 74, 24, 24));
+  m_member_buttons[2] = picture_button("图形按钮3", "…", m_member_area, QRect(300, 74, 24, 24));
 }
 
 void CashierWindow::create_settle_area() {
@@ -288,18 +282,18 @@ void CashierWindow::create_settle_area() {
   m_shop_picture->hide();
   // Right of the design area: entries of their own for two windows that the
   // menus reach as well.
-  picture_button("图形按钮5", "销售单查询", this, QRect(1152, 100, 110, 36));
-  picture_button("图形按钮8", "编辑产品", this, QRect(1152, 144, 110, 36));
+  m_order_query_button = picture_button("图形按钮5", "销售单查询", this, QRect(1152, 100, 110, 36));
+  m_product_edit_button = picture_button("图形按钮8", "编辑产品", this, QRect(1152, 144, 110, 36));
 }
 
 void CashierWindow::create_panels() {
   m_held_orders = new QGroupBox("挂单列表", this);
   m_held_orders->setObjectName("分组框3");
   m_held_orders->setGeometry(216, 92, 592, 240);
-  auto* held = new QTreeWidget(m_held_orders);
-  held->setObjectName("超级列表框2");
-  held->setGeometry(8, 24, 576, 208);
-  held->setRootIsDecorated(false);
+  m_held_list = new QTreeWidget(m_held_orders);
+  m_held_list->setObjectName("超级列表框2");
+  m_held_list->setGeometry(8, 24, 576, 208);
+  m_held_list->setRootIsDecorated(false);
   m_held_orders->hide();
 
   // The web shop's panel, from the subsystem that has it; laid over the cart
@@ -318,14 +312,16 @@ void CashierWindow::create_hidden_values() {
   const struct {
     const char* name;
     void (CashierWindow::*routine)();
-  } buttons[] = {{"按钮1", &CashierWindow::add_goods_to_cart},
-                 {"按钮4", &CashierWindow::start_new_sale},
-                 {"按钮6", &CashierWindow::recalculate_cart}};
+    QPushButton** member;
+  } buttons[] = {{"按钮1", &CashierWindow::add_goods_to_cart, &m_entry_button},
+                 {"按钮4", &CashierWindow::start_new_sale, nullptr},
+                 {"按钮6", &CashierWindow::recalculate_cart, nullptr}};
   for (const auto& b : buttons) {
     auto* button = new QPushButton(this);
     button->setObjectName(b.name);
     button->hide();
     if (b.routine) connect(button, &QPushButton::clicked, this, b.routine);
+    if (b.member) *b.member = button;
   }
 }
 
@@ -339,8 +335,7 @@ void CashierWindow::connect_controls() {
   connect(m_cart, &QTreeView::doubleClicked, this, [this] { open_line_edit(); });
   m_logo->installEventFilter(this);
   // Enter in the barcode box presses the entry button (its default button).
-  connect(m_barcode, &QLineEdit::returnPressed, this,
-          [this] { findChild<QPushButton*>("按钮1")->click(); });
+  connect(m_barcode, &QLineEdit::returnPressed, m_entry_button, &QPushButton::click);
   connect(m_entry_mode, &QComboBox::activated, this, &CashierWindow::choose_entry_mode);
   m_barcode->installEventFilter(this);
   m_card->installEventFilter(this);
@@ -351,16 +346,23 @@ void CashierWindow::connect_controls() {
   m_cart->installEventFilter(this);
 
   namespace names = till_windows;
-  on_click(this, "图形按钮4", [this] { open_window(names::kNewMemberWindow); });
-  on_click(this, "图形按钮6", [this](bool on) { toggle_cross_border_panel(on); });
+  connect(m_register_member, &QPushButton::clicked, this,
+          [this] { open_window(names::kNewMemberWindow); });
+  connect(m_cross_border_button, &QPushButton::clicked, this,
+          &CashierWindow::toggle_cross_border_panel);
   connect_held_orders();
-  on_click(this, "图形按钮10", [this] { open_window(names::kSettingsWindow, true); });
-  on_click(this, "图形按钮19", [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
-  on_click(this, {"图形按钮1", "图形按钮2", "图形按钮3"}, [this] { open_window(names::kMemberServiceWindow); });
-  on_click(this, "图形按钮13", [this] { reset_member_of_sale(); });
-  on_click(this, "图形按钮12", [this] { no_code_sale(); });
-  on_click(this, "图形按钮5", [this] { open_window(names::kSalesOrderQueryWindow); });
-  on_click(this, "图形按钮8", [this] { open_window(names::kProductEditWindow, true); });
+  connect(m_settings_button, &QPushButton::clicked, this,
+          [this] { open_window(names::kSettingsWindow, true); });
+  connect(m_help_button, &QPushButton::clicked, this,
+          [this] { m_services.windows.show(names::kShortcutHelpWindow, this); });
+  connect_clicks(this, {m_member_buttons[0], m_member_buttons[1], m_member_buttons[2]},
+                 [this] { open_window(names::kMemberServiceWindow); });
+  connect(m_clear_member, &QPushButton::clicked, this, &CashierWindow::reset_member_of_sale);
+  connect(m_no_code_button, &QPushButton::clicked, this, &CashierWindow::no_code_sale);
+  connect(m_order_query_button, &QPushButton::clicked, this,
+          [this] { open_window(names::kSalesOrderQueryWindow); });
+  connect(m_product_edit_button, &QPushButton::clicked, this,
+          [this] { open_window(names::kProductEditWindow, true); });
 }
 
 void CashierWindow::init_cashier_window() {
@@ -460,8 +462,7 @@ void CashierWindow::layout_cashier_window() {
   m_item_count->move(m_delete_line->x() - 330, m_delete_line->y());
   m_close->move(W - 35, 0);
   m_minimise->move(m_close->x() - 35, m_close->y());
-  if (auto* held_button = m_side_bar->findChild<QWidget*>("图形按钮9"))
-    m_held_orders->move(held_button->x() + 240, held_button->y() - 180);
+  m_held_orders->move(m_held_orders_button->x() + 240, m_held_orders_button->y() - 180);
 }
 
 void CashierWindow::update_cashier_clock() {
@@ -607,8 +608,17 @@ void CashierWindow::settle_sale() {
 }
 
 void CashierWindow::set_cashier_controls_enabled(bool enabled) {
-  for (const char* name : kCashierControls)
-    if (auto* w = findChild<QWidget*>(name)) w->setEnabled(enabled);
+  // The controls a cashier sells with; they are locked while the computer
+  // is offline.
+  std::vector<QWidget*> controls = {
+      m_register_member, m_order_query_button, m_cross_border_button, m_return_mode,
+      m_product_edit_button, m_held_orders_button, m_settings_button, m_help_button};
+  controls.insert(controls.end(), m_menu_labels.begin(), m_menu_labels.end());
+  controls.insert(controls.end(),
+                  {m_no_code_button, m_clear_member, m_member_buttons[0], m_member_buttons[1],
+                   m_member_buttons[2], m_total, m_settle_area, m_barcode, m_entry_mode,
+                   m_delete_line, m_cart});
+  for (QWidget* w : controls) w->setEnabled(enabled);
 }
 
 void CashierWindow::toggle_cross_border_panel(bool on) {

@@ -28,6 +28,7 @@ class QMenu;
 class QPushButton;
 class QTimer;
 class QTreeView;
+class QTreeWidget;
 
 namespace kasvel {
 
@@ -227,6 +228,7 @@ class CashierWindow : public TillWindow,
   QLabel* m_member_area = nullptr;
   QLabel* m_settle_area = nullptr;
   QGroupBox* m_held_orders = nullptr;
+  QTreeWidget* m_held_list = nullptr;   // "超级列表框2"
   TillPanel* m_cross_border = nullptr;  // none when the program has no such panel
   QComboBox* m_entry_mode = nullptr;
   TextBox* m_barcode = nullptr;
@@ -254,6 +256,18 @@ class CashierWindow : public TillWindow,
   QLabel* m_member_balance = nullptr;
   QLabel* m_member_points = nullptr;
   QPushButton* m_return_mode = nullptr;
+  QPushButton* m_register_member = nullptr;
+  QPushButton* m_cross_border_button = nullptr;
+  QPushButton* m_held_orders_button = nullptr;
+  QPushButton* m_settings_button = nullptr;
+  QPushButton* m_help_button = nullptr;
+  QPushButton* m_member_buttons[3] = {};  // "图形按钮1" to "图形按钮3"
+  QPushButton* m_clear_member = nullptr;
+  QPushButton* m_no_code_button = nullptr;
+  QPushButton* m_order_query_button = nullptr;
+  QPushButton* m_product_edit_button = nullptr;
+  QPushButton* m_entry_button = nullptr;  // "按钮1", pressed by Enter in the barcode box
+  std::vector<QLabel*> m_menu_labels;     // the menu strip's entries but "订单同步"
   std::vector<QMenu*> m_menus;
   Sale m_sale;
   std::string m_last_entry;  // the last code entered, for the Up key

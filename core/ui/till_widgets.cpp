@@ -1,6 +1,5 @@
 #include "till_widgets.h"
 
-#include "on_click.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -70,17 +69,15 @@ TextBox* make_till_box(const QString& name, QWidget* parent, const QRect& place)
   return b;
 }
 
-void make_keypad(QWidget* panel, QPoint origin, int right_x) {
+void make_keypad(QWidget* panel, QPoint origin, int right_x, QWidget* fallback) {
   for (const KeypadKey& k : kKeypad) {
     QRect place = k.column == 3 ? QRect(right_x, origin.y(), 88, 70)
                                 : QRect(origin.x() + 88 * k.column, origin.y() + 88 * k.row, 70, 70);
-    make_till_button(k.name, k.caption, panel, place);
+    QPushButton* button = make_till_button(k.name, k.caption, panel, place);
+    QObject::connect(button, &QPushButton::clicked, panel, [panel, fallback, key = &k] {
+      press_keypad_key(panel->window(), fallback, key);
+    });
   }
-}
-
-void connect_keypad(QWidget* window, QWidget* fallback) {
-  for (const KeypadKey& k : kKeypad)
-    on_click(window, k.name, [window, fallback, key = &k] { press_keypad_key(window, fallback, key); });
 }
 
 QWidget* make_spin_control(const QString& name, QWidget* parent, const QRect& place,

@@ -2,7 +2,6 @@
 
 #include "cart.h"
 #include "clock.h"
-#include "on_click.h"
 #include "report_window_parts.h"
 #include "sale_rules.h"
 #include "till_sale.h"
@@ -39,9 +38,19 @@ constexpr NoteLabel kLabels[] = {
     {"透明标签9", {496, 528, 56, 28}, 12}, {"透明标签10", {552, 528, 176, 28}, 12},
 };
 
-QLabel* sheet_label(QWidget* sheet, const char* name) {
-  return sheet->findChild<QLabel*>(QString::fromUtf8(name));
-}
+// Where each label stands in that list.
+enum NoteLabelAt {
+  kNoteTitle,
+  kNoteAddress,
+  kNoteOrder,
+  kNoteCount,
+  kNoteTotal,
+  kNoteMaker,
+  kNoteCustomerSign,
+  kNoteShopSign,
+  kNoteDateCaption,
+  kNoteDate
+};
 
 }  // namespace
 
@@ -57,24 +66,25 @@ DeliveryNoteWindow::DeliveryNoteWindow(Services& services, const TillSale& till,
   m_sheet->setGeometry(3, 3, kSheetWidth, kSheetHeight);
   m_sheet->setAutoFillBackground(true);
   m_sheet->setStyleSheet("QFrame#外形框1 { background: white; } QLabel { color: black; }");
-  for (const NoteLabel& l : kLabels) {
-    auto* label = new QLabel(m_sheet);
+  for (std::size_t i = 0; i < std::size(kLabels); ++i) {
+    const NoteLabel& l = kLabels[i];
+    auto* label = m_labels[i] = new QLabel(m_sheet);
     label->setObjectName(QString::fromUtf8(l.name));
     label->setGeometry(l.place);
     QFont font = label->font();
     font.setPixelSize(l.pixel_size);
     label->setFont(font);
   }
-  sheet_label(m_sheet, "透明标签1")->setAlignment(Qt::AlignCenter);
-  sheet_label(m_sheet, "透明标签2")->setAlignment(Qt::AlignCenter);
+  m_labels[kNoteTitle]->setAlignment(Qt::AlignCenter);
+  m_labels[kNoteAddress]->setAlignment(Qt::AlignCenter);
   // Ends where the form puts it; widened to the left so that a whole order
   // number of the till (17 digits) shows.
-  sheet_label(m_sheet, "透明标签3")->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  sheet_label(m_sheet, "透明标签7")->setText("客户签字(盖章)：__________________");
-  sheet_label(m_sheet, "透明标签8")->setText("商户签字(盖章)：__________________");
-  sheet_label(m_sheet, "透明标签9")->setText("打单日期：");
+  m_labels[kNoteOrder]->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  m_labels[kNoteCustomerSign]->setText("客户签字(盖章)：__________________");
+  m_labels[kNoteShopSign]->setText("商户签字(盖章)：__________________");
+  m_labels[kNoteDateCaption]->setText("打单日期：");
 
-  auto* lines = new QTreeWidget(m_sheet);
+  auto* lines = m_lines = new QTreeWidget(m_sheet);
   lines->setObjectName("超级列表框1");
   lines->setGeometry(0, 88, 732, 408);
   lines->setRootIsDecorated(false);
@@ -89,32 +99,31 @@ DeliveryNoteWindow::DeliveryNoteWindow(Services& services, const TillSale& till,
   font.setPixelSize(14);
   lines->setFont(font);
 
-  make_till_button("图形按钮5", "打印", this, {309, 596, 120, 48});
-  on_click(this, "图形按钮5", [this] { print_delivery_note(); });
+  QPushButton* print = make_till_button("图形按钮5", "打印", this, {309, 596, 120, 48});
+  connect(print, &QPushButton::clicked, this, [this] { print_delivery_note(); });
   fill_delivery_note(till);
 }
 
 void DeliveryNoteWindow::fill_delivery_note(const TillSale& till) {
   const ShopSettings settings = m_services.settings();
   const Sale& sale = till.sale();
-  auto* lines = m_sheet->findChild<QTreeWidget*>("超级列表框1");
   int k = 0;
   for (const CartLine& line : sale.lines()) {
-    lines->addTopLevelItem(new QTreeWidgetItem(
+    m_lines->addTopLevelItem(new QTreeWidgetItem(
         {QString::number(++k), QString::fromStdString(line.barcode),
          QString::fromStdString(line.name), QString::fromStdString(line.quantity.text()),
          QString::fromStdString(line.subtotal.text())}));
   }
-  const auto set = [this](const char* name, const std::string& text) {
-    sheet_label(m_sheet, name)->setText(QString::fromStdString(text));
+  const auto set = [this](NoteLabelAt at, const std::string& text) {
+    m_labels[at]->setText(QString::fromStdString(text));
   };
-  set("透明标签1", settings.shop_name() + "——销售单");
-  set("透明标签2", "店铺地址：" + settings.shop_address());
-  set("透明标签3", "销售单号：" + sale.order_number());
-  set("透明标签5", item_count_text(sale));
-  set("透明标签6", "总金额：" + total_text(sale) + "元");
-  set("透明标签4", "制 单 人：" + m_services.session.cashier);
-  set("透明标签10", long_date_time_text(m_services.clock.now()));
+  set(kNoteTitle, settings.shop_name() + "——销售单");
+  set(kNoteAddress, "店铺地址：" + settings.shop_address());
+  set(kNoteOrder, "销售单号：" + sale.order_number());
+  set(kNoteCount, item_count_text(sale));
+  set(kNoteTotal, "总金额：" + total_text(sale) + "元");
+  set(kNoteMaker, "制 单 人：" + m_services.session.cashier);
+  set(kNoteDate, long_date_time_text(m_services.clock.now()));
 }
 
 QImage DeliveryNoteWindow::note_picture() const {

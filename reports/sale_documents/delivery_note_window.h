@@ -10,7 +10,11 @@
 #include <QDialog>
 #include <QImage>
 
+#include <array>
+
 class QFrame;
+class QLabel;
+class QTreeWidget;
 
 namespace kasvel {
 
@@ -31,6 +35,10 @@ class DeliveryNoteWindow : public QDialog {
   Services& m_services;
   PrintUnit m_print_unit;  // "打印机1"
   QFrame* m_sheet = nullptr;  // "外形框1"
+  // The sheet's labels "透明标签1" to "透明标签10", in the order the window
+  // places them.
+  std::array<QLabel*, 10> m_labels{};
+  QTreeWidget* m_lines = nullptr;  // "超级列表框1"
 };
 
 }  // namespace kasvel

@@ -1,6 +1,7 @@
 #include "card_payment_window.h"
 #include "till_probe.h"
 #include "cashier_fixture.h"
+#include "payment_probe.h"
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "sql_quote.h"
@@ -73,7 +74,7 @@ class CardPaymentTest : public CashierFixture {
       auto& w = static_cast<PaymentWindow&>(d);
       current_payment = &w;
       box_of(w, "编辑框2")->set_text(received);
-      earned = box_of(w, "编辑框5")->text_utf8();
+      earned = PaymentProbe::payment(w).points_earned;
       w.findChild<QPushButton*>("图形按钮17")->click();
       payment_open = w.isVisible();
       kind_after = w.findChild<QLabel*>("透明标签2")->text().toStdString();
@@ -164,9 +165,9 @@ TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
     EXPECT_EQ(card.windowTitle(), "测试小店   会员扣款");
     const std::pair<const char*, const char*> shown[] = {
         {"编辑框1", "8001"}, {"编辑框2", "8001"}, {"编辑框3", "100"}, {"编辑框4", "10"},
-        {"编辑框5", "金卡"}, {"编辑框6", "王芳"}, {"编辑框7", "139"}, {"编辑框11", "30"},
-        {"编辑框10", "70"}};
+        {"编辑框5", "金卡"}, {"编辑框6", "王芳"}, {"编辑框7", "139"}, {"编辑框11", "30"}};
     for (auto [name, text] : shown) EXPECT_EQ(box_of(card, name)->text_utf8(), text) << name;
+    EXPECT_EQ(PaymentProbe::balance_after(card), "70");
     EXPECT_EQ(card.focusWidget(), box_of(card, "编辑框1"));
     // The member boxes hand the focus back to the card box.
     QApplication::setActiveWindow(&card);
@@ -179,7 +180,7 @@ TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
                             "图形按钮10"})
       card.findChild<QPushButton*>(key)->click();
     EXPECT_EQ(box_of(card, "编辑框11")->text(), "25.50");
-    EXPECT_EQ(box_of(card, "编辑框10")->text(), "74.5");
+    EXPECT_EQ(PaymentProbe::balance_after(card), "74.5");
   });
   EXPECT_TRUE(card_opened);
 }
@@ -281,7 +282,8 @@ TEST_F(CardPaymentTest, OnlyTheMemberOfTheSaleIsCharged) {
     pay_by_card("30", [&](CardPaymentWindow& card) {
       c.step(card);
       if (std::string(c.what) != "another member's card") {
-        for (const char* name : {"ID", "编辑框2", "编辑框3", "编辑框6"})
+        EXPECT_EQ(PaymentProbe::card_member_id(card), "");
+        for (const char* name : {"编辑框2", "编辑框3", "编辑框6"})
           EXPECT_EQ(box_of(card, name)->text(), "") << name;
       }
       pay(card, "30");
@@ -305,7 +307,7 @@ TEST_F(CardPaymentTest, TheMemberHandedOverIsChargedWhenAnotherSharesTheCard) {
   ASSERT_EQ(window->sale().member()->name, "李娜");
   std::string shown_id;
   pay_by_card("30", [&](CardPaymentWindow& card) {
-    shown_id = box_of(card, "ID")->text_utf8();
+    shown_id = PaymentProbe::card_member_id(card);
     pay(card, "30");
   });
   EXPECT_TRUE(paid);

@@ -1,6 +1,7 @@
 #include "cashier_fixture.h"
 #include "cart_lines.h"
 #include "till_probe.h"
+#include "payment_probe.h"
 #include "display_line.h"
 #include "payment_window.h"
 #include "recording_printer.h"
@@ -52,7 +53,7 @@ TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
   EXPECT_EQ(text("编辑框2"), "37.5");
   EXPECT_EQ(box_of(*payment, "编辑框2")->selectedText(), "37.5");
   EXPECT_EQ(text("编辑框3"), "0");
-  EXPECT_EQ(text("编辑框5"), "0");  // the cart's points, recalculated
+  EXPECT_EQ(PaymentProbe::payment(*payment).points_earned, "0");  // the cart's, recalculated
   EXPECT_EQ(payment->findChild<QLabel*>("透明标签2")->text(), "现金");
   // No member card: the card button is off, its picture button is not.
   EXPECT_FALSE(payment->findChild<QPushButton*>("按钮3")->isEnabled());
@@ -144,31 +145,15 @@ TEST_F(PaymentWindowTest, KindsKeypadAndFocus) {
   EXPECT_EQ(QApplication::focusWidget(), received);
 }
 
-TEST_F(PaymentWindowTest, ItemNamesWrapAtTwelveBytes) {
-  pay("1");
-  struct Case {
-    const char* name;
-    const char* shown;
-  };
-  const Case cases[] = {{"可口可乐好喝", "可口可乐好喝\r\n"},
-                        {"可口可乐好", "可口可乐好"},
-                        {"abcdefghijk", "abcdefghijk"},
-                        {"", ""},
-                        {"可口可乐好喝可口可乐好喝", "可口可乐好喝可口可乐好喝\r\n"},
-                        {"abcdefghijkl", "abcdefghijkl\r\n"}};
-  for (const Case& c : cases) {
-    box_of(*payment, "编辑框6")->set_text(c.name);
-    EXPECT_EQ(text("编辑框6"), QString::fromUtf8(c.shown)) << c.name;
-  }
-}
-
 TEST_F(PaymentWindowTest, AlipayReturnAddressIsSplit) {
   pay("1");
-  box_of(*payment, "支付宝回调地址")->set_text("http://x/?a=1&out_trade_no=2016081100001&trade_no=88&sign=z");
-  EXPECT_EQ(text("订单号"), "2016081100001");
-  EXPECT_EQ(text("交易号"), "88");
-  box_of(*payment, "支付宝回调地址")->set_text("nothing");
-  EXPECT_EQ(text("订单号"), "");
+  PaymentProbe::split_alipay_callback(
+      *payment, "http://x/?a=1&out_trade_no=2016081100001&trade_no=88&sign=z");
+  EXPECT_EQ(PaymentProbe::alipay_order(*payment), "2016081100001");
+  EXPECT_EQ(PaymentProbe::alipay_trade(*payment), "88");
+  PaymentProbe::split_alipay_callback(*payment, "nothing");
+  EXPECT_EQ(PaymentProbe::alipay_order(*payment), "");
+  EXPECT_EQ(PaymentProbe::alipay_trade(*payment), "");
 }
 
 TEST_F(PaymentWindowTest, TheRemarkIsKeptHoweverItsWindowCloses) {
@@ -184,7 +169,7 @@ TEST_F(PaymentWindowTest, TheRemarkIsKeptHoweverItsWindowCloses) {
         d.reject();
     };
     click("图形按钮23");
-    EXPECT_EQ(text("小票备注"), by_ok ? "送货上门" : "改了");
+    EXPECT_EQ(PaymentProbe::payment(*payment).remark, by_ok ? "送货上门" : "改了");
   }
   EXPECT_EQ(opener.opened, (std::vector<std::string>{"ReceiptRemarkWindow", "ReceiptRemarkWindow"}));
 }
@@ -201,8 +186,8 @@ TEST_F(PaymentWindowTest, TheReminderDatesOfTheSaleComeFromTheDateWindow) {
   };
   click("确定设定提醒日期");
   EXPECT_EQ(asked_order, window->sale().order_number());
-  EXPECT_EQ(p.payment().reminder_start, "2016年8月11日");
-  EXPECT_EQ(p.payment().reminder_due, "2016年9月1日");
+  EXPECT_EQ(PaymentProbe::payment(p).reminder_start, "2016年8月11日");
+  EXPECT_EQ(PaymentProbe::payment(p).reminder_due, "2016年9月1日");
 }
 
 TEST_F(PaymentWindowTest, ClosingResetsTheMemberOfTheSale) {

@@ -1,4 +1,5 @@
 #include "cashier_fixture.h"
+#include "payment_probe.h"
 #include "payment_window.h"
 #include "pdf_reading.h"
 #include "print_jobs.h"
@@ -45,7 +46,7 @@ class ReceiptTest : public CashierFixture {
   }
   TextBox* box(const char* name) const { return box_of(*payment, name); }
   // What the payment window does once the sale is stored.
-  void print() { payment->finish_paid_sale(true); }
+  void print() { PaymentProbe::finish_paid_sale(*payment, true); }
 
   std::vector<std::string> receipt_texts() const {
     return printer.jobs.empty() ? std::vector<std::string>{} : printer.jobs.front().texts();
@@ -65,8 +66,8 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   w.sale().set_member_card("8001");
   w.sale().set_member(SaleMember{"", "王芳", "金卡", "100", "25"});
-  payment->set_payment_kind("微信");
-  box("小票备注")->set_text("一二三四五六七八九十");  // 20 bytes
+  PaymentProbe::set_payment_kind(*payment, "微信");
+  PaymentProbe::set_remark(*payment, "一二三四五六七八九十");  // 20 bytes
   w.sale().customs() = {"13912345678", "张三", "110101199001011234", "北京"};
   const std::string order = w.sale().order_number();
   const QByteArray order_qr = w.order_qr_picture();
@@ -169,7 +170,7 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   EXPECT_EQ(w.sale().order_number().substr(0, 10), "2016811700");
   EXPECT_NE(w.order_qr_picture(), order_qr);
   EXPECT_EQ(payment->focusWidget(), box("编辑框1"));
-  EXPECT_FALSE(payment->print_unit().has_job());
+  EXPECT_FALSE(PaymentProbe::print_unit(*payment).has_job());
 }
 
 TEST_F(ReceiptTest, WithoutAMemberPrintsTheOrdinaryCustomerAndAnEmptyRemarkAsTwoEmptyLines) {
@@ -305,15 +306,6 @@ TEST(ReceiptItemName, WrapsNamesThatFillTheNameColumn) {
   }
 }
 
-TEST_F(ReceiptTest, ThePaymentWindowsScratchBoxWrapsANameOnce) {
-  sale({line("可乐", "3", "1")});
-  int changes = 0;
-  QObject::connect(box("编辑框6"), &TextBox::changed, [&] { ++changes; });
-  box("编辑框6")->set_text("农夫山泉矿泉");
-  EXPECT_EQ(box("编辑框6")->text_utf8(), "农夫山泉矿泉\r\n");
-  EXPECT_EQ(changes, 2);
-}
-
 TEST(ReceiptRemark, IsCutInSixteenBytePiecesEachFollowedByAnEmptyLine) {
   struct Case {
     const char* remark;
@@ -371,7 +363,7 @@ TEST_F(ReceiptTest, APdfReceiptReadsBackLineByLineAndItsOrderQrDecodes) {
   payment = std::make_unique<PaymentWindow>(pdf_services, w);
   box("编辑框2")->set_text("10");
   w.sale().customs().phone = "13912345678";
-  box("小票备注")->set_text("一二三四五六七八九十");
+  PaymentProbe::set_remark(*payment, "一二三四五六七八九十");
   const std::string order = w.sale().order_number();
 
   print();

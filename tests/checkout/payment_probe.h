@@ -1,0 +1,32 @@
+#pragma once
+// The steps and values of the payment windows that their controls run and
+// keep, for tests that run a step without going through the control or
+// read what the cashier does not see. The windows keep them private; other
+// windows reach them only as SaleReminderDates and CardPaymentHost.
+
+#include "card_payment_window.h"
+#include "payment_window.h"
+
+namespace kasvel::test {
+
+struct PaymentProbe {
+  // What the commit and the receipt read of the window.
+  static PaymentValues payment(const PaymentWindow& w) { return w.payment(); }
+  static void set_payment_kind(PaymentWindow& w, const QString& kind) { w.set_payment_kind(kind); }
+  static void set_remark(PaymentWindow& w, const std::string& remark) { w.m_remark = remark; }
+  static void split_alipay_callback(PaymentWindow& w, const std::string& address) {
+    w.split_alipay_callback(address);
+  }
+  static std::string alipay_order(const PaymentWindow& w) { return w.m_alipay_order; }
+  static std::string alipay_trade(const PaymentWindow& w) { return w.m_alipay_trade; }
+  // What the window does once the sale is stored.
+  static void finish_paid_sale(PaymentWindow& w, bool customs_stored) {
+    w.finish_paid_sale(customs_stored);
+  }
+  static PrintUnit& print_unit(PaymentWindow& w) { return w.m_printer; }
+  // The card window's member row id and the balance the deduction leaves.
+  static std::string card_member_id(const CardPaymentWindow& w) { return w.m_member_id; }
+  static std::string balance_after(const CardPaymentWindow& w) { return w.m_balance_after; }
+};
+
+}  // namespace kasvel::test
