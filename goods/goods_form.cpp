@@ -234,14 +234,6 @@ GoodsFlags::GoodsFlags(QWidget* window) : QObject(window) {
   reset();
 }
 
-QRadioButton* GoodsFlags::radio(const char* name) const {
-  for (int i = 0; i < 3; ++i) {
-    if (m_on[i]->objectName() == name) return m_on[i];
-    if (m_off[i]->objectName() == name) return m_off[i];
-  }
-  return nullptr;
-}
-
 void GoodsFlags::set_flag(int flag, const char* value) {
   if (flag < 0 || flag > 2) return;
   m_boxes[flag]->set_text(QString::fromUtf8(value));
@@ -383,8 +375,8 @@ void place_goods_flags(QWidget* window, GoodsFlags& flags, const GoodsFlagsPlace
   for (int i = 0; i < 3; ++i) {
     const QPoint at = place.caption_at[i];
     make_label(window, qs(kFlagBoxes[i]) + "：", {at.x(), at.y(), place.caption_width, place.height});
-    flags.radio(kOnRadios[i])->setGeometry(at.x() + place.on_x, at.y(), 60, place.height);
-    flags.radio(kOffRadios[i])->setGeometry(at.x() + place.off_x, at.y(), 60, place.height);
+    flags.on_radio(i)->setGeometry(at.x() + place.on_x, at.y(), 60, place.height);
+    flags.off_radio(i)->setGeometry(at.x() + place.off_x, at.y(), 60, place.height);
   }
 }
 

@@ -164,10 +164,12 @@ std::string stepped_number_text(std::string_view text, int delta);
 class GoodsFlags : public QObject {
  public:
   // Creates the boxes (hidden, "启用") and the radios as children of
-  // `window`; place the radios with radio().
+  // `window`; place the radios with on_radio() and off_radio().
   explicit GoodsFlags(QWidget* window);
 
-  QRadioButton* radio(const char* name) const;
+  // The "启用" and "禁用" radios of a flag (0 status, 1 points, 2 discount).
+  QRadioButton* on_radio(int flag) const { return m_on[flag]; }
+  QRadioButton* off_radio(int flag) const { return m_off[flag]; }
   TextBox* status_box() const { return m_boxes[0]; }
   TextBox* points_box() const { return m_boxes[1]; }
   TextBox* discount_box() const { return m_boxes[2]; }

@@ -44,16 +44,12 @@ MemberClassWindow::MemberClassWindow(Services& services, QWidget* parent)
   load_member_class_list();
 }
 
-TextBox* MemberClassWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
 void MemberClassWindow::create_controls() {
   // Left half: a new class.
   make_till_label({}, "会员分类：", this, {20, 20, 100, 40});
-  make_till_box("编辑框1", this, {120, 20, 250, 40});
+  m_new_name = make_till_box("编辑框1", this, {120, 20, 250, 40});
   make_till_label({}, "会员折扣：", this, {20, 72, 100, 40});
-  make_till_box("编辑框2", this, {120, 72, 250, 40});
+  m_new_factor = make_till_box("编辑框2", this, {120, 72, 250, 40});
   m_add.plain = make_till_button("按钮1", "新增", this, {120, 124, 250, 44});
   m_add.picture = make_till_button("图形按钮1", "新增分类", this, {120, 124, 250, 44});
   QLabel* help = make_till_label("透明标签3", "折扣说明： \r\n打折：【8折格式：0.8】\r\n不打折：【请直接输入1即可】",
@@ -69,7 +65,7 @@ void MemberClassWindow::create_controls() {
   m_classes->setObjectName("组合框1");
   m_classes->setGeometry(530, 20, 250, 40);
   make_till_label({}, "会员折扣：", this, {430, 72, 100, 40});
-  make_till_box("编辑框3", this, {530, 72, 250, 40});
+  m_chosen_factor = make_till_box("编辑框3", this, {530, 72, 250, 40});
   m_reload.plain = make_till_button("按钮3", "刷新", this, {530, 124, 120, 44});
   m_reload.picture = make_till_button("图形按钮2", "刷新", this, {530, 124, 120, 44});
   m_change.plain = make_till_button("按钮2", "修改", this, {660, 124, 120, 44});
@@ -79,7 +75,8 @@ void MemberClassWindow::create_controls() {
       {430, 176, 350, 80});
   change_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   // The row id of the chosen class: the key of every change.
-  make_till_box("编辑框4", this, {430, 230, 80, 20})->hide();
+  m_chosen_id = make_till_box("编辑框4", this, {430, 230, 80, 20});
+  m_chosen_id->hide();
 }
 
 void MemberClassWindow::connect_controls() {
@@ -107,8 +104,8 @@ void MemberClassWindow::load_member_class_list() {
 
 void MemberClassWindow::show_selected_member_class() {
   if (m_classes->currentText().isEmpty()) return;
-  box("编辑框4")->set_text(m_classes->currentData(kIdRole).toString());
-  box("编辑框3")->set_text(m_classes->currentData(kFactorRole).toString());
+  m_chosen_id->set_text(m_classes->currentData(kIdRole).toString());
+  m_chosen_factor->set_text(m_classes->currentData(kFactorRole).toString());
 }
 
 bool MemberClassWindow::factor_accepted(TextBox* factor_box) {
@@ -124,13 +121,13 @@ bool MemberClassWindow::factor_accepted(TextBox* factor_box) {
 void MemberClassWindow::add_member_class() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
-  const std::string name = box("编辑框1")->text_utf8();
-  const std::string factor = box("编辑框2")->text_utf8();
+  const std::string name = m_new_name->text_utf8();
+  const std::string factor = m_new_factor->text_utf8();
   if (name.empty() || factor.empty()) {
     m_services.toast.show("请填写完整，不得为空！");
     return;
   }
-  if (!factor_accepted(box("编辑框2"))) return;
+  if (!factor_accepted(m_new_factor)) return;
   bool added = false;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
@@ -141,8 +138,8 @@ void MemberClassWindow::add_member_class() {
     return;
   }
   m_services.toast.show("恭喜！添加成功！");
-  box("编辑框1")->set_text(QString());
-  box("编辑框2")->set_text(QString());
+  m_new_name->set_text(QString());
+  m_new_factor->set_text(QString());
   emit class_added();
   accept();
 }
@@ -155,16 +152,16 @@ void MemberClassWindow::change_member_class() {
     m_services.toast.show("请选择一个用户组！");
     return;
   }
-  const std::string factor = box("编辑框3")->text_utf8();
+  const std::string factor = m_chosen_factor->text_utf8();
   if (factor.empty()) {
     m_services.toast.show("必须输入一个折扣才可以修改，如：0.8");
     return;
   }
-  if (!factor_accepted(box("编辑框3"))) return;
+  if (!factor_accepted(m_chosen_factor)) return;
   // No class found since the window opened, or one deleted meanwhile: the
   // change matched nothing and is not reported as done.
   const RowChange changed = kasvel::change_member_class(
-      m_services.databases.store_db, box("编辑框4")->text_utf8(), name, factor);
+      m_services.databases.store_db, m_chosen_id->text_utf8(), name, factor);
   if (changed != RowChange::Done) {
     m_services.toast.show("修改失败！");
     return;

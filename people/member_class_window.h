@@ -35,13 +35,16 @@ class MemberClassWindow : public QDialog {
  private:
   void create_controls();
   void connect_controls();
-  TextBox* box(const char* name) const;
   // False, with a notice, when the box holds no factor the till can use.
   bool factor_accepted(TextBox* factor_box);
 
   Services& m_services;
   bool m_busy = false;
-  QComboBox* m_classes = nullptr;
+  TextBox* m_new_name = nullptr;       // "编辑框1"
+  TextBox* m_new_factor = nullptr;     // "编辑框2"
+  QComboBox* m_classes = nullptr;      // "组合框1"
+  TextBox* m_chosen_factor = nullptr;  // "编辑框3"
+  TextBox* m_chosen_id = nullptr;      // "编辑框4", hidden
   ButtonPair m_add;     // "按钮1" and "图形按钮1"
   ButtonPair m_reload;  // "按钮3" and "图形按钮2"
   ButtonPair m_change;  // "按钮2" and "图形按钮3"

@@ -102,10 +102,6 @@ MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
   m_search->setFocus();
 }
 
-TextBox* MemberManagerWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
 void MemberManagerWindow::create_controls() {
   m_search_kind = new QComboBox(this);
   m_search_kind->setObjectName("组合框1");
@@ -158,8 +154,12 @@ void MemberManagerWindow::create_panel() {
   auto add_box = [&](const PanelBox& p) {
     TextBox* b = add_row(p.caption, p.box);
     b->setEnabled(p.editable);
+    // Balance and points are only shown: "0" until a member is loaded.
+    if (!p.editable) b->set_text("0");
+    m_panel.push_back({b, p.field, p.editable});
+    return b;
   };
-  add_box(kPanelBoxes[0]);
+  m_card = add_box(kPanelBoxes[0]);
   make_till_label({}, "会员分类：", panel, {kLabelX, y, kBoxX - kLabelX, 34});
   m_class = new QComboBox(panel);
   m_class->setObjectName("组合框2");
@@ -169,7 +169,6 @@ void MemberManagerWindow::create_panel() {
   m_factor->setEnabled(false);
   y += kStep;
   for (std::size_t i = 1; i < std::size(kPanelBoxes); ++i) add_box(kPanelBoxes[i]);
-  for (const char* name : {"编辑框5", "编辑框6"}) box(name)->set_text("0");
 
   m_save = make_till_button("图形按钮2", "保存修改", panel, {kLabelX, y + 8, 150, 44});
   m_delete = make_till_button("图形按钮4", "删除会员", panel, {kLabelX + 158, y + 8, 150, 44});
@@ -281,7 +280,7 @@ void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {
     return;
   }
   m_loaded = found.member;
-  for (const PanelBox& p : kPanelBoxes) box(p.box)->set_text(m_loaded.*p.field);
+  for (const PanelField& p : m_panel) p.box->set_text(m_loaded.*p.field);
   m_id->set_text(m_loaded.id);
   show_member_classes(m_loaded.member_class);
 }
@@ -313,7 +312,7 @@ void MemberManagerWindow::show_class_factor() {
 }
 
 void MemberManagerWindow::empty_panel() {
-  for (const PanelBox& p : kPanelBoxes) box(p.box)->set_text(QString());
+  for (const PanelField& p : m_panel) p.box->set_text(QString());
   {
     const QSignalBlocker quiet(m_class);
     m_class->clear();
@@ -325,8 +324,8 @@ void MemberManagerWindow::empty_panel() {
 
 Member MemberManagerWindow::panel_member() const {
   Member m = m_loaded;
-  for (const PanelBox& p : kPanelBoxes)
-    if (p.editable) m.*p.field = box(p.box)->text_utf8();
+  for (const PanelField& p : m_panel)
+    if (p.editable) m.*p.field = p.box->text_utf8();
   m.member_class = m_class->currentText().toStdString();
   return m;
 }
@@ -334,7 +333,7 @@ Member MemberManagerWindow::panel_member() const {
 void MemberManagerWindow::save_member_panel() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
-  if (box("编辑框2")->text().isEmpty() || m_id->text().isEmpty()) {
+  if (m_card->text().isEmpty() || m_id->text().isEmpty()) {
     m_services.toast.show(kNoMemberLoaded);
     return;
   }

@@ -65,7 +65,6 @@ class MemberManagerWindow : public QDialog {
   void empty_panel();
   Member panel_member() const;
   std::string row_id(const QTreeWidgetItem* row) const;
-  TextBox* box(const char* name) const;
   // The buttons that may act only on a list that has been loaded.
   void set_loaded_buttons_shown(bool shown);
 
@@ -80,6 +79,15 @@ class MemberManagerWindow : public QDialog {
   QComboBox* m_search_kind = nullptr;
   TextBox* m_search = nullptr;
   QLabel* m_progress = nullptr;
+  // The panel's boxes of member fields, each with the field it shows and
+  // whether the panel saves it.
+  struct PanelField {
+    TextBox* box;
+    std::string Member::*field;
+    bool editable;
+  };
+  std::vector<PanelField> m_panel;
+  TextBox* m_card = nullptr;  // "编辑框2"
   QComboBox* m_class = nullptr;
   TextBox* m_factor = nullptr;
   TextBox* m_id = nullptr;

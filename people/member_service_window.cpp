@@ -83,10 +83,6 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   new_document_number();
 }
 
-TextBox* MemberServiceWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
 void MemberServiceWindow::create_controls() {
   m_mode = new QComboBox(this);
   m_mode->setObjectName("组合框1");
@@ -106,6 +102,7 @@ void MemberServiceWindow::create_controls() {
     TextBox* b = make_till_box(m.box, this, {120, y, 330, 40});
     b->setReadOnly(true);
     b->set_text(m.initial);
+    m_member_boxes.emplace_back(b, m.field);
     y += 52;
   }
   make_till_label({}, "单据号：", this, {16, 492, 80, 28});
@@ -161,7 +158,7 @@ void MemberServiceWindow::connect_controls() {
   connect(m_bonus, &TextBox::changed, this, [this] { update_new_balance(); });
   connect(m_mode, &QComboBox::activated, this, [this] { select_search_text(); });
   // The member boxes only show; the focus goes back to the search box.
-  for (const MemberBox& m : kMemberBoxes) box(m.box)->installEventFilter(this);
+  for (const auto& [box, field] : m_member_boxes) box->installEventFilter(this);
   m_amount->installEventFilter(this);
   m_bonus->installEventFilter(this);
 }
@@ -186,7 +183,7 @@ void MemberServiceWindow::show_member(const Member& member) {
 }
 
 void MemberServiceWindow::fill_member_boxes() {
-  for (const MemberBox& m : kMemberBoxes) box(m.box)->set_text(m_member.*(m.field));
+  for (const auto& [box, field] : m_member_boxes) box->set_text(m_member.*field);
   m_history_plain->setEnabled(!shown_card().empty());
 }
 

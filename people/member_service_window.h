@@ -20,6 +20,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -90,7 +92,6 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   void show_member_of_sale(const std::string& card, const std::string& member_id);
   // False, with the toast, when no member is shown.
   bool member_shown();
-  TextBox* box(const char* name) const;
   std::string document_text() const;
 
   Services& m_services;
@@ -105,6 +106,8 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
 
   QComboBox* m_mode = nullptr;
   TextBox* m_search = nullptr;
+  // The member boxes, each with the field of the member held it shows.
+  std::vector<std::pair<TextBox*, std::string Member::*>> m_member_boxes;
   TextBox* m_amount = nullptr;
   TextBox* m_bonus = nullptr;
   TextBox* m_new_balance = nullptr;

@@ -21,9 +21,6 @@
 namespace kasvel {
 namespace {
 
-// The boxes the cashier types into; a click selects the whole text.
-constexpr const char* kTypedBoxes[] = {"编辑框1", "编辑框2", "编辑框3", "编辑框6", "编辑框7"};
-
 constexpr const char* kNewMemberStyle = R"(
 QDialog { background: #f4f7fb; }
 QLineEdit, QComboBox { font-size: 18px; }
@@ -45,10 +42,6 @@ NewMemberWindow::NewMemberWindow(Services& services, QWidget* parent)
   m_card->setFocus();
 }
 
-TextBox* NewMemberWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
 void NewMemberWindow::create_controls() {
   // Left column: card, class, name, phone; right column: balance, points,
   // ID-card number, address.
@@ -68,9 +61,9 @@ void NewMemberWindow::create_controls() {
   m_add_class.picture = make_till_button("图形按钮3", "新增分类", this, {382, 76, 74, 40});
 
   make_till_label({}, "会员姓名：", this, {20, 132, 100, 40});
-  make_till_box("编辑框2", this, {120, 132, 336, 40});
+  m_name = make_till_box("编辑框2", this, {120, 132, 336, 40});
   make_till_label({}, "会员电话：", this, {20, 188, 100, 40});
-  make_till_box("编辑框3", this, {120, 188, 336, 40});
+  m_phone = make_till_box("编辑框3", this, {120, 188, 336, 40});
 
   make_till_label({}, "余    额：", this, {480, 20, 100, 40});
   TextBox* balance = make_till_box("编辑框4", this, {580, 20, 240, 40});
@@ -82,9 +75,9 @@ void NewMemberWindow::create_controls() {
     b->setEnabled(false);
   }
   make_till_label({}, "身 份 证：", this, {480, 132, 100, 40});
-  make_till_box("编辑框6", this, {580, 132, 240, 40});
+  m_id_number = make_till_box("编辑框6", this, {580, 132, 240, 40});
   make_till_label({}, "联系地址：", this, {480, 188, 100, 40});
-  make_till_box("编辑框7", this, {580, 188, 240, 40});
+  m_address = make_till_box("编辑框7", this, {580, 188, 240, 40});
 
   // The plain buttons lie beneath the picture buttons the cashier presses.
   m_register.plain = make_till_button("按钮4", "确认", this, {480, 260, 160, 56});
@@ -103,7 +96,8 @@ void NewMemberWindow::connect_controls() {
   connect_clicks(this, m_cancel, [this] { reject(); });
   connect(m_reload_classes, &QPushButton::clicked, this, [this] { load_registration_classes(); });
   connect(m_class, &QComboBox::currentTextChanged, this, [this] { show_registration_discount(); });
-  for (const char* name : kTypedBoxes) box(name)->installEventFilter(this);
+  // The boxes the cashier types into; a click selects the whole text.
+  for (TextBox* b : {m_card, m_name, m_phone, m_id_number, m_address}) b->installEventFilter(this);
 }
 
 bool NewMemberWindow::eventFilter(QObject* watched, QEvent* event) {
@@ -163,10 +157,10 @@ void NewMemberWindow::register_member() {
     return;
   }
   member.member_class = m_class->currentText().toStdString();
-  member.name = box("编辑框2")->text_utf8();
-  member.phone = box("编辑框3")->text_utf8();
-  member.id_number = box("编辑框6")->text_utf8();
-  member.address = box("编辑框7")->text_utf8();
+  member.name = m_name->text_utf8();
+  member.phone = m_phone->text_utf8();
+  member.id_number = m_id_number->text_utf8();
+  member.address = m_address->text_utf8();
   bool added = false;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);

@@ -38,13 +38,16 @@ class NewMemberWindow : public QDialog {
  private:
   void create_controls();
   void connect_controls();
-  TextBox* box(const char* name) const;
 
   Services& m_services;
   bool m_busy = false;
   TextBox* m_card = nullptr;
   QComboBox* m_class = nullptr;
   TextBox* m_discount = nullptr;
+  TextBox* m_name = nullptr;                // "编辑框2"
+  TextBox* m_phone = nullptr;               // "编辑框3"
+  TextBox* m_id_number = nullptr;           // "编辑框6"
+  TextBox* m_address = nullptr;             // "编辑框7"
   ButtonPair m_add_class;                   // "按钮2" and "图形按钮3"
   ButtonPair m_register;                    // "按钮4" and "图形按钮2"
   ButtonPair m_cancel;                      // "按钮1" and "图形按钮1"

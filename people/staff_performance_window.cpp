@@ -24,18 +24,8 @@ struct PayBox {
   const char* label;
   const char* box;
   bool typed;  // false: filled from the staff table or computed
+  TextBox** kept;  // the window's member that keeps the box
 };
-// Two columns of five, in the order of the sheet.
-constexpr PayBox kPayBoxes[] = {
-    {"基本工资：", "编辑框10", true}, {"入职时间：", "编辑框12", false},
-    {"姓名：", "编辑框11", false},    {"工号：", "编辑框13", false},
-    {"考勤：", "编辑框14", true},     {"绩效：", "编辑框6", true},
-    {"补贴：", "编辑框7", true},      {"奖金：", "编辑框8", true},
-    {"其他扣款：", "编辑框9", true},  {"实获工资：", "编辑框1", false},
-};
-// The boxes the net pay adds up, in the order of PayItems.
-constexpr const char* kPayItemBoxes[] = {"编辑框10", "编辑框14", "编辑框6",
-                                         "编辑框7",  "编辑框8",  "编辑框9"};
 
 }  // namespace
 
@@ -53,10 +43,6 @@ StaffPerformanceWindow::StaffPerformanceWindow(Services& services, Content conte
     load_performance_staff_list();
 }
 
-TextBox* StaffPerformanceWindow::box(const char* name) const {
-  return findChild<TextBox*>(QString::fromUtf8(name));
-}
-
 void StaffPerformanceWindow::create_controls() {
   m_list = new QTreeWidget(this);
   m_list->setObjectName("超级列表框1");
@@ -67,25 +53,40 @@ void StaffPerformanceWindow::create_controls() {
   m_list->setColumnWidth(1, 120);
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { show_staff_salary_basis(); });
 
-  for (std::size_t i = 0; i < std::size(kPayBoxes); ++i) {
-    const PayBox& p = kPayBoxes[i];
+  // Two columns of five, in the order of the sheet.
+  const PayBox pay_boxes[] = {
+      {"基本工资：", "编辑框10", true, &m_salary},
+      {"入职时间：", "编辑框12", false, &m_hire_date},
+      {"姓名：", "编辑框11", false, &m_name},
+      {"工号：", "编辑框13", false, &m_job_number},
+      {"考勤：", "编辑框14", true, &m_attendance},
+      {"绩效：", "编辑框6", true, &m_performance},
+      {"补贴：", "编辑框7", true, &m_allowance},
+      {"奖金：", "编辑框8", true, &m_bonus},
+      {"其他扣款：", "编辑框9", true, &m_deductions},
+      {"实获工资：", "编辑框1", false, &m_net_pay},
+  };
+  for (std::size_t i = 0; i < std::size(pay_boxes); ++i) {
+    const PayBox& p = pay_boxes[i];
     const int x = i < 5 ? 236 : 512;
     const int y = 16 + static_cast<int>(i % 5) * 48;
     make_till_label({}, QString::fromUtf8(p.label), this, {x, y, 96, 34});
     TextBox* b = make_till_box(QString::fromUtf8(p.box), this, {x + 96, y, 164, 34});
     b->set_text("0");
     b->setReadOnly(!p.typed);
+    *p.kept = b;
   }
-  for (std::size_t i = 0; i < m_pay.size(); ++i) {
-    m_pay[i] = box(kPayItemBoxes[i]);
-    connect(m_pay[i], &TextBox::changed, this, [this] { update_net_pay(); });
-  }
+  // In the order of PayItems.
+  m_pay = {m_salary, m_attendance, m_performance, m_allowance, m_bonus, m_deductions};
+  for (TextBox* b : m_pay) connect(b, &TextBox::changed, this, [this] { update_net_pay(); });
 
   // The employee of the sheet: the name for its header and the row id.
   make_till_label({}, "员工：", this, {236, 284, 50, 28});
-  make_till_box("编辑框2", this, {286, 284, 110, 28})->setReadOnly(true);
+  m_sheet_name = make_till_box("编辑框2", this, {286, 284, 110, 28});
+  m_sheet_name->setReadOnly(true);
   make_till_label({}, "ID：", this, {404, 284, 34, 28});
-  make_till_box("id", this, {438, 284, 60, 28})->setReadOnly(true);
+  m_id = make_till_box("id", this, {438, 284, 60, 28});
+  m_id->setReadOnly(true);
   auto* sample = make_till_label("超级链接框1", "<a href=\"#\">查看示例</a>", this,
                                  {512, 284, 90, 28});
   connect(sample, &QLabel::linkActivated, this, [this] { open_salary_sample(); });
@@ -97,12 +98,12 @@ void StaffPerformanceWindow::show_example() {
   auto* item = new QTreeWidgetItem(m_list);
   item->setText(0, "1");
   item->setText(1, "admin");
-  const std::pair<const char*, const char*> values[] = {
-      {"id", "1"},          {"编辑框2", "admin"},  {"编辑框11", "admin"},
-      {"编辑框13", "100000"}, {"编辑框12", "1970-1-1"}, {"编辑框10", "3000"},
-      {"编辑框14", "100"},  {"编辑框6", "-30"},   {"编辑框7", "200"},
-      {"编辑框8", "0"},     {"编辑框9", "-23.34"}};
-  for (const auto& [name, value] : values) box(name)->set_text(value);
+  const std::pair<TextBox*, const char*> values[] = {
+      {m_id, "1"},                {m_sheet_name, "admin"},      {m_name, "admin"},
+      {m_job_number, "100000"},   {m_hire_date, "1970-1-1"},    {m_salary, "3000"},
+      {m_attendance, "100"},      {m_performance, "-30"},       {m_allowance, "200"},
+      {m_bonus, "0"},             {m_deductions, "-23.34"}};
+  for (const auto& [box, value] : values) box->set_text(value);
 }
 
 void StaffPerformanceWindow::load_performance_staff_list() {
@@ -121,21 +122,21 @@ void StaffPerformanceWindow::show_staff_salary_basis() {
   QTreeWidgetItem* item = m_list->currentItem();
   if (!item) return;
   PleaseWait wait(m_services.please_wait, m_services.databases);
-  box("id")->set_text(item->text(0));
-  box("编辑框2")->set_text(item->text(1));
-  box("编辑框11")->set_text(item->text(1));
+  m_id->set_text(item->text(0));
+  m_sheet_name->set_text(item->text(1));
+  m_name->set_text(item->text(1));
   // A row that cannot be read leaves what the boxes showed.
   const auto staff = staff_by_id(m_services.databases.store_db, item->text(0).toStdString());
   if (!staff) return;
-  box("编辑框13")->set_text(staff->job_number);
-  box("编辑框10")->set_text(staff->salary);
-  box("编辑框12")->set_text(staff->hire_date);
+  m_job_number->set_text(staff->job_number);
+  m_salary->set_text(staff->salary);
+  m_hire_date->set_text(staff->hire_date);
 }
 
 void StaffPerformanceWindow::update_net_pay() {
   PayItems items;
   for (std::size_t i = 0; i < items.size(); ++i) items[i] = m_pay[i]->text_utf8();
-  box("编辑框1")->set_text(net_pay(items));
+  m_net_pay->set_text(net_pay(items));
 }
 
 void StaffPerformanceWindow::print_salary_sheet() {
@@ -145,12 +146,12 @@ void StaffPerformanceWindow::print_salary_sheet() {
   if (!settings.ticket_printing_on()) return;
   SalarySheet sheet;
   sheet.shop_name = settings.shop_name();
-  sheet.sheet_name = box("编辑框2")->text_utf8();
-  sheet.name = box("编辑框11")->text_utf8();
-  sheet.job_number = box("编辑框13")->text_utf8();
-  sheet.hire_date = box("编辑框12")->text_utf8();
+  sheet.sheet_name = m_sheet_name->text_utf8();
+  sheet.name = m_name->text_utf8();
+  sheet.job_number = m_job_number->text_utf8();
+  sheet.hire_date = m_hire_date->text_utf8();
   for (std::size_t i = 0; i < sheet.items.size(); ++i) sheet.items[i] = m_pay[i]->text_utf8();
-  sheet.net_pay = box("编辑框1")->text_utf8();
+  sheet.net_pay = m_net_pay->text_utf8();
   bool printed = start_small_ticket_job(m_printer, settings);
   if (printed) {
     for (const std::string& line : salary_sheet_lines(sheet)) print_lines(m_printer, line);

@@ -43,11 +43,22 @@ class StaffPerformanceWindow : public QDialog {
  private:
   void create_controls();
   void show_example();
-  TextBox* box(const char* name) const;
 
   Services& m_services;
   PrintUnit m_printer;
   QTreeWidget* m_list = nullptr;
+  TextBox* m_salary = nullptr;       // "编辑框10"
+  TextBox* m_hire_date = nullptr;    // "编辑框12"
+  TextBox* m_name = nullptr;         // "编辑框11"
+  TextBox* m_job_number = nullptr;   // "编辑框13"
+  TextBox* m_attendance = nullptr;   // "编辑框14"
+  TextBox* m_performance = nullptr;  // "编辑框6"
+  TextBox* m_allowance = nullptr;    // "编辑框7"
+  TextBox* m_bonus = nullptr;        // "编辑框8"
+  TextBox* m_deductions = nullptr;   // "编辑框9"
+  TextBox* m_net_pay = nullptr;      // "编辑框1"
+  TextBox* m_sheet_name = nullptr;   // "编辑框2": the employee the sheet is for
+  TextBox* m_id = nullptr;           // "id": the employee's row id
   // Base salary, attendance, performance, allowance, bonus, other
   // deductions: the boxes the net pay adds up.
   std::array<TextBox*, 6> m_pay{};

@@ -26,24 +26,13 @@ QPushButton { font-size: 16px; min-height: 40px; }
 #图形按钮1 { background: #2f7d32; color: white; font-weight: bold; }
 )";
 
-// The boxes of the sheet from top to bottom: name, caption, and whether
-// the box shows the reminder itself (those pass the focus on).
+// A box of the sheet: name, caption, whether it shows the reminder itself
+// (those pass the focus on), and the sheet's member that keeps it.
 struct SheetBox {
   const char* name;
   const char* caption;
   bool of_reminder;
-};
-constexpr SheetBox kBoxesAbove[] = {
-    {"编辑框4", "ID：", true},
-    {"编辑框1", "设定日期：", true},
-    {"编辑框2", "提醒日期：", true},
-    {"编辑框3", "绑定单号：", true},
-};
-constexpr SheetBox kBoxesBelow[] = {
-    {"编辑框9", "会员卡号：", false},
-    {"编辑框6", "会员名：", false},
-    {"编辑框7", "会员电话：", false},
-    {"编辑框8", "会员地址：", false},
+  TextBox** kept;
 };
 
 constexpr int kLabelX = 12, kLabelWidth = 92, kBoxX = 104, kBoxWidth = 312, kRowHeight = 30,
@@ -58,14 +47,10 @@ ReminderSheet::ReminderSheet(DbSlot& database, MessageBox& messages, const Remin
   setStyleSheet(kStyle);
   create_controls();
 
-  const std::pair<const char*, const std::string*> shown[] = {
-      {"编辑框4", &m_reminder.id},
-      {"编辑框1", &m_reminder.start},
-      {"编辑框2", &m_reminder.due},
-      {"编辑框3", &m_reminder.order},
-  };
-  for (const auto& [name, text] : shown)
-    findChild<TextBox*>(QString::fromUtf8(name))->set_text(*text);
+  m_id->set_text(m_reminder.id);
+  m_start->set_text(m_reminder.start);
+  m_due->set_text(m_reminder.due);
+  m_order->set_text(m_reminder.order);
   m_lock->setChecked(m_reminder.contacted());
   show_reminder_order_lines();
 }
@@ -79,10 +64,23 @@ void ReminderSheet::create_controls() {
     box->setGeometry(kBoxX, y, kBoxWidth, kRowHeight);
     box->setReadOnly(true);
     if (b.of_reminder) box->installEventFilter(this);
+    *b.kept = box;
     y += kRowStep;
-    return box;
   };
-  for (const SheetBox& b : kBoxesAbove) add_row(b);
+  // The boxes from top to bottom, the goods between the two groups.
+  const SheetBox above[] = {
+      {"编辑框4", "ID：", true, &m_id},
+      {"编辑框1", "设定日期：", true, &m_start},
+      {"编辑框2", "提醒日期：", true, &m_due},
+      {"编辑框3", "绑定单号：", true, &m_order},
+  };
+  const SheetBox below[] = {
+      {"编辑框9", "会员卡号：", false, &m_card},
+      {"编辑框6", "会员名：", false, &m_member_name},
+      {"编辑框7", "会员电话：", false, &m_phone},
+      {"编辑框8", "会员地址：", false, &m_address},
+  };
+  for (const SheetBox& b : above) add_row(b);
 
   auto* goods_label = new QLabel("产品名称：", this);
   goods_label->setGeometry(kLabelX, y, kLabelWidth, kRowHeight);
@@ -92,11 +90,7 @@ void ReminderSheet::create_controls() {
   m_goods->setReadOnly(true);
   y += 120 + 10;
 
-  for (const SheetBox& b : kBoxesBelow) add_row(b);
-  m_card = findChild<TextBox*>("编辑框9");
-  m_member_name = findChild<TextBox*>("编辑框6");
-  m_phone = findChild<TextBox*>("编辑框7");
-  m_address = findChild<TextBox*>("编辑框8");
+  for (const SheetBox& b : below) add_row(b);
 
   m_lock = new QCheckBox("已经联系客户,确定将此提醒锁定！", this);
   m_lock->setObjectName("选择框1");

@@ -59,6 +59,10 @@ class ReminderSheet : public QDialog {
   MessageBox& m_messages;
   Reminder m_reminder;
   bool m_saving = false;
+  TextBox* m_id = nullptr;           // "编辑框4"
+  TextBox* m_start = nullptr;        // "编辑框1"
+  TextBox* m_due = nullptr;          // "编辑框2"
+  TextBox* m_order = nullptr;        // "编辑框3"
   TextBox* m_member_name = nullptr;  // "编辑框6"
   TextBox* m_card = nullptr;         // "编辑框9"
   TextBox* m_phone = nullptr;        // "编辑框7"

@@ -63,7 +63,9 @@ TEST(GoodsFormTest, FlagsShowWhatTheirBoxesHold) {
   flags.status_box()->set_text(QString("停售"));  // a value an import may leave
   flags.points_box()->set_text(QString("禁用"));
   flags.show_flags();
-  auto checked = [&](const char* name) { return flags.radio(name)->isChecked(); };
+  auto checked = [&](const char* name) {
+    return window.findChild<QRadioButton*>(QString::fromUtf8(name))->isChecked();
+  };
   EXPECT_FALSE(checked("单选框1"));
   EXPECT_TRUE(checked("单选框2"));
   EXPECT_TRUE(checked("单选框3"));
