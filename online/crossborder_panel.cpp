@@ -261,13 +261,13 @@ void CrossBorderPanel::place_controls(int till_width) {
 
 void CrossBorderPanel::take_list_menu(QMenu& menu) {
   m_list_menu = &menu;
-  const std::pair<const char*, void (CrossBorderPanel::*)()> items[] = {
-      {"`编辑商品", &CrossBorderPanel::edit_crossborder_cart_line},
-      {"`删除商品", &CrossBorderPanel::delete_crossborder_cart_line},
-      {"`清空购物车", &CrossBorderPanel::clear_crossborder_cart}};
+  const std::pair<std::string_view, void (CrossBorderPanel::*)()> items[] = {
+      {online_names::kEditCartLineEntry, &CrossBorderPanel::edit_crossborder_cart_line},
+      {online_names::kDeleteCartLineEntry, &CrossBorderPanel::delete_crossborder_cart_line},
+      {online_names::kClearCartEntry, &CrossBorderPanel::clear_crossborder_cart}};
   for (QAction* action : menu.actions())
     for (const auto& [text, step] : items)
-      if (action->objectName() == QString::fromUtf8(text))
+      if (action->objectName() == qs(text))
         connect(action, &QAction::triggered, this, step);
 }
 
