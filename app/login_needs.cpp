@@ -1,5 +1,6 @@
 #include "login_needs.h"
 
+#include "single_instance.h"
 #include "staff_accounts.h"
 #include "updater_program.h"
 
@@ -19,6 +20,7 @@ LoginNeeds program_login_needs() {
     }
     return answer;
   };
+  needs.instance_lock_path = program_instance_lock_path();
   needs.write_updater = [](const std::filesystem::path& file) { return write_updater_program(file); };
   return needs;
 }

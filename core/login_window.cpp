@@ -325,7 +325,7 @@ void LoginWindow::close_program() {
 
 void LoginWindow::init_login_window() {
   pump_pending_input();
-  if (!acquire_single_instance()) {
+  if (!m_instance.acquire()) {
     m_services.messages.ask("程序已经运行，请不要重复运行！", "友情提醒:", Buttons::Ok,
                             Icon::Warning);
     m_services.processes.exit_now();

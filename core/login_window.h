@@ -6,6 +6,7 @@
 #include "offline_notice_window.h"
 #include "processes.h"
 #include "services.h"
+#include "single_instance.h"
 #include "till_window.h"
 #include "version.h"
 
@@ -42,6 +43,8 @@ struct LoginNeeds {
   // Writes the updater the till carries to `file`, runnable; false when it
   // could not be written.
   std::function<bool(const std::filesystem::path&)> write_updater;
+  // The file whose lock keeps a second copy of the program from running.
+  std::string instance_lock_path;
 };
 
 class LoginWindow : public QWidget {
@@ -105,6 +108,8 @@ class LoginWindow : public QWidget {
 
   Services& m_services;
   LoginNeeds m_needs;
+  // Held while the window lives: the program's one running copy.
+  SingleInstanceLock m_instance{m_needs.instance_lock_path};
   TillFactory m_till_factory;
   int m_login_pause_ms = 1000;
   QLineEdit* m_account = nullptr;

@@ -7,14 +7,27 @@
 
 namespace kasvel {
 
-// Takes the lock for the life of the process; false when another instance
-// holds it.
-bool acquire_single_instance();
+// The lock file every copy of the program takes: one name per user, in the
+// temporary folder.
+std::string program_instance_lock_path();
 
-// The lock file (in the temporary folder unless a test chose another).
-std::string single_instance_lock_path();
-void set_single_instance_lock_path(const std::string& path);
-// Gives the lock up (tests that build several login windows in one process).
-void release_single_instance();
+// The lock on one file, held from acquire() until the object goes (the
+// login window holds the program's for the life of the program).
+class SingleInstanceLock {
+ public:
+  explicit SingleInstanceLock(std::string path) : m_path(std::move(path)) {}
+  ~SingleInstanceLock();
+  SingleInstanceLock(const SingleInstanceLock&) = delete;
+  SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+  // Takes the lock; false when another holder has it. True when no lock is
+  // possible at all (the file cannot be made): that must not keep the shop
+  // from working.
+  bool acquire();
+
+ private:
+  std::string m_path;
+  int m_fd = -1;
+};
 
 }  // namespace kasvel

@@ -47,7 +47,6 @@ constexpr const char* kPage =
 class LoginTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    set_single_instance_lock_path((tdb.run_dir() / "instance.lock").string());
     processes.listed = {own_server()};
     serve_version("2.1.3.2");
     ShopSettings(tdb.run_dir()).set_announcement_page(server.url().toStdString());
@@ -55,7 +54,6 @@ class LoginTest : public ::testing::Test {
   }
   void TearDown() override {
     window.reset();
-    release_single_instance();
   }
 
   // The run directory's server as the system shows it once the launcher
@@ -74,7 +72,9 @@ class LoginTest : public ::testing::Test {
              ", glylx1=" + sql_text(role));
   }
   std::unique_ptr<LoginWindow> make_window() {
-    auto w = std::make_unique<LoginWindow>(tsv.services, program_login_needs());
+    LoginNeeds needs = program_login_needs();
+    needs.instance_lock_path = (tdb.run_dir() / "instance.lock").string();
+    auto w = std::make_unique<LoginWindow>(tsv.services, std::move(needs));
     w->set_login_pause_ms(0);
     w->set_till_factory([this](LoginWindow&) {
       cashiers_made++;
@@ -182,6 +182,23 @@ TEST_F(LoginTest, ServerDownIsReportedOnTheStatusLine) {
   EXPECT_TRUE(control<QPushButton>("图形按钮3")->isEnabled());
 }
 
+TEST_F(LoginTest, TheRunningCopysLockRefusesASecondWindowUntilItGoes) {
+  start();
+  {
+    auto second = make_window();
+    EXPECT_EQ(box.last_text(), "程序已经运行，请不要重复运行！");
+    EXPECT_EQ(processes.exits, 1);
+  }
+  // The refused window took nothing: the first still holds the lock.
+  make_window();
+  EXPECT_EQ(processes.exits, 2);
+  window.reset();
+  box.shown.clear();
+  auto after = make_window();
+  EXPECT_TRUE(box.shown.empty());
+  EXPECT_EQ(processes.exits, 2);
+}
+
 TEST_F(LoginTest, SameNameAccountsAndOlderPlainPasswords) {
   add_account("小王", hash_password("pw"), "收银员");
   add_account("小王", hash_password("pw"), "管理员");
@@ -191,7 +208,6 @@ TEST_F(LoginTest, SameNameAccountsAndOlderPlainPasswords) {
   EXPECT_EQ(tsv.session.role, "收银员");  // the first row decides
 
   window.reset();
-  release_single_instance();
   start();
   type_login("小李", "123456");
   EXPECT_EQ(tsv.session.role, "收银员");
@@ -214,7 +230,6 @@ TEST_F(LoginTest, AccountNameIsKeptWhenTheBoxIsLeftOrAtLoginAndDecidesTheFocus) 
   EXPECT_EQ(ShopSettings(tdb.run_dir()).last_account(), "a");
 
   window.reset();
-  release_single_instance();
   start();
   EXPECT_EQ(control<QLineEdit>("编辑框1")->text(), "a");
   EXPECT_EQ(window->focusWidget(), control<QWidget>("编辑框2"));
@@ -268,7 +283,6 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
       EXPECT_EQ(processes.exits, 1);
     }
     window.reset();
-    release_single_instance();
   }
 }
 
@@ -294,7 +308,6 @@ TEST_F(LoginTest, ClosingWhileTheStartUpRunsEndsCleanly) {
     window->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return window->startup_started(); }, 20000));
     window.reset();
-    release_single_instance();
     // What the worker wanted of the window was dropped: nothing was asked,
     // started or ended, and no till came up.
     EXPECT_TRUE(box.shown.empty());
@@ -388,7 +401,6 @@ TEST_F(LoginTest, OnlyTheRunDirectorysOwnServerCountsAsTheLocalServer) {
       EXPECT_TRUE(store_db.get());
     }
     window.reset();
-    release_single_instance();
   }
 }
 
