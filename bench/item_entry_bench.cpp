@@ -23,6 +23,7 @@
 #include "delay_proxy.h"
 #include "floor.h"
 #include "paint_watcher.h"
+#include "program_windows.h"
 #include "plain_till.h"
 #include "database.h"
 #include "keyboard_hook.h"
@@ -255,6 +256,9 @@ int main(int argc, char** argv) {
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);
   bench.databases.lookup_db.replace(g_db);
+  // The program's windows and the till's menu entries, as the program
+  // registers them at its start: the till measured is the program's.
+  register_program_windows(bench.windows, bench.services);
   g_till = new CashierWindow(bench.services);
   g_till->show();
   g_till->hand_over_member("M4321", "");

@@ -28,6 +28,7 @@
 #include "cashier_window.h"
 #include "database.h"
 #include "payment_window.h"
+#include "program_windows.h"
 #include "run_directory.h"
 #include "sale_rules.h"
 #include "shop_settings.h"
@@ -220,6 +221,9 @@ int main(int argc, char** argv) {
   g_services = &bench;
   bench.session.run_dir = run;
   bench.databases.store_db.replace(g_db);
+  // The program's windows and the till's menu entries, as the program
+  // registers them at its start: the till measured is the program's.
+  register_program_windows(bench.windows, bench.services);
   g_window = new CashierWindow(bench.services);
   g_window->show();
   g_plain = make_plain_cart(g_window);

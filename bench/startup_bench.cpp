@@ -4,22 +4,18 @@
 // more builds of the bare window show what loading the program's libraries
 // and drawing Chinese text cost on their own. The
 // program runs from a run directory of its own that names the bench's
-// database server. Then the memory the program holds once a 200-line sale is
-// committed and its receipt printed (its windows driven in a process of
-// their own), beside the bare window's. Needs an X screen that does not
-// start over when its last client leaves (Xvfb -noreset) and the server:
-// bench/run.sh starts both.
+// database server. Then the memory the program holds once a 200-line sale
+// is committed, the program itself driven through its windows on the X
+// screen by xdotool as a cashier would, beside the bare window's. Ticket
+// printing is off there: the machine has no printer the receipt could go
+// to. Needs an X screen that does not start over when its last client
+// leaves (Xvfb -noreset), xdotool and the server: bench/run.sh provides them.
 
 #include "bench_common.h"
-#include "bench_services.h"
-#include "cashier_window.h"
 #include "database.h"
-#include "payment_window.h"
+#include "password_hash.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
-
-#include <QApplication>
-#include <QPushButton>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,12 +29,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using kasvel::DbHandle;
 
 struct Start {
   double ms = 0;
@@ -94,86 +93,184 @@ Start start_once(const fs::path& program, const fs::path& dir) {
   return start;
 }
 
-// The cashier window of a program sells 200 lines to a member, the sale is
-// committed through its payment window and the receipt printed; then the
-// memory the process holds, in kB (0 when the sale did not go through).
+// The program itself, driven as a cashier drives it on the X screen
+// (xdotool): it logs in, scans 200 barcodes into the barcode box, opens the
+// payment window (F12) and commits. Then the memory the program's process
+// holds, in kB; 0 when the sale did not go through.
 constexpr int kSaleLines = 200;
+constexpr const char* kSaleDatabase = "bench_startup_sale";
+constexpr const char* kAccount = "bench";
+constexpr const char* kPassword = "bench-till";
+constexpr int kWaitMs = 60000;
 
-long memory_after_sale(const char* host, const char* schema) {
-  using namespace kasvel;
-  using namespace kasvel::bench;
-  int argc = 1;
-  char name[] = "startup_bench";
-  char* argv[] = {name, nullptr};
-  KasvelApplication app(argc, argv);
-  DbHandle db = fresh_database(host, schema, "bench_startup_sale");
-  if (!db) return 0;
-  if (!add_goods_and_member(db, kSaleLines)) return 0;
-  std::vector<std::string> ids;
-  DbRows rows = db_query(db, "select spzjid2 from spzj order by spzjid2");
-  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    std::string id;
-    db_read_field(rows, 0, id);
-    ids.push_back(id);
-  }
-  if (ids.size() != kSaleLines) return 0;
-  const fs::path run = fs::temp_directory_path() / "kasvel_startup_sale";
-  fs::remove_all(run);
-  fs::create_directories(run);
-  const ShopSettings settings(run);
-  settings.set_points_ratio("1");
-  settings.set_ticket_printing("真");
-  settings.set_ticket_printer("TicketPrinter");
-  settings.set_customer_display("假");
-  long kb = 0;
-  {
-    BenchServices bench;
-    bench.session.run_dir = run;
-    bench.databases.store_db.replace(db);
-    CashierWindow window(bench.services);
-    window.show();
-    window.start_new_sale();
-    std::vector<CartLine> lines;
-    for (int i = 0; i < kSaleLines; ++i)
-      lines.push_back({code_of(i), "商品" + std::to_string(i), "12.5", "1", "2", "", "",
-                       ids[static_cast<std::size_t>(i)], "100000000", "9", "25", "饮料"});
-    window.sale().set_lines(lines);
-    window.recalculate_cart();
-    window.hand_over_member("M1", "");
-    {
-      PaymentWindow payment(bench.services, window);
-      payment.show();
-      QCoreApplication::processEvents();
-      payment.findChild<QPushButton*>("按钮16")->click();
-      QCoreApplication::processEvents();
-      const bool sold = window.sale().line_count() == 0 && !bench.printer.jobs.empty();
-      if (sold) kb = resident_kb(getpid());
-      else std::fprintf(stderr, "bench: the sale was not committed or its receipt not printed\n");
-    }
-    bench.databases.store_db.replace(nullptr);
-  }
-  db_execute(db, "drop database bench_startup_sale");
-  fs::remove_all(run);
-  return kb;
+// xdotool with `args` (a shell's words); what it printed.
+std::string xdotool(const std::string& args) {
+  std::string out;
+  FILE* pipe = popen(("xdotool " + args + " 2>/dev/null").c_str(), "r");
+  if (!pipe) return out;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+  pclose(pipe);
+  return out;
 }
 
-// memory_after_sale in a child process, so that nothing of this one counts.
-long memory_after_sale_apart(const char* host, const char* schema) {
+// Asks `ready` every 20 ms until it holds or `timeout_ms` have passed.
+template <typename Ready>
+bool wait_until(Ready ready, int timeout_ms) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!ready()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    poll(nullptr, 0, 20);
+  }
+  return true;
+}
+
+// The first shown window whose title holds `title`; empty when none is.
+std::string window_titled(const std::string& title) {
+  const std::string ids = xdotool("search --onlyvisible --name '" + title + "'");
+  return ids.substr(0, ids.find('\n'));
+}
+
+// The processor time the process has used, in clock ticks.
+long cpu_ticks(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), {});
+  const auto close = text.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(text.substr(close + 2));
+  std::string field;
+  long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i == 14) utime = std::atol(field.c_str());
+    if (i == 15) stime = std::atol(field.c_str());
+  }
+  return utime + stime;
+}
+
+// Waits until the process has used no processor time for 300 ms: the
+// events it was sent are handled and what they changed is drawn.
+bool wait_until_idle(pid_t pid, int timeout_ms) {
+  long last = -1;
+  int still = 0;
+  return wait_until(
+      [&] {
+        const long now = cpu_ticks(pid);
+        still = now == last ? still + 1 : 0;
+        last = now;
+        return still >= 15;
+      },
+      timeout_ms);
+}
+
+long count_rows(const DbHandle& db, const std::string& sql) {
+  kasvel::DbRows rows = kasvel::db_query(db, sql);
+  std::string n;
+  if (!rows || kasvel::db_row_count(rows) == 0 || !kasvel::db_read_field(rows, 0, n)) return -1;
+  return std::atol(n.c_str());
+}
+
+// The sale's database: the goods (and the sale benches' member, unused
+// here) and a staff account (stored
+// as the set-up script stores the first one).
+DbHandle sale_database(const char* host, const char* schema) {
+  using namespace kasvel;
+  DbHandle db = bench::fresh_database(host, schema, kSaleDatabase);
+  if (!db || !bench::add_goods_and_member(db, kSaleLines)) return nullptr;
+  if (!db_execute(db, "insert into hydl set xm1=" + sql_text(kAccount) +
+                          ", mm1=" + sql_text(hash_password(kPassword)) +
+                          ", glylx1=" + sql_text("管理员")))
+    return nullptr;
+  return db;
+}
+
+// Why a step failed, with what the program said on its standard error.
+long sale_failed(const char* what, const fs::path& said) {
+  std::ifstream in(said);
+  std::fprintf(stderr, "bench: %s; the program said:\n%s\n", what,
+               std::string((std::istreambuf_iterator<char>(in)), {}).c_str());
+  return 0;
+}
+
+long memory_after_sale(const fs::path& program, const fs::path& dir, const DbHandle& db) {
   int fds[2];
   if (pipe(fds) != 0) return 0;
+  const fs::path said = dir / "program_stderr.txt";
   const pid_t pid = fork();
   if (pid == 0) {
     close(fds[0]);
-    const long kb = memory_after_sale(host, schema);
-    if (write(fds[1], &kb, sizeof kb) != sizeof kb) _exit(1);
-    _exit(0);
+    setenv("KASVEL_PAINTED_FD", std::to_string(fds[1]).c_str(), 1);
+    setenv("TMPDIR", dir.c_str(), 1);
+    setenv("KASVEL_MESSAGE_BOX", "stderr", 1);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const int out = open(said.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
   }
   close(fds[1]);
-  long kb = 0;
-  if (read(fds[0], &kb, sizeof kb) != sizeof kb) kb = 0;
+  struct Stop {
+    pid_t pid;
+    ~Stop() {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  } stop{pid};
+  pollfd painted{fds[0], POLLIN, 0};
+  char byte = 0;
+  const bool shown = poll(&painted, 1, kWaitMs) == 1 && read(fds[0], &byte, 1) == 1;
   close(fds[0]);
-  waitpid(pid, nullptr, 0);
-  return kb;
+  if (!shown) return sale_failed("the login window was not shown", said);
+
+  // The login window keeps the last account and waits in the password box;
+  // its login buttons come on once its start-up is through, and Enter does
+  // nothing before. The title takes "登陆页面" shortly before that.
+  std::string login;
+  if (!wait_until([&] { return !(login = window_titled("登陆页面")).empty(); }, kWaitMs))
+    return sale_failed("the login window did not finish its start-up", said);
+  xdotool("windowfocus " + login);
+  xdotool("type --delay 5 '" + std::string(kPassword) + "'");
+  std::string till;
+  const bool logged_in = wait_until(
+      [&] {
+        xdotool("windowfocus " + login);
+        xdotool("key Return");
+        return wait_until([&] { return !(till = window_titled("主窗口")).empty(); }, 2000);
+      },
+      kWaitMs);
+  if (!logged_in) return sale_failed("the login did not open the till", said);
+  if (!wait_until_idle(pid, kWaitMs)) return sale_failed("the till did not settle", said);
+
+  // F3 puts the focus in the barcode box; each code ends with Enter, as a
+  // scanner sends it (keys one by one: xdotool's "type" sends no Enter Qt
+  // takes). The member's card is not given: the till's card box sends the
+  // keyboard back to the barcode box (F11 too), a card comes only from the
+  // member window.
+  xdotool("windowfocus " + till);
+  xdotool("key F3");
+  for (int i = 0; i < kSaleLines; ++i) {
+    std::string keys;
+    for (char digit : kasvel::bench::code_of(i)) keys += std::string(1, digit) + " ";
+    xdotool("key --delay 1 " + keys + "Return");
+  }
+  xdotool("key F12");
+  std::string payment;
+  if (!wait_until([&] { return !(payment = window_titled("收款界面")).empty(); }, kWaitMs))
+    return sale_failed("the payment window did not open", said);
+  if (!wait_until_idle(pid, kWaitMs)) return sale_failed("the payment window did not settle", said);
+  // The payment window has no key for the commit (its buttons take no
+  // focus): the cashier clicks "确认收款", right of the keypad.
+  xdotool("mousemove --window " + payment + " 779 419 click 1");
+
+  // The sale is through once its rows are stored, the payment window is
+  // gone and the program does nothing more (the till drawn with its new,
+  // empty sale).
+  if (!wait_until([&] { return count_rows(db, "select count(*) from xsdh") == kSaleLines; },
+                  kWaitMs))
+    return sale_failed("the sale's rows were not stored", said);
+  if (!wait_until([&] { return window_titled("收款界面").empty(); }, kWaitMs) ||
+      !wait_until_idle(pid, kWaitMs))
+    return sale_failed("the till did not come back after the sale", said);
+  return resident_kb(pid);
 }
 
 template <typename T>
@@ -242,12 +339,28 @@ int main() {
   }
   std::printf("memory then: login window %ld kB, bare window %ld kB\n", median(programs[0].kb),
               bare_kb);
+
+  // The sale: the same run directory, now naming the sale's database and the
+  // account last used, with the receipt printer and the display off.
+  const DbHandle db = sale_database(host, schema);
+  if (!db) {
+    std::fprintf(stderr, "bench: the sale's database could not be prepared\n");
+    return 1;
+  }
+  const kasvel::ShopSettings settings(dir);
+  settings.set_store_database(kSaleDatabase);
+  settings.set_last_account(kAccount);
+  settings.set_points_ratio("1");
+  settings.set_ticket_printing("假");
+  settings.set_customer_display("假");
+  // Nothing answers there: the login's announcement fails at once.
+  settings.set_announcement_page(std::string("http://") + host + ":1/");
+  const long sale_kb = memory_after_sale(dir / "kasvel", dir, db);
+  kasvel::db_execute(db, std::string("drop database ") + kSaleDatabase);
   fs::remove_all(top);
-  std::fflush(stdout);  // the child must not print it again
-  const long sale_kb = memory_after_sale_apart(host, schema);
   if (sale_kb == 0) return 1;
-  std::printf("memory after a %d-line sale is committed and its receipt printed: program %ld kB, "
-              "bare window %ld kB\n",
+  std::printf("memory after a %d-line sale is committed in the program, driven by xdotool "
+              "(ticket printing off: no printer here): program %ld kB, bare window %ld kB\n",
               kSaleLines, sale_kb, bare_kb);
   return 0;
 }
