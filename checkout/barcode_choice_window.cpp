@@ -88,7 +88,7 @@ void BarcodeChoiceWindow::price_barcode_choice() {
   if (!m_lines.empty()) m_list->setCurrentItem(m_list->topLevelItem(0));
   if (m_lines.size() == 1) {
     m_took_single = true;
-    m_cashier.enter_line(m_lines.front());
+    m_entered_line = m_cashier.enter_line(m_lines.front());
     done(QDialog::Accepted);
   }
 }
@@ -98,22 +98,22 @@ void BarcodeChoiceWindow::take_choice_line() {
   const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
   if (index >= 0) {
     const EntryContext context = m_cashier.entry_context();
-    m_cashier.sale().add_line(m_lines[static_cast<std::size_t>(index)], context.return_mode,
-                              context.points_ratio);
+    m_entered_line = m_cashier.sale().add_line(m_lines[static_cast<std::size_t>(index)],
+                                               context.return_mode, context.points_ratio);
   }
   done(QDialog::Accepted);
 }
 
 void BarcodeChoiceWindow::take_choice_line_and_stay() {
   const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index >= 0) m_cashier.enter_line(m_lines[static_cast<std::size_t>(index)]);
+  if (index >= 0) m_entered_line = m_cashier.enter_line(m_lines[static_cast<std::size_t>(index)]);
 }
 
 void BarcodeChoiceWindow::done(int result) {
   // However the window closes, the till goes back to scanning.
   if (!m_closed) {
     m_closed = true;
-    m_cashier.after_choice_window(true);
+    m_cashier.after_choice_window(true, m_entered_line);
   }
   QDialog::done(result);
 }

@@ -40,6 +40,7 @@ class BarcodeChoiceWindow : public QDialog {
   QTreeWidget* m_list;
   bool m_took_single = false;
   bool m_closed = false;
+  int m_entered_line = -1;  // the cart line the last goods taken went into
 };
 
 // The prices of a choice list's lines: current price = base price × factor,

@@ -76,13 +76,13 @@ void KeywordSearchWindow::price_keyword_lines() {
 
 void KeywordSearchWindow::take_keyword_line() {
   const int index = m_list->indexOfTopLevelItem(m_list->currentItem());
-  if (index >= 0) m_cashier.enter_line(m_lines[static_cast<std::size_t>(index)]);
+  if (index >= 0) m_entered_line = m_cashier.enter_line(m_lines[static_cast<std::size_t>(index)]);
 }
 
 void KeywordSearchWindow::done(int result) {
   if (!m_closed) {
     m_closed = true;
-    m_cashier.after_choice_window(false);
+    m_cashier.after_choice_window(false, m_entered_line);
   }
   QDialog::done(result);
 }

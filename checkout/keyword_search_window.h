@@ -32,6 +32,7 @@ class KeywordSearchWindow : public QDialog {
   QTreeWidget* m_list;
   TextBox* m_keyword;
   bool m_closed = false;
+  int m_entered_line = -1;  // the cart line the last goods taken went into
 };
 
 }  // namespace kasvel

@@ -33,13 +33,16 @@ class TillSale {
   // Goods entered at the till: the line into the sale (merged and priced
   // there, for this till's return mode and points ratio), the line it went
   // into in view, the barcode box given the keyboard, the display told.
-  virtual void enter_line(const CartLine& line) = 0;
+  // Returns that line's index.
+  virtual int enter_line(const CartLine& line) = 0;
   // Every line priced again, the totals summed, the display told.
   virtual void recalculate_cart() = 0;
   // Closing steps of the two goods choice windows: entry mode back to
   // barcode, the focus (and, after the barcode choice, an empty box), the
-  // cart settled as after an entry.
-  virtual void after_choice_window(bool empty_barcode_box) = 0;
+  // cart settled as after an entry. `entered_line`: the line the window's
+  // last entry went into (-1 for none), which stays in view when settling
+  // moves no line.
+  virtual void after_choice_window(bool empty_barcode_box, int entered_line) = 0;
   virtual void start_new_sale() = 0;
   // Back to an ordinary customer.
   virtual void reset_member_of_sale() = 0;

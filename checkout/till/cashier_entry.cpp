@@ -71,9 +71,11 @@ void CashierWindow::add_goods_to_cart() {
   after_entry(m_sale.settle_lines(return_mode(), ratio));
 }
 
-void CashierWindow::enter_line(const CartLine& line) {
+int CashierWindow::enter_line(const CartLine& line) {
   // The ratio is read once for the whole cart, not once per line.
-  after_entry(m_sale.add_line(line, return_mode(), m_services.settings().points_ratio()));
+  const int shown = m_sale.add_line(line, return_mode(), m_services.settings().points_ratio());
+  after_entry(shown);
+  return shown;
 }
 
 void CashierWindow::after_entry(int shown_line) {
@@ -104,11 +106,17 @@ void CashierWindow::recall_last_entry(int key) {
   }
 }
 
-void CashierWindow::after_choice_window(bool empty_barcode_box) {
+void CashierWindow::after_choice_window(bool empty_barcode_box, int entered_line) {
   m_entry_mode->setCurrentIndex(0);
   m_barcode->setFocus();
   if (empty_barcode_box) m_barcode->set_text(QString());
-  after_entry(m_sale.settle_lines(return_mode(), m_services.settings().points_ratio()));
+  const int count = m_sale.line_count();
+  int shown = m_sale.settle_lines(return_mode(), m_services.settings().points_ratio());
+  // Goods taken in the window went into their line as they were taken; that
+  // line stays in view unless settling now merged lines away.
+  if (m_sale.line_count() == count && entered_line >= 0 && entered_line < count)
+    shown = entered_line;
+  after_entry(shown);
 }
 
 // ----- member of the sale -----

@@ -60,9 +60,9 @@ class CashierWindow : public TillWindow,
   Services& services() const override { return m_services; }
   QWidget& till_widget() override { return *this; }
   EntryContext entry_context() const override;
-  void enter_line(const CartLine& line) override;
+  int enter_line(const CartLine& line) override;
   void recalculate_cart() override;
-  void after_choice_window(bool empty_barcode_box) override;
+  void after_choice_window(bool empty_barcode_box, int entered_line) override;
   void start_new_sale() override;
   void reset_member_of_sale() override;
   void show_member_on_cashier() override;

@@ -226,6 +226,32 @@ TEST_F(ItemEntryTest, ChoiceDoubleClicksTakeSeveralAndTheWindowStays) {
   EXPECT_EQ(find<QComboBox>("组合框1")->currentIndex(), 0);
 }
 
+TEST_F(ItemEntryTest, GoodsTakenInAChoiceWindowKeepTheLineTheyWentIntoInView) {
+  add("555", "红茶", "3");
+  add("555", "绿茶", "4");
+  for (int i = 0; i < 60; ++i) add("8" + std::to_string(i), "零食" + std::to_string(i), "1");
+  open();
+  window->show();
+  opener.on_open = [&](QDialog& d) {
+    auto* list = d.findChild<QTreeWidget*>("超级列表框1");
+    list->setCurrentItem(list->topLevelItem(0));
+    d.findChild<QPushButton*>("按钮1")->click();
+  };
+  scan("555");
+  for (int i = 0; i < 60; ++i) scan("8" + std::to_string(i));
+  const auto in_view = [&](int row) {
+    QCoreApplication::processEvents();
+    const QRect line = cart()->visualRect(cart()->model()->index(row, 0));
+    return cart()->viewport()->rect().intersects(line);
+  };
+  ASSERT_FALSE(in_view(0));
+  // The tea goes into the first line, which stays in view once the window
+  // has closed.
+  scan("555");
+  EXPECT_EQ(column(kQuantityColumn).front(), "2");
+  EXPECT_TRUE(in_view(0));
+}
+
 TEST_F(ItemEntryTest, PinyinCodeTakesTheFirstRow) {
   add("1", "可口可乐", "3", "启用", "KKKL");
   add("2", "可口可乐大", "5", "启用", "KKKL");
