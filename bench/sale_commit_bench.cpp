@@ -14,10 +14,11 @@
 // alternate after the same preparation, and the window being timed is the
 // one on top. Prints, at each size, the statements a sale sends and the
 // medians with their ratios, with the server reached directly and across
-// 1 ms and 5 ms of network each way. Printing and the display are off; the
-// chime plays through the real sound layer (where the machine has no sound
-// device, it is tried once). Needs a MariaDB server and an X screen:
-// bench/run.sh starts both.
+// 1 ms and 5 ms of network each way. The sales table holds a million rows
+// of earlier sales, as a shop's does after some years. Printing and the
+// display are off; the chime plays through the real sound layer (where the
+// machine has no sound device, it is tried once). Needs a MariaDB server and
+// an X screen: bench/run.sh starts both.
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -55,6 +56,7 @@ using namespace kasvel;
 using namespace kasvel::bench;
 
 constexpr int kGoods = 1000;
+constexpr int kHistoryLines = 1000000;  // sales rows before the first round
 DbHandle g_db;
 CashierWindow* g_window = nullptr;
 QTreeWidget* g_plain = nullptr;
@@ -77,6 +79,17 @@ bool prepare(const char* host, const char* schema) {
   }
   DbRows member = db_query(g_db, "select xzhyid6 from xzhy");
   db_read_field(member, 0, g_member_id);
+  // The sales rows of a shop some years open: the sales of every round are
+  // added to them, as a shop's are, and none are taken away (a table
+  // emptied between rounds leaves the server old row versions to purge
+  // while it reads, which no shop's does).
+  if (!db_execute(g_db,
+                  "insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,"
+                  "gsye7,gsjf7,xssj7,syyxm7,hykh7,fkfs7,spjj7) select concat('2025',lpad(seq div "
+                  "5,9,'0')),concat('69',seq mod 1000),'商品','12.5','1','2','12.5','25','125',"
+                  "'姓名','普通客户','0','0','2025-06-01 10:00:00' + interval (seq div 5) minute,"
+                  "'bench','','现金付款','9' from seq_0_to_" + std::to_string(kHistoryLines - 1)))
+    return false;
   return g_ids.size() == 200 && !g_member_id.empty();
 }
 
@@ -100,8 +113,6 @@ void fill_cart(int lines) {
 // window made. The server and the machine meet the statements in the same
 // state.
 PaymentWindow* prepare_sale(int lines) {
-  db_execute(g_db, "delete from xsdh");
-  db_execute(g_db, "delete from tixo");
   fill_cart(lines);
   auto* payment = new PaymentWindow(g_services->services, *g_window);
   QCoreApplication::processEvents();
