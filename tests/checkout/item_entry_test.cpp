@@ -232,11 +232,8 @@ TEST_F(ItemEntryTest, GoodsTakenInAChoiceWindowKeepTheLineTheyWentIntoInView) {
   for (int i = 0; i < 60; ++i) add("8" + std::to_string(i), "零食" + std::to_string(i), "1");
   open();
   window->show();
-  opener.on_open = [&](QDialog& d) {
-    auto* list = d.findChild<QTreeWidget*>("超级列表框1");
-    list->setCurrentItem(list->topLevelItem(0));
-    d.findChild<QPushButton*>("按钮1")->click();
-  };
+  // The choice opens on its first goods, the black tea, and takes it.
+  opener.on_open = [&](QDialog& d) { dynamic_cast<BarcodeChoiceWindow&>(d).take_choice_line(); };
   scan("555");
   for (int i = 0; i < 60; ++i) scan("8" + std::to_string(i));
   const auto in_view = [&](int row) {
