@@ -25,6 +25,7 @@
 #include "delay_proxy.h"
 #include "floor.h"
 #include "paint_watcher.h"
+#include "payment_probe.h"
 #include "plain_till.h"
 #include "cashier_window.h"
 #include "database.h"
@@ -38,7 +39,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 
 #include <mysql.h>
@@ -54,6 +54,7 @@ namespace {
 
 using namespace kasvel;
 using namespace kasvel::bench;
+using kasvel::test::PaymentProbe;
 
 constexpr int kGoods = 1000;
 constexpr int kHistoryLines = 1000000;  // sales rows before the first round
@@ -135,16 +136,14 @@ struct Round {
 // The till's commit of one prepared sale.
 Round commit_through_the_till(int lines) {
   PaymentWindow* payment = prepare_sale(lines);
-  // The cashier's commit: the window's hidden commit button does what its
-  // picture button does.
-  auto* commit = payment->findChild<QPushButton*>("按钮16");
   on_top(g_window);
   PaintWatcher drawn(till_cart(g_window));
   const QRegion rows = drawn.rows();
   const std::uint64_t before = g_db->statements_sent();
   QElapsedTimer clock;
   clock.start();
-  commit->click();
+  // The step both commit buttons run.
+  PaymentProbe::commit_sale(*payment);
   Round r;
   r.call = clock.nsecsElapsed() / 1e6;
   // What the new sale left for the window thread (the emptied cart's

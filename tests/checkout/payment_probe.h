@@ -19,6 +19,8 @@ struct PaymentProbe {
   }
   static std::string alipay_order(const PaymentWindow& w) { return w.m_alipay_order; }
   static std::string alipay_trade(const PaymentWindow& w) { return w.m_alipay_trade; }
+  // The sale's commit, as both commit buttons run it.
+  static void commit_sale(PaymentWindow& w) { w.commit_sale(); }
   // What the window does once the sale is stored.
   static void finish_paid_sale(PaymentWindow& w, bool customs_stored) {
     w.finish_paid_sale(customs_stored);
