@@ -772,9 +772,12 @@ DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
     // Without the run the lost connection was on, nothing shows whether a
     // connection of its id is still it: killing it might end another till's.
     if (was.started == 0 || now.started == 0 || was.client_host.empty()) return nullptr;
-    // Both starts are the server's clock less its whole seconds of uptime,
-    // read at two moments: one run may differ by a second.
-    const bool same_run = std::llabs(now.started - was.started) <= 1;
+    // Both starts are the statement's start less the uptime the server
+    // reckons from that same moment: one run gives the same second every
+    // time. A tolerance of a second would take a server restarted within
+    // one for the same run, and kill another till's connection that got
+    // the lost one's id in the new run.
+    const bool same_run = now.started == was.started;
     if (same_run) {
       // The server may still be running the lost connection's COMMIT, or its
       // COMMIT may still be in the network: once the server has ended that

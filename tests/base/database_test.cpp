@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -404,6 +405,9 @@ TEST(Database, ReopeningAfterARestartEndsNoOtherTillsConnection) {
   ASSERT_TRUE(server.start());
   const DbHandle lost = server.connect();
   ASSERT_TRUE(lost);
+  // The lost connection's server had been running a while, as a shop's has:
+  // a run is told from the next by the second it started in.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   // The server goes down with the commit's answer and comes back.
   ASSERT_TRUE(server.restart());
   DbHandle other_till;
