@@ -136,8 +136,7 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
   if (g_till->sale().line_count() != lines) {
     std::vector<CartLine> start;
     for (int i = 0; i < lines; ++i) start.push_back(cart_line(i));
-    g_till->sale().set_lines(start);
-    g_till->recalculate_cart();
+    g_till->sale().set_lines(start, g_till->services().settings().points_ratio());
   }
   on_top(g_till);
   auto* box = qobject_cast<QLineEdit*>(g_till->focusWidget());
@@ -161,7 +160,6 @@ double scan_at_the_till(int lines, int n, std::vector<std::string>& trips) {
   log_till_trips(nullptr);
   // Back to `lines` lines for the next round, outside the clock.
   g_till->sale().remove_line(lines);
-  g_till->recalculate_cart();
   return ms;
 }
 

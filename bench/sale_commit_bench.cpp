@@ -104,8 +104,7 @@ void fill_cart(int lines) {
   g_window->start_new_sale();
   std::vector<CartLine> cart;
   for (int i = 0; i < lines; ++i) cart.push_back(line(i));
-  g_window->sale().set_lines(cart);
-  g_window->recalculate_cart();
+  g_window->sale().set_lines(cart, g_window->services().settings().points_ratio());
   g_window->hand_over_member("M1", "");
 }
 

@@ -23,21 +23,18 @@
 namespace kasvel {
 namespace {
 
-// The member boxes in the order of the columns that fill them, after the
-// row id (xzhyid6), which the window keeps without showing it.
+// The member boxes and the field of the member each shows. The row id
+// (xzhyid6) is kept without being shown.
 struct MemberBox {
   const char* box;
-  const char* column;
+  std::string Member::*field;
   const char* caption;
 };
-constexpr MemberBox kMemberBoxes[8] = {
-    {"编辑框2", "hykh6", "会员卡号："}, {"编辑框5", "hyfl6", "会员折扣："},
-    {"编辑框6", "hyxm6", "会员姓名："}, {"编辑框7", "hydh6", "联系手机："},
-    {"编辑框3", "ye6", "卡内余额："},   {"编辑框4", "jf6", "卡内积分："},
-    {"编辑框8", "hysr6", "身 份 证："}, {"编辑框9", "lxdz6", "联系地址："}};
-// Where the boxes the window reads stand in that list.
-constexpr std::size_t kCardField = 0;
-constexpr std::size_t kBalanceField = 4;
+const MemberBox kMemberBoxes[8] = {
+    {"编辑框2", &Member::card, "会员卡号："},      {"编辑框5", &Member::member_class, "会员折扣："},
+    {"编辑框6", &Member::name, "会员姓名："},      {"编辑框7", &Member::phone, "联系手机："},
+    {"编辑框3", &Member::balance, "卡内余额："},   {"编辑框4", &Member::points, "卡内积分："},
+    {"编辑框8", &Member::id_number, "身 份 证："}, {"编辑框9", &Member::address, "联系地址："}};
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -77,23 +74,29 @@ void CardPaymentWindow::create_controls() {
     // The boxes stand one under the other in the order of their numbers.
     const int y = 72 + 56 * (QString::fromUtf8(m.box).mid(3).toInt() - 2);
     make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
-    m_member[i] = make_till_box(m.box, this, {120, y, 328, 40});
-    m_member[i]->setReadOnly(true);
+    m_member_boxes[i] = make_till_box(m.box, this, {120, y, 328, 40});
+    m_member_boxes[i]->setReadOnly(true);
   }
   make_till_label("透明标签10", "余额扣款：", panel, {16, 32, 104, 40});
   m_amount = make_till_box("编辑框11", panel, {120, 32, 248, 40});
+  // What the card keeps after the deduction, for the cashier to see before
+  // deducting.
+  make_till_label({}, "扣后余额：", panel, {16, 74, 104, 32});
+  m_balance_after = make_till_box("编辑框10", panel, {120, 74, 248, 32});
+  m_balance_after->setReadOnly(true);
   make_keypad(panel, {16, 112}, 280, m_card);
   m_pay = make_till_button("图形按钮11", "确认\n扣款", panel, {280, 200, 88, 248});
 }
 
 void CardPaymentWindow::connect_controls() {
-  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::work_out_balance_after_deduction);
+  connect(m_amount, &TextBox::changed, this, &CardPaymentWindow::show_balance_after_deduction);
   connect_clicks(this, {m_clear, m_clear_picture}, [this] { clear_card_member_boxes(); });
   connect_clicks(this, {m_search, m_search_picture}, [this] { look_up_card_member(); });
   connect(m_pay, &QPushButton::clicked, this, &CardPaymentWindow::pay_with_member_card);
   // The member boxes show what the look-up found; the focus stays with the
   // card box.
-  for (TextBox* shown : m_member) shown->installEventFilter(this);
+  for (TextBox* shown : m_member_boxes) shown->installEventFilter(this);
+  m_balance_after->installEventFilter(this);
 }
 
 void CardPaymentWindow::prepare_card_payment_window() {
@@ -106,12 +109,14 @@ void CardPaymentWindow::prepare_card_payment_window() {
   }
   m_card->set_text(card);
   look_up_card_member();
-  m_amount->set_text(m_payment.payment().due);
+  m_amount->set_text(m_payment.payment().due.text());
 }
 
-void CardPaymentWindow::show_member(const std::string (&fields)[9]) {
-  m_member_id = fields[0];
-  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) m_member[i]->set_text(fields[i + 1]);
+void CardPaymentWindow::show_member(const Member& member) {
+  m_member = member;
+  for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i)
+    m_member_boxes[i]->set_text(m_member.*kMemberBoxes[i].field);
+  show_balance_after_deduction();
 }
 
 void CardPaymentWindow::look_up_card_member() {
@@ -124,22 +129,18 @@ void CardPaymentWindow::look_up_card_member() {
       find_card_holder(db, m_card->text_utf8(), m_payment.sale_to_pay().member_id());
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
-  const Member m = found.result == CardHolder::One ? found.member : Member{};
-  const std::string fields[9] = {m.id,    m.card,    m.member_class, m.name,   m.phone,
-                                 m.balance, m.points, m.id_number,    m.address};
-  show_member(fields);
+  show_member(found.result == CardHolder::One ? found.member : Member{});
 }
 
 void CardPaymentWindow::clear_card_member_boxes() {
   m_card->set_text(QString());
-  const std::string none[9];
-  show_member(none);
+  show_member(Member{});
   m_card->setFocus();
 }
 
-void CardPaymentWindow::work_out_balance_after_deduction() {
-  m_balance_after = number_text(text_to_number(m_member[kBalanceField]->text_utf8()) -
-                                text_to_number(m_amount->text_utf8()));
+void CardPaymentWindow::show_balance_after_deduction() {
+  m_balance_after->set_text(
+      number_text(text_to_number(m_member.balance) - text_to_number(m_amount->text_utf8())));
 }
 
 void CardPaymentWindow::pay_with_member_card() {
@@ -148,7 +149,7 @@ void CardPaymentWindow::pay_with_member_card() {
   ReentryGuard guard(m_busy);
   if (!guard) return;
 
-  work_out_balance_after_deduction();
+  show_balance_after_deduction();
   const QString amount = m_amount->text();
   if (amount.isEmpty()) {
     m_services.toast.show("请输入要扣款的金额！");
@@ -174,7 +175,7 @@ void CardPaymentWindow::pay_with_member_card() {
   // Only the member of the sale is charged: the card looked up here must be
   // the card of the member loaded at the till.
   const Sale& of_payment = m_payment.sale_to_pay();
-  const auto found = sql_id(m_member_id);
+  const auto found = sql_id(m_member.id);
   const auto of_sale = sql_id(of_payment.member_id());
   if (!found || !of_sale || *found != *of_sale) {
     m_services.messages.tell("没有读取到本单会员的会员卡信息，请搜索本单会员的卡号后再扣款！",
@@ -182,7 +183,7 @@ void CardPaymentWindow::pay_with_member_card() {
     m_card->setFocus();
     return;
   }
-  if (m_services.messages.ask("您确定要给会员[" + m_member[kCardField]->text_utf8() + "]扣款吗？",
+  if (m_services.messages.ask("您确定要给会员[" + m_member.card + "]扣款吗？",
                               kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
@@ -190,7 +191,9 @@ void CardPaymentWindow::pay_with_member_card() {
                                 m_services.session.cashier, m_services.settings());
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
-  sale.points_earned = m_payment.payment().points_earned;
+  // The card payment sets no reminder.
+  sale.reminder_start.clear();
+  sale.reminder_due.clear();
   sale.add_points = m_services.settings().card_payment_earns_points();
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =

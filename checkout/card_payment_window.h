@@ -6,6 +6,7 @@
 // charge and the sale are stored together or not at all.
 
 #include "close_blocker.h"
+#include "members.h"
 #include "sale.h"
 
 #include <QDialog>
@@ -32,8 +33,8 @@ class CardPaymentHost {
  public:
   // The member, the lines and the header of the sale.
   virtual const Sale& sale_to_pay() const = 0;
-  // The amount due and the points the sale earns.
-  virtual PaymentValues payment() const = 0;
+  // The payment as the payment window holds it: the amount due.
+  virtual SalePayment payment() const = 0;
   // The till shows the member of the sale again: a charged card has a new
   // balance.
   virtual void show_member_again() = 0;
@@ -66,32 +67,29 @@ class CardPaymentWindow : public BusyDialog {
   void connect_controls();
   // Caption, the card of the sale's member looked up, the amount due.
   void prepare_card_payment_window();
-  // Fills the member boxes from the member whose card is exactly the text of
-  // "编辑框1"; a card that finds no member empties them.
+  // The member whose card is exactly the text of "编辑框1", shown; a card
+  // that finds no member empties the boxes.
   void look_up_card_member();
   // Empties the card box and the member boxes: nobody is charged until a
   // card is looked up again.
   void clear_card_member_boxes();
-  // The balance after the deduction: balance − amount to deduct.
-  void work_out_balance_after_deduction();
+  // "编辑框10" shows the balance after the deduction: balance − amount to
+  // deduct.
+  void show_balance_after_deduction();
   // The charge and the sale in one transaction, then the receipt.
   void pay_with_member_card();
-  // The look-up's fields: row id, card, class, name, phone, balance,
-  // points, identity card and address.
-  void show_member(const std::string (&fields)[9]);
+  // The member found (none: an empty record), kept and shown in the boxes.
+  void show_member(const Member& member);
 
   Services& m_services;
   CardPaymentHost& m_payment;
   TextBox* m_card = nullptr;
   TextBox* m_amount = nullptr;
-  // The member looked up: card, class, name, phone, balance, points,
-  // identity card and address, in the order of the look-up's fields.
-  std::array<TextBox*, 8> m_member{};
-  // Values the cashier does not see: the row id of the member looked up,
-  // the only member that may be charged, and the balance the deduction
-  // leaves.
-  std::string m_member_id;
-  std::string m_balance_after;
+  TextBox* m_balance_after = nullptr;  // "编辑框10"
+  // The member looked up, shown in the member boxes. Only a member whose
+  // row id is the sale's may be charged.
+  Member m_member;
+  std::array<TextBox*, 8> m_member_boxes{};
   QPushButton* m_clear = nullptr;
   QPushButton* m_clear_picture = nullptr;
   QPushButton* m_search = nullptr;

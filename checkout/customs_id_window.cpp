@@ -35,6 +35,8 @@ CustomsIdWindow::CustomsIdWindow(Services& services, TillSale& cashier, QWidget*
     box->set_text(m_cashier.sale().customs().*r.value);
     *r.member = box;
   }
+  // A box of the form that has no part in the window: hidden, it holds
+  // nothing.
   (new TextBox("编辑框5", this))->hide();
   auto* ok = new QPushButton("确定", this);
   ok->setObjectName("图形按钮1");

@@ -19,7 +19,6 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
 
 #include <cmath>
 
@@ -36,6 +35,9 @@ constexpr const char* kLineEditStyle = R"(
 
 LineEditWindow::LineEditWindow(TillSale& cashier, int row)
     : QDialog(nullptr), m_cashier(cashier), m_row(row) {
+  const std::vector<CartLine>& lines = m_cashier.sale().lines();
+  if (m_row >= 0 && m_row < static_cast<int>(lines.size()))
+    m_line = lines[static_cast<std::size_t>(m_row)];
   setObjectName("LineEditWindow");
   setFixedSize(462, 661);
   setStyleSheet(kLineEditStyle);
@@ -43,12 +45,6 @@ LineEditWindow::LineEditWindow(TillSale& cashier, int row)
   connect_controls();
   load_line_edit();
   m_factor->setFocus();
-}
-
-LineEditWindow::~LineEditWindow() {
-  // However the window closes. The points follow as well: a changed
-  // quantity must not leave the member the points of the old one.
-  m_cashier.sale().sum();
 }
 
 void LineEditWindow::create_controls() {
@@ -114,7 +110,7 @@ void LineEditWindow::connect_controls() {
   connect(m_factor, &TextBox::changed, this, &LineEditWindow::recompute_line_edit);
   connect(m_quantity, &TextBox::changed, this, &LineEditWindow::recompute_line_edit);
   connect(m_price, &TextBox::changed, this, &LineEditWindow::show_subtotal_from_price);
-  connect(m_subtotal, &TextBox::changed, m_subtotal_label, &QLabel::setText);
+  connect(m_subtotal, &TextBox::changed, this, &LineEditWindow::take_subtotal);
   connect(m_discount, &QRadioButton::clicked, this, [this] { choose_mode(true); });
   connect(m_reduction, &QRadioButton::clicked, this, [this] { choose_mode(false); });
   connect(m_gift, &QCheckBox::clicked, this, &LineEditWindow::toggle_gift);
@@ -127,26 +123,23 @@ std::string LineEditWindow::text(const TextBox* box) const { return box->text_ut
 bool LineEditWindow::discount_mode() const { return m_discount->isChecked(); }
 
 void LineEditWindow::load_line_edit() {
-  // Each step reads the line afresh: the boxes' handlers run in between.
-  auto cell = [this](int column) {
-    const std::vector<CartLine>& lines = m_cashier.sale().lines();
-    return m_row >= 0 && m_row < static_cast<int>(lines.size()) ? cart_cell(lines[m_row], column)
-                                                                : std::string();
-  };
-  set_shop_title(*this, m_cashier.services().settings(), "点单详情" + cell(kBarcodeColumn));
-  m_goods_name = cell(kNameColumn);
-  m_base_price->setText(qs(cell(kBasePriceColumn)));
-  m_factor->set_text(cell(kFactorColumn));
-  m_price->set_text(cell(kPriceColumn));
-  m_quantity->set_text(cell(kQuantityColumn));
-  m_subtotal_label->setText(qs(cell(kSubtotalColumn)));
-  m_subtotal->set_text(cell(kSubtotalColumn));
-  m_gift->setChecked(is_gift_name(cell(kNameColumn)));
+  set_shop_title(*this, m_cashier.services().settings(), "点单详情" + m_line.barcode);
+  m_base_price->setText(qs(m_line.base_price.text()));
+  m_factor->set_text(m_line.factor.text());
+  m_price->set_text(m_line.price.text());
+  m_quantity->set_text(m_line.quantity.text());
+  m_subtotal->set_text(m_line.subtotal.text());
+  m_gift->setChecked(is_gift_line(m_line));
   recompute_line_edit();
 }
 
+void LineEditWindow::take_subtotal(const QString& subtotal) {
+  m_subtotal_text = subtotal.toStdString();
+  m_subtotal_label->setText(subtotal);
+}
+
 void LineEditWindow::recompute_line_edit() {
-  const double base = text_to_number(m_base_price->text().toStdString());
+  const double base = m_line.base_price.value();
   const double factor = text_to_number(text(m_factor));
   std::string price;
   if (m_gift->isChecked())
@@ -186,24 +179,18 @@ void LineEditWindow::commit_line_edit() {
     recompute_line_edit();
     return;
   }
-  const std::vector<CartLine>& lines = m_cashier.sale().lines();
-  if (m_row < 0 || m_row >= static_cast<int>(lines.size())) {
+  if (m_row < 0 || m_row >= m_cashier.sale().line_count()) {
     reject();
     return;
   }
-  CartLine line = lines[m_row];
-  const bool gift = m_gift->isChecked();
-  line.base_price = m_base_price->text().toStdString();
-  line.factor = line_edit_factor(gift, discount_mode(), line.base_price.text(), text(m_factor),
-                                 text(m_price));
-  line.price = gift ? "0" : text(m_price);
-  line.quantity = text(m_quantity);
-  line.subtotal = gift ? "0" : m_subtotal_label->text().toStdString();
-  line.name = line_edit_name(gift, line.name, m_goods_name);
-  // Points of 0 mark goods that earn none, as in the cart's own rule.
-  if (!near_zero(line.points.value()))
-    line.points = points_for(line.subtotal.value(), m_cashier.services().settings().points_ratio());
-  m_cashier.sale().set_line(m_row, line);
+  LineEdit edit;
+  edit.gift = m_gift->isChecked();
+  edit.discount_mode = discount_mode();
+  edit.factor = text(m_factor);
+  edit.price = text(m_price);
+  edit.quantity = text(m_quantity);
+  edit.subtotal = m_subtotal_text;
+  m_cashier.sale().edit_line(m_row, edit, m_cashier.services().settings().points_ratio());
   accept();
 }
 

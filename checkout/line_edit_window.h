@@ -1,9 +1,10 @@
 #pragma once
 // Changing one line of the cart by hand: its factor or a reduction of its
 // unit price, its current price, quantity and subtotal, and marking it as a
-// gift. Opened modally by a double click on a cart line; OK writes the line
-// back; closing by any means recounts the cart's item count, total and
-// points.
+// gift. Opened modally by a double click on a cart line; OK hands the edit
+// to the sale, which keeps it summed.
+
+#include "cart.h"
 
 #include <QDialog>
 
@@ -25,7 +26,6 @@ class LineEditWindow : public QDialog {
  public:
   // Works on cart line `row` of the cashier window.
   LineEditWindow(TillSale& cashier, int row);
-  ~LineEditWindow() override;
 
   void load_line_edit();
   // Current price from the base price and the factor or reduction, then the
@@ -45,13 +45,18 @@ class LineEditWindow : public QDialog {
   void choose_mode(bool discount);
   void toggle_gift(bool ticked);
   void show_subtotal_from_price();
+  // The subtotal as the label "透明标签6" shows it and OK hands it over: the
+  // one the cashier typed into "xiaoji", or the one worked out there.
+  void take_subtotal(const QString& subtotal);
   bool discount_mode() const;
   std::string text(const TextBox* box) const;
 
   TillSale& m_cashier;
   int m_row;
-  // The goods name of the line as it was when the window opened.
-  std::string m_goods_name;
+  // The line as it was when the window opened (the window is modal: it is
+  // the line OK changes).
+  CartLine m_line;
+  std::string m_subtotal_text;  // as "透明标签6" shows it
   QLabel* m_base_price = nullptr;
   QLabel* m_subtotal_label = nullptr;
   QCheckBox* m_gift = nullptr;

@@ -45,18 +45,15 @@ struct KindButton {
   const char* button;
   const char* picture;
   const char* caption;
-  const char* kind;  // nullptr: the card payment
+  PaymentMethod kind;  // StoredValueCard: the card payment
   QRect place;
 };
 const KindButton kKindButtons[] = {
-    {"按钮1", "图形按钮15", "现  金", "现金", {592, 16, 96, 48}},
-    {"按钮2", "图形按钮16", "支付宝", "支付宝", {704, 16, 96, 48}},
-    {"按钮3", "图形按钮17", "储值卡", nullptr, {592, 80, 96, 48}},
-    {"按钮17", "图形按钮18", "微信", "微信", {704, 80, 96, 48}},
-    {"按钮4", "图形按钮19", "银联卡", "银联卡", {592, 144, 96, 48}}};
-
-// The member name the till shows for nobody.
-constexpr const char* kNoMemberName = "姓名";
+    {"按钮1", "图形按钮15", "现  金", PaymentMethod::Cash, {592, 16, 96, 48}},
+    {"按钮2", "图形按钮16", "支付宝", PaymentMethod::Alipay, {704, 16, 96, 48}},
+    {"按钮3", "图形按钮17", "储值卡", PaymentMethod::StoredValueCard, {592, 80, 96, 48}},
+    {"按钮17", "图形按钮18", "微信", PaymentMethod::WeChat, {704, 80, 96, 48}},
+    {"按钮4", "图形按钮19", "银联卡", PaymentMethod::UnionPay, {592, 144, 96, 48}}};
 
 constexpr const char* kPaymentStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -96,24 +93,25 @@ const Sale& PaymentWindow::sale_to_pay() const { return m_till.sale(); }
 
 void PaymentWindow::show_member_again() { m_till.show_member_on_cashier(); }
 
-PaymentValues PaymentWindow::payment() const {
-  PaymentValues p;
+SalePayment PaymentWindow::payment() const {
+  SalePayment p;
   p.due = m_due->text_utf8();
   p.received = m_received->text_utf8();
   p.change = m_change->text_utf8();
-  p.kind = m_kind->text().toStdString();
+  p.kind = m_kind;
   p.remark = m_remark;
-  p.points_earned = m_points_earned;
-  p.reminder_start = m_reminder_start->text_utf8();
-  p.reminder_due = m_reminder_due->text_utf8();
+  p.reminder_start = m_reminder_start;
+  p.reminder_due = m_reminder_due;
   return p;
 }
 
 std::string PaymentWindow::order_number() const { return m_till.sale().order_number(); }
 
 void PaymentWindow::set_reminder_dates(const std::string& start, const std::string& due) {
-  m_reminder_start->set_text(start);
-  m_reminder_due->set_text(due);
+  m_reminder_start = start;
+  m_reminder_due = due;
+  m_reminder_start_box->set_text(start);
+  m_reminder_due_box->set_text(due);
 }
 
 void PaymentWindow::create_controls() {
@@ -121,14 +119,13 @@ void PaymentWindow::create_controls() {
   m_received = make_till_box("编辑框2", this, {320, 80, 264, 50});
   m_change = make_till_box("编辑框3", this, {320, 144, 264, 50});
   make_till_label("透明标签1", "总额", this, {224, 16, 90, 50});
-  m_kind = make_till_label("透明标签2", "现金", this, {224, 80, 90, 50});
+  m_kind_label = make_till_label("透明标签2", payment_method_name(m_kind), this, {224, 80, 90, 50});
   make_till_label("透明标签3", "找零", this, {224, 144, 90, 50});
   for (const KindButton& k : kKindButtons) {
     QPushButton* button = make_till_button(k.button, k.caption, this, k.place);
     QPushButton* picture = make_till_button(k.picture, k.caption, this, k.place);
-    if (k.kind) {
-      connect_clicks(this, {button, picture},
-                     [this, kind = QString(k.kind)] { set_payment_kind(kind); });
+    if (k.kind != PaymentMethod::StoredValueCard) {
+      connect_clicks(this, {button, picture}, [this, kind = k.kind] { set_payment_kind(kind); });
     } else {
       m_card_button = button;
       connect_clicks(this, {button, picture}, [this] { open_card_payment(); });
@@ -138,10 +135,10 @@ void PaymentWindow::create_controls() {
           &QPushButton::clicked, this, &PaymentWindow::open_receipt_remark);
   connect(make_till_button("确定设定提醒日期", "设定提醒日期", this, {16, 16, 192, 48}),
           &QPushButton::clicked, this, &PaymentWindow::open_reminder_dates);
-  m_reminder_start = make_till_box("提醒日期1", this, {24, 128, 80, 20});
-  m_reminder_start->setReadOnly(true);
-  m_reminder_due = make_till_box("提醒日期2", this, {112, 128, 80, 20});
-  m_reminder_due->setReadOnly(true);
+  m_reminder_start_box = make_till_box("提醒日期1", this, {24, 128, 80, 20});
+  m_reminder_start_box->setReadOnly(true);
+  m_reminder_due_box = make_till_box("提醒日期2", this, {112, 128, 80, 20});
+  m_reminder_due_box->setReadOnly(true);
   auto* drawer = make_till_label("超级链接框1", "<a href=\"#\">空弹钱箱</a>", this, {64, 160, 96, 32});
   connect(drawer, &QLabel::linkActivated, this, [this] { kick_cash_drawer(m_printer, m_services.settings()); });
   auto* line = new QFrame(this);
@@ -173,15 +170,16 @@ void PaymentWindow::create_controls() {
   divider->setObjectName("标签2");
   divider->setGeometry(424, 16, 1, 340);
 
-  // Controls the cashier does not see.
-  m_factor = make_till_box("编辑框4", panel, {0, 0, 60, 20});
-  m_factor->setText("1");
-  m_factor->hide();
+  // Controls the cashier does not see. The factor box shows the factor last
+  // set; what is typed into it is the custom discount's factor.
+  m_factor_box = make_till_box("编辑框4", panel, {0, 0, 60, 20});
+  m_factor_box->setText(qs(m_factor));
+  m_factor_box->hide();
   for (const FixedDiscount& d : kFixedDiscounts) {
     QPushButton* button = make_till_button(d.button, d.caption, panel, {});
     button->hide();
     connect(button, &QPushButton::clicked, this,
-            [this, factor = QString(d.factor)] { apply_discount_factor(factor); });
+            [this, factor = std::string(d.factor)] { apply_discount_factor(factor); });
   }
   QPushButton* custom = make_till_button("按钮5", "确定", panel, {});
   QPushButton* custom_picture = make_till_button("图形按钮20", "确定", panel, {});
@@ -196,11 +194,9 @@ void PaymentWindow::create_controls() {
 void PaymentWindow::connect_controls() {
   connect(m_due, &TextBox::changed, this, &PaymentWindow::show_change_after_due);
   connect(m_received, &TextBox::changed, this, &PaymentWindow::show_change_after_received);
-  // Typing a factor starts again from the cart's total.
-  connect(m_factor, &TextBox::changed, this,
-          [this] { m_due->set_text(m_till.sale().total_due().text()); });
+  connect(m_factor_box, &TextBox::changed, this, &PaymentWindow::take_typed_factor);
   for (QWidget* w : {static_cast<QWidget*>(m_due), static_cast<QWidget*>(m_received),
-                     static_cast<QWidget*>(m_factor), static_cast<QWidget*>(m_change)})
+                     static_cast<QWidget*>(m_factor_box), static_cast<QWidget*>(m_change)})
     w->installEventFilter(this);
 }
 
@@ -211,7 +207,6 @@ void PaymentWindow::prepare_payment_window() {
   m_received->set_text(m_due->text());
   m_received->selectAll();
   m_card_button->setEnabled(!m_till.sale().member_card().empty());
-  m_points_earned = m_till.sale().points_earned().text();
   const ShopSettings settings = m_services.settings();
   const std::pair<QLabel*, std::string> pictures[] = {
       {m_alipay_picture, settings.alipay_picture()}, {m_wechat_picture, settings.wechat_picture()}};
@@ -237,23 +232,41 @@ void PaymentWindow::show_on_display(const QString& text, int lamp) {
   send_to_display_when_on(display_port(), m_services.messages, m_services.settings(), text.toStdString(), lamp);
 }
 
-void PaymentWindow::set_payment_kind(const QString& kind) { m_kind->setText(kind); }
+void PaymentWindow::set_payment_kind(PaymentMethod kind) {
+  m_kind = kind;
+  m_kind_label->setText(payment_method_name(kind));
+}
 
-void PaymentWindow::apply_discount_factor(const QString& factor) {
-  m_factor->set_text(factor);
-  m_due->set_text(discounted(m_due->text_utf8(), factor.toStdString()));
+void PaymentWindow::take_typed_factor(const QString& typed) {
+  if (m_showing_factor) return;
+  // Typing a factor starts again from the cart's total.
+  m_factor = typed.toStdString();
+  m_due->set_text(m_till.sale().total_due().text());
+}
+
+void PaymentWindow::show_factor() {
+  m_showing_factor = true;
+  m_factor_box->set_text(m_factor);
+  m_showing_factor = false;
+}
+
+void PaymentWindow::apply_discount_factor(const std::string& factor) {
+  // A fixed discount always starts from the cart's total, never from an
+  // amount already discounted or rounded.
+  m_factor = factor;
+  show_factor();
+  m_due->set_text(discounted(m_till.sale().total_due().text(), factor));
   m_received->set_text(m_due->text());
 }
 
 void PaymentWindow::apply_custom_discount() {
-  const std::string factor = m_factor->text_utf8();
-  if (!discount_factor_acceptable(factor)) {
+  if (!discount_factor_acceptable(m_factor)) {
     m_services.toast.show("请输入正确的折扣 0.1到1");
-    m_factor->setFocus();
-    m_factor->selectAll();
+    m_factor_box->setFocus();
+    m_factor_box->selectAll();
     return;
   }
-  m_due->set_text(discounted(m_due->text_utf8(), factor));
+  m_due->set_text(discounted(m_due->text_utf8(), m_factor));
   m_received->set_text(m_due->text());
   m_received->setFocus();
   m_received->selectAll();
@@ -287,11 +300,6 @@ void PaymentWindow::open_receipt_remark() {
 
 void PaymentWindow::open_reminder_dates() {
   m_services.windows.open(checkout_names::kReminderDateWindow, this);
-}
-
-void PaymentWindow::split_alipay_callback(const std::string& address) {
-  m_alipay_order = text_between(address, "&out_trade_no=", "&");
-  m_alipay_trade = text_between(address, "&trade_no=", "&");
 }
 
 void PaymentWindow::finish_paid_sale(bool customs_stored) {
@@ -342,14 +350,8 @@ void PaymentWindow::commit_sale() {
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
     m_till.sale().set_payment(payment());
-    const PaymentValues& paid = m_till.sale().payment();
-    SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),
-                                  m_services.session.cashier, m_services.settings());
-    sale.amount = paid.due;
-    sale.payment_kind = paid.kind + "付款";
-    sale.points_earned = paid.points_earned;
-    sale.reminder_start = paid.reminder_start;
-    sale.reminder_due = paid.reminder_due;
+    const SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),
+                                        m_services.session.cashier, m_services.settings());
     outcome = record_sale(m_services.databases.store_db.get(), sale, m_till.sale().lines());
   }
   if (!outcome.ok) {
@@ -371,11 +373,11 @@ void PaymentWindow::commit_sale() {
 
 void PaymentWindow::open_card_payment() {
   if (m_busy) return;
-  const TicketMember member = ticket_member(m_till.sale());
-  const double balance = text_to_number(member.balance);
+  const Sale& sale = m_till.sale();
+  const std::optional<SaleMember>& member = sale.member();
   // The received amount counts only with its whole part here.
   const double received = std::trunc(text_to_number(m_received->text_utf8()));
-  if (member.card.empty() || member.name == kNoMemberName || !above_zero(balance - received)) {
+  if (sale.member_card().empty() || !member || !above_zero(member->balance.value() - received)) {
     m_services.toast.show("没有读取到会员卡信息或卡内余额不足，无法使用此扣费功能！", 700);
     return;
   }
@@ -386,7 +388,7 @@ void PaymentWindow::open_card_payment() {
   // While the card window is open the sale is not committed from here.
   ReentryGuard guard(m_busy);
 
-  m_kind->setText("储值卡");
+  set_payment_kind(PaymentMethod::StoredValueCard);
   m_received->set_text("会员卡扣款");
   m_change->set_text("0");
   bool paid = false;
@@ -404,7 +406,7 @@ void PaymentWindow::open_card_payment() {
   }
   // Closed without paying: back to cash, so that a commit from here cannot
   // store a card sale that took nothing from the card.
-  m_kind->setText("现金");
+  set_payment_kind(PaymentMethod::Cash);
   m_received->set_text(m_due->text());
   m_received->setFocus();
   m_received->selectAll();
@@ -412,7 +414,7 @@ void PaymentWindow::open_card_payment() {
 
 bool PaymentWindow::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease &&
-      (watched == m_due || watched == m_received || watched == m_factor)) {
+      (watched == m_due || watched == m_received || watched == m_factor_box)) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
       static_cast<QLineEdit*>(watched)->selectAll();
   } else if (event->type() == QEvent::FocusIn && watched == m_change) {

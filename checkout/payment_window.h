@@ -52,7 +52,7 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates, private CardP
 
   // The card payment's.
   const Sale& sale_to_pay() const override;
-  PaymentValues payment() const override;
+  SalePayment payment() const override;
   void show_member_again() override;
   // After a stored sale: the receipt (printed or not; its customs note only
   // when the sale stored the buyer's customs data), then the till's new
@@ -65,15 +65,18 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates, private CardP
   // Change = received − due; the received amount also goes to the display.
   void show_change_after_due();
   void show_change_after_received();
-  void apply_discount_factor(const QString& factor);
+  // A factor typed into the factor box: the custom discount's, and the
+  // amount due back at the cart's total.
+  void take_typed_factor(const QString& typed);
+  // The factor box shows the factor last set.
+  void show_factor();
+  void apply_discount_factor(const std::string& factor);
   void apply_custom_discount();
   void round_payment_total();
   void waive_payment_total();
-  void set_payment_kind(const QString& kind);
+  void set_payment_kind(PaymentMethod kind);
   void open_receipt_remark();
   void open_reminder_dates();
-  // An Alipay return address: the order and trade numbers cut out of it.
-  void split_alipay_callback(const std::string& address);
   // The sale's commit (both commit buttons).
   void commit_sale();
   // The stored-value card payment ("按钮3" and its picture button).
@@ -87,18 +90,20 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates, private CardP
   TextBox* m_due = nullptr;
   TextBox* m_received = nullptr;
   TextBox* m_change = nullptr;
-  TextBox* m_factor = nullptr;
-  QLabel* m_kind = nullptr;
+  TextBox* m_factor_box = nullptr;  // "编辑框4", hidden
+  QLabel* m_kind_label = nullptr;   // "透明标签2"
   QPushButton* m_card_button = nullptr;  // "按钮3"; its picture button stays on
   QLabel* m_alipay_picture = nullptr;
   QLabel* m_wechat_picture = nullptr;
-  TextBox* m_reminder_start = nullptr;  // "提醒日期1"
-  TextBox* m_reminder_due = nullptr;    // "提醒日期2"
-  // Values the cashier does not see.
-  std::string m_points_earned;  // copied from the till when the window opens
+  TextBox* m_reminder_start_box = nullptr;  // "提醒日期1"
+  TextBox* m_reminder_due_box = nullptr;    // "提醒日期2"
+  // The payment as the cashier set it, beside the amounts typed.
+  PaymentMethod m_kind = PaymentMethod::Cash;
+  std::string m_factor = "1";  // the discount factor last set or typed
+  bool m_showing_factor = false;  // the factor box is being written, not typed into
   std::string m_remark;         // printed at the end of the receipt
-  std::string m_alipay_order;   // cut out of an Alipay return address
-  std::string m_alipay_trade;
+  std::string m_reminder_start;  // both set: a reminder row per line
+  std::string m_reminder_due;
   PrintUnit m_printer;
   bool m_reset_done = false;
 };

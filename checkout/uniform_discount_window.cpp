@@ -1,7 +1,6 @@
 #include "uniform_discount_window.h"
 
 #include "till_sale.h"
-#include "line_edit.h"
 #include "numbers.h"
 #include "shop_settings.h"
 #include "text_box.h"
@@ -38,8 +37,6 @@ UniformDiscountWindow::UniformDiscountWindow(TillSale& cashier)
   m_factor->setFocus();
 }
 
-UniformDiscountWindow::~UniformDiscountWindow() { m_cashier.recalculate_cart(); }
-
 void UniformDiscountWindow::apply_uniform_discount() {
   const std::string factor = m_factor->text_utf8();
   if (!uniform_factor_accepted(factor)) {
@@ -48,13 +45,7 @@ void UniformDiscountWindow::apply_uniform_discount() {
     m_factor->selectAll();
     return;
   }
-  for (int i = 0; i < m_cashier.sale().line_count(); ++i) {
-    CartLine line = m_cashier.sale().lines()[i];
-    if (is_gift_line(line)) continue;
-    line.factor = factor;
-    m_cashier.sale().set_line(i, line);
-    m_cashier.recalculate_cart();
-  }
+  m_cashier.sale().set_uniform_factor(factor, m_cashier.services().settings().points_ratio());
   accept();
 }
 

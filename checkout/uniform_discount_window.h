@@ -19,9 +19,9 @@ class UniformDiscountWindow : public QDialog {
   Q_OBJECT
 
  public:
+  // The till prices the cart again once the window has closed, however it
+  // closed.
   explicit UniformDiscountWindow(TillSale& cashier);
-  // Recalculates the cart once, however the window closes.
-  ~UniformDiscountWindow() override;
 
   // OK: a factor out of range is refused with a toast and the window stays
   // open for a new one; an accepted factor goes into every line that is not

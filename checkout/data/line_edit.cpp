@@ -56,6 +56,21 @@ std::string line_edit_factor(bool gift, bool discount_mode, const std::string& b
   return number_text(ratio);
 }
 
+CartLine edited_line(const CartLine& line, const LineEdit& edit, double points_ratio) {
+  CartLine edited = line;
+  edited.factor = line_edit_factor(edit.gift, edit.discount_mode, line.base_price.text(),
+                                   edit.factor, edit.price);
+  edited.price = edit.gift ? "0" : edit.price;
+  edited.quantity = edit.quantity;
+  edited.subtotal = edit.gift ? "0" : edit.subtotal;
+  // The window is modal: the name it opened with is the line's name now.
+  edited.name = line_edit_name(edit.gift, line.name, line.name);
+  // Points of 0 mark goods that earn none, as in the cart's own rule.
+  if (!near_zero(line.points.value()))
+    edited.points = points_for(edited.subtotal.value(), points_ratio);
+  return edited;
+}
+
 std::string step_quantity(const std::string& quantity, int step) {
   std::string next = number_text(text_to_number(quantity) + step);
   return next == "0" ? "1" : next;

@@ -34,6 +34,23 @@ std::string line_edit_name(bool gift, const std::string& current, const std::str
 std::string line_edit_factor(bool gift, bool discount_mode, const std::string& base_price,
                              const std::string& factor_box, const std::string& price_box);
 
+// What the cashier set in the line edit window, as OK hands it over.
+struct LineEdit {
+  bool gift = false;
+  bool discount_mode = true;  // the factor box holds a factor, else a reduction
+  std::string factor;         // the factor or reduction box as typed
+  std::string price;          // the current price as typed or worked out
+  std::string quantity;
+  std::string subtotal;       // as shown: typed, or worked out
+};
+
+// The line as the edit leaves it: the prices, quantity and subtotal as set
+// (a gift free), the factor that keeps the price through the next pricing,
+// the gift mark in the name, and for a line that earns points its points
+// from the new subtotal (a changed quantity must not leave the member the
+// points of the old one).
+CartLine edited_line(const CartLine& line, const LineEdit& edit, double points_ratio);
+
 // The quantity one step up or down; a result of 0 becomes 1.
 std::string step_quantity(const std::string& quantity, int step);
 

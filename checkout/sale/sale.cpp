@@ -15,6 +15,7 @@ void Sale::start(std::string order_number) {
   // Whether paid or dropped, the sale's buyer is gone: their customs data
   // must not reach the next buyer's sales rows.
   m_customs.clear();
+  m_payment = {};
   // One event for the whole cart: the till empties its list in one go
   // instead of redrawing it once per line.
   if (!m_lines.empty()) {
@@ -67,8 +68,34 @@ void Sale::set_line(int index, const CartLine& row) {
   tell(&SaleObserver::line_changed, index);
 }
 
+void Sale::edit_line(int index, const LineEdit& edit, double points_ratio) {
+  if (index < 0 || index >= line_count()) return;
+  // Marked unpriced: the next pricing derives its prices again, as the
+  // cashier's figures last only until then.
+  set_line(index, edited_line(m_lines[static_cast<std::size_t>(index)], edit, points_ratio));
+  sum();
+}
+
+void Sale::set_uniform_factor(const Figure& factor, double points_ratio) {
+  for (int i = 0; i < line_count(); ++i) {
+    const CartLine& line = m_lines[static_cast<std::size_t>(i)];
+    if (is_gift_line(line) || line.factor == factor) continue;
+    CartLine row = line;
+    row.factor = factor;
+    set_line(i, row);
+  }
+  recalculate(points_ratio);
+}
+
 void Sale::remove_line(int index) {
   if (index < 0 || index >= line_count()) return;
+  erase_line(index);
+  // The sale is dropped: its buyer's customs data must not reach the next.
+  if (m_lines.empty()) m_customs.clear();
+  sum();
+}
+
+void Sale::erase_line(int index) {
   tell(&SaleObserver::line_removing, index);
   m_lines.erase(m_lines.begin() + index);
   m_unpriced.erase(m_unpriced.begin() + index);
@@ -76,13 +103,13 @@ void Sale::remove_line(int index) {
   tell(&SaleObserver::line_removed, index);
 }
 
-void Sale::set_lines(const std::vector<CartLine>& rows) {
+void Sale::set_lines(const std::vector<CartLine>& rows, double points_ratio) {
   std::size_t held = 0;
   for (std::size_t wanted = 0; wanted < rows.size(); ++wanted) {
     const CartLine& row = rows[wanted];
     while (m_lines.size() - held > rows.size() - wanted &&
            (m_lines[held].goods_id != row.goods_id || m_lines[held].name != row.name))
-      remove_line(static_cast<int>(held));
+      erase_line(static_cast<int>(held));
     if (held < m_lines.size()) {
       if (m_lines[held] != row) set_line(static_cast<int>(held), row);
     } else {
@@ -90,7 +117,8 @@ void Sale::set_lines(const std::vector<CartLine>& rows) {
     }
     ++held;
   }
-  while (m_lines.size() > rows.size()) remove_line(line_count() - 1);
+  while (m_lines.size() > rows.size()) erase_line(line_count() - 1);
+  recalculate(points_ratio);
 }
 
 int Sale::merge(bool return_mode) {
@@ -135,7 +163,7 @@ int Sale::merge(bool return_mode) {
     settle(line, std::move(row));
   }
   // Lines that went, from the last, so the indexes of the others hold.
-  for (auto it = merges.rbegin(); it != merges.rend(); ++it) remove_line(static_cast<int>(it->second));
+  for (auto it = merges.rbegin(); it != merges.rend(); ++it) erase_line(static_cast<int>(it->second));
   // A line of quantity "0" becomes one item: only lines entered or merged
   // now can be so, but the rule holds for every line.
   for (std::size_t i = 0; i < m_lines.size(); ++i)
@@ -188,10 +216,6 @@ Figure Sale::original_total() const {
   return sum;
 }
 
-bool Sale::member_loaded() const {
-  return m_member && m_member->member_class != kOrdinaryCustomerClass;
-}
-
 void Sale::set_member(SaleMember member) {
   m_member = std::move(member);
   tell(&SaleObserver::member_changed);
@@ -222,6 +246,17 @@ void Sale::set_no_code_amount(std::string amount) {
   if (m_no_code_amount == amount) return;
   m_no_code_amount = std::move(amount);
   tell(&SaleObserver::no_code_entry_changed);
+}
+
+const char* payment_method_name(PaymentMethod kind) {
+  switch (kind) {
+    case PaymentMethod::Cash: return "现金";
+    case PaymentMethod::Alipay: return "支付宝";
+    case PaymentMethod::StoredValueCard: return "储值卡";
+    case PaymentMethod::WeChat: return "微信";
+    case PaymentMethod::UnionPay: return "银联卡";
+  }
+  return "现金";
 }
 
 void Sale::set_no_code_remark(std::string remark) {

@@ -10,6 +10,7 @@
 
 #include "cart.h"
 #include "customs_data.h"
+#include "line_edit.h"
 
 #include <optional>
 #include <string>
@@ -24,24 +25,32 @@ struct SaleMember {
   std::string member_class;
   Figure balance;
   Figure points;
+  // Whether the sale is priced for the member (member prices, the class's
+  // discount). A member filed under the ordinary customers' class is served
+  // as an ordinary customer; that is decided from the member's stored class
+  // when the member is looked up (member_of_sale), never from a text the
+  // till shows.
+  bool priced_as_member = true;
   bool operator==(const SaleMember&) const = default;
 };
 
-// The class name under which the sales rows file a sale without a member. A
-// member filed under that class is served as an ordinary customer.
-inline constexpr const char* kOrdinaryCustomerClass = "普通客户";
+// How a sale is paid.
+enum class PaymentMethod { Cash, Alipay, StoredValueCard, WeChat, UnionPay };
 
-// What the payment window holds of the payment, handed to the sale before
-// the commit.
-struct PaymentValues {
-  std::string due;             // "编辑框1"
-  std::string received;        // "编辑框2"
-  std::string change;          // "编辑框3"
-  std::string kind;            // "透明标签2": "现金", "微信", …
-  std::string remark;          // the receipt remark
-  std::string points_earned;   // the sale's points ("编辑框5")
-  std::string reminder_start;  // "提醒日期1"
-  std::string reminder_due;    // "提醒日期2"
+// The kind as the payment window shows it and the receipt and the sales rows
+// name it: "现金", "支付宝", "储值卡", "微信", "银联卡".
+const char* payment_method_name(PaymentMethod kind);
+
+// The payment as the payment window hands it to the sale before the commit.
+struct SalePayment {
+  Figure due;       // the amount due after discounts and rounding
+  Figure received;  // as typed; the card payment's "会员卡扣款"
+  Figure change;
+  PaymentMethod kind = PaymentMethod::Cash;
+  std::string remark;  // printed at the end of the receipt
+  // Both set: the sale is to be reminded of from `reminder_start` on.
+  std::string reminder_start;
+  std::string reminder_due;
 };
 
 // What changed in the sale, for the window that shows it.
@@ -67,7 +76,7 @@ class Sale {
   // The one observer (the till); none for a sale without a window.
   void set_observer(SaleObserver* observer) { m_observer = observer; }
 
-  // A new sale under `order_number`: no lines, no customs data. The last
+  // A new sale under `order_number`: no lines, no customs data, no payment. The last
   // sums stay until the next sum, and so does the member: the till resets
   // it on its own.
   void start(std::string order_number);
@@ -92,25 +101,28 @@ class Sale {
   // cashier pressed Enter on goods not found): a line edited to quantity
   // "0" becomes one item. Returns the line to show, -1 for none.
   int settle_lines(bool return_mode, double points_ratio);
-  // Replaces line `index` as edited (nothing for an index out of range).
-  // It keeps its edited figures until the next pricing.
-  void set_line(int index, const CartLine& line);
+  // The cashier's edit of line `index` (nothing for an index out of range):
+  // its figures as set by hand are kept until the next pricing, its points
+  // follow its subtotal, and the totals are summed.
+  void edit_line(int index, const LineEdit& edit, double points_ratio);
+  // One factor on every line but the gifts (a gift keeps its factor 0),
+  // priced and summed once.
+  void set_uniform_factor(const Figure& factor, double points_ratio);
+  // Takes line `index` out and sums again. The last line gone drops the
+  // sale, and the buyer's customs data with it.
   void remove_line(int index);
   // Replaces all lines as given (a copy of a sale), keeping lines in their
   // place where they can: a merge only drops later lines of goods already
   // in the sale, so a line is taken as dropped when it is not the next
-  // one's goods while more lines are held than wanted. Not priced.
-  void set_lines(const std::vector<CartLine>& lines);
-  // Prices the lines again with the points ratio, then sums. A line is
-  // priced only from its own figures and the ratio, so only the lines
-  // changed since the last pricing are priced again (all of them when the
-  // ratio changed): a scan costs the same whatever the size of the cart.
+  // one's goods while more lines are held than wanted. Then priced and
+  // summed.
+  void set_lines(const std::vector<CartLine>& lines, double points_ratio);
+  // Prices the lines again with the points ratio, then sums: a line edited
+  // by hand takes base price × factor again. A line is priced only from its
+  // own figures and the ratio, so only the lines changed since the last
+  // pricing are priced again (all of them when the ratio changed): a scan
+  // costs the same whatever the size of the cart.
   void recalculate(double points_ratio);
-  // Counts the items, sums the total and the points. The sums are running
-  // sums in cart order, each step written as number text (so a line of a
-  // hundred and another of a fraction add up the same at every till); the
-  // steps before the first line changed are kept.
-  void sum();
 
   // ----- totals, as last summed (empty when no line was summed) -----
   const Figure& total_due() const { return m_total_due; }
@@ -129,7 +141,7 @@ class Sale {
   // The member's id, "" for none.
   std::string member_id() const { return m_member ? m_member->id : std::string(); }
   // True when the sale is priced for a member.
-  bool member_loaded() const;
+  bool member_loaded() const { return m_member && m_member->priced_as_member; }
   void set_member(SaleMember member);
   void set_member_points(Figure points);
   // The discount factor of the member's class, "1" for none.
@@ -149,8 +161,8 @@ class Sale {
   void set_no_code_remark(std::string remark);
 
   // ----- the payment, as the payment window last handed it over -----
-  const PaymentValues& payment() const { return m_payment; }
-  void set_payment(PaymentValues payment) { m_payment = std::move(payment); }
+  const SalePayment& payment() const { return m_payment; }
+  void set_payment(SalePayment payment) { m_payment = std::move(payment); }
 
  private:
   template <typename Event, typename... Args>
@@ -161,6 +173,13 @@ class Sale {
   // A line was added, changed or removed at `index`.
   void line_touched(std::size_t index);
   void append_line(const CartLine& line);
+  void set_line(int index, const CartLine& line);
+  void erase_line(int index);
+  // Counts the items, sums the total and the points. The sums are running
+  // sums in cart order, each step written as number text (so a line of a
+  // hundred and another of a fraction add up the same at every till); the
+  // steps before the first line changed are kept.
+  void sum();
   // Merges later lines of the same goods into the earlier one (merge_lines);
   // returns the line the cashier should see (the one entered or the one it
   // went into), -1 for none.
@@ -188,7 +207,7 @@ class Sale {
   CustomsData m_customs;
   std::string m_no_code_amount;
   std::string m_no_code_remark;
-  PaymentValues m_payment;
+  SalePayment m_payment;
 };
 
 }  // namespace kasvel

@@ -47,6 +47,11 @@ TicketMember ticket_member(const Sale& sale) {
   return {m->name, sale.member_card(), m->member_class, m->balance.text(), m->points.text()};
 }
 
+SaleMember member_of_sale(const Member& m) {
+  return SaleMember{m.id, m.name, m.member_class, m.balance, m.points,
+                    m.member_class != kOrdinaryCustomerClass};
+}
+
 namespace {
 
 // A sum as the till shows it: 0 for a sale without lines, whose last sums
@@ -78,15 +83,21 @@ SaleHeader sale_header(const Sale& sale, const std::string& sold_at, const std::
   h.member_id = sale.member_id();
   h.customs_category = settings.customs_category();
   h.customs = sale.customs();
+  const SalePayment& paid = sale.payment();
+  h.amount = paid.due.text();
+  h.payment_kind = std::string(payment_method_name(paid.kind)) + "付款";
+  h.points_earned = sale.points_earned().text();
+  h.reminder_start = paid.reminder_start;
+  h.reminder_due = paid.reminder_due;
   return h;
 }
 
 ReceiptData receipt_data(const Sale& sale, const std::string& time, const std::string& cashier,
                          const ShopSettings& settings) {
-  const PaymentValues& payment = sale.payment();
+  const SalePayment& payment = sale.payment();
   ReceiptData r;
   r.shop_name = settings.shop_name();
-  r.payment_kind = payment.kind;
+  r.payment_kind = payment_method_name(payment.kind);
   r.cashier = cashier;
   r.order_number = sale.order_number();
   r.time = time;
@@ -94,9 +105,9 @@ ReceiptData receipt_data(const Sale& sale, const std::string& time, const std::s
   r.original_total = sale.original_total().text();
   r.item_count = sale.item_count().text();
   r.total_text = total_text(sale);
-  r.due = payment.due;
-  r.received = payment.received;
-  r.change = payment.change;
+  r.due = payment.due.text();
+  r.received = payment.received.text();
+  r.change = payment.change.text();
   r.member = ticket_member(sale);
   r.shop_footer = shop_footer_lines(settings);
   r.remark = payment.remark;

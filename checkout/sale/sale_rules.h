@@ -4,6 +4,7 @@
 // the tickets print. Plain functions over the Sale, reached by tests
 // without a window.
 
+#include "members.h"
 #include "receipt.h"
 #include "sale.h"
 #include "sale_records.h"
@@ -51,7 +52,12 @@ PaymentCheck check_payment(std::string_view due, std::string_view received,
 // sales rows file it: without a member, the ordinary customer's "姓名",
 // "普通客户", balance "0" and points "0".
 inline constexpr const char* kOrdinaryCustomerName = "姓名";
+inline constexpr const char* kOrdinaryCustomerClass = "普通客户";
 TicketMember ticket_member(const Sale& sale);
+
+// A member as looked up, as the sale holds them: a member filed under the
+// ordinary customers' class is priced as an ordinary customer.
+SaleMember member_of_sale(const Member& member);
 
 // The till's texts of the totals as last summed: "共计 N 件商品" and "￥…"
 // (0 for a sale without lines).
@@ -59,7 +65,9 @@ std::string item_count_text(const Sale& sale);
 std::string total_text(const Sale& sale);
 
 // The parts of a sales row that come from the sale: order number, member,
-// the customs data and their category; time and cashier as given.
+// the points it earns, the customs data and their category, and the payment
+// as last handed to it (amount due, kind, reminder dates); time and cashier
+// as given.
 SaleHeader sale_header(const Sale& sale, const std::string& sold_at, const std::string& cashier,
                        const ShopSettings& settings);
 

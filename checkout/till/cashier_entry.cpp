@@ -158,8 +158,7 @@ void CashierWindow::look_up_member(const std::string& preferred) {
   }
   // Nothing found leaves the member as shown.
   if (found.result == CardHolder::One) {
-    const Member& m = found.member;
-    m_sale.set_member(SaleMember{m.id, m.name, m.member_class, m.balance, m.points});
+    m_sale.set_member(member_of_sale(found.member));
     apply_member_discount(lookup.member_class);
     return;
   }
@@ -167,8 +166,15 @@ void CashierWindow::look_up_member(const std::string& preferred) {
 }
 
 void CashierWindow::load_member_discount() {
+  // An ordinary customer has no class to look up: the discount is "1" until
+  // a member is shown.
+  const std::optional<SaleMember>& member = m_sale.member();
+  if (!member) {
+    m_barcode->setFocus();
+    return;
+  }
   apply_member_discount(
-      find_member_class(m_services.databases.store_db.get(), ticket_member(m_sale).member_class));
+      find_member_class(m_services.databases.store_db.get(), member->member_class));
 }
 
 void CashierWindow::apply_member_discount(const MemberClassLookup& discount) {

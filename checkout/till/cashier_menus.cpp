@@ -23,11 +23,6 @@
 namespace kasvel {
 namespace {
 
-// Label of the top strip → the menu it pops up.
-constexpr std::pair<const char*, const char*> kMenuLabels[] = {
-    {"透明标签110", "会员管理"}, {"透明标签111", "员工管理"}, {"透明标签16", "活动管理"},
-    {"透明标签112", "商品管理"}, {"透明标签114", "销售查询"}, {"透明标签115", "A4打印管理"},
-    {"透明标签215", "系统设置"}, {"透明标签113", "同步订单st"}};
 // The menu the side bar's panel pops up for its list.
 constexpr const char* kPanelListMenu = "跨境购物窗";
 
@@ -78,20 +73,48 @@ QMenu* CashierWindow::menu(const QString& name) const {
   return nullptr;
 }
 
-void CashierWindow::create_menus() {
-  std::vector<const char*> names;
-  for (const auto& [label, menu_name] : kMenuLabels) names.push_back(menu_name);
-  names.push_back(kPanelListMenu);
+QMenu* CashierWindow::create_menu(const char* name) {
   auto connect_entry = [this](QAction& action, const MenuEntry& e) {
+    // A step the till does not have is shown as an entry that cannot be
+    // chosen, rather than one that silently does nothing.
+    if (e.does.action == MenuAction::HostStep && !till_step(e.does.target)) {
+      action.setEnabled(false);
+      return;
+    }
     connect(&action, &QAction::triggered, this, [this, e] { choose_menu_entry(e); });
   };
-  for (const char* name : names) {
-    const QString text = QString::fromUtf8(name);
-    auto* top = new QMenu(text, this);
-    top->setObjectName(text);
-    m_menus.push_back(top);
-    lay_out_menu(*top, m_services.windows.menu_entries(name), connect_entry);
-  }
+  const QString text = QString::fromUtf8(name);
+  auto* top = new QMenu(text, this);
+  top->setObjectName(text);
+  m_menus.push_back(top);
+  lay_out_menu(*top, m_services.windows.menu_entries(name), connect_entry);
+  return top;
+}
+
+void CashierWindow::create_menus() {
+  for (MenuLabel& l : m_menu_labels) l.menu = create_menu(l.menu_name);
+  QMenu* panel_list = create_menu(kPanelListMenu);
+  if (m_cross_border) m_cross_border->take_list_menu(*panel_list);
+}
+
+const std::vector<CashierWindow::TillStep>& CashierWindow::till_steps() {
+  // Each entry with its step: an entry the till registers always has the
+  // step it names.
+  static const std::vector<TillStep> steps = {
+      {{.at = {"会员管理", 1, 50, "-其他"},
+        .caption = "商品挂单",
+        .does = runs_host_step("hold cart"),
+        .shortcut = "F6"},
+       &CashierWindow::hold_cart},
+      {{{"A4打印管理", 1, 10, "-送货单打印"}, "线上支付", runs_host_step("delivery slip, paid online")},
+       &CashierWindow::print_online_paid_slip},
+      {{{"A4打印管理", 1, 20, "-送货单打印"}, "货到付款",
+        runs_host_step("delivery slip, cash on delivery")},
+       &CashierWindow::print_cash_on_delivery_slip},
+      {{{"系统设置", 1, 50}, "退出软件", runs_host_step("exit program")},
+       &CashierWindow::exit_program},
+  };
+  return steps;
 }
 
 void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
@@ -116,20 +139,23 @@ void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
   }
 }
 
-void CashierWindow::run_till_step(std::string_view step) {
-  if (step == till_steps::kHoldCart)
-    hold_cart();
-  else if (step == till_steps::kOnlinePaidSlip)
-    print_delivery_slip(true);
-  else if (step == till_steps::kCashOnDeliverySlip)
-    print_delivery_slip(false);
-  else if (step == till_steps::kExitProgram)
-    exit_program();
+const CashierWindow::TillStep* CashierWindow::till_step(std::string_view name) {
+  for (const TillStep& s : till_steps())
+    if (s.entry.does.target == name) return &s;
+  return nullptr;
+}
+
+void CashierWindow::run_till_step(std::string_view name) {
+  if (const TillStep* step = till_step(name)) (this->*step->run)();
 }
 
 void CashierWindow::print_delivery_slip(bool online_paid) {
   kasvel::print_delivery_slip(*this, online_paid);
 }
+
+void CashierWindow::print_online_paid_slip() { print_delivery_slip(true); }
+
+void CashierWindow::print_cash_on_delivery_slip() { print_delivery_slip(false); }
 
 void CashierWindow::open_line_edit() {
   const int selected = selected_cart_line();
@@ -139,12 +165,16 @@ void CashierWindow::open_line_edit() {
 }
 
 void CashierWindow::open_uniform_discount() {
-  UniformDiscountWindow window(*this);
-  m_services.opener.open_modal(window);
+  {
+    UniformDiscountWindow window(*this);
+    m_services.opener.open_modal(window);
+  }
+  // However the window closed, the cart is priced again once, then the
+  // barcode box has the keyboard and the display is told, once.
+  recalculate_cart();
 }
 
 bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
-  const QString name = watched->objectName();
   if (watched == m_card && event->type() == QEvent::FocusIn) {
     // The card box only receives numbers from the member window; the cashier
     // keeps scanning.
@@ -167,19 +197,19 @@ bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     const bool inside = widget && widget->rect().contains(mouse->position().toPoint());
     if (mouse->button() == Qt::LeftButton && inside) {
-      for (const auto& [label, menu_name] : kMenuLabels) {
-        if (name == label) {
-          if (QMenu* m = menu(menu_name)) m->popup(mouse->globalPosition().toPoint());
+      for (const MenuLabel& l : m_menu_labels) {
+        if (watched == l.label) {
+          if (l.menu) l.menu->popup(mouse->globalPosition().toPoint());
           return true;
         }
       }
-      if (name == "图片框7") {
+      if (watched == m_logo) {
         open_about_window();
         return true;
       }
     }
   }
-  if (event->type() == QEvent::MouseButtonPress && (name == "图片框5" || name == "透明标签3")) {
+  if (event->type() == QEvent::MouseButtonPress && (watched == m_settle_area || watched == m_total)) {
     if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
       settle_sale();
       return true;

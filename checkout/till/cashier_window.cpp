@@ -90,8 +90,6 @@ CashierWindow::CashierWindow(Services& services, std::function<void()> end_progr
   create_controls();
   m_sale.set_observer(this);
   create_menus();
-  if (m_cross_border)
-    if (QMenu* list_menu = menu("跨境购物窗")) m_cross_border->take_list_menu(*list_menu);
   connect_controls();
   init_cashier_window();
   // Frameless and maximised; without a window manager (a kiosk session) the
@@ -173,26 +171,28 @@ void CashierWindow::create_side_bar() {
 void CashierWindow::create_menu_bar() {
   m_menu_bar = make_till_label("图片框2", {}, this, QRect(216, 0, kDesignWidth - 216, 80));
   m_menu_bar->setStyleSheet(kMenuBarStyle);
+  // Each label of the strip, its caption and the menu it raises.
   const struct {
     const char* name;
     const char* text;
-  } labels[] = {{"透明标签110", "会员管理"}, {"透明标签111", "员工管理"},
-                {"透明标签16", "活动管理"},  {"透明标签112", "商品管理"},
-                {"透明标签114", "销售查询"}, {"透明标签115", "A4打印"},
-                {"透明标签215", "关于"}};
+    const char* menu;
+  } labels[] = {{"透明标签110", "会员管理", "会员管理"},  {"透明标签111", "员工管理", "员工管理"},
+                {"透明标签16", "活动管理", "活动管理"},   {"透明标签112", "商品管理", "商品管理"},
+                {"透明标签114", "销售查询", "销售查询"},  {"透明标签115", "A4打印", "A4打印管理"},
+                {"透明标签215", "关于", "系统设置"},      {"透明标签113", "订单同步", "同步订单st"}};
   int left = 20;
   for (const auto& l : labels) {
     QLabel* menu_label = make_till_label(l.name, l.text, m_menu_bar, QRect(left, 40, 96, 32));
     menu_label->setAlignment(Qt::AlignCenter);
-    menu_label->setCursor(Qt::PointingHandCursor);
     menu_label->installEventFilter(this);
-    m_menu_labels.push_back(menu_label);
+    m_menu_labels.push_back({menu_label, l.menu});
     left += 100;
   }
-  // Only its lower 8 pixels lie inside the strip.
-  QLabel* sync = make_till_label("透明标签113", "订单同步", m_menu_bar, QRect(left, -24, 96, 32));
-  sync->setAlignment(Qt::AlignCenter);
-  sync->installEventFilter(this);
+  // The last one: only its lower 8 pixels lie inside the strip.
+  m_sync_label = m_menu_labels.back().label;
+  m_sync_label->move(m_sync_label->x(), -24);
+  for (const MenuLabel& l : m_menu_labels)
+    if (l.label != m_sync_label) l.label->setCursor(Qt::PointingHandCursor);
 }
 
 void CashierWindow::create_cart() {
@@ -576,8 +576,6 @@ int CashierWindow::selected_cart_line() const {
 void CashierWindow::delete_cart_line() {
   const int selected = selected_cart_line();
   if (selected >= 0) m_sale.remove_line(selected);
-  if (m_sale.empty()) m_sale.customs().clear();  // the sale is dropped
-  m_sale.sum();
   m_barcode->setFocus();
 }
 
@@ -613,7 +611,8 @@ void CashierWindow::set_cashier_controls_enabled(bool enabled) {
   std::vector<QWidget*> controls = {
       m_register_member, m_order_query_button, m_cross_border_button, m_return_mode,
       m_product_edit_button, m_held_orders_button, m_settings_button, m_help_button};
-  controls.insert(controls.end(), m_menu_labels.begin(), m_menu_labels.end());
+  for (const MenuLabel& l : m_menu_labels)
+    if (l.label != m_sync_label) controls.push_back(l.label);
   controls.insert(controls.end(),
                   {m_no_code_button, m_clear_member, m_member_buttons[0], m_member_buttons[1],
                    m_member_buttons[2], m_total, m_settle_area, m_barcode, m_entry_mode,

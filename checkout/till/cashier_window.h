@@ -5,6 +5,7 @@
 // (the checkout windows), a TillMember (the member windows) or a TillWindow
 // (the login); everything else here is the till's own.
 
+#include "menu_entry.h"
 #include "print_jobs.h"
 #include "serial_port.h"
 #include "services.h"
@@ -34,8 +35,8 @@ namespace kasvel {
 
 class CartModel;
 class TextBox;
+class WindowRegistry;
 struct MemberClassLookup;
-struct MenuEntry;
 
 namespace test {
 struct TillProbe;
@@ -92,6 +93,8 @@ class CashierWindow : public TillWindow,
  private:
   // Tests run the steps that the till's controls, menus and keys run.
   friend struct test::TillProbe;
+  // Registers the till's own menu entries with their steps (till_steps).
+  friend void register_till_menu_entries(WindowRegistry& windows);
 
   // ----- creation -----
   void create_controls();
@@ -149,8 +152,20 @@ class CashierWindow : public TillWindow,
   void look_up_member(const std::string& preferred);
 
   // ----- navigation -----
-  // Menus by their name ("会员管理", …), for the labels that raise them.
+  // Menus by their name ("会员管理", …).
   QMenu* menu(const QString& name) const;
+  // A menu of the entries registered for it (WindowRegistry::menu_entries).
+  QMenu* create_menu(const char* name);
+  // The till's own steps that its menu entries run, each entry together
+  // with its step, so that no entry the till registers names a step it
+  // lacks.
+  struct TillStep {
+    MenuEntry entry;
+    void (CashierWindow::*run)();
+  };
+  static const std::vector<TillStep>& till_steps();
+  // The step of that name, none when the till has no such step.
+  static const TillStep* till_step(std::string_view name);
   // An entry the program registered for the till's menus
   // (WindowRegistry::menu_entries), behind its administrator gate; a step
   // of the till's own that an entry names (till_steps).
@@ -189,6 +204,8 @@ class CashierWindow : public TillWindow,
   // The delivery slip of the cart on the ticket printer, after a Yes/No
   // question: paid online, or cash on delivery.
   void print_delivery_slip(bool online_paid);
+  void print_online_paid_slip();
+  void print_cash_on_delivery_slip();
 
   // ----- hot keys -----
   // Every key press of the program, with the modifier pressed last and the
@@ -267,7 +284,14 @@ class CashierWindow : public TillWindow,
   QPushButton* m_order_query_button = nullptr;
   QPushButton* m_product_edit_button = nullptr;
   QPushButton* m_entry_button = nullptr;  // "按钮1", pressed by Enter in the barcode box
-  std::vector<QLabel*> m_menu_labels;     // the menu strip's entries but "订单同步"
+  // A label of the menu strip and the menu it raises.
+  struct MenuLabel {
+    QLabel* label;
+    const char* menu_name;
+    QMenu* menu = nullptr;  // once the menus are made
+  };
+  std::vector<MenuLabel> m_menu_labels;
+  QLabel* m_sync_label = nullptr;  // "订单同步": not locked while offline
   std::vector<QMenu*> m_menus;
   Sale m_sale;
   std::string m_last_entry;  // the last code entered, for the Up key

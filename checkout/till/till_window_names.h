@@ -1,9 +1,9 @@
 #pragma once
-// What the till opens by its buttons, its logo and its hot keys, and the
-// steps of its own that menu entries run. The windows of other subsystems
-// are parts app/ casts (WindowRegistry::add_alias): the till names no
-// window of theirs. Its menu entries are not here: every subsystem
-// registers its own (WindowRegistry::add_menu_entries).
+// What the till opens by its buttons, its logo and its hot keys. The windows
+// of other subsystems are parts app/ casts (WindowRegistry::add_alias): the
+// till names no window of theirs. Its menu entries are not here: every
+// subsystem registers its own (WindowRegistry::add_menu_entries), the till
+// its own steps' with the steps (CashierWindow::till_steps).
 
 #include "checkout_window_names.h"
 #include "window_names.h"
@@ -32,13 +32,3 @@ inline constexpr std::string_view kProductEditWindow = "till:product edit";
 inline constexpr std::string_view kCrossBorderPanel = "till:side-bar panel";
 
 }  // namespace kasvel::till_windows
-
-namespace kasvel::till_steps {
-
-// The till's own steps that its menu entries run (MenuAction::HostStep).
-inline constexpr std::string_view kHoldCart = "hold cart";
-inline constexpr std::string_view kOnlinePaidSlip = "delivery slip, paid online";
-inline constexpr std::string_view kCashOnDeliverySlip = "delivery slip, cash on delivery";
-inline constexpr std::string_view kExitProgram = "exit program";
-
-}  // namespace kasvel::till_steps

@@ -74,7 +74,7 @@ class CardPaymentTest : public CashierFixture {
       auto& w = static_cast<PaymentWindow&>(d);
       current_payment = &w;
       box_of(w, "编辑框2")->set_text(received);
-      earned = PaymentProbe::payment(w).points_earned;
+      earned = window->sale().points_earned().text();
       w.findChild<QPushButton*>("图形按钮17")->click();
       payment_open = w.isVisible();
       kind_after = w.findChild<QLabel*>("透明标签2")->text().toStdString();
@@ -167,7 +167,7 @@ TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
         {"编辑框1", "8001"}, {"编辑框2", "8001"}, {"编辑框3", "100"}, {"编辑框4", "10"},
         {"编辑框5", "金卡"}, {"编辑框6", "王芳"}, {"编辑框7", "139"}, {"编辑框11", "30"}};
     for (auto [name, text] : shown) EXPECT_EQ(box_of(card, name)->text_utf8(), text) << name;
-    EXPECT_EQ(PaymentProbe::balance_after(card), "70");
+    EXPECT_EQ(box_of(card, "编辑框10")->text_utf8(), "70");
     EXPECT_EQ(card.focusWidget(), box_of(card, "编辑框1"));
     // The member boxes hand the focus back to the card box.
     QApplication::setActiveWindow(&card);
@@ -180,9 +180,29 @@ TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
                             "图形按钮10"})
       card.findChild<QPushButton*>(key)->click();
     EXPECT_EQ(box_of(card, "编辑框11")->text(), "25.50");
-    EXPECT_EQ(PaymentProbe::balance_after(card), "74.5");
+    EXPECT_EQ(box_of(card, "编辑框10")->text_utf8(), "74.5");
   });
   EXPECT_TRUE(card_opened);
+}
+
+// Whether a member is there is the sale's to say, not a name: a member who
+// is called "姓名" (the till's text for nobody) pays by card like any other.
+// The card window works out the balance left from the member it found, not
+// from what a box reads.
+TEST_F(CardPaymentTest, AMemberCalledLikeTheTillsTextForNobodyPaysByCard) {
+  tdb.exec("update xzhy set hyxm6='姓名' where hykh6='8001'");
+  new_sale("100");
+  ASSERT_EQ(find<QLabel>("透明标签5")->text(), "姓名");
+  ASSERT_TRUE(window->sale().member().has_value());
+  pay_by_card("30", [&](CardPaymentWindow& card) {
+    box_of(card, "编辑框3")->set_text("0");
+    box_of(card, "编辑框11")->set_text("40");
+    EXPECT_EQ(box_of(card, "编辑框10")->text_utf8(), "60");
+    pay(card, "30");
+  });
+  EXPECT_TRUE(card_opened);
+  EXPECT_TRUE(paid);
+  EXPECT_EQ(balance(), "70");
 }
 
 TEST_F(CardPaymentTest, DeductsAnAmountUpToTheStoredBalanceWithTheSale) {

@@ -196,6 +196,31 @@ TEST_F(CashierMenusTest, TheAboutWindowOpensFromMenuAndLogoAndTheCashierScansOnA
   }
 }
 
+// The strip's labels, the logo and the settle area act through the controls
+// the till made, whatever their names read; an entry naming a step the till
+// does not have cannot be chosen.
+TEST_F(CashierMenusTest, ControlsActByWhatTheyAreNotByTheirNames) {
+  register_fake("AboutWindow");
+  register_fake("PaymentWindow");
+  tsv.windows.add_menu_entries({{{"活动管理", 1, 40}, "未知步骤", runs_host_step("no such step")}});
+  open();
+  window->show();
+  test::put_lines(window->sale(), {{"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""}});
+  auto* label = find<QLabel>("透明标签110");
+  QWidget* logo = find("图片框7");
+  QWidget* total = find("透明标签3");
+  for (QObject* o : std::initializer_list<QObject*>{label, logo, total}) o->setObjectName("改名");
+  QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(10, 30));
+  QMenu* members = TillProbe::menu(*window, "会员管理");
+  EXPECT_TRUE(members->isVisible());
+  members->hide();
+  QTest::mouseClick(logo, Qt::LeftButton);
+  EXPECT_EQ(made["AboutWindow"], 1);
+  QTest::mousePress(total, Qt::LeftButton);
+  EXPECT_EQ(made["PaymentWindow"], 1);
+  EXPECT_FALSE(item(nullptr, "未知步骤")->isEnabled());
+}
+
 TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindow) {
   // Every registered window is replaced by a stand-in, so that triggering an
   // entry records its name without running the real window.

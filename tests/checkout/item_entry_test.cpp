@@ -434,6 +434,23 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
   EXPECT_EQ(label("透明标签7"), "普通客户");
 }
 
+// Nobody is no member of any class: the till does not look up a class named
+// like the text it shows for nobody. A member filed under that class is
+// served as an ordinary customer, whatever the labels show.
+TEST_F(MemberAtTillTest, TheOrdinaryCustomerHasNoClassToLookUp) {
+  tdb.exec("insert into hyfl set flmc5='普通客户',hyzk5='0.5'");
+  member("M3", "普通客户", "赵六");
+  open();
+  load("nobody");
+  EXPECT_FALSE(window->sale().member().has_value());
+  EXPECT_EQ(window->sale().member_discount(), "1");
+  load("M3");
+  EXPECT_EQ(label("透明标签5"), "赵六");
+  EXPECT_FALSE(window->sale().member_loaded());
+  find<QLabel>("透明标签7")->setText("金卡");
+  EXPECT_FALSE(window->sale().member_loaded());
+}
+
 TEST_F(MemberAtTillTest, TheMemberHandedOverStaysTheMemberOfTheSale) {
   tdb.exec("insert into hyfl set flmc5='银卡',hyzk5='0.9'");
   member("M1", "金卡", "甲");

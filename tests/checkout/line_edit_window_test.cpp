@@ -314,8 +314,28 @@ TEST_F(LineEditTest, ClosingWithoutOkWritesNothingButRecounts) {
     d.reject();
   });
   EXPECT_EQ(row(0), before);
-  // The line added without a recalculation is counted now.
   EXPECT_EQ(find<QLabel>("透明标签2")->text(), "共计 3 件商品");
+}
+
+// The labels only show: the base price and the subtotal OK stores are the
+// line's and the cashier's, whatever a label reads; the till's totals follow
+// the edit at once.
+TEST_F(LineEditTest, OkStoresTheLineAndTheSubtotalSetNotWhatTheLabelsRead) {
+  open();
+  fill({line("可乐", "10", "1", "2"), line("雪碧", "4", "1", "1")});
+  edit(0, [](QDialog& d) {
+    box(d, "编辑框4")->set_text("3");
+    box(d, "xiaoji")->set_text("27");
+    d.findChild<QLabel*>("透明标签6")->setText("999");
+    d.findChild<QLabel*>("透明标签7")->setText("1");
+    ok(d);
+  });
+  EXPECT_EQ(row(0).base_price, "10");
+  EXPECT_EQ(row(0).quantity, "3");
+  EXPECT_EQ(row(0).subtotal, "27");
+  EXPECT_EQ(row(0).points, "27");
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥31");
+  EXPECT_EQ(window->sale().points_earned(), "31");
 }
 
 }  // namespace

@@ -11,14 +11,8 @@ namespace kasvel::test {
 
 struct PaymentProbe {
   // What the commit and the receipt read of the window.
-  static PaymentValues payment(const PaymentWindow& w) { return w.payment(); }
-  static void set_payment_kind(PaymentWindow& w, const QString& kind) { w.set_payment_kind(kind); }
+  static SalePayment payment(const PaymentWindow& w) { return w.payment(); }
   static void set_remark(PaymentWindow& w, const std::string& remark) { w.m_remark = remark; }
-  static void split_alipay_callback(PaymentWindow& w, const std::string& address) {
-    w.split_alipay_callback(address);
-  }
-  static std::string alipay_order(const PaymentWindow& w) { return w.m_alipay_order; }
-  static std::string alipay_trade(const PaymentWindow& w) { return w.m_alipay_trade; }
   // The sale's commit, as both commit buttons run it.
   static void commit_sale(PaymentWindow& w) { w.commit_sale(); }
   // What the window does once the sale is stored.
@@ -26,9 +20,8 @@ struct PaymentProbe {
     w.finish_paid_sale(customs_stored);
   }
   static PrintUnit& print_unit(PaymentWindow& w) { return w.m_printer; }
-  // The card window's member row id and the balance the deduction leaves.
-  static std::string card_member_id(const CardPaymentWindow& w) { return w.m_member_id; }
-  static std::string balance_after(const CardPaymentWindow& w) { return w.m_balance_after; }
+  // The row id of the member the card window would charge.
+  static std::string card_member_id(const CardPaymentWindow& w) { return w.m_member.id; }
 };
 
 }  // namespace kasvel::test

@@ -53,7 +53,7 @@ TEST_F(PaymentWindowTest, OpensOnTheTotalWithTheReceivedAmountSelected) {
   EXPECT_EQ(text("编辑框2"), "37.5");
   EXPECT_EQ(box_of(*payment, "编辑框2")->selectedText(), "37.5");
   EXPECT_EQ(text("编辑框3"), "0");
-  EXPECT_EQ(PaymentProbe::payment(*payment).points_earned, "0");  // the cart's, recalculated
+  EXPECT_EQ(window->sale().points_earned(), "0");  // the cart's, recalculated
   EXPECT_EQ(payment->findChild<QLabel*>("透明标签2")->text(), "现金");
   // No member card: the card button is off, its picture button is not.
   EXPECT_FALSE(payment->findChild<QPushButton*>("按钮3")->isEnabled());
@@ -119,6 +119,24 @@ TEST_F(PaymentWindowTest, ButtonSequencesSetDueReceivedAndChange) {
   }
 }
 
+// The kind label, the reminder date boxes and the factor box show what the
+// window holds; written over, they change nothing of the payment.
+TEST_F(PaymentWindowTest, ThePaymentIsTheWindowsOwnNotWhatItsLabelsAndHiddenBoxesRead) {
+  PaymentWindow& p = pay("20");
+  click("按钮17");  // 微信
+  static_cast<SaleReminderDates&>(p).set_reminder_dates("2016年8月11日", "2016年9月1日");
+  click("按钮9");  // 8 折
+  EXPECT_EQ(text("编辑框4"), "0.8");
+  payment->findChild<QLabel*>("透明标签2")->setText("现金");
+  box_of(p, "提醒日期1")->setText("");
+  box_of(p, "编辑框4")->setText("0.5");  // not a typed change: no signal
+  click("按钮5");  // the custom discount multiplies by the factor last set
+  const SalePayment paid = PaymentProbe::payment(p);
+  EXPECT_EQ(paid.kind, PaymentMethod::WeChat);
+  EXPECT_EQ(paid.reminder_start, "2016年8月11日");
+  EXPECT_EQ(paid.due, "12.8");
+}
+
 TEST_F(PaymentWindowTest, KindsKeypadAndFocus) {
   PaymentWindow& w = pay("37.5");
   w.show();
@@ -143,17 +161,6 @@ TEST_F(PaymentWindowTest, KindsKeypadAndFocus) {
   // The change box hands the focus to the received box.
   box_of(w, "编辑框3")->setFocus();
   EXPECT_EQ(QApplication::focusWidget(), received);
-}
-
-TEST_F(PaymentWindowTest, AlipayReturnAddressIsSplit) {
-  pay("1");
-  PaymentProbe::split_alipay_callback(
-      *payment, "http://x/?a=1&out_trade_no=2016081100001&trade_no=88&sign=z");
-  EXPECT_EQ(PaymentProbe::alipay_order(*payment), "2016081100001");
-  EXPECT_EQ(PaymentProbe::alipay_trade(*payment), "88");
-  PaymentProbe::split_alipay_callback(*payment, "nothing");
-  EXPECT_EQ(PaymentProbe::alipay_order(*payment), "");
-  EXPECT_EQ(PaymentProbe::alipay_trade(*payment), "");
 }
 
 TEST_F(PaymentWindowTest, TheRemarkIsKeptHoweverItsWindowCloses) {

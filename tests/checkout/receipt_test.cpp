@@ -38,7 +38,7 @@ class ReceiptTest : public CashierFixture {
   // A cashier window holding the cart and its payment window, 10 received.
   CashierWindow& sale(const std::vector<CartLine>& rows) {
     CashierWindow& w = open();
-    w.sale().set_lines(rows);
+    w.sale().set_lines(rows, 1);
     w.recalculate_cart();
     payment = std::make_unique<PaymentWindow>(services, w);
     box("编辑框2")->set_text("10");
@@ -66,7 +66,7 @@ TEST_F(ReceiptTest, PrintsTheWholeReceiptLineByLineThenTheOrderTicket) {
   CashierWindow& w = sale({line("可口可乐", "3", "2"), line("农夫山泉矿泉", "2", "1")});
   w.sale().set_member_card("8001");
   w.sale().set_member(SaleMember{"", "王芳", "金卡", "100", "25"});
-  PaymentProbe::set_payment_kind(*payment, "微信");
+  payment->findChild<QPushButton*>("按钮17")->click();  // 微信
   PaymentProbe::set_remark(*payment, "一二三四五六七八九十");  // 20 bytes
   w.sale().customs() = {"13912345678", "张三", "110101199001011234", "北京"};
   const std::string order = w.sale().order_number();
@@ -277,7 +277,7 @@ TEST_F(ReceiptTest, OriginalTotalSumsBasePriceTimesQuantity) {
   CashierWindow& w = open();
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.total);
-    w.sale().set_lines(c.rows);
+    w.sale().set_lines(c.rows, 1);
     EXPECT_EQ(w.sale().original_total(), c.total);
   }
 }

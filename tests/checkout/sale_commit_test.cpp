@@ -118,8 +118,8 @@ TEST_F(SaleCommitTest, ASaleIsRecordedWholeAndPrinted) {
   scan("C", true);
   const std::string order = window->sale().order_number();
   pay("30", [](PaymentWindow& w) {
-    box_of(w, "提醒日期1")->set_text("2016年8月11日");
-    box_of(w, "提醒日期2")->set_text("2016年9月1日");
+    // As the reminder date window hands them over.
+    static_cast<SaleReminderDates&>(w).set_reminder_dates("2016年8月11日", "2016年9月1日");
   });
   EXPECT_FALSE(still_open);
   // Stock: stored now minus the quantity; the return line puts one back.

@@ -72,6 +72,62 @@ TEST(SaleTest, AddingALineMergesAndPricesItInOneCall) {
   EXPECT_EQ(fractions.total_due().text(), "0.3");
 }
 
+// Whatever changes the sale, its totals and points are those of its lines
+// at once: no caller sums or prices after it.
+TEST(SaleTest, EveryChangeLeavesTheSalePricedAndSummed) {
+  Sale sale;
+  auto totals = [&sale] {
+    return sale.item_count().text() + "/" + sale.total_due().text() + "/" +
+           sale.points_earned().text();
+  };
+  sale.add_line(row("1", "可乐", "3", "2"), false, 1);
+  sale.add_line(row("2", "雪碧", "2", "1"), false, 1);
+  sale.add_line(row("3", "果汁", "4", "1"), false, 1);
+  EXPECT_EQ(totals(), "4/12/12");
+  sale.customs().phone = "139";
+
+  // Removed: the line's items, money and points go with it.
+  sale.remove_line(1);
+  EXPECT_EQ(totals(), "3/10/10");
+
+  // Edited by hand: the figures as set, the points from the new subtotal.
+  LineEdit edit;
+  edit.factor = "1";
+  edit.price = "2.5";  // a reduction of 0.5 typed as the price
+  edit.quantity = "4";
+  edit.subtotal = "10";
+  sale.edit_line(0, edit, 1);
+  EXPECT_EQ(sale.lines()[0].price, "2.5");
+  EXPECT_EQ(sale.lines()[0].points, "10");
+  EXPECT_EQ(totals(), "5/14/14");
+  // The factor that keeps the hand-set price survives the next pricing.
+  sale.recalculate(1);
+  EXPECT_EQ(totals(), "5/14/14");
+
+  // One factor for all but the gifts, priced and summed once.
+  sale.edit_line(1, {.gift = true, .factor = "1", .price = "4", .quantity = "1", .subtotal = "4"}, 1);
+  EXPECT_EQ(sale.lines()[1].name, "[赠品]果汁");
+  EXPECT_EQ(totals(), "5/10/10");
+  sale.set_uniform_factor("0.5", 1);
+  EXPECT_EQ(sale.lines()[0].factor, "0.5");
+  EXPECT_EQ(sale.lines()[1].factor, "0");
+  EXPECT_EQ(totals(), "5/6/6");
+
+  // A whole cart put in: priced and summed.
+  sale.set_lines({row("4", "面包", "5", "2"), row("5", "牛奶", "3", "1")}, 2);
+  EXPECT_EQ(sale.lines()[0].subtotal, "10");
+  EXPECT_EQ(totals(), "3/13/26");
+
+  // The last line gone drops the sale and its buyer's customs data.
+  EXPECT_EQ(sale.customs().phone, "139");
+  sale.remove_line(0);
+  EXPECT_EQ(sale.customs().phone, "139");
+  sale.remove_line(0);
+  EXPECT_EQ(sale.customs().phone, "");
+  EXPECT_EQ(item_count_text(sale), "共计 0 件商品");
+  EXPECT_EQ(total_text(sale), "￥0");
+}
+
 TEST(SaleTest, TheMemberIsNoneUntilOneIsLookedUpAndAfterTheReset) {
   const auto dir = std::filesystem::temp_directory_path() / "kasvel_sale_member";
   std::filesystem::create_directories(dir);
@@ -101,7 +157,11 @@ TEST(SaleTest, TheMemberIsNoneUntilOneIsLookedUpAndAfterTheReset) {
   EXPECT_EQ(shown(), "王芳|8001|金卡|100.50|25");
   EXPECT_EQ(filed(), "王芳|8001|金卡|100.50|25|17");
   // A member filed under the ordinary customers' class is served as one.
-  sale.set_member(SaleMember{"18", "李四", "普通客户", "0", "0"});
+  Member ordinary;
+  ordinary.id = "18";
+  ordinary.name = "李四";
+  ordinary.member_class = "普通客户";
+  sale.set_member(member_of_sale(ordinary));
   EXPECT_FALSE(sale.member_loaded());
   EXPECT_EQ(sale.member_id(), "18");
   sale.reset_member();
@@ -115,7 +175,7 @@ TEST(SaleTest, TheMemberIsNoneUntilOneIsLookedUpAndAfterTheReset) {
 TEST(SaleTest, ANewSaleEmptiesLinesAndCustomsButKeepsTheLastSums) {
   Sale sale;
   sale.add_line(row("1", "可乐", "3", "2"), false, 0);
-  sale.set_lines({sale.lines()[0], row("2", "雪碧", "2", "1")});  // not summed
+  sale.set_lines({sale.lines()[0], row("2", "雪碧", "2", "1")}, 0);
   sale.customs().phone = "139";
   Journal journal;
   sale.set_observer(&journal);
@@ -127,7 +187,7 @@ TEST(SaleTest, ANewSaleEmptiesLinesAndCustomsButKeepsTheLastSums) {
   EXPECT_EQ(sale.customs().phone, "");
   EXPECT_EQ(total_text(sale), "￥0");
   EXPECT_EQ(item_count_text(sale), "共计 0 件商品");
-  EXPECT_EQ(sale.total_due(), "6");
+  EXPECT_EQ(sale.total_due(), "8");
   EXPECT_EQ(sale.order_number(), "20160101090507");
   // A line added now is the only one, priced afresh.
   sale.add_line(row("3", "果汁", "4", "1"), false, 0);

@@ -1,5 +1,6 @@
 #include "cashier_fixture.h"
 #include "cart_lines.h"
+#include "display_line.h"
 #include "till_probe.h"
 #include "text_box.h"
 #include "uniform_discount_window.h"
@@ -81,6 +82,31 @@ TEST_F(UniformDiscountTest, TheTypedTextGoesIntoTheLines) {
   EXPECT_EQ(column(kPriceColumn), std::vector<std::string>{"8.5"});
   EXPECT_EQ(column(kSubtotalColumn), std::vector<std::string>{"25.5"});
   EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥25.5");
+}
+
+// One discount is one cashier action: whatever the size of the cart, the
+// display is told once and the sale priced once.
+TEST_F(UniformDiscountTest, ADiscountOfManyLinesTellsTheDisplayOnce) {
+  DisplayLine display(tdb.run_dir());
+  ASSERT_TRUE(display.ready());
+  ShopSettings settings(tdb.run_dir());
+  settings.set_customer_display_device(display.device());
+  settings.set_customer_display_port("1");
+  open();
+  std::vector<CartLine> lines;
+  for (int i = 0; i < 50; ++i)
+    lines.push_back(line("商品" + std::to_string(i), "10", "1", "1"));
+  test::put_lines(window->sale(), lines);
+  settings.set_customer_display("真");
+  opener.on_open = [&](QDialog& d) {
+    d.findChild<TextBox*>("编辑框1")->set_text("0.5");
+    d.findChild<QPushButton*>("按钮1")->click();
+  };
+  TillProbe::open_uniform_discount(*window);
+  EXPECT_EQ(find<QLabel>("透明标签3")->text(), "￥250");
+  // Lamp 1, then "0.00".
+  EXPECT_EQ(display.read_until_quiet(), "\x1bs1\x1bQA0.00\r");
+  EXPECT_EQ(window->focusWidget(), find("编辑框1"));
 }
 
 TEST_F(UniformDiscountTest, ARefusedFactorIsSaidAndTheWindowStaysForAnother) {

@@ -59,6 +59,21 @@ class DisplayLine {
     return bytes;
   }
 
+  // Everything that arrives until the line has been quiet for `quiet_ms`:
+  // for counting what a step sent.
+  std::string read_until_quiet(int quiet_ms = 300) {
+    std::string bytes;
+    for (;;) {
+      pollfd p{m_fd, POLLIN, 0};
+      if (::poll(&p, 1, quiet_ms) <= 0) break;
+      char buf[256];
+      const ssize_t n = ::read(m_fd, buf, sizeof buf);
+      if (n <= 0) break;
+      bytes.append(buf, static_cast<std::size_t>(n));
+    }
+    return bytes;
+  }
+
  private:
   std::filesystem::path m_a;
   std::filesystem::path m_b;

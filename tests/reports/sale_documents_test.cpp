@@ -325,15 +325,14 @@ class DeliveryNoteTest : public SaleDocumentsTest {
       CartLine row;
       row.barcode = l[0];
       row.name = l[1];
-      row.base_price = "2.5";
+      row.base_price = "5";
       row.factor = "1";
       row.quantity = l[2];
-      row.price = "2.5";
+      row.price = "5";
       row.subtotal = std::to_string(std::stoi(l[2]) * 5);
       rows.push_back(row);
     }
-    sale.set_lines(rows);
-    sale.sum();
+    sale.set_lines(rows, 1);
   }
   void TearDown() override {
     till.reset();
