@@ -28,9 +28,11 @@ enum {
   LEDGROX_OUTCOME_UNKNOWN = -8,  /* the connection broke at the commit and
                                     could not be looked at again */
   LEDGROX_BAD_BALANCE = -9,      /* the partner's stored balance is not a number */
-  LEDGROX_INEXACT = -10          /* the amount or the new balance needs more than
+  LEDGROX_INEXACT = -10,         /* the amount or the new balance needs more than
                                     13 significant digits: it could not be
                                     stored exactly */
+  LEDGROX_BAD_PRICE = -11        /* newadd: the goods' stored price or cost is
+                                    not a number */
 };
 
 /* A charged order ("未发货"): the partner's balance is lowered by quantity ×

@@ -59,20 +59,20 @@ void NewStaffWindow::register_staff() {
     m_services.toast.show("请输入完整内容，不得有空数据！");
     return;
   }
-  if (!may_give_rights(m_services.session, staff.rights)) {
-    m_services.toast.show(kOnlyAdministratorGivesRights, 400);
-    return;
-  }
   StaffChange result = StaffChange::Failed;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    result = kasvel::register_staff(m_services.databases.store_db, staff, m_form->password());
+    result = kasvel::register_staff(m_services.databases.store_db, staff, m_form->password(),
+                                    rights_giver(m_services.session));
   }
   switch (result) {
     case StaffChange::Done:
       // The job number is what the employee is told, not the login name.
       m_services.toast.show("恭喜,注册成功！您的帐号(工号)为：" + staff.job_number, 500);
       accept();
+      return;
+    case StaffChange::RightsRefused:
+      m_services.toast.show(kOnlyAdministratorGivesRights, 400);
       return;
     case StaffChange::Unknown:
       m_services.messages.tell(kStaffRegistrationUnknown);

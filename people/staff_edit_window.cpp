@@ -62,14 +62,15 @@ void StaffEditWindow::save_staff() {
     m_services.messages.tell("无法修改为管理员帐号！");
     return;
   }
-  if (!may_give_rights(m_services.session, staff.rights)) {
-    m_services.toast.show(kOnlyAdministratorGivesRights, 400);
-    return;
-  }
   StaffChange result = StaffChange::Failed;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    result = kasvel::save_staff(m_services.databases.store_db, staff, m_form->password());
+    result = kasvel::save_staff(m_services.databases.store_db, staff, m_form->password(),
+                                rights_giver(m_services.session));
+  }
+  if (result == StaffChange::RightsRefused) {
+    m_services.toast.show(kOnlyAdministratorGivesRights, 400);
+    return;
   }
   if (result == StaffChange::Unknown) {
     m_services.messages.tell(kStaffChangeUnknown);

@@ -27,10 +27,6 @@ bool is_reserved_account_name(std::string_view name) {
                     });
 }
 
-bool may_give_rights(const Session& session, std::string_view rights) {
-  return rights != kAdministratorRole || session.is_administrator();
-}
-
 std::string net_pay(const PayItems& items) {
   double sum = 0;
   for (const std::string& item : items) sum += text_to_number(item);

@@ -1,9 +1,7 @@
 #pragma once
-// Rules of the staff windows that need no window: which account names and
-// rights a registration or an edit may give, the net pay of the salary
-// window and the lines of its salary sheet.
-
-#include "session.h"
+// Rules of the staff windows that need no window: which account names a
+// registration or an edit may give, the net pay of the salary window and the
+// lines of its salary sheet.
 
 #include <array>
 #include <string>
@@ -17,10 +15,6 @@ namespace kasvel {
 // case or surrounding blanks, so " Admin" would log in as that account too
 // and is refused as well; "xadmin" is another name.
 bool is_reserved_account_name(std::string_view name);
-
-// Whether the logged-in user may store these rights: only an administrator
-// makes another one ("管理员" exactly; other texts are ordinary rights).
-bool may_give_rights(const Session& session, std::string_view rights);
 
 // The pay items of the salary window: base salary, attendance, performance,
 // allowance, bonus and other deductions, as typed.

@@ -126,6 +126,13 @@ int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& se
       goods.name = db_field(rows, "goods_name");
       goods.price = db_field(rows, "goods_price");
       goods.cost = db_field(rows, "goods_cost");
+      // A charged order is priced from these texts: one that is no number
+      // ("abc", "1,000") would charge what its leading digits give (0, 1).
+      // A free order books no amount, so it does not depend on them.
+      if (charged && (!text_is_number(goods.price) || !text_is_number(goods.cost))) {
+        refusal = LEDGROX_BAD_PRICE;
+        return false;
+      }
     }
     // Amounts in decimal, as the program adds balances: one that the
     // stored text cannot hold exactly is refused, never rounded.

@@ -61,7 +61,36 @@ std::optional<bool> row_there_after_lost_commit(const DbHandle& lost, const std:
   return db_row_count(rows) > 0;
 }
 
+// Whether the row's stored rights are the administrator's as the database
+// compares texts: its collation ignores trailing blanks, so "管理员 " is the
+// administrator's rights text to every statement, though the program grants
+// nothing for it and the till's status line shows it as "管理员". Nothing
+// when it cannot be read.
+std::optional<bool> stored_rights_are_administrators(const DbHandle& t, long long id) {
+  DbRows row = db_query(t, "select glylx1=" + sql_text(kAdministratorRole) +
+                               " as administrator from hydl" + id_condition(id));
+  std::string administrator;
+  if (!row || db_row_count(row) == 0 || !db_read_field(row, 0, administrator))
+    return std::nullopt;
+  return administrator == "1";
+}
+
+// Whoever is not the administrator may store any rights but the
+// administrator's, judged on the row as written, before the commit: nothing
+// when they may stay, RightsRefused when not, Failed when unreadable.
+std::optional<StaffChange> rights_refusal(const DbHandle& t, long long id, RightsGiver giver) {
+  if (giver == RightsGiver::Administrator) return std::nullopt;
+  const std::optional<bool> administrators = stored_rights_are_administrators(t, id);
+  if (!administrators) return StaffChange::Failed;
+  if (*administrators) return StaffChange::RightsRefused;
+  return std::nullopt;
+}
+
 }  // namespace
+
+RightsGiver rights_giver(const Session& session) {
+  return session.is_administrator() ? RightsGiver::Administrator : RightsGiver::Other;
+}
 
 StaffLogin log_in_staff(const DbHandle& db, std::string_view account, std::string_view password) {
   StaffLogin login;
@@ -113,16 +142,21 @@ std::optional<StaffMember> staff_by_id(const DbHandle& db, std::string_view id) 
 }
 
 StaffChange register_staff(const DbHandle& db, const StaffMember& staff,
-                           std::string_view password) {
+                           std::string_view password, RightsGiver giver) {
   if (!db) return StaffChange::Failed;
   const std::string hash = hash_password(password);
   const std::string sql = "insert into hydl set " + staff_assignments(staff, hash);
+  StaffChange refused = StaffChange::Failed;
   const DbCommit commit = db_run_transaction(db, [&](const DbHandle& t) {
+    refused = StaffChange::Failed;
     const DbOutcome r = db_run(t, sql);
-    return r.ok && r.affected == 1;
+    if (!r.ok || r.affected != 1) return false;
+    const auto refusal = rights_refusal(t, static_cast<long long>(r.insert_id), giver);
+    if (refusal) refused = *refusal;
+    return !refusal;
   });
   if (commit == DbCommit::Committed) return StaffChange::Done;
-  if (commit == DbCommit::Failed) return StaffChange::Failed;
+  if (commit == DbCommit::Failed) return refused;
   // Accounts are not unique, but the salted hash is this registration's
   // alone: the row, if it was stored, is found by it.
   const auto there = row_there_after_lost_commit(db, " where mm1=" + sql_text(hash));
@@ -131,7 +165,7 @@ StaffChange register_staff(const DbHandle& db, const StaffMember& staff,
 }
 
 StaffChange save_staff(const DbHandle& db, const StaffMember& staff,
-                       std::string_view new_password) {
+                       std::string_view new_password, RightsGiver giver) {
   const auto id = sql_id(staff.id);
   if (!id) return StaffChange::NoRow;
   if (!db) return StaffChange::Failed;
@@ -140,16 +174,21 @@ StaffChange save_staff(const DbHandle& db, const StaffMember& staff,
   const std::string hash = new_password.empty() ? std::string() : hash_password(new_password);
   const std::string sql =
       "update hydl set " + staff_assignments(staff, hash) + id_condition(*id);
-  bool no_row = false;
+  StaffChange refused = StaffChange::Failed;
   const DbCommit commit = db_run_transaction(db, [&](const DbHandle& t) {
+    refused = StaffChange::Failed;
     const DbOutcome r = db_run(t, sql);
-    no_row = r.ok && r.affected == 0;
-    return r.ok && r.affected > 0;
+    if (r.ok && r.affected == 0) refused = StaffChange::NoRow;
+    if (!r.ok || r.affected == 0) return false;
+    const auto refusal = rights_refusal(t, *id, giver);
+    if (refusal) refused = *refusal;
+    return !refusal;
   });
   if (commit == DbCommit::Committed) return StaffChange::Done;
-  if (commit == DbCommit::Failed) return no_row ? StaffChange::NoRow : StaffChange::Failed;
+  if (commit == DbCommit::Failed) return refused;
   // Writing the same values again changes nothing if the first write was
-  // stored, and stores them if it was not.
+  // stored, and stores them if it was not; the rights were judged on these
+  // very values before the commit.
   const DbHandle fresh = db_reopen_after_unknown_commit(db);
   if (!fresh) return StaffChange::Unknown;
   const DbOutcome again = db_write(fresh, sql);

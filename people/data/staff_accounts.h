@@ -7,6 +7,7 @@
 // shows it.
 
 #include "database.h"
+#include "session.h"
 
 #include <optional>
 #include <string>
@@ -56,19 +57,27 @@ StaffRows all_staff(const DbHandle& db);
 // missing row or a failed read.
 std::optional<StaffMember> staff_by_id(const DbHandle& db, std::string_view id);
 
-// How a change of the staff table ended. Unknown: the connection broke while
-// the change was on its way and no new one could find out whether it was
-// stored (it must not be sent again blindly).
-enum class StaffChange { Done, NoRow, Administrator, Failed, Unknown };
+// How a change of the staff table ended. Administrator: the row is the
+// administrator's and stays. RightsRefused: the rights would be the
+// administrator's, which only an administrator gives. Unknown: the
+// connection broke while the change was on its way and no new one could find
+// out whether it was stored (it must not be sent again blindly).
+enum class StaffChange { Done, NoRow, Administrator, RightsRefused, Failed, Unknown };
+
+// Who stores the rights: only the administrator may store rights that the
+// database takes for the administrator's ("管理员", and "管理员 " too: its
+// collation ignores trailing blanks).
+enum class RightsGiver { Administrator, Other };
+RightsGiver rights_giver(const Session& session);
 
 // Adds the employee (its id is ignored) with the hash of `password`.
 StaffChange register_staff(const DbHandle& db, const StaffMember& staff,
-                           std::string_view password);
+                           std::string_view password, RightsGiver giver);
 // Writes every value of the employee with `staff.id`; an empty
 // `new_password` keeps the stored one. NoRow for an id that is no id or
 // names no row.
 StaffChange save_staff(const DbHandle& db, const StaffMember& staff,
-                       std::string_view new_password);
+                       std::string_view new_password, RightsGiver giver);
 // Deletes the employee with this id unless the stored rights make it the
 // administrator (Administrator; whatever a window shows meanwhile).
 StaffChange delete_staff(const DbHandle& db, std::string_view id);

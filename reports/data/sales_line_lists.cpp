@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -61,35 +62,32 @@ struct GoodsOfBarcode {
   std::string category;
   std::string supplier;
 };
-// Keyed by the barcode as the database compares it: its letters in one
-// case and without trailing blanks (the columns' collation), so that a sale
-// finds the goods the statement found for it.
+// Keyed by the sold barcode exactly as the sales line holds it.
 using GoodsByBarcode = std::unordered_map<std::string, GoodsOfBarcode>;
 
-std::string compared_barcode(std::string_view barcode) {
-  while (!barcode.empty() && barcode.back() == ' ') barcode.remove_suffix(1);
-  std::string key(barcode);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return key;
-}
-
-// The category and supplier of each barcode's first goods row by id.
+// The category and supplier of the first goods row by id that the database
+// finds for each sold barcode. The database matches them, in the goods
+// column's collation, and hands each goods row back beside the sold barcode
+// it matched: that collation takes letters in any case, trailing blanks and
+// even some other characters ('~' and 'Y') as equal, and no copy of it here
+// could be trusted to find the same goods the statement found.
 GoodsByBarcode goods_of_barcodes(const DbHandle& db, const std::vector<std::string>& barcodes) {
   GoodsByBarcode goods;
   for (std::size_t from = 0; from < barcodes.size(); from += kBarcodesPerStatement) {
-    std::string list;
+    std::string sold;
     const std::size_t to = std::min(barcodes.size(), from + kBarcodesPerStatement);
-    for (std::size_t k = from; k < to; ++k) list += (k > from ? "," : "") + sql_text(barcodes[k]);
-    DbRows rows =
-        db_query(db, "select tm2,fl2,ghs2 from spzj where tm2 in (" + list + ") order by spzjid2");
+    for (std::size_t k = from; k < to; ++k)
+      sold += (k > from ? " union all select " : "select ") + sql_text(barcodes[k]) +
+              (k > from ? "" : " as sold");
+    DbRows rows = db_query(db, "select s.sold,g.fl2,g.ghs2 from (" + sold +
+                                   ") as s join spzj as g on g.tm2=s.sold order by g.spzjid2");
     if (!rows) continue;
     std::string barcode;
     GoodsOfBarcode of;
     for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
       if (db_read_field(rows, 0, barcode) && db_read_field(rows, 1, of.category) &&
           db_read_field(rows, 2, of.supplier))
-        goods.try_emplace(compared_barcode(barcode), of);  // the lowest id came first
+        goods.try_emplace(barcode, of);  // the lowest id came first
   }
   return goods;
 }
@@ -110,15 +108,14 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
   DbRows rows = db_query(sales_db, select_lines(sale_days_condition(start, end)));
   if (!rows) return std::nullopt;
 
-  // The barcodes sold, each once, then their goods in a few statements.
+  // The barcodes sold, each text once, then their goods in a few statements.
   std::vector<std::string> barcodes;
   {
-    std::unordered_map<std::string, bool> seen;
+    std::unordered_set<std::string> seen;
     std::string barcode;
     const int at = rows->column_index("sptm7");
     for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
-      if (db_read_field(rows, at, barcode) &&
-          seen.try_emplace(compared_barcode(barcode), true).second)
+      if (db_read_field(rows, at, barcode) && seen.insert(barcode).second)
         barcodes.push_back(barcode);
     rows->seek(0);
   }
@@ -127,7 +124,7 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
   std::array<std::string, kExportLineColumns> cells;
   for_each_line(rows, cells, [&] {
     // A barcode without goods gets empty cells, not the previous line's.
-    const auto found = goods.find(compared_barcode(cells[kLineBarcode]));
+    const auto found = goods.find(cells[kLineBarcode]);
     cells[kLineCategory] = found == goods.end() ? std::string() : found->second.category;
     cells[kLineSupplier] = found == goods.end() ? std::string() : found->second.supplier;
     table.add_row(cells);

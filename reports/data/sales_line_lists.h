@@ -53,10 +53,11 @@ TextTable sales_lines_of_order(const DbHandle& db, std::string_view order);
 // (bounds as range_bound_text writes them), each with the category and
 // supplier of the goods of its barcode: the goods row with the lowest id
 // where several share the barcode, empty cells where none has it (deleted
-// goods, the no-code sale). The lines are read on `sales_db`, the goods on
-// `goods_db`, a few hundred barcodes to a statement, never one statement per
-// line. Nothing when the sales query failed; without goods the two cells
-// stay empty.
+// goods, the no-code sale). The database matches the barcodes, as its
+// collation compares them ("ab12CD " finds "AB12cd"). The lines are read on
+// `sales_db`, the goods on `goods_db`, a few hundred barcodes to a
+// statement, never one statement per line. Nothing when the sales query
+// failed; without goods the two cells stay empty.
 std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
                              std::string_view start, std::string_view end);
 

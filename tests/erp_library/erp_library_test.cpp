@@ -381,6 +381,40 @@ TEST_F(ErpLibraryTest, AmountsAndBalancesAreBookedExactlyOrNotAtAll) {
   EXPECT_EQ(scalar("select amount from useraccount"), "-0.01");
 }
 
+TEST_F(ErpLibraryTest, AGoodsPriceOrCostThatIsNoNumberChargesNothing) {
+  struct Case {
+    const char* name;
+    bool charged;
+    const char* price;
+    const char* cost;
+    int code;
+    const char* balance_after;
+  };
+  const Case kCases[] = {
+      {"a price with a thousands comma", true, "1,000", "7", LEDGROX_BAD_PRICE, "100"},
+      {"a price that is no number", true, "abc", "7", LEDGROX_BAD_PRICE, "100"},
+      {"a price with a tail", true, "10元", "7", LEDGROX_BAD_PRICE, "100"},
+      {"no price", true, "", "7", LEDGROX_BAD_PRICE, "100"},
+      {"a cost with a thousands comma", true, "10", "1,000", LEDGROX_BAD_PRICE, "100"},
+      {"a cost that is no number", true, "10", "abc", LEDGROX_BAD_PRICE, "100"},
+      {"numbers with blanks around", true, " 10 ", " 7", LEDGROX_BOOKED, "90"},
+      // A free order books no amount: the price does not matter to it.
+      {"a free order of goods without a price", false, "abc", "abc", LEDGROX_BOOKED, "100"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    exec("delete from useraccount");
+    exec("delete from orderinfo");
+    exec("update userinfo set user_money='100' where partner_id='P001'");
+    exec("update goodsinfo set goods_price=" + sql_text(c.price) + ", goods_cost=" +
+         sql_text(c.cost));
+    EXPECT_EQ(call(c.charged ? newadd : newadb, order("1")), c.code);
+    EXPECT_EQ(balance(), c.balance_after);
+    EXPECT_EQ(rows_of("orderinfo"), c.code == LEDGROX_BOOKED ? 1 : 0);
+    EXPECT_EQ(rows_of("useraccount"), c.code == LEDGROX_BOOKED ? 1 : 0);
+  }
+}
+
 TEST_F(ErpLibraryTest, BytesTheServerRefusesAreNoGbkText) {
   // Code page 936 has the euro sign as 0x80 and a private character as 0xFF;
   // the server's GBK has neither.

@@ -118,11 +118,19 @@ TEST_F(StaffWindowsTest, OnlyAnAdministratorGivesTheAdministratorsRights) {
   };
   const Case cases[] = {
       {"收银员", "管理员", false},
+      // The database takes it for "管理员" (trailing blanks do not count), and
+      // the till's status line shows it so.
+      {"收银员", "管理员 ", false},
+      {"收银员", "管理员   ", false},
       {"收银员", "店长", true},
+      // An account that such rights were given to earlier is no administrator.
+      {"管理员 ", "管理员", false},
+      {"管理员 ", "管理员 ", false},
       {"管理员", "管理员", true},
+      {"管理员", "管理员 ", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.role) + " gives " + c.rights);
+    SCOPED_TRACE(std::string("[") + c.role + "] gives [" + c.rights + "]");
     tdb.exec("delete from hydl");
     tsv.session.role = c.role;
     auto w = new_staff("小王");
@@ -239,6 +247,8 @@ TEST_F(StaffWindowsTest, SavingRefusesWhatNoEditMayDo) {
       {"管理员", "admin", "员工权限", false, "无法修改为管理员帐号！", ""},
       {"管理员", " Admin", "员工权限", false, "无法修改为管理员帐号！", ""},
       {"收银员", "张三", "管理员", false, "", "只有管理员才能授予管理员权限！"},
+      {"收银员", "张三", "管理员 ", false, "", "只有管理员才能授予管理员权限！"},
+      {"管理员 ", "张三", "管理员", false, "", "只有管理员才能授予管理员权限！"},
       {"管理员", "张三", "员工权限", true, "", "修改失败！"},
   };
   for (const Case& c : cases) {
@@ -260,6 +270,9 @@ TEST_F(StaffWindowsTest, SavingRefusesWhatNoEditMayDo) {
       EXPECT_EQ(tsv.messages.shown[0].text, c.message);
     } else {
       EXPECT_EQ(tsv.toast.last_text(), c.toast);
+    }
+    if (!c.row_gone) {
+      EXPECT_EQ(tdb.scalar("select concat('[',xm1,'|',glylx1,']') from hydl"), "[张三|员工权限]");
     }
   }
 }
@@ -309,7 +322,8 @@ TEST_F(StaffWindowsTest, StaffChangesAreRefusedWithoutAUsableId) {
   for (const char* id : {"", "1 or 1=1", "abc"}) {
     SCOPED_TRACE(id);
     staff.id = id;
-    EXPECT_EQ(save_staff(tsv.databases.store_db, staff, ""), StaffChange::NoRow);
+    EXPECT_EQ(save_staff(tsv.databases.store_db, staff, "", RightsGiver::Administrator),
+              StaffChange::NoRow);
     EXPECT_EQ(delete_staff(tsv.databases.store_db, id), StaffChange::NoRow);
   }
   EXPECT_EQ(count(), "1");

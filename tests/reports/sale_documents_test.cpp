@@ -107,6 +107,10 @@ TEST_F(SaleDocumentsTest, ExportLinesCarryTheirGoodsFirstRowByIdAndEmptyCellsWit
   add_goods("6901", "零食", "乙公司");  // a later row of the same barcode
   add_goods("6902", "日用", "丙公司");
   add_goods("AB12cd", "文具", "丁公司");
+  // To the goods column's collation '~' is 'Y': the row of "AY1" comes
+  // first by id for a sale of "A~1", and a later "A~1" row loses to it.
+  add_goods("AY1", "玩具", "戊公司");
+  add_goods("A~1", "杂货", "己公司");
   add_sales_lines(tdb, {{.order = "A", .time = "2016-08-01 00:00:00", .barcode = "6901"},
                         {.order = "A", .time = "2016-08-01 00:00:00", .barcode = "6902"},
                         {.order = "B", .time = "2016-08-05 12:00:00", .barcode = "未获取条码"},
@@ -114,6 +118,8 @@ TEST_F(SaleDocumentsTest, ExportLinesCarryTheirGoodsFirstRowByIdAndEmptyCellsWit
                         // letter case, trailing blanks left out.
                         {.order = "D", .time = "2016-08-06 00:00:00", .barcode = "ab12CD"},
                         {.order = "D", .time = "2016-08-06 00:00:00", .barcode = "AB12CD  "},
+                        {.order = "E", .time = "2016-08-07 00:00:00", .barcode = "A~1"},
+                        {.order = "E", .time = "2016-08-07 00:00:00", .barcode = "ay1"},
                         {.order = "C", .time = "2016-08-11 23:59:59", .barcode = "6901"},
                         {.order = "Y", .time = "2016-07-31 23:59:59", .barcode = "6901"},
                         {.order = "Z", .time = "2016-08-12 00:00:00", .barcode = "6901"}});
@@ -125,7 +131,8 @@ TEST_F(SaleDocumentsTest, ExportLinesCarryTheirGoodsFirstRowByIdAndEmptyCellsWit
   const Case kCases[] = {
       {"2016-8-1", "2016-8-11",
        {"A|6901|饮料|甲公司", "A|6902|日用|丙公司", "B|未获取条码||", "D|ab12CD|文具|丁公司",
-        "D|AB12CD  |文具|丁公司", "C|6901|饮料|甲公司"}},
+        "D|AB12CD  |文具|丁公司", "E|A~1|玩具|戊公司", "E|ay1|玩具|戊公司",
+        "C|6901|饮料|甲公司"}},
       {"2016-8-11", "2016-8-11", {"C|6901|饮料|甲公司"}},
       {"2016-8-12", "2016-8-1", {}},
   };
