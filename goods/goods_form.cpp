@@ -150,7 +150,6 @@ void show_text(TextBox* box, std::string_view text) {
 GoodsRow read_goods_form(const GoodsForm& f) {
   const GoodsBoxes& b = f.boxes;
   GoodsRow row;
-  row.id = text_of(f.id);
   row.barcode = text_of(b.barcode);
   row.purchase_price = text_of(b.purchase_price);
   row.name = text_of(b.name);
@@ -166,9 +165,9 @@ GoodsRow read_goods_form(const GoodsForm& f) {
   row.member_price = text_of(b.member_price);
   row.remark = text_of(b.remark);
   if (f.flags) {
-    row.status = text_of(f.flags->status_box());
-    row.earns_points = text_of(f.flags->points_box());
-    row.discount = text_of(f.flags->discount_box());
+    row.status = f.flags->value(0);
+    row.earns_points = f.flags->value(1);
+    row.discount = f.flags->value(2);
   }
   return row;
 }
@@ -188,9 +187,9 @@ void show_goods_form(const GoodsForm& f, const GoodsRow& row) {
   if (f.category) select_item_by_name(f.category, row.category);
   if (f.supplier) select_item_by_name(f.supplier, row.supplier);
   if (f.flags) {
-    f.flags->set_flag(0, row.status == kFlagOn ? kFlagOn : kFlagOff);
-    f.flags->set_flag(1, row.earns_points == kFlagOn ? kFlagOn : kFlagOff);
-    f.flags->set_flag(2, row.discount == kFlagOn ? kFlagOn : kFlagOff);
+    f.flags->set_on(0, row.status == kFlagOn);
+    f.flags->set_on(1, row.earns_points == kFlagOn);
+    f.flags->set_on(2, row.discount == kFlagOn);
   }
 }
 
@@ -228,29 +227,43 @@ GoodsFlags::GoodsFlags(QWidget* window) : QObject(window) {
     // window one exclusive group.
     m_on[i]->setAutoExclusive(false);
     m_off[i]->setAutoExclusive(false);
-    connect(m_on[i], &QRadioButton::clicked, this, [this, i] { set_flag(i, kFlagOn); });
-    connect(m_off[i], &QRadioButton::clicked, this, [this, i] { set_flag(i, kFlagOff); });
+    connect(m_on[i], &QRadioButton::clicked, this, [this, i] { set_on(i, true); });
+    connect(m_off[i], &QRadioButton::clicked, this, [this, i] { set_on(i, false); });
   }
   reset();
 }
 
-void GoodsFlags::set_flag(int flag, const char* value) {
+void GoodsFlags::set_on(int flag, bool on) {
   if (flag < 0 || flag > 2) return;
-  m_boxes[flag]->set_text(QString::fromUtf8(value));
+  m_state[flag] = on;
   show_flags();
+}
+
+std::string GoodsFlags::value(int flag) const {
+  if (flag < 0 || flag > 2 || !m_state[flag]) return {};
+  return *m_state[flag] ? kFlagOn : kFlagOff;
 }
 
 void GoodsFlags::show_flags() {
   for (int i = 0; i < 3; ++i) {
-    bool on = m_boxes[i]->text_utf8() == kFlagOn;
+    // A flag not set shows as off, as an empty box did.
+    const bool on = m_state[i].value_or(false);
     m_on[i]->setChecked(on);
     m_off[i]->setChecked(!on);
+    m_boxes[i]->set_text(qs(value(i)));
   }
 }
 
 void GoodsFlags::reset() {
-  for (TextBox* box : m_boxes) box->set_text(QString::fromUtf8(kFlagOn));
+  for (std::optional<bool>& state : m_state) state = true;
   show_flags();
+}
+
+void GoodsFlags::clear() {
+  for (int i = 0; i < 3; ++i) {
+    m_state[i].reset();
+    m_boxes[i]->set_text(QString());
+  }
 }
 
 SpinButtons::SpinButtons(const char* name, QLineEdit* box, QWidget* parent)
@@ -348,10 +361,12 @@ QPushButton* make_picture_button(QWidget* parent, const char* name,
 }
 
 bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm& form) {
+  GoodsRow edited = read_goods_form(form);
+  edited.id = loaded.id;
   DbOutcome saved;
   {
     PleaseWait wait(services.please_wait, services.databases);
-    saved = update_changed_goods(services.databases.store_db, loaded, read_goods_form(form));
+    saved = update_changed_goods(services.databases.store_db, loaded, edited);
   }
   services.toast.show(saved.ok ? "保存成功！" : "保存失败！");
   return saved.ok;

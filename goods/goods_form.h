@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,7 @@ struct GoodsBoxNames {
   const char* remark;
   const char* earns_points;  // hidden flag box
   const char* discount;      // hidden flag box
-  const char* id;            // hidden box of the row id; nullptr: none
+  const char* id;            // hidden box showing the row id; nullptr: none
 };
 
 inline constexpr GoodsBoxNames kNewProductBoxes{
@@ -129,61 +130,68 @@ struct GoodsForm {
   QComboBox* category = nullptr;
   QComboBox* supplier = nullptr;
   GoodsFlags* flags = nullptr;
-  TextBox* id = nullptr;  // the hidden box of the row id
+  // The hidden box "ID1": it shows the row id of the goods shown and is
+  // never read. The row a save or stock move goes to is the one the window
+  // loaded and keeps.
+  TextBox* id = nullptr;
   QPushButton* peek = nullptr;  // shows the purchase price while held
 };
 
-// The goods row as the form's controls show it.
+// The goods row as the form's controls and flags show it; its id is left
+// empty, as the form does not hold it.
 GoodsRow read_goods_form(const GoodsForm& form);
 
 // Stores what the form shows over the row it was loaded with (the columns
-// that changed), under the please-wait notice, and says "保存成功！" or
-// "保存失败！" by toast. True when it was stored.
+// that changed, in the row of `loaded`'s id), under the please-wait notice,
+// and says "保存成功！" or "保存失败！" by toast. True when it was stored.
 bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm& form);
 
 // Shows a goods row in the form: every edit box (the barcode too, through
 // TextBox::set_text, so their handlers run), the category and supplier
 // chosen by name (select_item_by_name; refill those lists first), the flags
-// as the editors show them (exactly "启用" shows "启用", anything else
-// "禁用") and the id box.
+// as the editors show them (exactly "启用" is on, anything else off) and
+// the row id in the id box.
 void show_goods_form(const GoodsForm& form, const GoodsRow& row);
-// Empties the boxes of a goods row and the id box (the flag boxes are left
-// to the window); the barcode box too unless `keep_barcode`.
+// Empties the boxes of a goods row and the id box (the flags are left to
+// the window); the barcode box too unless `keep_barcode`.
 void empty_goods_form(const GoodsForm& form, bool keep_barcode);
 
 // A spin step: the box's number (0 when it holds none) plus `delta`, as
 // number text, and "0" for a result below zero.
 std::string stepped_number_text(std::string_view text, int delta);
 
-// The three goods flags of a window: hidden boxes "商品状态", "计算积分" and
-// "允许打折" holding "启用" or "禁用", shown by the radio pairs
-// "单选框1"/"单选框2", "单选框4"/"单选框3" and "单选框6"/"单选框5". The
-// boxes are the state; after every click all three pairs are shown again
-// from them, so the pairs act independently although the six radios share
-// one window.
+// The three goods flags of a window (0 status, 1 points, 2 discount): each
+// on ("启用"), off ("禁用") or, in an emptied panel, not set. The flags are
+// kept here; the radio pairs "单选框1"/"单选框2", "单选框4"/"单选框3" and
+// "单选框6"/"单选框5" set and show them, and the hidden boxes "商品状态",
+// "计算积分" and "允许打折" show their texts and are never read. After every
+// click all three pairs are shown again, so the pairs act independently
+// although the six radios share one window.
 class GoodsFlags : public QObject {
  public:
-  // Creates the boxes (hidden, "启用") and the radios as children of
-  // `window`; place the radios with on_radio() and off_radio().
+  // Creates the boxes (hidden) and the radios as children of `window`, all
+  // three flags on; place the radios with on_radio() and off_radio().
   explicit GoodsFlags(QWidget* window);
 
-  // The "启用" and "禁用" radios of a flag (0 status, 1 points, 2 discount).
+  // The "启用" and "禁用" radios of a flag.
   QRadioButton* on_radio(int flag) const { return m_on[flag]; }
   QRadioButton* off_radio(int flag) const { return m_off[flag]; }
-  TextBox* status_box() const { return m_boxes[0]; }
-  TextBox* points_box() const { return m_boxes[1]; }
-  TextBox* discount_box() const { return m_boxes[2]; }
 
-  // Writes a value into one flag box (0 status, 1 points, 2 discount) and
-  // shows all pairs again.
-  void set_flag(int flag, const char* value);
-  // The "启用" radio of each pair is checked exactly when its box reads
-  // "启用".
-  void show_flags();
-  // All three boxes "启用", and the radios with them.
+  // Sets one flag and shows all three pairs again.
+  void set_on(int flag, bool on);
+  // The flag as a goods row stores it: "启用", "禁用", or "" when not set.
+  std::string value(int flag) const;
+  // All three on, and the radios with them.
   void reset();
+  // All three not set: their boxes empty, the radios keep what they show.
+  void clear();
 
  private:
+  // The "启用" radio of each pair is checked exactly when its flag is on;
+  // each box shows its flag's text.
+  void show_flags();
+
+  std::optional<bool> m_state[3];
   TextBox* m_boxes[3];
   QRadioButton* m_on[3];
   QRadioButton* m_off[3];

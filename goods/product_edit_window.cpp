@@ -115,7 +115,7 @@ void ProductEditWindow::load_goods_by_barcode() {
 }
 
 void ProductEditWindow::reload_loaded_goods() {
-  load_goods(goods_by_id(m_services.databases.store_db, m_form.id->text_utf8()));
+  load_goods(goods_by_id(m_services.databases.store_db, m_loaded.id));
 }
 
 void ProductEditWindow::load_goods(const GoodsRows& rows) {
@@ -162,7 +162,7 @@ void ProductEditWindow::load_goods(const GoodsRows& rows) {
 void ProductEditWindow::save_edited_goods() {
   ReentryGuard busy(m_busy);
   if (!busy) return;
-  if (m_form.boxes.barcode->text().isEmpty() || m_form.id->text().isEmpty()) {
+  if (m_form.boxes.barcode->text().isEmpty() || m_loaded.id.empty()) {
     m_services.toast.show(kEditChooseGoods);
     return;
   }
@@ -174,18 +174,19 @@ void ProductEditWindow::clear_goods_edit() {
   m_quantity->set_text(QString());
   // The goods is forgotten too: a save or stock move now needs a load.
   m_loaded = GoodsRow();
-  m_form.flags->set_flag(0, kFlagOn);
+  m_form.flags->set_on(0, true);
   m_form.boxes.barcode->setFocus();
   enable_stock_buttons();
 }
 
 void ProductEditWindow::move_goods_stock(StockDirection direction, bool checked) {
   if (checked && m_form.boxes.barcode->text().isEmpty()) return;
-  if (m_form.id->text().isEmpty()) {
+  if (m_loaded.id.empty()) {
     m_services.toast.show(kEditChooseGoods);
     return;
   }
   StockMoveForm form;
+  form.goods_id = m_loaded.id;
   form.goods = goods_form();
   form.quantity = m_quantity;
   form.needs_barcode = checked;

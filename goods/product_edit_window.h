@@ -54,16 +54,19 @@ class ProductEditWindow : public QDialog {
   void enable_stock_buttons();
 
   TextBox* m_quantity = nullptr;  // the stock to add or take
-  // The editor panel: boxes, category and supplier lists, flags, id box.
+  // The editor panel: boxes, category and supplier lists, flags, the box
+  // showing the id.
   GoodsForm m_form;
   GoodsForm goods_form() const { return m_form; }
   QLabel* m_picture = nullptr;
   // The action buttons in the order of the window's action list.
   ButtonPair m_actions[6];
 
-  // The goods row as the boxes were filled from it: a save writes only the
-  // columns the user changed since; its category and supplier are selected
-  // again when the lists are refilled.
+  // The goods row as the boxes were filled from it, none after a clear or a
+  // barcode no goods carries: its id is the row a save, a stock move and
+  // the reload after them go to; a save writes only the columns the user
+  // changed since; its category and supplier are selected again when the
+  // lists are refilled.
   GoodsRow m_loaded;
   bool m_busy = false;
 };

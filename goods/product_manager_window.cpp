@@ -245,7 +245,7 @@ bool ProductManagerWindow::eventFilter(QObject* watched, QEvent* event) {
 // --- the panel -----------------------------------------------------------------------
 
 bool ProductManagerWindow::goods_shown() const {
-  return !m_form.boxes.barcode->text().isEmpty() && !m_form.id->text().isEmpty();
+  return !m_form.boxes.barcode->text().isEmpty() && !m_loaded.id.empty();
 }
 
 void ProductManagerWindow::empty_search_box() {
@@ -256,9 +256,7 @@ void ProductManagerWindow::empty_search_box() {
 void ProductManagerWindow::empty_panel() {
   empty_goods_form(goods_form(), false);
   m_quantity->set_text(QString());
-  const GoodsFlags& flags = *m_form.flags;
-  for (TextBox* box : {flags.status_box(), flags.points_box(), flags.discount_box()})
-    box->set_text(QString());
+  m_form.flags->clear();
   m_loaded = GoodsRow();
 }
 
@@ -269,7 +267,7 @@ void ProductManagerWindow::show_selected_goods() {
   show_goods(chosen ? chosen->text(kIdColumn).toStdString() : std::string());
 }
 
-void ProductManagerWindow::show_goods(const std::string& id) {
+void ProductManagerWindow::show_goods(std::string id) {
   PleaseWait wait(m_services.please_wait, m_services.databases);
   const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
   fill_name_box(m_form.category, all_categories(m_services.databases.store_db));
@@ -301,7 +299,7 @@ void ProductManagerWindow::save_goods_panel() {
     return;
   const bool saved = save_goods_form(m_services, m_loaded, goods_form());
   empty_search_box();
-  if (saved) show_goods(m_form.id->text_utf8());
+  if (saved) show_goods(m_loaded.id);
 }
 
 void ProductManagerWindow::delete_selected_goods() {
@@ -309,7 +307,7 @@ void ProductManagerWindow::delete_selected_goods() {
   if (!busy) return;
   if (!goods_shown()) return;
   if (!ask_yes(m_services.messages, "您确定要删除这个商品吗？") || m_form.boxes.name->text().isEmpty()) return;
-  const QString id = m_form.id->text();
+  const QString id = qs(m_loaded.id);
   bool deleted = false;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
@@ -343,7 +341,7 @@ void ProductManagerWindow::delete_ticked_goods() {
       // user is told, the loop goes on.
       const QString id = item->text(kIdColumn);
       if (!delete_goods(m_services.databases.store_db, id.toStdString())) ++failed;
-      else if (id == m_form.id->text()) shown_deleted = true;
+      else if (id == qs(m_loaded.id)) shown_deleted = true;
     }
   }
   if (shown_deleted) empty_panel();
@@ -356,19 +354,20 @@ void ProductManagerWindow::delete_ticked_goods() {
 
 void ProductManagerWindow::move_goods_stock(StockDirection direction) {
   if (m_form.boxes.barcode->text().isEmpty()) return;  // no goods shown
-  if (m_form.id->text().isEmpty()) {
+  if (m_loaded.id.empty()) {
     // A barcode typed into the empty panel names no goods row.
     m_services.toast.show(kChooseGoods);
     return;
   }
   StockMoveForm form;
+  form.goods_id = m_loaded.id;
   form.goods = goods_form();
   form.quantity = m_quantity;
   form.needs_barcode = true;
   form.running = &m_moving_stock;
   form.after_move = [this] {
     empty_search_box();
-    show_goods(m_form.id->text_utf8());
+    show_goods(m_loaded.id);
   };
   move_stock(m_services, form, direction);
 }

@@ -53,7 +53,9 @@ class ProductManagerWindow : public QDialog {
 
   void list_goods(const GoodsRows& rows);
   void set_list_row(QTreeWidgetItem* item, const GoodsRow& row);
-  void show_goods(const std::string& id);
+  // Takes the id by value: it is often the loaded row's own, which the
+  // look-up replaces.
+  void show_goods(std::string id);
   void empty_panel();
   void empty_search_box();
   bool goods_shown() const;
@@ -72,14 +74,16 @@ class ProductManagerWindow : public QDialog {
   QPushButton* m_delete = nullptr;
   QPushButton* m_increase = nullptr;
   QPushButton* m_decrease = nullptr;
-  // The editor panel: boxes, category and supplier lists, flags, id box.
+  // The editor panel: boxes, category and supplier lists, flags, the box
+  // showing the id.
   GoodsForm m_form;
   GoodsForm goods_form() const { return m_form; }
   QMenu* m_menu = nullptr;
   QCheckBox* m_all = nullptr;
 
-  // The goods row as the panel was filled from it: a save writes only the
-  // columns the user changed since.
+  // The goods row as the panel was filled from it, none when the panel is
+  // empty: its id is the row a save, a delete and a stock move go to, and a
+  // save writes only the columns the user changed since.
   GoodsRow m_loaded;
 
   // Drag-ticking: the row where the left button went down, the row the

@@ -124,7 +124,7 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
 
 void move_stock(Services& services, const StockMoveForm& form, StockDirection direction) {
   const GoodsBoxes& boxes = form.goods.boxes;
-  if (!form.quantity || !form.goods.id || !boxes.barcode || !boxes.name || !boxes.stock) return;
+  if (!form.quantity || !boxes.barcode || !boxes.name || !boxes.stock) return;
   bool alone = false;  // a form without a mark of its window's own
   ReentryGuard guard(form.running ? *form.running : alone);
   if (!guard) return;
@@ -149,7 +149,7 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
       services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) == answer::kYes;
   if (yes) {
     StockMoveRequest request;
-    request.goods_id = form.goods.id->text_utf8();
+    request.goods_id = form.goods_id;
     request.quantity = quantity;
     request.direction = direction;
     request.operator_name = services.session.cashier;

@@ -25,7 +25,7 @@ enum class StockDirection { Increase, Decrease };
 // --- the move itself (no windows) ------------------------------------------------
 
 struct StockMoveRequest {
-  std::string goods_id;       // the row, as the window's id box shows it
+  std::string goods_id;       // the row the window loaded
   std::string quantity;       // as typed
   StockDirection direction = StockDirection::Increase;
   std::string operator_name;  // account name written into the record
@@ -65,9 +65,11 @@ StockMoveResult apply_stock_move(const DbHandle& db, const StockMoveRequest& req
 
 // --- the move from a goods window ---------------------------------------------------
 
-// What a goods window hands to move_stock: its goods form and quantity box,
-// and how it shows the stored row again after a move.
+// What a goods window hands to move_stock: the row id of the goods it
+// loaded, its goods form and quantity box, and how it shows the stored row
+// again after a move.
 struct StockMoveForm {
+  std::string goods_id;
   GoodsForm goods;
   TextBox* quantity = nullptr;
   // True for a window whose empty barcode box means "no goods shown": a

@@ -74,7 +74,7 @@ void MemberClassWindow::create_controls() {
       "透明标签6", "修改说明： \r\n先选择分类再输入折扣\r\n点击修改按钮即可修改", this,
       {430, 176, 350, 80});
   change_help->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  // The row id of the chosen class: the key of every change.
+  // Shows the row id of the chosen class, which m_chosen_class_id keeps.
   m_chosen_id = make_till_box("编辑框4", this, {430, 230, 80, 20});
   m_chosen_id->hide();
 }
@@ -104,7 +104,8 @@ void MemberClassWindow::load_member_class_list() {
 
 void MemberClassWindow::show_selected_member_class() {
   if (m_classes->currentText().isEmpty()) return;
-  m_chosen_id->set_text(m_classes->currentData(kIdRole).toString());
+  m_chosen_class_id = m_classes->currentData(kIdRole).toString().toStdString();
+  m_chosen_id->set_text(m_chosen_class_id);
   m_chosen_factor->set_text(m_classes->currentData(kFactorRole).toString());
 }
 
@@ -161,7 +162,7 @@ void MemberClassWindow::change_member_class() {
   // No class found since the window opened, or one deleted meanwhile: the
   // change matched nothing and is not reported as done.
   const RowChange changed = kasvel::change_member_class(
-      m_services.databases.store_db, m_chosen_id->text_utf8(), name, factor);
+      m_services.databases.store_db, m_chosen_class_id, name, factor);
   if (changed != RowChange::Done) {
     m_services.toast.show("修改失败！");
     return;

@@ -7,6 +7,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QComboBox;
 
 namespace kasvel {
@@ -40,11 +42,14 @@ class MemberClassWindow : public QDialog {
 
   Services& m_services;
   bool m_busy = false;
+  // The row id of the class last chosen from the list, "" before the first
+  // choice: the key of every change.
+  std::string m_chosen_class_id;
   TextBox* m_new_name = nullptr;       // "编辑框1"
   TextBox* m_new_factor = nullptr;     // "编辑框2"
   QComboBox* m_classes = nullptr;      // "组合框1"
   TextBox* m_chosen_factor = nullptr;  // "编辑框3"
-  TextBox* m_chosen_id = nullptr;      // "编辑框4", hidden
+  TextBox* m_chosen_id = nullptr;      // "编辑框4", hidden: shows m_chosen_class_id
   ButtonPair m_add;     // "按钮1" and "图形按钮1"
   ButtonPair m_reload;  // "按钮3" and "图形按钮2"
   ButtonPair m_change;  // "按钮2" and "图形按钮3"

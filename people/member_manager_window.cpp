@@ -172,6 +172,7 @@ void MemberManagerWindow::create_panel() {
 
   m_save = make_till_button("图形按钮2", "保存修改", panel, {kLabelX, y + 8, 150, 44});
   m_delete = make_till_button("图形按钮4", "删除会员", panel, {kLabelX + 158, y + 8, 150, 44});
+  // Shows the row id of the loaded member; the panel works from m_loaded.
   m_id = make_till_box("会员ID", this, {0, 0, 10, 10});
   m_id->hide();
 }
@@ -259,7 +260,7 @@ void MemberManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 
 // --- the panel ----------------------------------------------------------------------
 
-std::string MemberManagerWindow::loaded_member_id() const { return m_id->text_utf8(); }
+std::string MemberManagerWindow::loaded_member_id() const { return m_loaded.id; }
 
 std::string MemberManagerWindow::row_id(const QTreeWidgetItem* row) const {
   // The running number counts the rows of this filling from 1.
@@ -333,7 +334,7 @@ Member MemberManagerWindow::panel_member() const {
 void MemberManagerWindow::save_member_panel() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
-  if (m_card->text().isEmpty() || m_id->text().isEmpty()) {
+  if (m_card->text().isEmpty() || m_loaded.id.empty()) {
     m_services.toast.show(kNoMemberLoaded);
     return;
   }
@@ -364,7 +365,7 @@ void MemberManagerWindow::delete_loaded_member() {
   if (m_list->selectedItems().isEmpty()) return;
   // The member loaded into the panel, whichever row is selected; without
   // one, nothing is sent.
-  const std::string id = m_id->text_utf8();
+  const std::string id = m_loaded.id;
   RowChange deleted = RowChange::Failed;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);

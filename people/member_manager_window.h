@@ -70,7 +70,9 @@ class MemberManagerWindow : public QDialog {
 
   Services& m_services;
   bool m_busy = false;
-  // The member as the panel was filled from it.
+  // The member as the panel was filled from it, none when it is empty: its
+  // id is the row a save or delete goes to. The hidden box "会员ID" only
+  // shows that id.
   Member m_loaded;
   // The row id of each list row, by running number.
   std::vector<std::string> m_row_ids;

@@ -47,6 +47,7 @@ void MemberPurchasesWindow::create_controls() {
   make_till_label({}, "总消费件数：", this, {400, 414, 100, 32});
   m_count = make_till_box("编辑框2", this, {500, 414, 250, 32});
   m_count->setReadOnly(true);
+  // Shows the chosen order, which m_chosen_order keeps.
   m_chosen = make_till_box("编辑框3", this, {16, 414, 80, 20});
   m_chosen->hide();
 }
@@ -84,14 +85,15 @@ void MemberPurchasesWindow::show_member_orders(std::vector<OrderHead> orders) {
   emit consumption_shown();
 }
 
-std::string MemberPurchasesWindow::chosen_order() const { return m_chosen->text_utf8(); }
+std::string MemberPurchasesWindow::chosen_order() const { return m_chosen_order; }
 
 void MemberPurchasesWindow::open_order(QTreeWidgetItem* item) {
   const int row = item ? m_list->indexOfTopLevelItem(item) : -1;
   // A double click beside the rows chooses no order: there is nothing to
   // show.
   if (row < 0 || row >= static_cast<int>(m_orders.size())) return;
-  m_chosen->set_text(m_orders[static_cast<std::size_t>(row)].order);
+  m_chosen_order = m_orders[static_cast<std::size_t>(row)].order;
+  m_chosen->set_text(m_chosen_order);
   m_services.windows.open(people_names::kMemberOrderDetailWindow, this);
 }
 

@@ -32,7 +32,7 @@ class MemberPurchasesWindow : public QDialog {
   void load_member_consumption();
   // Shows the orders read, and the total (window thread).
   void show_member_orders(std::vector<OrderHead> orders);
-  // The order of the row double-clicked ("编辑框3").
+  // The order of the row last double-clicked, "" before the first.
   std::string chosen_order() const;
   // The double click on a row: opens the order's lines.
   void open_order(QTreeWidgetItem* item);
@@ -47,10 +47,11 @@ class MemberPurchasesWindow : public QDialog {
   Services& m_services;
   std::string m_card;
   std::vector<OrderHead> m_orders;  // as shown, row by row
+  std::string m_chosen_order;
   QTreeWidget* m_list = nullptr;
   TextBox* m_total = nullptr;   // "编辑框1"
   TextBox* m_count = nullptr;   // "编辑框2"
-  TextBox* m_chosen = nullptr;  // "编辑框3"
+  TextBox* m_chosen = nullptr;  // "编辑框3", hidden: shows m_chosen_order
 };
 
 }  // namespace kasvel

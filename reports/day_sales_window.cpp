@@ -29,7 +29,8 @@ DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
   const int y = kOwnControlsTop;
   make_report_caption(this, nullptr, "查询日期：", {110, y + 9, 106, 36});
   m_picker = make_date_picker(this, "日期框1", today_by(services.clock), {220, y + 9, 180, 36});
-  // Carries the day to the query; the picker shows it.
+  // Shows the picked day as the query asks for it; the query takes it from
+  // the picker.
   m_day = new QLineEdit(this);
   m_day->setObjectName("编辑框3");
   m_day->setReadOnly(true);
@@ -44,14 +45,16 @@ DaySalesWindow::DaySalesWindow(Services& services, QWidget* parent)
   make_day_text();
 }
 
-void DaySalesWindow::make_day_text() {
+std::string DaySalesWindow::picked_day() const {
   const QDate d = m_picker->date();
-  m_day->setText(QString::fromStdString(sales_day_text(d.year(), d.month(), d.day())));
+  return sales_day_text(d.year(), d.month(), d.day());
 }
+
+void DaySalesWindow::make_day_text() { m_day->setText(QString::fromStdString(picked_day())); }
 
 void DaySalesWindow::query_day_sales() {
   PleaseWait wait(m_services.please_wait, m_services.databases);
-  show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString()));
+  show_sales(sales_of_day(m_services.databases.store_db, picked_day()));
 }
 
 }  // namespace kasvel

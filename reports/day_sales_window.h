@@ -4,6 +4,8 @@
 
 #include "sales_list_window.h"
 
+#include <string>
+
 class QDateEdit;
 class QLineEdit;
 
@@ -13,11 +15,13 @@ class DaySalesWindow : public SalesListWindow {
  public:
   explicit DaySalesWindow(Services& services, QWidget* parent = nullptr);
 
-  // Lists the day of "编辑框3" afresh.
+  // Lists the picked day afresh.
   void query_day_sales();
 
  private:
-  // "编辑框3" := the picked day, month and day two digits wide (2016-08-01).
+  // The picked day, month and day two digits wide (2016-08-01).
+  std::string picked_day() const;
+  // "编辑框3", hidden, shows the picked day; nothing reads it.
   void make_day_text();
 
   QDateEdit* m_picker = nullptr;

@@ -57,21 +57,56 @@ TEST(GoodsFormTest, ARefillEmptiesTheBoxUnlessTheNamesCouldNotBeRead) {
   EXPECT_EQ(box->currentText(), "");
 }
 
-TEST(GoodsFormTest, FlagsShowWhatTheirBoxesHold) {
+// The flags and the row id live in the form's window, not in the hidden
+// boxes that show them: whatever those boxes are made to hold, the form
+// reads the flags it was given and no id.
+TEST(GoodsFormTest, FlagsAndTheIdAreShownByTheirHiddenBoxesNeverReadFromThem) {
   QWidget window;
-  GoodsFlags flags(&window);
-  flags.status_box()->set_text(QString("停售"));  // a value an import may leave
-  flags.points_box()->set_text(QString("禁用"));
-  flags.show_flags();
+  GoodsForm form;
+  form.flags = new GoodsFlags(&window);
+  form.id = new TextBox("ID1", &window);
   auto checked = [&](const char* name) {
     return window.findChild<QRadioButton*>(QString::fromUtf8(name))->isChecked();
   };
+  auto box_text = [&](const char* name) {
+    return window.findChild<TextBox*>(QString::fromUtf8(name))->text().toStdString();
+  };
+  auto flags_read = [&] {
+    const GoodsRow read = read_goods_form(form);
+    return read.status + "|" + read.earns_points + "|" + read.discount + "|" + read.id;
+  };
+  GoodsRow row;
+  row.id = "5";
+  row.status = "停售";  // a value an import may leave
+  row.earns_points = "禁用";
+  row.discount = "启用";
+  show_goods_form(form, row);
   EXPECT_FALSE(checked("单选框1"));
   EXPECT_TRUE(checked("单选框2"));
   EXPECT_TRUE(checked("单选框3"));
   EXPECT_TRUE(checked("单选框6"));
-  flags.reset();
-  EXPECT_EQ(flags.status_box()->text(), "启用");
+  EXPECT_EQ(box_text("商品状态") + box_text("计算积分") + box_text("允许打折"), "禁用禁用启用");
+  EXPECT_EQ(box_text("ID1"), "5");
+
+  for (const char* garbage : {"启用", "", "7"}) {
+    SCOPED_TRACE(garbage);
+    for (const char* name : {"商品状态", "计算积分", "允许打折", "ID1"})
+      window.findChild<TextBox*>(QString::fromUtf8(name))->set_text(QString::fromUtf8(garbage));
+    EXPECT_EQ(flags_read(), "禁用|禁用|启用|");
+  }
+  // The radios set the flags and their boxes show it.
+  window.findChild<QRadioButton*>("单选框1")->click();
+  EXPECT_EQ(flags_read(), "启用|禁用|启用|");
+  EXPECT_EQ(box_text("商品状态"), "启用");
+
+  // An emptied panel's flags are not set: "" is read, the radios stay.
+  form.flags->clear();
+  EXPECT_EQ(flags_read(), "|||");
+  EXPECT_EQ(box_text("商品状态"), "");
+  EXPECT_TRUE(checked("单选框1"));
+  form.flags->reset();
+  EXPECT_EQ(flags_read(), "启用|启用|启用|");
+  EXPECT_EQ(box_text("计算积分"), "启用");
   EXPECT_TRUE(checked("单选框1") && checked("单选框4") && checked("单选框6"));
 }
 
@@ -81,18 +116,15 @@ TEST(GoodsFormTest, AGoodsRowIsReadFromTheFormsOwnBoxes) {
   form.boxes.barcode = new TextBox("编辑框2", &window);
   form.boxes.name = new TextBox("编辑框3", &window);
   form.boxes.stock = new TextBox("编辑框6", &window);
-  form.id = new TextBox("ID1", &window);
   form.category = make_name_box(&window, "组合框2");
   form.boxes.barcode->set_text("690");
   form.boxes.name->set_text("可乐");
   form.boxes.stock->set_text("12");
-  form.id->set_text("5");
   form.category->setEditText("饮料");
   GoodsRow row = read_goods_form(form);
   EXPECT_EQ(row.barcode, "690");
   EXPECT_EQ(row.name, "可乐");
   EXPECT_EQ(row.stock, "12");
-  EXPECT_EQ(row.id, "5");
   EXPECT_EQ(row.category, "饮料");
   EXPECT_EQ(row.supplier, "");  // no such box in this form
 }

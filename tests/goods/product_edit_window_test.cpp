@@ -269,6 +269,44 @@ TEST_F(ProductEditTest, StockMovesUseTheStoredStockAndReloadTheRow) {
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj where pm2='雪碧'"), "30");
 }
 
+// "ID1" and the three flag boxes only show the loaded goods: whatever is
+// written into them, a save and a stock move go to the goods loaded, with
+// the flags it was loaded with, and the boxes show it again afterwards.
+TEST_F(ProductEditTest, TheHiddenBoxesAreNeverReadBack) {
+  const std::string loaded = add_goods("6901", "可乐");
+  const std::string other = add_goods("6902", "雪碧");
+  struct Action {
+    const char* what;
+    const char* quantity;
+    const char* button;
+    const char* toast;
+    const char* loaded_after;  // name|stock|flags
+  };
+  const Action kActions[] = {
+      {"save", "", "按钮3", "保存成功！", "改名|10|启用|启用|启用"},
+      {"stock in", "5", "按钮4", "商品库存增加成功！", "可乐|15|启用|启用|启用"},
+  };
+  for (const bool other_id : {true, false}) {
+    for (const Action& a : kActions) {
+      SCOPED_TRACE(std::string(a.what) + (other_id ? ", another id written" : ", emptied"));
+      tdb.exec("update spzj set pm2='可乐', jhl2='10' where spzjid2=" + loaded);
+      load("6901");
+      if (!*a.quantity) edit("编辑框1")->set_text(QString("改名"));
+      edit("编辑框5")->set_text(QString(a.quantity));
+      edit("ID1")->set_text(other_id ? other : std::string());
+      for (const char* flag : {"商品状态", "计算积分", "允许打折"})
+        edit(flag)->set_text(QString(other_id ? "禁用" : ""));
+      toast.show("-");
+      click(a.button);
+      EXPECT_EQ(toast.last_text(), a.toast);
+      EXPECT_EQ(stored(loaded, "pm2,jhl2,spzt2,jsjf2,yxdz2"), a.loaded_after);
+      EXPECT_EQ(stored(other, "pm2,jhl2,spzt2,jsjf2,yxdz2"), "雪碧|10|启用|启用|启用");
+      EXPECT_EQ(text("ID1").toStdString(), loaded);
+      EXPECT_EQ(text("商品状态"), "启用");
+    }
+  }
+}
+
 TEST_F(ProductEditTest, EveryLoadShowsAndKeepsTheBarcodePicture) {
   fs::create_directories(pictures());
   add_goods("6901234567892", "可乐");

@@ -528,6 +528,43 @@ TEST_F(ProductManagerTest, StockMovesUseTheStoredStockAndShowTheResult) {
   EXPECT_EQ(toast.last_text(), kChooseGoods);
 }
 
+// "ID1" and the three flag boxes only show what the panel holds: whatever
+// is written into them, a save, a stock move and a delete go to the goods
+// shown, with the flags it was shown with.
+TEST_F(ProductManagerTest, TheHiddenBoxesAreNeverReadBack) {
+  struct Action {
+    const char* what;
+    std::function<void()> act;
+    const char* toast;
+    const char* shown_after;  // name|stock|flags of the goods shown; "" once deleted
+  };
+  const Action kActions[] = {
+      {"save", [&] { edit("编辑框3")->set_text(QString("改名")); click("图形按钮1"); },
+       "保存成功！", "改名|10|启用|启用|启用"},
+      {"stock in", [&] { edit("编辑框7")->set_text(QString("5")); click("图形按钮5"); },
+       "商品库存增加成功！", "可乐|15|启用|启用|启用"},
+      {"delete", [&] { click("图形按钮2"); }, "恭喜！删除成功！", ""},
+  };
+  for (const bool other_id : {true, false}) {
+    for (const Action& a : kActions) {
+      SCOPED_TRACE(std::string(a.what) + (other_id ? ", another id written" : ", emptied"));
+      window.reset();
+      tdb.exec("delete from spzj");
+      const std::string shown = add_goods("6901", "可乐");
+      const std::string other = add_goods("6902", "雪碧");
+      open();
+      show(shown);
+      edit("ID1")->set_text(other_id ? other : std::string());
+      for (const char* flag : {"商品状态", "计算积分", "允许打折"})
+        edit(flag)->set_text(QString(other_id ? "禁用" : ""));
+      a.act();
+      EXPECT_EQ(toast.last_text(), a.toast);
+      EXPECT_EQ(stored(shown, "pm2,jhl2,spzt2,jsjf2,yxdz2"), a.shown_after);
+      EXPECT_EQ(stored(other, "pm2,jhl2,spzt2,jsjf2,yxdz2"), "雪碧|10|启用|启用|启用");
+    }
+  }
+}
+
 // Its spin buttons and price peek are the editors' shared ones
 // (goods_form_test); here only that they steer this window's boxes.
 TEST_F(ProductManagerTest, SpinButtonsFlagsAndThePricePeek) {

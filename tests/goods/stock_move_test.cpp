@@ -185,6 +185,7 @@ class StockMoveFormTest : public StockMoveTest {
     GoodsRow row = goods_by_id(store_db, id)->front();
     row.category = "饮料";
     show_goods_form(goods, row);
+    form.goods_id = row.id;
     form.after_move = [this] { ++reloads; };
   }
   QString box_text(const char* name) { return text_of(window, name); }

@@ -116,6 +116,23 @@ TEST_F(MemberClassWindowTest, ARepeatedNameStandsForItsFirstClass) {
   EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.75,金卡=0.85");
 }
 
+// "编辑框4" only shows the chosen class's id: whatever is written into it,
+// a change goes to the class chosen.
+TEST_F(MemberClassWindowTest, TheHiddenIdBoxIsNeverReadBack) {
+  const std::string other = tdb.scalar("select hyflid from hyfl where flmc5='金卡会员'");
+  for (const std::string& written : {other, std::string()}) {
+    SCOPED_TRACE(written);
+    tdb.exec("update hyfl set hyzk5='0.8' where flmc5='金卡'");
+    auto w = open();
+    choose(*w, 1);
+    box(*w, "编辑框4")->set_text(written);
+    box(*w, "编辑框3")->set_text("0.75");
+    click(*w, "图形按钮3");
+    EXPECT_EQ(toast.last_text(), "修改成功！");
+    EXPECT_EQ(classes(), "金卡会员=0.7,金卡=0.75");
+  }
+}
+
 TEST_F(MemberClassWindowTest, AChangeThatMatchesNoClassFails) {
   struct Case {
     const char* what;

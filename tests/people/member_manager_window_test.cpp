@@ -253,6 +253,46 @@ TEST_F(MemberManagerWindowTest, DeletesTheLoadedMemberByIdOnly) {
   (void)second;
 }
 
+// "会员ID" only shows the loaded member's id: whatever is written into it,
+// a save or a delete goes to the member loaded.
+TEST_F(MemberManagerWindowTest, TheHiddenIdBoxIsNeverReadBack) {
+  struct Action {
+    const char* what;
+    std::function<void(MemberManagerWindow&)> act;
+    const char* toast;
+    const char* loaded_after;  // the loaded member's name, "" once deleted
+  };
+  const Action kActions[] = {
+      {"save",
+       [](MemberManagerWindow& w) {
+         box(w, "编辑框3")->set_text("改名");
+         click(w, "图形按钮2");
+       },
+       "修改成功！", "改名"},
+      {"delete",
+       [this](MemberManagerWindow& w) {
+         tsv.messages.script({answer::kYes});
+         click(w, "图形按钮4");
+       },
+       "恭喜！删除成功！", ""},
+  };
+  for (const bool other_id : {true, false}) {
+    for (const Action& a : kActions) {
+      SCOPED_TRACE(std::string(a.what) + (other_id ? ", another id written" : ", emptied"));
+      tdb.exec("delete from xzhy");
+      const std::string loaded = member("8001", "王芳", "金卡");
+      const std::string other = member("8002", "李四", "金卡");
+      auto w = open();
+      load_row(*w, 0);
+      box(*w, "会员ID")->set_text(other_id ? other : std::string());
+      a.act(*w);
+      EXPECT_EQ(tsv.toast.last_text(), a.toast);
+      EXPECT_EQ(tdb.scalar("select hyxm6 from xzhy where xzhyid6=" + loaded), a.loaded_after);
+      EXPECT_EQ(tdb.scalar("select hyxm6 from xzhy where xzhyid6=" + other), "李四");
+    }
+  }
+}
+
 TEST_F(MemberManagerWindowTest, BatchDeleteAsksTwiceAndReportsWhatFailed) {
   for (const char* card : {"8001", "8002", "9001", "9002"}) member(card, "会员", "金卡");
   auto w = open();

@@ -144,6 +144,24 @@ TEST_F(MemberPurchasesTest, ADoubleClickOpensTheLinesOfThatOrder) {
   EXPECT_EQ(count, "6 件");
 }
 
+// "编辑框3" only shows the chosen order: the order window asks the history
+// for the order double-clicked, whatever is written into the box since.
+TEST_F(MemberPurchasesTest, TheHiddenOrderBoxIsNeverReadBack) {
+  add_member("8001", "王芳");
+  sell("A100", "8001", "可乐", "2", "3.5", "25");
+  sell("A101", "8001", "面包", "1", "6", "6");
+  auto w = history_of("8001");
+  std::vector<std::string> captions;
+  tsv.opener.on_open = [&](QDialog& d) { captions.push_back(d.windowTitle().toStdString()); };
+  double_click_row(*w, 0);
+  for (const char* written : {"A101", ""}) {
+    SCOPED_TRACE(written);
+    box(*w, "编辑框3")->set_text(written);
+    ASSERT_TRUE(tsv.windows.open(people_names::kMemberOrderDetailWindow, w.get()));
+  }
+  EXPECT_EQ(captions, std::vector<std::string>(3, "好邻居   会员单号明细   明细单号：A100"));
+}
+
 TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsNotWritten) {
   add_member("8001", "王芳");
   sell("A100", "8001", "可乐", "1", "3", "3");

@@ -319,6 +319,21 @@ TEST_F(SalesWindowsTest, ADayIsListedWhenAskedForAndAgainTheSame) {
   EXPECT_TRUE(tsv.messages.shown.empty());
 }
 
+// The hidden "编辑框3" only shows the picked day: the query takes the day
+// from the picker, whatever is written into the box.
+TEST_F(SalesWindowsTest, TheDayIsTakenFromThePickerNeverFromItsHiddenBox) {
+  add({{.order = "A", .amount = "30", .time = "2016-08-01 09:00:00"},
+       {.order = "C", .amount = "9", .time = "2016-08-02 09:00:00"}});
+  DaySalesWindow w(tsv.services);
+  w.findChild<QDateEdit*>("日期框1")->setDate(QDate(2016, 8, 1));
+  for (const char* written : {"2016-08-02", ""}) {
+    SCOPED_TRACE(written);
+    w.findChild<QLineEdit*>("编辑框3")->setText(written);
+    click(w, "图形按钮1");
+    EXPECT_EQ(rows(w, {0}), std::vector<QString>{"A"});
+  }
+}
+
 TEST_F(SalesWindowsTest, SalesTotalsFillOnAWorkerAndNeverAClosedWindow) {
   add({{.order = "A", .amount = "30", .time = "2015-01-01 08:00:00"},
        {.order = "A", .amount = "30", .time = "2015-01-01 08:00:00"},
