@@ -31,7 +31,8 @@ QComboBox* make_region_list(const char* name, QWidget* parent, const QRect& plac
 constexpr int kRegionListWidth = 104;
 
 // The chosen item's region id, "" while none is chosen.
-QString chosen_region_id(const QComboBox& list, int index) {
+QString chosen_region_id(const QComboBox& list) {
+  const int index = list.currentIndex();
   return index < 0 ? QString() : list.itemData(index).toString();
 }
 
@@ -58,9 +59,10 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
   caption("透明标签5", "邮  箱：", y += step_y);
   m_email = make_till_label("yonghuID11", kFetching, this, {value_x, y, value_width, height});
   caption("透明标签6", "国  家：", y += step_y);
-  m_country = make_till_label("yonghuID7", kCountry, this, {value_x, y, value_width, height});
+  make_till_label("yonghuID7", kCountry, this, {value_x, y, value_width, height});
 
-  // The id labels lie under their lists: they hold, the lists show.
+  // The id labels lie under their lists and show the ids chosen; the ids
+  // themselves are the lists' item data.
   y += step_y;
   const int list_width = kRegionListWidth;
   const QRect province_place(50, y, list_width, height), city_place(192, y, list_width, height),
@@ -126,7 +128,11 @@ void ConsigneeWindow::show_regions(QComboBox& list, const Regions& regions) {
 
 void ConsigneeWindow::lay_out_region_lists() {
   // Each list as wide as its longest name shows whole, the row closed up
-  // from the left; the window widens when the row needs it.
+  // from the left; the window widens when the row needs it. The names are
+  // measured in the font the window's style gives the lists, which they
+  // have only once polished: the first filling runs before the window is
+  // shown.
+  ensurePolished();
   QComboBox* const lists[] = {m_province, m_city, m_district};
   QLabel* const ids[] = {m_province_id, m_city_id, m_district_id};
   int x = m_region_captions[0]->x();
@@ -136,7 +142,10 @@ void ConsigneeWindow::lay_out_region_lists() {
     x += caption->width();
     const int width = std::max(kRegionListWidth, lists[k]->sizeHint().width());
     const QRect place(x, lists[k]->y(), width, lists[k]->height());
-    lists[k]->setGeometry(place);
+    // Fixed: a list sized to its items resizes itself to them a moment after
+    // they change, and would grow over the next caption.
+    lists[k]->setFixedSize(place.size());
+    lists[k]->move(place.topLeft());
     ids[k]->setGeometry(place);
     x += width + 8;
   }
@@ -146,25 +155,26 @@ void ConsigneeWindow::lay_out_region_lists() {
 void ConsigneeWindow::choose_consignee_province(int index) {
   show_regions(*m_city, std::nullopt);
   show_regions(*m_district, std::nullopt);
-  m_province_id->setText(chosen_region_id(*m_province, index));
-  m_city_id->clear();
-  m_district_id->clear();
+  show_region_ids();
   if (index < 0) return;
   show_regions(*m_city, shop_cities_of(m_services.databases.shop_db,
-                                       m_province_id->text().toStdString()));
+                                       chosen_region_id(*m_province).toStdString()));
 }
 
 void ConsigneeWindow::choose_consignee_city(int index) {
   show_regions(*m_district, std::nullopt);
-  m_city_id->setText(chosen_region_id(*m_city, index));
-  m_district_id->clear();
+  show_region_ids();
   if (index < 0) return;
   show_regions(*m_district, shop_districts_of(m_services.databases.shop_db,
-                                              m_city_id->text().toStdString()));
+                                              chosen_region_id(*m_city).toStdString()));
 }
 
-void ConsigneeWindow::choose_consignee_district(int index) {
-  m_district_id->setText(chosen_region_id(*m_district, index));
+void ConsigneeWindow::choose_consignee_district(int) { show_region_ids(); }
+
+void ConsigneeWindow::show_region_ids() {
+  m_province_id->setText(chosen_region_id(*m_province));
+  m_city_id->setText(chosen_region_id(*m_city));
+  m_district_id->setText(chosen_region_id(*m_district));
 }
 
 void ConsigneeWindow::submit_consignee_data() {
@@ -183,10 +193,10 @@ void ConsigneeWindow::submit_consignee_data() {
   row.user_id = m_user->id;
   row.consignee = m_consignee->text_utf8();
   row.email = m_user->email;
-  row.country = m_country->text().toStdString();
-  row.province = m_province_id->text().toStdString();
-  row.city = m_city_id->text().toStdString();
-  row.district = m_district_id->text().toStdString();
+  row.country = kCountry;
+  row.province = chosen_region_id(*m_province).toStdString();
+  row.city = chosen_region_id(*m_city).toStdString();
+  row.district = chosen_region_id(*m_district).toStdString();
   row.address = m_address->text_utf8();
   row.phone = m_tel->text_utf8();
   row.id_number = m_shenfen->text_utf8();

@@ -8,7 +8,8 @@
 // (a WebUserStep) and work on its order.
 //
 // Each region list keeps the region's id with its item, so a city or
-// district name that several regions share still gives the one chosen.
+// district name that several regions share still gives the one chosen; the
+// id labels under the lists only show it.
 
 #include "web_user_step.h"
 #include "web_users.h"
@@ -46,13 +47,14 @@ class ConsigneeWindow : public QDialog {
   // The combo's items are replaced by `regions`, none chosen.
   void show_regions(QComboBox& list, const Regions& regions);
   void lay_out_region_lists();
+  // The labels under the lists show the region ids chosen.
+  void show_region_ids();
 
   Services& m_services;
   WebUserStep& m_step;
   std::optional<WebUser> m_user;
   QLabel* m_user_id = nullptr;
   QLabel* m_email = nullptr;
-  QLabel* m_country = nullptr;
   TextBox* m_consignee = nullptr;
   TextBox* m_shenfen = nullptr;
   TextBox* m_tel = nullptr;

@@ -3,7 +3,7 @@
 #include "clock.h"
 #include "crossborder_panel.h"
 #include "online_window_names.h"
-#include "payment_browser.h"
+#include "payment_pages.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
 #include "run_directory.h"
@@ -18,8 +18,6 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
-#include <QUrl>
-#include <QUrlQuery>
 
 #include <cmath>
 
@@ -65,7 +63,32 @@ void renew_shop_connection(Services& services, const ShopSettings& settings) {
       connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
 }
 
-std::string text_of(const QLabel* label) { return label->text().toStdString(); }
+// A row's text for the cashier: the value, or the missing mark.
+QString row_text(const std::optional<std::string>& value) {
+  return value ? qs(*value) : QString::fromUtf8(kMissing);
+}
+
+// A text as a label of fixed size can show it: whole when its wrapped lines
+// fit the label's height, else cut where they still fit, with "…" at the end
+// (a line cut through its glyphs would hide that anything is missing). The
+// whole text is on hover either way.
+void show_whole_or_elided(QLabel& label, const QString& text) {
+  // Measured in the font the window's style gives the label, which it has
+  // only once polished.
+  label.ensurePolished();
+  label.setToolTip(text);
+  label.setText(text);
+  const auto fits = [&label] { return label.heightForWidth(label.width()) <= label.height(); };
+  if (fits()) return;
+  qsizetype shown = 0, cut = text.size();  // `shown` characters fit with "…", `cut` do not
+  while (cut - shown > 1) {
+    const qsizetype middle = (shown + cut) / 2;
+    label.setText(text.left(middle) + QStringLiteral("…"));
+    (fits() ? shown : cut) = middle;
+  }
+  if (shown > 0 && text.at(shown - 1).isHighSurrogate()) --shown;
+  label.setText(text.left(shown) + QStringLiteral("…"));
+}
 
 // The Unix time of a local date-time of the till's clock, whole seconds.
 std::string unix_time_text(const DateTime& t) {
@@ -114,8 +137,9 @@ CrossBorderOrderWindow::CrossBorderOrderWindow(Services& services, CrossBorderPa
   const ShopSettings settings = m_services.settings();
   renew_shop_connection(m_services, settings);
   set_shop_title(*this, settings, "提交信息");
-  m_banner->setText(qs("跨境应付金额：" + m_panel.cart().total_text()));
-  m_services.speech.speak_text(text_of(m_banner) + "  请登录后提交订单！");
+  const std::string banner = "跨境应付金额：" + m_panel.cart().total_text();
+  m_banner->setText(qs(banner));
+  m_services.speech.speak_text(banner + "  请登录后提交订单！");
 }
 
 void CrossBorderOrderWindow::create_controls() {
@@ -129,24 +153,25 @@ void CrossBorderOrderWindow::create_controls() {
     const char* value_name;
     QLabel** value;
   };
-  const Row rows[] = {{"透明标签2", "会员卡号：", "透明标签3", &m_card},
-                      {"透明标签5", "会员姓名：", "透明标签4", &m_consignee},
-                      {"透明标签7", "会员电话：", "透明标签6", &m_phone},
-                      {"透明标签9", "身份证号：", "透明标签8", &m_id_number},
-                      {"透明标签11", "联系地址：", "透明标签10", &m_address},
-                      {"透明标签13", "网站用户：", "透明标签12", &m_user_name}};
+  const Row rows[] = {{"透明标签2", "会员卡号：", "透明标签3", &m_card_label},
+                      {"透明标签5", "会员姓名：", "透明标签4", &m_consignee_label},
+                      {"透明标签7", "会员电话：", "透明标签6", &m_phone_label},
+                      {"透明标签9", "身份证号：", "透明标签8", &m_id_number_label},
+                      {"透明标签11", "联系地址：", "透明标签10", &m_address_label},
+                      {"透明标签13", "网站用户：", "透明标签12", &m_user_name_label}};
   int y = 80;
   for (const Row& row : rows) {
     // The address takes two lines, wrapped, so that the cashier can check a
-    // long one whole before submitting; its whole text is on hover as well.
-    const bool address = row.value == &m_address;
+    // long one before submitting; one longer still ends in "…", and its
+    // whole text is on hover.
+    const bool address = row.value == &m_address_label;
     const int height = address ? 42 : 24;
     make_row_label(row.caption_name, row.caption, this, {16, y, 80, 24});
     *row.value = make_row_label(row.value_name, kMissing, this, {96, y, 336, height});
     y += height + 8;
   }
-  m_address->setWordWrap(true);
-  m_address->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  m_address_label->setWordWrap(true);
+  m_address_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   m_register = make_picture_button("注册", "注册", this, {16, 288, 192, 40});
   m_login = make_picture_button("登录", "登录", this, {232, 288, 192, 40});
   make_row_label("透明标签14", "选择付款方式：", this, {16, 336, 104, 23});
@@ -156,17 +181,17 @@ void CrossBorderOrderWindow::create_controls() {
   m_submit = make_picture_button("注册1", "提交订单", this, {16, 368, 408, 40});
   m_submit->hide();
 
-  m_user_id = make_hidden_box("ID", this);
-  m_order_id = make_hidden_box("订单号ID", this);
-  m_alipay_return = make_hidden_box("支付宝回调地址", this);
-  m_alipay_trade = make_hidden_box("交易号", this);
-  m_wechat_return = make_hidden_box("微信回调地址", this);
-  m_wechat_trade = make_hidden_box("微信交易号", this);
-  m_email = make_hidden_label("邮箱", this);
-  m_province = make_hidden_label("省", this);
-  m_city = make_hidden_label("市", this);
-  m_district = make_hidden_label("区", this);
-  m_pay_id = make_hidden_label("付款方式", this);
+  m_buyer_id_box = make_hidden_box("ID", this);
+  m_order_id_box = make_hidden_box("订单号ID", this);
+  m_alipay_return_box = make_hidden_box("支付宝回调地址", this);
+  m_alipay_trade_box = make_hidden_box("交易号", this);
+  m_wechat_return_box = make_hidden_box("微信回调地址", this);
+  m_wechat_trade_box = make_hidden_box("微信交易号", this);
+  m_email_label = make_hidden_label("邮箱", this);
+  m_province_label = make_hidden_label("省", this);
+  m_city_label = make_hidden_label("市", this);
+  m_district_label = make_hidden_label("区", this);
+  m_pay_id_label = make_hidden_label("付款方式", this);
 
   connect(m_register, &QPushButton::clicked, this,
           [this] { m_services.windows.open(online_names::kWebRegisterWindow, this); });
@@ -174,7 +199,6 @@ void CrossBorderOrderWindow::create_controls() {
           [this] { m_services.windows.open(online_names::kWebLoginWindow, this); });
   connect(m_submit, &QPushButton::clicked, this, [this] { submit_crossborder_order(); });
   connect(m_pay_kinds, &QComboBox::activated, this, [this] { look_up_pay_id(); });
-  connect(m_alipay_return, &TextBox::changed, this, [this] { take_alipay_trade_number(); });
 }
 
 // ----- the order's face for the payment windows -----
@@ -187,90 +211,97 @@ QString CrossBorderOrderWindow::order_amount() const {
   return qs(text_before(m_panel.cart().total_text(), " 元"));
 }
 
-QString CrossBorderOrderWindow::submitted_order_id() const { return m_order_id->text(); }
-QString CrossBorderOrderWindow::alipay_trade_number() const { return m_alipay_trade->text(); }
+QString CrossBorderOrderWindow::submitted_order_id() const { return qs(m_order_id); }
 
 void CrossBorderOrderWindow::set_alipay_return_address(const QString& address) {
-  m_alipay_return->set_text(address);
+  // The trade number is the return address's parameter "trade_no",
+  // wherever it stands.
+  m_alipay_return = {address.toStdString(), alipay_trade_number(address).toStdString()};
+  show_order_state();
 }
 
 void CrossBorderOrderWindow::set_wechat_return(const QString& address,
                                                const QString& transaction_number) {
-  m_wechat_return->set_text(address);
-  m_wechat_trade->set_text(transaction_number);
+  m_wechat_return = {address.toStdString(), transaction_number.toStdString()};
+  show_order_state();
 }
 
-void CrossBorderOrderWindow::take_alipay_trade_number() {
-  // The return address's query, parameter by parameter: the trade number
-  // is found wherever it stands, also as the last or the first parameter.
-  const QUrlQuery query(QUrl(m_alipay_return->text()).query(QUrl::FullyEncoded));
-  m_alipay_trade->set_text(query.queryItemValue("trade_no", QUrl::FullyDecoded));
+void CrossBorderOrderWindow::show_order_state() {
+  m_card_label->setText(row_text(m_buyer_card));
+  m_user_name_label->setText(row_text(m_buyer_name));
+  m_buyer_id_box->set_text(m_buyer_id);
+  const ConsigneeRow none;
+  const ConsigneeRow& c = m_consignee ? *m_consignee : none;
+  const auto row = [this](const std::string& value) {
+    return m_consignee ? qs(value) : QString::fromUtf8(kMissing);
+  };
+  m_consignee_label->setText(row(c.consignee));
+  m_phone_label->setText(row(c.phone));
+  m_id_number_label->setText(row(c.id_number));
+  if (m_consignee) {
+    show_whole_or_elided(*m_address_label, qs(c.address));
+  } else {
+    m_address_label->setText(QString::fromUtf8(kMissing));
+    m_address_label->setToolTip(QString());
+  }
+  m_email_label->setText(qs(c.email));
+  m_province_label->setText(qs(c.province));
+  m_city_label->setText(qs(c.city));
+  m_district_label->setText(qs(c.district));
+  m_pay_id_label->setText(qs(m_pay_id));
+  m_order_id_box->set_text(m_order_id);
+  m_alipay_return_box->set_text(m_alipay_return.address);
+  m_alipay_trade_box->set_text(m_alipay_return.trade_number);
+  m_wechat_return_box->set_text(m_wechat_return.address);
+  m_wechat_trade_box->set_text(m_wechat_return.trade_number);
 }
 
 // ----- the web user -----
 
 void CrossBorderOrderWindow::set_web_user(const QString& card, const QString& user_name) {
-  m_card->setText(card);
-  m_user_name->setText(user_name);
+  m_buyer_card = card.toStdString();
+  m_buyer_name = user_name.toStdString();
   // Another buyer's id must not carry over: the new buyer's follows, or it
   // is read again by the name.
-  m_user_id->set_text(QString());
+  m_buyer_id.clear();
+  show_order_state();
 }
 
 void CrossBorderOrderWindow::set_web_user_id(const QString& user_id) {
-  m_user_id->set_text(user_id);
+  m_buyer_id = user_id.toStdString();
+  show_order_state();
 }
 
-QString CrossBorderOrderWindow::web_user_name() const {
-  return m_user_name->text() == QString::fromUtf8(kMissing) ? QString() : m_user_name->text();
-}
+QString CrossBorderOrderWindow::web_user_name() const { return qs(m_buyer_name.value_or("")); }
 
-QString CrossBorderOrderWindow::web_user_id() const { return m_user_id->text(); }
+QString CrossBorderOrderWindow::web_user_id() const { return qs(m_buyer_id); }
 
-bool CrossBorderOrderWindow::has_web_user_address() const {
-  for (const QLabel* row : {m_consignee, m_phone, m_id_number, m_address})
-    if (row->text() == QString::fromUtf8(kMissing)) return false;
-  return true;
-}
-
-void CrossBorderOrderWindow::reset_web_user_rows() {
-  for (QLabel* row : {m_consignee, m_phone, m_id_number, m_address})
-    row->setText(QString::fromUtf8(kMissing));
-  for (QLabel* holder : {m_email, m_province, m_city, m_district}) holder->clear();
-}
+bool CrossBorderOrderWindow::has_web_user_address() const { return m_consignee.has_value(); }
 
 bool CrossBorderOrderWindow::web_user_complete() const {
-  for (const QLabel* row : {m_card, m_consignee, m_phone, m_id_number, m_address, m_user_name})
-    if (row->text() == QString::fromUtf8(kMissing)) return false;
-  return true;
+  return m_buyer_card && m_buyer_name && m_consignee;
 }
 
 void CrossBorderOrderWindow::load_web_user_for_order() {
   m_pay_kinds->clear();
-  m_pay_id->clear();
-  // The consignee and customs rows are the loaded buyer's only: a buyer
+  m_pay_id.clear();
+  // The consignee and customs data are the loaded buyer's only: a buyer
   // without an address shows none, not the previous buyer's.
-  reset_web_user_rows();
+  m_consignee.reset();
   const DbHandle db = m_services.databases.shop_db;
-  if (db) {
-    if (const auto user =
-            buyer_of_order(db, m_user_id->text_utf8(), m_user_name->text().toStdString())) {
-      m_user_id->set_text(user->user_id);
-      m_card->setText(qs(user->card));
+  // Nobody named yet: nobody to look for (an empty name would find a user
+  // stored without one).
+  if (db && (m_buyer_name || !m_buyer_id.empty())) {
+    if (const auto user = buyer_of_order(db, m_buyer_id, m_buyer_name.value_or(""))) {
+      m_buyer_id = user->user_id;
+      m_buyer_card = user->card;
     }
   }
-  if (const auto c = consignee_of_web_user(db, m_user_id->text_utf8())) {
-    m_user_id->set_text(c->user_id);
-    m_consignee->setText(qs(c->consignee));
-    m_phone->setText(qs(c->phone));
-    m_id_number->setText(qs(c->id_number));
-    m_address->setText(qs(c->address));
-    m_address->setToolTip(m_address->text());
-    m_email->setText(qs(c->email));
-    m_province->setText(qs(c->province));
-    m_city->setText(qs(c->city));
-    m_district->setText(qs(c->district));
+  if (auto c = consignee_of_web_user(db, m_buyer_id)) {
+    m_buyer_id = c->user_id;
+    m_consignee = std::move(*c);
   }
+  show_order_state();
   for (const std::string& name : offered_payment_kinds(db)) m_pay_kinds->addItem(qs(name));
   show_order_submit_when_complete();
 }
@@ -294,9 +325,12 @@ void CrossBorderOrderWindow::show_order_submit_when_complete() {
 }
 
 void CrossBorderOrderWindow::look_up_pay_id() {
+  // A kind without a payment id keeps the id found before.
   if (const auto id = touch_payment_id(m_services.databases.shop_db,
-                                       m_pay_kinds->currentText().toStdString()))
-    m_pay_id->setText(qs(*id));
+                                       m_pay_kinds->currentText().toStdString())) {
+    m_pay_id = *id;
+    show_order_state();
+  }
 }
 
 // ----- submitting -----
@@ -315,12 +349,14 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
     m_services.toast.show("请选择跨境商品后再提交订单！", 300);
     return;
   }
-  // A web payment page that cannot open in this run: said before an order
-  // that could not be paid is stored.
-  if (pays_on_web_page() && !web_payment_pages_can_open(m_services.windows)) {
-    m_services.messages.tell(payment_page_needs_restart_text(), kNoticeTitle, Icon::Warning);
-    return;
-  }
+  // A web payment page that cannot open in this run (no address of its
+  // own, or no browser): said before an order that could not be paid is
+  // stored.
+  if (const std::optional<WebPaymentPage> page = chosen_web_page())
+    if (const auto why = web_payment_page_unavailable(settings, m_services.windows, *page)) {
+      m_services.messages.tell(*why, kNoticeTitle, Icon::Warning);
+      return;
+    }
   if (m_services.messages.ask("确定提交跨境订单吗？如需修改请点否！", kNoticeTitle,
                               Buttons::YesNo, Icon::Question) != answer::kYes) {
     guard.release();
@@ -330,18 +366,20 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   const std::string add_time = unix_time_text(m_services.clock.now());
   look_up_pay_id();
 
+  // The buyer's data as loaded, whole: the address label may show it cut.
+  const ConsigneeRow c = m_consignee.value_or(ConsigneeRow{});
   ShopOrder order;
   order.order_sn = cart.order_number();
-  order.user_id = m_user_id->text_utf8();
-  order.consignee = text_of(m_consignee);
-  order.email = text_of(m_email);
-  order.province = text_of(m_province);
-  order.city = text_of(m_city);
-  order.district = text_of(m_district);
-  order.address = text_of(m_address);
-  order.phone = text_of(m_phone);
-  order.id_number = text_of(m_id_number);
-  order.pay_id = text_of(m_pay_id);
+  order.user_id = m_buyer_id;
+  order.consignee = c.consignee;
+  order.email = c.email;
+  order.province = c.province;
+  order.city = c.city;
+  order.district = c.district;
+  order.address = c.address;
+  order.phone = c.phone;
+  order.id_number = c.id_number;
+  order.pay_id = m_pay_id;
   order.pay_name = m_pay_kinds->currentText().toStdString();
   order.amount = order_amount().toStdString();
   order.add_time = add_time;
@@ -355,15 +393,18 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
     m_services.messages.tell("跨境订单提交失败：" + stored.error, kNoticeTitle, Icon::Warning);
     return;
   }
-  m_order_id->set_text(stored.order_id);
+  m_order_id = stored.order_id;
+  show_order_state();
   m_services.speech.speak_text("订单提交成功，请在弹出页面扫码支付！");
   open_payment_step();
 }
 
-bool CrossBorderOrderWindow::pays_on_web_page() const {
+std::optional<WebPaymentPage> CrossBorderOrderWindow::chosen_web_page() const {
   const QString kind = m_pay_kinds->currentText();
-  return !m_services.settings().offline_qr_payment_on() &&
-         (kind == "支付宝" || kind == "新版本微信支付电脑版");
+  if (m_services.settings().offline_qr_payment_on()) return std::nullopt;
+  if (kind == "支付宝") return WebPaymentPage::Alipay;
+  if (kind == "新版本微信支付电脑版") return WebPaymentPage::Wechat;
+  return std::nullopt;
 }
 
 void CrossBorderOrderWindow::open_payment_step() {
@@ -399,11 +440,11 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
   const CrossBorderCart& cart = m_panel.cart();
   const std::string now = now_text(m_services.clock.now());
   ShopOrderPayment payment;
-  payment.order_id = m_order_id->text_utf8();
+  payment.order_id = m_order_id;
   payment.amount = order_amount().toStdString();
   payment.paid_at = now;
-  payment.trade_no = kind == CrossBorderPayment::AlipayPage   ? m_alipay_trade->text_utf8()
-                     : kind == CrossBorderPayment::WechatPage ? m_wechat_trade->text_utf8()
+  payment.trade_no = kind == CrossBorderPayment::AlipayPage   ? m_alipay_return.trade_number
+                     : kind == CrossBorderPayment::WechatPage ? m_wechat_return.trade_number
                                                               : std::string(way.kind_text);
   payment.store_database = settings.store_database();
   payment.sale = {cart.order_number(), cart.total_text(), now, m_services.session.cashier,

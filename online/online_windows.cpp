@@ -19,11 +19,17 @@ namespace kasvel {
 namespace {
 
 // A page window pays the order of the window that opens it; without an
-// order, or without a browser to show the page in, none is opened.
+// order, without an address of its page or without a browser to show the
+// page in, none is opened.
 template <class PageWindow>
 QDialog* make_payment_page(Services& services, QWidget* from) {
   auto* host = dynamic_cast<CrossBorderPaymentHost*>(from);
   if (!host) return nullptr;
+  if (const auto why =
+          web_payment_page_unavailable(services.settings(), services.windows, PageWindow::kPage)) {
+    services.messages.tell(*why, kNoticeTitle, Icon::Warning);
+    return nullptr;
+  }
   auto* window = new PageWindow(services, *host);
   if (window->has_browser()) return window;
   delete window;

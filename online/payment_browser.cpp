@@ -1,5 +1,7 @@
 #include "payment_browser.h"
 
+#include "payment_pages.h"
+
 #include "shop_settings.h"
 #include "window_registry.h"
 
@@ -68,6 +70,25 @@ bool web_payment_pages_can_open(const WindowRegistry& windows) {
 
 std::string payment_page_needs_restart_text() {
   return "网页支付页面无法打开：请在设置中填写支付页面地址后重新启动程序，或改用跨境本地付款。";
+}
+
+std::string web_payment_page_address(const ShopSettings& settings, WebPaymentPage page) {
+  return page == WebPaymentPage::Alipay ? settings.alipay_page() : settings.wechat_page();
+}
+
+std::optional<std::string> web_payment_page_unavailable(const ShopSettings& settings,
+                                                        const WindowRegistry& windows,
+                                                        WebPaymentPage page) {
+  const bool browser = web_payment_pages_can_open(windows);
+  // Blanks alone name no page: the browser would show an empty one.
+  if (payment_page_address(QString::fromStdString(web_payment_page_address(settings, page)))
+          .isEmpty()) {
+    const char* setting = page == WebPaymentPage::Alipay ? "跨境支付宝支付地址" : "跨境微信支付地址";
+    return std::string("网页支付页面无法打开：请在设置的“跨境设置”中填写“") + setting + "”" +
+           (browser ? "" : "后重新启动程序") + "，或改用跨境本地付款。";
+  }
+  if (!browser) return payment_page_needs_restart_text();
+  return std::nullopt;
 }
 
 }  // namespace kasvel

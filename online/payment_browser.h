@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -47,6 +48,22 @@ void register_web_payment_browser(WindowRegistry& windows, bool prepared = true)
 // browser is registered); what the cashier is told when it cannot.
 bool web_payment_pages_can_open(const WindowRegistry& windows);
 std::string payment_page_needs_restart_text();
+
+// The two web payment pages, by the payment kind that shows them.
+enum class WebPaymentPage { Alipay, Wechat };
+
+// The page's address: [shop] "Alipay to pay" or "WeChat payment address".
+std::string web_payment_page_address(const ShopSettings& settings, WebPaymentPage page);
+
+// Why `page` cannot be shown in this run, as the cashier is told; none when
+// it can. A page without an address would open blank, and an order stored
+// for it could not be paid: the setting missing is named as the settings
+// window captions it (with the restart as well when the program started
+// without a browser). A page whose address is set but for which no browser
+// was prepared needs the restart only.
+std::optional<std::string> web_payment_page_unavailable(const ShopSettings& settings,
+                                                        const WindowRegistry& windows,
+                                                        WebPaymentPage page);
 
 // What a page window puts into its start page: each input (by its name, id
 // or title) gets a value, then the button (by its name, id or title) is

@@ -86,6 +86,7 @@ class AlipayPageWindow : public PaymentPageWindow {
   Q_OBJECT
 
  public:
+  static constexpr WebPaymentPage kPage = WebPaymentPage::Alipay;
   AlipayPageWindow(Services& services, CrossBorderPaymentHost& host);
 
  private:
@@ -99,6 +100,7 @@ class WechatPageWindow : public PaymentPageWindow {
   Q_OBJECT
 
  public:
+  static constexpr WebPaymentPage kPage = WebPaymentPage::Wechat;
   WechatPageWindow(Services& services, CrossBorderPaymentHost& host);
 
  private:

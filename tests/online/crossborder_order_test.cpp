@@ -153,7 +153,9 @@ TEST_F(CrossBorderOrderTest, SubmittingStoresTheOrderRowAndAllItsGoodsUnderTheIn
 
 TEST_F(CrossBorderOrderTest, APageThatCannotOpenIsSaidBeforeTheOrderIsStored) {
   // This run has no browser for the pages (the settings named none when the
-  // program started).
+  // program started); they have been named since.
+  settings().set_alipay_page("http://pay.example/alipay/");
+  settings().set_wechat_page("http://pay.example/wechat/");
   for (const char* kind : {"支付宝", "新版本微信支付电脑版"}) {
     SCOPED_TRACE(kind);
     tsv.messages.shown.clear();
@@ -171,6 +173,47 @@ TEST_F(CrossBorderOrderTest, APageThatCannotOpenIsSaidBeforeTheOrderIsStored) {
   tsv.messages.script({answer::kYes});
   submit(*window);
   EXPECT_EQ(order_count(), "1");
+}
+
+TEST_F(CrossBorderOrderTest, APageWithoutItsAddressIsNamedBeforeTheOrderIsStored) {
+  struct Case {
+    const char* kind;
+    const char* alipay_page;
+    const char* wechat_page;
+    bool browser;  // the program started with a browser for the pages
+    const char* said;
+  };
+  const Case kCases[] = {
+      {"新版本微信支付电脑版", "http://pay.example/alipay/", "", true,
+       "网页支付页面无法打开：请在设置的“跨境设置”中填写“跨境微信支付地址”，或改用跨境本地付款。"},
+      {"支付宝", "  ", "http://pay.example/wechat/", true,
+       "网页支付页面无法打开：请在设置的“跨境设置”中填写“跨境支付宝支付地址”，或改用跨境本地付款。"},
+      {"新版本微信支付电脑版", "", "", false,
+       "网页支付页面无法打开：请在设置的“跨境设置”中填写“跨境微信支付地址”后重新启动程序，"
+       "或改用跨境本地付款。"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.kind) + (c.browser ? " with a browser" : " without a browser"));
+    TestServices run{tdb};
+    register_online_windows(run.windows, run.services);
+    if (c.browser)
+      run.windows.add_panel(std::string(kPaymentBrowserPanel),
+                            [](QWidget& window) { return new QWidget(&window); });
+    settings().set_alipay_page(c.alipay_page);
+    settings().set_wechat_page(c.wechat_page);
+    CrossBorderOrderWindow window(run.services, *panel);
+    window.show();
+    window.set_web_user("C0007", "买家甲");
+    window.load_web_user_for_order();
+    window.findChild<QComboBox*>("组合框1")->setCurrentText(QString::fromUtf8(c.kind));
+    run.messages.script({answer::kYes});
+    submit(window);
+    ASSERT_EQ(run.messages.shown.size(), 1u);  // no question to submit first
+    EXPECT_EQ(run.messages.last_text(), c.said);
+    EXPECT_EQ(order_count(), "0");
+    EXPECT_TRUE(run.opener.opened.empty());
+    EXPECT_TRUE(window.isVisible());
+  }
 }
 
 TEST_F(CrossBorderOrderTest, AGoodsRowThatCannotBeStoredLeavesNoOrderAndOpensNoPayment) {
@@ -225,6 +268,74 @@ TEST_F(CrossBorderOrderTest, ALongAddressShowsWholeBeforeTheOrderIsSubmitted) {
   EXPECT_GE(window->findChild<QLabel*>("透明标签12")->y(), shown->geometry().bottom());
   EXPECT_LT(window->findChild<QLabel*>("透明标签12")->geometry().bottom(),
             window->findChild<QPushButton*>("登录")->y());
+}
+
+TEST_F(CrossBorderOrderTest, AnAddressLongerThanItsLinesEndsInAnEllipsisAndIsStoredWhole) {
+  // As long as the column holds: 255 characters.
+  std::string address;
+  for (int n = 1; address.size() < 255 * 3; ++n)
+    address += "幸福路" + std::to_string(n % 10) + "号" + std::string(n % 4 == 0 ? " " : "");
+  const QString whole = QString::fromStdString(address).left(255);
+  tdb.exec("update " + tdb.shop_name() + ".ecs_user_address set address=" +
+           sql_text(whole.toStdString()));
+  auto window = order_for_buyer("本地刷卡支付");
+  auto* shown = window->findChild<QLabel*>("透明标签10");
+  const QString text = shown->text();
+  ASSERT_TRUE(text.endsWith(QStringLiteral("…")));
+  EXPECT_TRUE(whole.startsWith(text.chopped(1)));
+  EXPECT_GT(text.size(), 20);  // as much as the lines hold, not a stub
+  EXPECT_LE(shown->heightForWidth(shown->width()), shown->height());
+  EXPECT_EQ(shown->toolTip(), whole);
+  // The order gets the whole address, not the text shown.
+  tsv.messages.script({answer::kYes, answer::kNo});
+  submit(*window);
+  EXPECT_EQ(QString::fromStdString(tdb.scalar("select address from " + tdb.shop_name() +
+                                               ".ecs_order_info")),
+            whole);
+}
+
+TEST_F(CrossBorderOrderTest, TheNamedHiddenControlsOnlyShowWhatTheOrderKeeps) {
+  // Whatever the controls are made to hold, the order uses the buyer, the
+  // order id and the trade numbers the window was handed.
+  const char* const shown[] = {"ID",     "邮箱",     "省",         "市",         "区",
+                               "付款方式", "透明标签3", "透明标签4", "透明标签6", "透明标签8",
+                               "透明标签10", "透明标签12"};
+  const char* const payment_shown[] = {"订单号ID", "支付宝回调地址", "交易号", "微信回调地址",
+                                       "微信交易号"};
+  auto garble = [](QWidget& window, const char* name) {
+    QWidget* control = window.findChild<QWidget*>(QString::fromUtf8(name));
+    ASSERT_NE(control, nullptr) << name;
+    control->setProperty("text", "99");
+  };
+  struct Case {
+    CrossBorderPayment way;
+    const char* trade_no;
+  };
+  const Case kCases[] = {{CrossBorderPayment::AlipayPage, "2016081121001004"},
+                         {CrossBorderPayment::WechatPage, "4200000123"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.trade_no);
+    fill_cart();
+    auto window = order_for_buyer("货到付款");  // a kind that opens nothing
+    for (const char* name : shown) garble(*window, name);
+    tsv.messages.script({answer::kYes});
+    submit(*window);
+    const std::string id = window->submitted_order_id().toStdString();
+    ASSERT_FALSE(id.empty());
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',user_id,consignee,email,province,city,district,"
+                         "address,tel,shenfen) from " + tdb.shop_name() +
+                         ".ecs_order_info where order_id=" + id),
+              "7|张三|a@example.cn|6|60|600|北京路1号|13912345678|110101199003071234");
+    window->set_alipay_return_address("http://pay.example/return.php?trade_no=2016081121001004");
+    window->set_wechat_return("http://pay.example/wx.php", "4200000123");
+    for (const char* name : payment_shown) garble(*window, name);
+    StandInPage page(*window);
+    page.show();
+    window->record_crossborder_payment(c.way, &page);
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',pay_status,trade_no) from " + tdb.shop_name() +
+                         ".ecs_order_info where order_id=" + id),
+              std::string("2|") + c.trade_no);
+  }
 }
 
 TEST_F(CrossBorderOrderTest, EachWayOfPayingBooksItsRowsPrintsItsTitlesAndClosesItsWindows) {
@@ -368,8 +479,9 @@ TEST_F(CrossBorderOrderTest, APaymentIsRecordedOnce) {
       panel->cart().start_order(number);
       panel->cart().add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
       panel->cart().recalculate();
-      auto again = open_order();
-      again->findChild<QWidget*>("订单号ID")->setProperty("text", id);
+      auto again = order_for_buyer("货到付款");
+      tsv.messages.script({answer::kYes});
+      submit(*again);
       again->record_crossborder_payment(CrossBorderPayment::OfflineCard, nullptr);
     }
     EXPECT_EQ(tdb.scalar("select count(*) from " + tdb.store_name() + ".xsdh where xsdh7='" +

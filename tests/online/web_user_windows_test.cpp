@@ -352,6 +352,10 @@ TEST_F(ConsigneeTest, ADistrictNameUnderTwoCitiesStoresTheIdsChosen) {
       choose(window, "组合框1", c.province);
       choose(window, "组合框2", c.city);
       if (c.district) choose(window, "组合框3", c.district);
+      // The labels under the lists and the country only show the ids: what
+      // they hold is not what is stored.
+      for (const char* shown : {"标签1", "标签2", "标签3", "yonghuID7"})
+        find<QLabel>(window, shown)->setText("99");
       click(window, "图形按钮1");
       EXPECT_FALSE(window.isVisible());
     });
@@ -404,6 +408,30 @@ TEST_F(ConsigneeTest, EachRegionListIsAsWideAsItsLongestName) {
       right = list->geometry().right();
       EXPECT_LE(right, window.width());
     }
+    window.reject();
+  });
+}
+
+TEST_F(ConsigneeTest, RegionCaptionsLieBesideTheirListsFromTheFirstShowing) {
+  add_region(8, 0, "新疆维吾尔自治区", 1);
+  open_after_login([this](QDialog& window) {
+    // Nothing chosen yet: the row as the window first shows it, once the
+    // lists have sized themselves to their items (a moment after filling).
+    QTest::qWait(100);
+    const char* const captions[] = {"透明标签7", "透明标签8", "透明标签9"};
+    const char* const lists[] = {"组合框1", "组合框2", "组合框3"};
+    for (int k = 0; k < 3; ++k) {
+      SCOPED_TRACE(captions[k]);
+      auto* caption = find<QLabel>(window, captions[k]);
+      EXPECT_GE(caption->width(), caption->fontMetrics().horizontalAdvance(caption->text()));
+      for (const char* list : lists)
+        EXPECT_FALSE(caption->geometry().intersects(find<QComboBox>(window, list)->geometry()))
+            << list;
+      EXPECT_LE(find<QComboBox>(window, lists[k])->geometry().right(), window.width());
+    }
+    // The longest province shows whole.
+    auto* province = find<QComboBox>(window, "组合框1");
+    EXPECT_GE(province->width(), province->sizeHint().width());
     window.reject();
   });
 }
