@@ -333,6 +333,7 @@ void LoginWindow::prepare_startup() {
     }
     void show_announcement(const std::string& announcement,
                            const std::string& server_version) override {
+      m_announcement_told = true;
       m_w.on_window_thread([w = &m_w, announcement, server_version] {
         w->m_marquee->setText(qs(announcement));
         w->m_services.status.announcement = announcement;
@@ -347,10 +348,12 @@ void LoginWindow::prepare_startup() {
           },
           true);
     }
+    // Ready once the announcement was told, whatever it says: a page whose
+    // news reads like the marquee's loading text is news all the same.
     void show_ready() override {
-      m_w.on_window_thread([w = &m_w] {
+      m_w.on_window_thread([w = &m_w, ready = m_announcement_told] {
         w->set_status(kInitialStatus);
-        if (w->m_marquee->text() != kInitialMarquee) {
+        if (ready) {
           w->set_login_buttons_enabled(true);
           w->set_status("欢迎使用，请登录！");
         }
@@ -380,6 +383,7 @@ void LoginWindow::prepare_startup() {
 
    private:
     LoginWindow& m_w;
+    bool m_announcement_told = false;
   };
   WindowView view(*this);
   run_startup(m_services, m_needs, view);
