@@ -3,16 +3,16 @@
 #include "cashier_window.h"
 #include "file_dialogs.h"
 #include "keyboard_hook.h"
-#include "login_needs.h"
 #include "login_window.h"
+#include "payment_browser.h"
 #include "please_wait_window.h"
 #include "program_directory.h"
+#include "program_login_needs.h"
 #include "program_windows.h"
 #include "qt_message_box.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "toast_window.h"
-#include "payment_browser.h"
 
 #include <QApplication>
 #include <QDir>

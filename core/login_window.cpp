@@ -4,6 +4,7 @@
 #include "event_pump.h"
 #include "gbk.h"
 #include "http.h"
+#include "local_server.h"
 #include "message_box.h"
 #include "network_state.h"
 #include "offline_notice_window.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -31,7 +31,6 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
-#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
 
@@ -71,45 +70,6 @@ void write_default_logo(const std::filesystem::path& file) {
   p.drawText(logo.rect(), Qt::AlignCenter, "收银");
   p.end();
   logo.save(QString::fromStdString(file.string()), "JPG", 90);
-}
-
-constexpr quint16 kLocalPort = 3306;
-
-std::string local_host(const std::filesystem::path& run_dir) {
-  return read_whole_text(run_dir / "ipconfig.txt");
-}
-
-bool local_port_answers(const std::filesystem::path& run_dir, int timeout_ms) {
-  QTcpSocket socket;
-  socket.connectToHost(qs(local_host(run_dir)), kLocalPort);
-  return socket.waitForConnected(timeout_ms);
-}
-
-// Waits until something accepts connections on the local server's port.
-bool wait_for_local_server(const std::filesystem::path& run_dir, int timeout_ms) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < timeout_ms) {
-    if (local_port_answers(run_dir, 300)) return true;
-    QThread::msleep(200);
-  }
-  return false;
-}
-
-// A path made absolute and free of links and dots, for comparing; an
-// empty path for a relative one, which names nothing we could compare.
-std::filesystem::path comparable(const std::filesystem::path& path) {
-  if (!path.is_absolute()) return {};
-  std::error_code ec;
-  std::filesystem::path out = std::filesystem::weakly_canonical(path, ec);
-  return ec ? path.lexically_normal() : out;
-}
-
-bool own_server_process_running(Processes& processes, const std::filesystem::path& run_dir) {
-  const OwnServerPaths own = own_server_paths(run_dir);
-  for (const ProcessInfo& p : processes.running_processes())
-    if (is_own_server_process(p, own)) return true;
-  return false;
 }
 
 // The text colour and pixel size of a control. Set through its palette and
@@ -152,47 +112,6 @@ class ClickableLabel : public QLabel {
 };
 
 }  // namespace
-
-OwnServerPaths own_server_paths(const std::filesystem::path& run_dir) {
-  return {comparable(run_dir / "mysql/bin"), comparable(run_dir / "mysql/data"),
-          comparable(run_dir / "mysql/bin/mysqld")};
-}
-
-bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own) {
-  if (own.data.empty()) return false;  // no run directory to compare with
-  if (!process.executable.empty() &&
-      comparable(std::filesystem::path(process.executable).parent_path()) == own.bin)
-    return true;
-  const std::vector<std::string>& args = process.arguments;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg.rfind("--datadir=", 0) == 0 && comparable(arg.substr(10)) == own.data) return true;
-    if (arg == "--datadir" && i + 1 < args.size() && comparable(args[i + 1]) == own.data)
-      return true;
-    // The launcher, run by the shell, before it hands over to the server.
-    if (i <= 1 && comparable(arg) == own.launcher) return true;
-  }
-  return false;
-}
-
-LocalServerState local_server_state(Processes& processes, const std::filesystem::path& run_dir) {
-  if (own_server_process_running(processes, run_dir)) return LocalServerState::Running;
-  if (!local_port_answers(run_dir, 1000)) return LocalServerState::Absent;
-  // Something answers where ours would: ours all the same (run by another
-  // user, say) when our account opens our database there.
-  if (connect_database(run_dir, false, DbTarget::Store)) return LocalServerState::Running;
-  return LocalServerState::PortTaken;
-}
-
-std::string local_port_taken_text(const std::filesystem::path& run_dir) {
-  return "本机地址 " + local_host(run_dir) + " 的端口 " + std::to_string(kLocalPort) +
-         " 已被其他数据库服务占用，本程序的数据库无法在此启动！";
-}
-
-void start_local_server(Services& services) {
-  services.processes.start_detached(services.session.file("mysql/bin/mysqld").string(), {});
-  wait_for_local_server(services.session.run_dir, 30000);
-}
 
 
 LoginWindow::LoginWindow(Services& services, LoginNeeds needs, QWidget* parent)
@@ -414,6 +333,7 @@ void LoginWindow::prepare_startup() {
     }
     void show_announcement(const std::string& announcement,
                            const std::string& server_version) override {
+      m_announcement_told = true;
       m_w.on_window_thread([w = &m_w, announcement, server_version] {
         w->m_marquee->setText(qs(announcement));
         w->m_services.status.announcement = announcement;
@@ -428,10 +348,12 @@ void LoginWindow::prepare_startup() {
           },
           true);
     }
+    // Ready once the announcement was told, whatever it says: a page whose
+    // news reads like the marquee's loading text is news all the same.
     void show_ready() override {
-      m_w.on_window_thread([w = &m_w] {
+      m_w.on_window_thread([w = &m_w, ready = m_announcement_told] {
         w->set_status(kInitialStatus);
-        if (w->m_marquee->text() != kInitialMarquee) {
+        if (ready) {
           w->set_login_buttons_enabled(true);
           w->set_status("欢迎使用，请登录！");
         }
@@ -461,6 +383,7 @@ void LoginWindow::prepare_startup() {
 
    private:
     LoginWindow& m_w;
+    bool m_announcement_told = false;
   };
   WindowView view(*this);
   run_startup(m_services, m_needs, view);

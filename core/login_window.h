@@ -3,6 +3,7 @@
 // connection label, the announcement). After a login it is hidden, never
 // closed, until the program ends.
 
+#include "login_needs.h"
 #include "offline_notice_window.h"
 #include "processes.h"
 #include "services.h"
@@ -25,27 +26,6 @@ class QPushButton;
 class QTimer;
 
 namespace kasvel {
-
-// What the login asks of the parts above the core: app/ gives the program's
-// own (program_login_needs), the staff accounts of the shop's database and
-// the updater the till carries.
-struct LoginNeeds {
-  enum class Result { LoggedIn, Refused, Failed };  // Failed: the accounts could not be read
-  struct Login {
-    Result result = Result::Failed;
-    std::string role;  // "管理员" is the administrator
-  };
-  // Whether the staff accounts can be read at all: the connection reaches
-  // the shop's database.
-  std::function<bool(const DbHandle&)> accounts_readable;
-  // The account with this password: its role, or why not.
-  std::function<Login(const DbHandle&, std::string_view account, std::string_view password)> log_in;
-  // Writes the updater the till carries to `file`, runnable; false when it
-  // could not be written.
-  std::function<bool(const std::filesystem::path&)> write_updater;
-  // The file whose lock keeps a second copy of the program from running.
-  std::string instance_lock_path;
-};
 
 class LoginWindow : public QWidget {
   Q_OBJECT
@@ -140,42 +120,5 @@ class LoginWindow : public QWidget {
 // Ends the process and starts the program again after `delay_seconds`
 // (2 when not positive) through a detached shell.
 void restart_program(Processes& processes, int delay_seconds = 0);
-
-// --- the local database server ------------------------------------------------
-// The local server is the run directory's own: the launcher mysql/bin/mysqld
-// and the MariaDB server it starts on mysql/data. Another MariaDB on the
-// machine (Debian's own, a test server) has the same program name, so a
-// name proves nothing.
-
-// The run directory's server folders and launcher, absolute and free of links
-// and dots; all empty when there is no run directory to compare with. Made
-// once for a look through all processes.
-struct OwnServerPaths {
-  std::filesystem::path bin;       // mysql/bin
-  std::filesystem::path data;      // mysql/data
-  std::filesystem::path launcher;  // mysql/bin/mysqld
-};
-OwnServerPaths own_server_paths(const std::filesystem::path& run_dir);
-
-// True when `process` is the run directory's own server: its program file
-// lies in mysql/bin, or its command line names mysql/data as the data folder
-// (the launcher hands its process over to the server it starts), or it is
-// the launcher itself.
-bool is_own_server_process(const ProcessInfo& process, const OwnServerPaths& own);
-
-enum class LocalServerState {
-  Running,    // our server process runs, or our database answers at its address
-  Absent,     // nothing answers at the address and port: ours is to be started
-  PortTaken,  // another server holds the address and port ours needs
-};
-// Looks at the processes, then at the address of ipconfig.txt and port
-// 3306; a server answering there counts as ours when our account opens our
-// store database on it.
-LocalServerState local_server_state(Processes& processes, const std::filesystem::path& run_dir);
-// The plain words for PortTaken, naming the address and port.
-std::string local_port_taken_text(const std::filesystem::path& run_dir);
-// Starts the run directory's own server through its launcher and waits (at
-// most 30 s) until it answers.
-void start_local_server(Services& services);
 
 }  // namespace kasvel

@@ -2,6 +2,7 @@
 
 #include "event_pump.h"
 #include "http.h"
+#include "local_server.h"
 #include "network_state.h"
 #include "processes.h"
 #include "qt_text.h"

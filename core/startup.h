@@ -5,7 +5,7 @@
 // it on a worker thread and shows what it says through its StartupView; a
 // test runs it with a view of its own.
 
-#include "login_window.h"
+#include "login_needs.h"
 #include "services.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 #include "goods_window_names.h"
 #include "product_export_window.h"
 #include "product_import_window.h"
+#include "window_registration.h"
 
 #include <string>
 
@@ -23,8 +24,7 @@ void register_goods_workbook_windows(WindowRegistry& windows, Services& services
                 if (file.empty()) return nullptr;
                 return new ProductImportWindow(services, file);
               });
-  windows.add(std::string(goods_names::kProductExportWindow),
-              [&services](QWidget*) -> QDialog* { return new ProductExportWindow(services); });
+  add_window<ProductExportWindow>(windows, services, goods_names::kProductExportWindow);
   windows.add_menu_entries({
       {{"商品管理", 3, 10, "-批量导入事件"},
        "批量导入产品excel",

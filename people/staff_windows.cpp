@@ -5,17 +5,15 @@
 #include "services.h"
 #include "staff_list_window.h"
 #include "staff_performance_window.h"
+#include "window_registration.h"
 
 namespace kasvel {
 
 void register_staff_windows(WindowRegistry& windows, Services& services) {
-  windows.add(std::string(people_names::kNewStaffWindow),
-              [&services](QWidget*) -> QDialog* { return new NewStaffWindow(services); });
-  windows.add(std::string(people_names::kStaffListWindow),
-              [&services](QWidget*) -> QDialog* { return new StaffListWindow(services); });
-  windows.add(std::string(people_names::kStaffPerformanceWindow),
-              [&services](QWidget*) -> QDialog* { return new StaffPerformanceWindow(services); });
   namespace names = people_names;
+  add_window<NewStaffWindow>(windows, services, names::kNewStaffWindow);
+  add_window<StaffListWindow>(windows, services, names::kStaffListWindow);
+  add_window<StaffPerformanceWindow>(windows, services, names::kStaffPerformanceWindow);
   windows.add_menu_entries({
       // Open to every role: the window itself lets only an administrator
       // give the administrator's rights.

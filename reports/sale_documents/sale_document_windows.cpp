@@ -4,16 +4,13 @@
 #include "report_window_names.h"
 #include "sales_order_query_window.h"
 #include "till_sale.h"
+#include "window_registration.h"
 
 namespace kasvel {
 
 void register_sale_document_windows(WindowRegistry& windows, Services& services) {
   // The note is of the till's sale: it opens only from the till.
-  windows.add(std::string(report_names::kDeliveryNoteWindow),
-              [&services](QWidget* from) -> QDialog* {
-                auto* till = dynamic_cast<TillSale*>(from);
-                return till ? new DeliveryNoteWindow(services, *till) : nullptr;
-              });
+  add_window_from<DeliveryNoteWindow, TillSale>(windows, services, report_names::kDeliveryNoteWindow);
   // Opened from elsewhere, the reprint goes without the shop's picture.
   windows.add(std::string(report_names::kSalesOrderQueryWindow),
               [&services](QWidget* from) -> QDialog* {

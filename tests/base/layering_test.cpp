@@ -1,16 +1,17 @@
 // Includes point down the layers: base, platform, core, the subsystems'
 // data modules, the subsystems' windows, the programs. A file that includes
 // a header of a layer above its own, or of another subsystem's windows,
-// fails here with the pair named.
+// fails here with the pair named, whether it names the header in quotes or
+// in angle brackets.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,60 @@ constexpr const char* kProgramFolders[] = {"app",     "base",    "core",    "pla
                                            "online",  "updater", "reminder_viewer",
                                            "erp_library", "tools"};
 
+// The program's own sources (.h and .cpp), relative to the source tree.
+std::vector<fs::path> program_sources(const fs::path& root) {
+  std::vector<fs::path> sources;
+  for (const char* folder : kProgramFolders) {
+    if (!fs::exists(root / folder)) continue;
+    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
+      const fs::path file = entry.path();
+      if (file.extension() == ".cpp" || file.extension() == ".h")
+        sources.push_back(fs::relative(file, root));
+    }
+  }
+  return sources;
+}
+
+// The program's files that a source includes. "…" names one by its file
+// name (the include folders make every folder's headers reachable so); <…>
+// names one when the path written is how the file's path ends: <sys/stat.h>
+// and <QLabel> are not ours, <sale.h> and <checkout/sale/sale.h> are, and an
+// include folder a library lends would reach them. Generated headers
+// (version.h) and those of other projects are not the program's files.
+class ProgramHeaders {
+ public:
+  explicit ProgramHeaders(const std::vector<fs::path>& sources) {
+    for (const fs::path& source : sources) m_by_name[source.filename().string()].push_back(source);
+  }
+
+  std::vector<fs::path> included_by(const fs::path& file) const {
+    static const std::regex include(R"re(^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>))re");
+    std::vector<fs::path> headers;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);) {
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) continue;
+      const bool quoted = m[1].matched;
+      const fs::path written = fs::path(quoted ? m[1].str() : m[2].str()).lexically_normal();
+      const auto found = m_by_name.find(written.filename().string());
+      if (found == m_by_name.end()) continue;
+      for (const fs::path& header : found->second)
+        if (quoted || ends_with(header, written)) headers.push_back(header);
+    }
+    return headers;
+  }
+
+ private:
+  // Whether `tail`, less the steps up it starts with, is how `path` ends.
+  static bool ends_with(const fs::path& path, const fs::path& tail) {
+    std::vector<fs::path> a(path.begin(), path.end()), b;
+    for (const fs::path& part : tail)
+      if (part != ".." && part != ".") b.push_back(part);
+    return b.size() <= a.size() && std::equal(b.rbegin(), b.rend(), a.rbegin());
+  }
+  std::map<std::string, std::vector<fs::path>> m_by_name;
+};
+
 // Includes that point the wrong way and wait for a change of their own,
 // each with what it waits for (none today). The list only shrinks: a new
 // wrong include fails the test.
@@ -94,18 +149,8 @@ const std::set<std::pair<std::string, std::string>> kKnownExceptions = {};
 
 TEST(Layering, IncludesPointDown) {
   const fs::path root = KASVEL_SOURCE_DIR;
-  std::map<std::string, std::vector<fs::path>> by_name;
-  std::vector<fs::path> sources;
-  for (const char* folder : kProgramFolders) {
-    if (!fs::exists(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      const fs::path file = entry.path();
-      if (file.extension() != ".cpp" && file.extension() != ".h") continue;
-      sources.push_back(fs::relative(file, root));
-      by_name[file.filename().string()].push_back(fs::relative(file, root));
-    }
-  }
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  const std::vector<fs::path> sources = program_sources(root);
+  const ProgramHeaders headers(sources);
   std::vector<std::string> wrong;
   for (const fs::path& source : sources) {
     const std::string from = part_of(source);
@@ -115,18 +160,11 @@ TEST(Layering, IncludesPointDown) {
       wrong.push_back(source.string() + ": a part the layers do not name");
       continue;
     }
-    std::ifstream in(root / source);
-    for (std::string line; std::getline(in, line);) {
-      std::smatch m;
-      if (!std::regex_search(line, m, include)) continue;
-      const auto found = by_name.find(fs::path(m[1].str()).filename().string());
-      if (found == by_name.end()) continue;  // generated, or not the program's
-      for (const fs::path& target : found->second) {
-        const std::string to = part_of(target);
-        if (to == from || rules->second.count(to)) continue;
-        if (kKnownExceptions.count({source.generic_string(), target.generic_string()})) continue;
-        wrong.push_back(source.generic_string() + " -> " + target.generic_string());
-      }
+    for (const fs::path& target : headers.included_by(root / source)) {
+      const std::string to = part_of(target);
+      if (to == from || rules->second.count(to)) continue;
+      if (kKnownExceptions.count({source.generic_string(), target.generic_string()})) continue;
+      wrong.push_back(source.generic_string() + " -> " + target.generic_string());
     }
   }
   EXPECT_TRUE(wrong.empty()) << "includes pointing up or sideways:\n"
@@ -146,22 +184,15 @@ TEST(Layering, WindowNameListsArePlain) {
     return file.size() >= suffix.size() &&
            file.compare(file.size() - suffix.size(), suffix.size(), suffix) == 0;
   };
-  const std::regex include(R"re(^\s*#\s*include\s+"([^"]+)")re");
+  const std::vector<fs::path> sources = program_sources(root);
+  const ProgramHeaders headers(sources);
   int lists = 0;
-  for (const char* folder : kProgramFolders) {
-    if (!fs::exists(root / folder)) continue;
-    for (const auto& entry : fs::recursive_directory_iterator(root / folder)) {
-      const fs::path file = entry.path();
-      if (!is_name_list(file.filename().string())) continue;
-      ++lists;
-      std::ifstream in(file);
-      for (std::string line; std::getline(in, line);) {
-        std::smatch m;
-        if (!std::regex_search(line, m, include)) continue;
-        EXPECT_TRUE(is_name_list(fs::path(m[1].str()).filename().string()))
-            << fs::relative(file, root).generic_string() << " includes " << m[1];
-      }
-    }
+  for (const fs::path& source : sources) {
+    if (!is_name_list(source.filename().string())) continue;
+    ++lists;
+    for (const fs::path& header : headers.included_by(root / source))
+      EXPECT_TRUE(is_name_list(header.filename().string()))
+          << source.generic_string() << " includes " << header.generic_string();
   }
   EXPECT_GE(lists, 6);  // core's and one for each subsystem and the till
 }
@@ -170,12 +201,10 @@ TEST(Layering, WindowNameListsArePlain) {
 // occurs.
 TEST(Layering, KnownExceptionsStillOccur) {
   const fs::path root = KASVEL_SOURCE_DIR;
+  const ProgramHeaders headers(program_sources(root));
   for (const auto& [from, to] : kKnownExceptions) {
-    std::ifstream in(root / from);
-    std::stringstream text;
-    text << in.rdbuf();
-    const std::string name = fs::path(to).filename().string();
-    EXPECT_NE(text.str().find("#include \"" + name + "\""), std::string::npos)
+    const std::vector<fs::path> included = headers.included_by(root / from);
+    EXPECT_NE(std::find(included.begin(), included.end(), fs::path(to)), included.end())
         << from << " no longer includes " << to << ": take the pair off the list";
   }
 }

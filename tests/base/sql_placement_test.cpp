@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -25,29 +26,178 @@ bool is_data_module(const fs::path& relative) {
   return false;
 }
 
-// The text of a source file without its // comments (examples of SQL in a
-// comment are no statements).
-std::string code_without_comments(const fs::path& file) {
-  std::ifstream in(file);
-  std::ostringstream code;
-  for (std::string line; std::getline(in, line);) {
-    if (const auto comment = line.find("//"); comment != std::string::npos) line.resize(comment);
-    code << line << '\n';
+bool is_identifier_char(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+
+// The texts of the string literals of C++ source, as the program gets them:
+// escapes read ("\n" is a line break), raw strings as they stand. Comments
+// are skipped (SQL shown in a comment is no statement), and so are
+// character literals, whose quote opens no string.
+std::vector<std::string> string_literals(const std::string& code) {
+  std::vector<std::string> literals;
+  const std::size_t n = code.size();
+  std::size_t i = 0;
+  while (i < n) {
+    if (code.compare(i, 2, "//") == 0) {
+      i = code.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (code.compare(i, 2, "/*") == 0) {
+      i = code.find("*/", i + 2);
+      if (i == std::string::npos) break;
+      i += 2;
+    } else if (code[i] == '\'') {
+      // A character literal ('x', '\''), or a digit separator (1'000).
+      if (i + 1 < n && code[i + 1] == '\\') {
+        i = code.find('\'', i + 3);
+        if (i == std::string::npos) break;
+        ++i;
+      } else if (i + 2 < n && code[i + 2] == '\'') {
+        i += 3;
+      } else {
+        ++i;
+      }
+    } else if (code[i] == '"') {
+      // R"delimiter( … )delimiter", also with an encoding prefix (u8R, LR).
+      std::size_t word = i;
+      while (word > 0 && is_identifier_char(code[word - 1])) --word;
+      const std::string prefix = code.substr(word, i - word);
+      if (prefix == "R" || prefix == "u8R" || prefix == "uR" || prefix == "UR" || prefix == "LR") {
+        const std::size_t open = code.find('(', i);
+        if (open == std::string::npos) break;
+        const std::string close = ")" + code.substr(i + 1, open - i - 1) + "\"";
+        const std::size_t end = code.find(close, open);
+        if (end == std::string::npos) break;
+        literals.push_back(code.substr(open + 1, end - open - 1));
+        i = end + close.size();
+        continue;
+      }
+      std::string text;
+      for (++i; i < n && code[i] != '"' && code[i] != '\n'; ++i) {
+        if (code[i] != '\\' || i + 1 >= n) {
+          text += code[i];
+          continue;
+        }
+        switch (const char escaped = code[++i]) {
+          case 'n': text += '\n'; break;
+          case 'r': text += '\r'; break;
+          case 't': text += '\t'; break;
+          default: text += escaped; break;
+        }
+      }
+      literals.push_back(text);
+      ++i;
+    } else {
+      ++i;
+    }
   }
-  return code.str();
+  return literals;
+}
+
+// Where a statement, or a fragment of one, may begin in a literal: at its
+// start, at the start of a line in it, or after a comment in it; blanks,
+// comments and opening brackets before it hide nothing ("(select …",
+// "\n/* by id */ select …", "-- note\nselect …").
+std::vector<std::size_t> statement_starts(const std::string& literal) {
+  std::vector<std::size_t> starts = {0};
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] == '\n') starts.push_back(i + 1);
+    if (literal.compare(i, 2, "*/") == 0) starts.push_back(i + 2);
+  }
+  for (std::size_t& at : starts) {
+    for (bool skipped = true; skipped && at < literal.size();) {
+      skipped = false;
+      if (std::isspace(static_cast<unsigned char>(literal[at])) || literal[at] == '(') {
+        ++at;
+        skipped = true;
+      } else if (literal.compare(at, 2, "/*") == 0) {
+        const std::size_t end = literal.find("*/", at + 2);
+        at = end == std::string::npos ? literal.size() : end + 2;
+        skipped = true;
+      } else if (literal.compare(at, 2, "--") == 0 || literal[at] == '#') {
+        const std::size_t end = literal.find('\n', at);
+        at = end == std::string::npos ? literal.size() : end + 1;
+        skipped = true;
+      }
+    }
+  }
+  return starts;
+}
+
+// The first statement or fragment the code spells out in a literal, "" for
+// none: every kind of statement, and the clauses statements are put
+// together from.
+std::string first_statement(const std::string& code) {
+  static const std::regex statement(
+      R"rx(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s|replace\s+into\s)rx"
+      R"rx(|set\s+(?:names|@|session|global|autocommit|transaction)|show\s|kill\s)rx"
+      R"rx(|start\s+transaction|begin\b|commit\b|rollback\b|truncate\s|create\s|drop\s|alter\s)rx"
+      R"rx(|lock\s+tables|unlock\s+tables|call\s|savepoint\s|where\s|from\s|order\s+by\s)rx"
+      R"rx(|group\s+by\s|values\s*\(|limit\s|and\s|or\s|inner\s+join|left\s+join|union\s)rx"
+      R"rx(|for\s+update\b|lock\s+in\s+share\s+mode|on\s+duplicate\s+key\b)rx",
+      std::regex::icase);
+  for (const std::string& literal : string_literals(code)) {
+    for (const std::size_t at : statement_starts(literal)) {
+      std::smatch m;
+      if (std::regex_search(literal.cbegin() + at, literal.cend(), m, statement,
+                            std::regex_constants::match_continuous))
+        return literal;
+    }
+  }
+  return "";
+}
+
+// The check itself, on sample code: what it must catch and what it must
+// let pass.
+TEST(SqlPlacement, TheCheckCatchesStatementsWhereverALiteralHoldsThem) {
+  struct Case {
+    const char* code;
+    bool caught;
+  };
+  const Case kCases[] = {
+      {R"c(db_query(db, "select id from spxx where tm=" + sql_text(code));)c", true},
+      {R"c(sql += " where id=" + sql_id(id);)c", true},
+      {R"c(db_execute(db, "BEGIN");)c", true},
+      {R"c(db_execute(db, "begin work");)c", true},
+      {R"c(const std::string lock = base + " for update";)c", true},
+      {R"c(sql += " lock in share mode";)c", true},
+      {R"c(sql += " on duplicate key update sl=values(sl)";)c", true},
+      {R"c(const char* last = "(select max(id) from xsdh)";)c", true},
+      {R"c(const char* q = "((select 1) union (select 2))";)c", true},
+      // After a line break or a comment inside the literal.
+      {R"c(const char* q = "\nselect 1";)c", true},
+      {R"c(const char* q = "id=1;\ndelete from spxx";)c", true},
+      {R"c(const char* q = "\r\n\tcommit";)c", true},
+      {R"c(const char* q = "/* by id */ select 1";)c", true},
+      {R"c(const char* q = "x /* by id */ update spxx set sl=0";)c", true},
+      {R"c(const char* q = "-- the stock\nselect 1";)c", true},
+      {R"c(const char* q = "# the stock\nselect 1";)c", true},
+      {"const char* q = R\"sql(\n  select a\n  from b)sql\";", true},
+      {"const char* q = u8R\"(id=1\nrollback)\";", true},
+      // A quote in a character literal or a digit separator opens no string.
+      {R"c(if (c == '"') q = "select 1";)c", true},
+      {R"c(if (c == '\'') q = "select 1";)c", true},
+      {R"c(int n = 1'000; q = "select 1";)c", true},
+      // No statement: comments, code, and texts that only contain the words.
+      {R"c(// select * from spxx)c", false},
+      {R"c(/* select 1 */ int x = 0;)c", false},
+      {R"c(/* "select 1" */ int x = 0;)c", false},
+      {R"c(auto first = std::begin(lines); auto u = update;)c", false},
+      {R"c(tell("请选择商品");)c", false},
+      {R"c(tell("update the program");)c", false},
+      {R"c(tell("Beginning");)c", false},
+      {R"c(tell("已选择 select 1");)c", false},
+      {R"c(open("http://example.com/select");)c", false},
+      {R"c(const char* q = "for updates";)c", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(!first_statement(c.code).empty(), c.caught);
+  }
 }
 
 TEST(SqlPlacement, StatementsLiveOnlyInDataModules) {
   const fs::path root = KASVEL_SOURCE_DIR;
-  // Every kind of statement, and the clauses a statement is put together
-  // from, at the start of a string or raw string.
-  const std::regex statement(
-      R"rx((?:"|R"\w*\()\s*(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s)rx"
-      R"rx(|replace\s+into\s|set\s+(?:names|@|session|global|autocommit|transaction)|show\s)rx"
-      R"rx(|kill\s|start\s+transaction|commit\b|rollback\b|truncate\s|create\s|drop\s|alter\s)rx"
-      R"rx(|lock\s+tables|unlock\s+tables|call\s|savepoint\s|where\s|from\s|order\s+by\s)rx"
-      R"rx(|group\s+by\s|values\s*\(|limit\s|and\s|or\s|inner\s+join|left\s+join|union\s))rx",
-      std::regex::icase);
   std::vector<std::string> misplaced;
   for (const char* folder : {"app", "base", "core", "platform", "checkout", "goods", "people",
                              "reports", "online", "updater", "reminder_viewer", "erp_library"}) {
@@ -56,8 +206,12 @@ TEST(SqlPlacement, StatementsLiveOnlyInDataModules) {
       const fs::path file = entry.path();
       if (file.extension() != ".cpp" && file.extension() != ".h") continue;
       const fs::path relative = fs::relative(file, root);
-      if (!is_data_module(relative) && std::regex_search(code_without_comments(file), statement))
-        misplaced.push_back(relative.string());
+      if (is_data_module(relative)) continue;
+      std::ifstream in(file);
+      std::stringstream code;
+      code << in.rdbuf();
+      if (const std::string found = first_statement(code.str()); !found.empty())
+        misplaced.push_back(relative.generic_string() + ": " + found);
     }
   }
   EXPECT_TRUE(misplaced.empty()) << "SQL outside a data module: " << ::testing::PrintToString(misplaced);

@@ -2,11 +2,12 @@
 #include "database.h"
 #include "fake_till.h"
 #include "ini_file.h"
-#include "login_needs.h"
+#include "local_server.h"
 #include "login_window.h"
 #include "loopback_http_server.h"
 #include "offline_notice_window.h"
 #include "password_hash.h"
+#include "program_login_needs.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "single_instance.h"
@@ -284,6 +285,19 @@ TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
     }
     window.reset();
   }
+}
+
+// The login is ready once the start has told the announcement, whatever the
+// news says: news that reads like the marquee's loading text is news too.
+TEST_F(LoginTest, NewsReadingLikeTheLoadingTextStillOpensTheLogin) {
+  server.body =
+      QString("<html>在线公告：【|→  正在加载公告中......】-其他 当前服务器版本：2.1.3.2-2016</html>")
+          .toUtf8();
+  start();
+  EXPECT_EQ(control<QLabel>("透明标签1")->text(), "|→  正在加载公告中......");
+  EXPECT_EQ(status(), "欢迎使用，请登录！");
+  EXPECT_TRUE(control<QPushButton>("图形按钮3")->isEnabled());
+  EXPECT_TRUE(control<QPushButton>("按钮1")->isEnabled());
 }
 
 TEST_F(LoginTest, StartUpWritesTheUpdaterAndItsVersionBesideTheProgram) {

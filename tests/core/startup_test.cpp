@@ -1,8 +1,8 @@
 // The start before the login, without a window: what it says, when it
 // offers an update, and what taking the offer does.
 
-#include "login_needs.h"
 #include "loopback_http_server.h"
+#include "program_login_needs.h"
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "startup.h"

@@ -2,7 +2,7 @@
 // The login's needs as the program answers them: the staff accounts of the
 // shop's database and the updater the till carries.
 
-#include "login_window.h"
+#include "login_needs.h"
 
 namespace kasvel {
 

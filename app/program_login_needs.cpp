@@ -1,4 +1,4 @@
-#include "login_needs.h"
+#include "program_login_needs.h"
 
 #include "single_instance.h"
 #include "staff_accounts.h"
