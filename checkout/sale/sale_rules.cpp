@@ -1,5 +1,6 @@
 #include "sale_rules.h"
 
+#include "members.h"
 #include "numbers.h"
 #include "ticket_layout.h"
 

@@ -4,7 +4,6 @@
 // the tickets print. Plain functions over the Sale, reached by tests
 // without a window.
 
-#include "members.h"
 #include "receipt.h"
 #include "sale.h"
 #include "sale_records.h"
@@ -14,6 +13,8 @@
 #include <vector>
 
 namespace kasvel {
+
+struct Member;
 
 // ----- settling -----
 
