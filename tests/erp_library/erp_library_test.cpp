@@ -299,7 +299,11 @@ TEST_F(ErpLibraryTest, ChargedAndFreeOrdersAreBookedAsTheirKindSays) {
     EXPECT_EQ(scalar("select intotime from orderinfo" + last_order),
               scalar("select add_time from useraccount" + last));
     EXPECT_NE(scalar("select intotime from orderinfo" + last_order).find("年"), std::string::npos);
-    EXPECT_GE(scalar("select timeup_id from orderinfo" + last_order).size(), 17u);
+    // A document number: 14 characters at 2016-1-1 9:05:07, 19 at the most.
+    const std::string number = scalar("select timeup_id from orderinfo" + last_order);
+    EXPECT_GE(number.size(), 14u);
+    EXPECT_LE(number.size(), 19u);
+    EXPECT_EQ(number.find_first_not_of("0123456789"), std::string::npos);
   }
 }
 

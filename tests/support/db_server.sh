@@ -38,7 +38,7 @@ stop_server() {
 
 # Runs the server on the data folder of DIR and waits until it answers.
 launch_server() {
-  mariadbd --no-defaults --user=root --datadir="$dir/data" \
+  mariadbd --no-defaults --user=root --datadir="$dir/data" --tmpdir="$dir/tmp" \
     --bind-address="$address" --port="$port" --socket="$dir/mariadbd.sock" \
     --pid-file="$dir/mariadbd.pid" --log-error="$dir/mariadbd.err" \
     --skip-name-resolve --innodb-log-file-size=4M \
@@ -63,12 +63,14 @@ case "$cmd" in
     port=${4:-3306}
     stop_server
     remove_data
-    mkdir -p "$dir"
+    # A temporary folder of its own: two servers set up at once in one /tmp
+    # have been seen to remove each other's temporary tables.
+    mkdir -p "$dir" "$dir/tmp"
     if [ -d /dev/shm ] && [ -w /dev/shm ] && memory=$(mktemp -d /dev/shm/kasvel-testdb.XXXXXX 2>/dev/null); then
       ln -s "$memory" "$dir/data"
     fi
     mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
-      --skip-test-db --datadir="$dir/data" --user=root >"$dir/install.log" 2>&1
+      --skip-test-db --datadir="$dir/data" --tmpdir="$dir/tmp" --user=root >"$dir/install.log" 2>&1
     launch_server
     open_root_account "$dir/mariadbd.sock"
     echo "throwaway MariaDB on $address:$port (folder $dir)"

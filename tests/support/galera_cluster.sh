@@ -42,7 +42,7 @@ node_options() {
   address=$(cat "$d/address")
   weight=1
   [ "$n" = 1 ] && weight=2
-  echo --no-defaults --user=root --datadir="$d/data" \
+  echo --no-defaults --user=root --datadir="$d/data" --tmpdir="$d/tmp" \
     --bind-address="$address" --port=3306 --socket="$d/mariadbd.sock" \
     --pid-file="$d/mariadbd.pid" \
     --skip-name-resolve --innodb-log-file-size=8M \
@@ -70,12 +70,15 @@ launch_node() {
   fi
   # shellcheck disable=SC2046
   mariadbd $(node_options "$n") --log-error="$d/mariadbd.err" "$@" >/dev/null 2>&1 &
-  echo $! >"$d/mariadbd.pid"
+  # The server writes its pid file again as it starts: while it does, the
+  # file may read empty, so the wait watches the process it started.
+  launched=$!
+  echo $launched >"$d/mariadbd.pid"
   i=0
   until [ "$(mariadb --no-defaults -uroot --socket="$d/mariadbd.sock" -N -B \
       -e "select variable_value from information_schema.global_status where variable_name='wsrep_local_state_comment'" 2>/dev/null)" = "Synced" ]; do
     i=$((i + 1))
-    if [ $i -gt 1200 ] || ! kill -0 "$(pid_of "$n")" 2>/dev/null; then
+    if [ $i -gt 1200 ] || ! kill -0 "$launched" 2>/dev/null; then
       echo "Galera node $n did not join; see $d/mariadbd.err" >&2
       tail -30 "$d/mariadbd.err" >&2 || true
       exit 1
@@ -95,11 +98,12 @@ case "$cmd" in
     echo "$a1:4567,$a2:4567" >"$dir/peers"
     d1=$(node_dir 1)
     d2=$(node_dir 2)
-    mkdir -p "$d1" "$d2"
+    # Each node a temporary folder of its own (see db_server.sh).
+    mkdir -p "$d1/tmp" "$d2/tmp"
     echo "$a1" >"$d1/address"
     echo "$a2" >"$d2/address"
     mariadb-install-db --no-defaults --auth-root-authentication-method=normal \
-      --skip-test-db --datadir="$d1/data" --user=root >"$d1/install.log" 2>&1
+      --skip-test-db --datadir="$d1/data" --tmpdir="$d1/tmp" --user=root >"$d1/install.log" 2>&1
     launch_node 1 --wsrep-new-cluster
     open_root_account "$d1/mariadbd.sock"
     # Node 2 takes node 1's data (accounts included) as it joins.
