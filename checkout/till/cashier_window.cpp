@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -520,7 +521,13 @@ void CashierWindow::line_removing(int index) { m_cart_model->line_removing(index
 void CashierWindow::line_removed(int) { m_cart_model->line_removed(); }
 
 void CashierWindow::lines_cleared() {
-  m_cart_model->lines_cleared();
+  {
+    // The current line goes with the rows: no cashier moved in the cart, so
+    // the display is not told the total, and keeps what the step that
+    // emptied the cart showed (a paid sale's change).
+    const QSignalBlocker quiet(m_cart->selectionModel());
+    m_cart_model->lines_cleared();
+  }
   // Laid out now rather than on the list's own zero timer: the emptied list
   // is then drawn with the labels the new sale changes, in one repaint of
   // the window instead of two.
