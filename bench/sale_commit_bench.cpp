@@ -7,18 +7,32 @@
 // (plain_sale_trip), plus what Qt alone needs to show the sale gone (a
 // plain list like the cart, of the same size, columns and number of rows,
 // emptied; plain labels like the item count and the total set to their new
-// texts). Two clocks: the commit call alone against the floor's trip, and
-// until the screen is ready for the next scan (where the list's rows stood
-// drawn again and nothing left for the window thread; the new order's
-// picture is drawn on a worker). Rounds of the till and the floor
-// alternate after the same preparation, and the window being timed is the
-// one on top. Prints, at each size, the statements a sale sends and the
-// medians with their ratios, with the server reached directly and across
-// 1 ms and 5 ms of network each way. The sales table holds a million rows
-// of earlier sales, as a shop's does after some years. Printing and the
+// texts).
+//
+// Four clocks: the commit call against the floor's trip; record_sale alone
+// (the same sale stored without the window) against the floor's trip too;
+// the event round the commit leaves (the window thread serving what is
+// pending once the call returned) against Qt emptying the floor's list and
+// labels until the list is drawn; and until the screen is ready for the next
+// scan (where the list's rows stood drawn again and nothing left for the
+// window thread; the new order's picture is drawn on a worker). Rounds of
+// the till, the floor and record_sale alone alternate after the same
+// preparation, and the window being timed is the one on top. Prints, at
+// each size, the statements a sale sends, the medians with their ratios and
+// what the till's event round and the floor drew (pixels by widget, logged
+// in an untimed round), with the server reached directly and across 1 ms
+// and 5 ms of network each way. The sales table holds a million rows of
+// earlier sales, as a shop's does after some years. Printing and the
 // display are off; the chime plays through the real sound layer (where the
-// machine has no sound device, it is tried once). Needs a MariaDB server and
-// an X screen: bench/run.sh starts both.
+// machine has no sound device, it is tried once). Needs a MariaDB server
+// and an X screen: bench/run.sh starts both.
+//
+// Profiling: KASVEL_BENCH_PROFILE=call (the commit call), events (the event
+// round after it) or record (record_sale alone) runs only rounds of
+// KASVEL_BENCH_PROFILE_LINES lines (1 by default) with the server reached
+// directly, prints their medians and collects only that part under
+// callgrind (the first rounds, which warm caches and plans, left out):
+//   valgrind --tool=callgrind --collect-atstart=no build-release/bench/sale_commit_bench
 
 #include "bench_common.h"
 #include "bench_services.h"
@@ -31,6 +45,7 @@
 #include "database.h"
 #include "payment_window.h"
 #include "program_windows.h"
+#include "sale_records.h"
 #include "run_directory.h"
 #include "sale_rules.h"
 #include "shop_settings.h"
@@ -39,6 +54,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QPaintEvent>
 #include <QTreeWidget>
 
 #include <mysql.h>
@@ -47,8 +63,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 namespace {
 
@@ -125,12 +149,71 @@ void finish_sale(PaymentWindow* payment) {
   QCoreApplication::processEvents();
 }
 
-// Two clocks per round: the commit call alone, and until the screen is
-// ready for the next scan.
+// The part of a round that KASVEL_BENCH_PROFILE names is collected.
+enum class Part { None, Call, Events, Record };
+Part g_profiled = Part::None;
+
+// Collects `part` under callgrind while alive, when it is the part profiled.
+class Collect {
+ public:
+  explicit Collect(Part part) : m_on(part == g_profiled && part != Part::None) {
+    if (m_on) CALLGRIND_TOGGLE_COLLECT;
+  }
+  ~Collect() {
+    if (m_on) CALLGRIND_TOGGLE_COLLECT;
+  }
+  Collect(const Collect&) = delete;
+  Collect& operator=(const Collect&) = delete;
+
+ private:
+  bool m_on;
+};
+
+// What the widgets of the program painted while it is alive: by widget, the
+// area painted, in pixels.
+class PaintLog : public QObject {
+ public:
+  PaintLog() { qApp->installEventFilter(this); }
+  ~PaintLog() override { qApp->removeEventFilter(this); }
+  std::string text() const {
+    std::string out;
+    for (const auto& [name, area] : m_area)
+      out += (out.empty() ? "" : ", ") + name + " " + std::to_string(area);
+    return out.empty() ? "nothing" : out;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    auto* widget = static_cast<QWidget*>(watched);
+    QString name = widget->objectName();
+    if (name.isEmpty() && widget->parentWidget()) name = widget->parentWidget()->objectName() + "/";
+    name += widget->metaObject()->className();
+    long long area = 0;
+    for (const QRect& r : static_cast<QPaintEvent*>(event)->region())
+      area += 1LL * r.width() * r.height();
+    m_area[name.toStdString()] += area;
+    return false;
+  }
+
+ private:
+  std::map<std::string, long long> m_area;
+};
+
+// The clocks of a round: the commit call (or the floor's trip), record_sale
+// alone, the event round after the call, and until the screen is ready for
+// the next scan.
 struct Round {
   double call = 0;
+  double record = 0;
+  double events = 0;
   double drawn = 0;
 };
+// What is painted is logged only in rounds that are not timed: the log
+// would slow the rounds it watches.
+bool g_log_paints = false;
+std::string g_drawn;        // what the till's event round painted
+std::string g_floor_drawn;  // what the floor painted until its list was drawn
 
 // The till's commit of one prepared sale.
 Round commit_through_the_till(int lines) {
@@ -141,17 +224,53 @@ Round commit_through_the_till(int lines) {
   const std::uint64_t before = g_db->statements_sent();
   QElapsedTimer clock;
   clock.start();
-  // The step both commit buttons run.
-  PaymentProbe::commit_sale(*payment);
+  {
+    // The step both commit buttons run.
+    Collect collect(Part::Call);
+    PaymentProbe::commit_sale(*payment);
+  }
   Round r;
   r.call = clock.nsecsElapsed() / 1e6;
-  // What the new sale left for the window thread (the emptied cart's
-  // repaint) runs before the cashier's next key.
-  QCoreApplication::processEvents();
+  {
+    // What the new sale left for the window thread (the emptied cart's
+    // repaint) runs before the cashier's next key.
+    std::optional<PaintLog> painted;
+    if (g_log_paints) painted.emplace();
+    Collect collect(Part::Events);
+    QCoreApplication::processEvents();
+    r.events = clock.nsecsElapsed() / 1e6 - r.call;
+    if (painted) g_drawn = painted->text();
+  }
   drawn.wait_until_drawn(rows);
   r.drawn = clock.nsecsElapsed() / 1e6;
   g_statements = g_db->statements_sent() - before;
   if (g_window->sale().line_count() != 0) std::fprintf(stderr, "bench: sale not committed\n");
+  finish_sale(payment);
+  return r;
+}
+
+// record_sale alone on a sale prepared the same way: the header the commit
+// builds from the sale and its payment (received as due, in cash), stored
+// without the window's steps around it.
+Round record_alone(int lines) {
+  PaymentWindow* payment = prepare_sale(lines);
+  const Sale& s = g_window->sale();
+  SaleHeader sale = sale_header(s, now_text(g_services->clock.now()), "bench",
+                                g_services->services.settings());
+  sale.amount = s.total_due().text();
+  sale.payment_kind = "现金付款";
+  sale.points_earned = s.points_earned().text();
+  sale.add_points = true;
+  QElapsedTimer clock;
+  clock.start();
+  SaleOutcome outcome;
+  {
+    Collect collect(Part::Record);
+    outcome = record_sale(g_db, sale, s.lines());
+  }
+  Round r;
+  r.record = clock.nsecsElapsed() / 1e6;
+  if (!outcome.ok) std::fprintf(stderr, "bench: sale not recorded: %s\n", outcome.error.c_str());
   finish_sale(payment);
   return r;
 }
@@ -201,12 +320,20 @@ Round plain_commit(int lines, int round, MYSQL* mysql) {
   if (!send_one_trip(mysql, plain_sale_trip(sale))) std::exit(1);
   Round r;
   r.call = clock.nsecsElapsed() / 1e6;
-  g_plain->clear();
-  g_plain_count->setText(QStringLiteral("共计 0 件商品"));
-  g_plain_total->setText(QStringLiteral("￥0"));
-  QCoreApplication::processEvents();
-  drawn.wait_until_drawn(rows);
-  r.drawn = clock.nsecsElapsed() / 1e6;
+  {
+    // Qt emptying the list and setting the labels, and every event round
+    // until the emptied list is drawn.
+    std::optional<PaintLog> painted;
+    if (g_log_paints) painted.emplace();
+    g_plain->clear();
+    g_plain_count->setText(QStringLiteral("共计 0 件商品"));
+    g_plain_total->setText(QStringLiteral("￥0"));
+    QCoreApplication::processEvents();
+    drawn.wait_until_drawn(rows);
+    r.drawn = clock.nsecsElapsed() / 1e6;
+    r.events = r.drawn - r.call;
+    if (painted) g_floor_drawn = painted->text();
+  }
   finish_sale(payment);
   return r;
 }
@@ -214,6 +341,73 @@ Round plain_commit(int lines, int round, MYSQL* mysql) {
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
   return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The till, the floor and record_sale alone run in turns, sale by sale, so
+// that whatever the server and the machine do meanwhile (flushing, other
+// work) falls on all alike; the medians are compared. Then again through a
+// proxy that holds every byte 1 ms and 5 ms each way, as a server across a
+// network answers.
+void run_rounds(BenchServices& bench) {
+  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
+  const DbHandle direct = g_db;
+  int round_number = 0;
+  for (int delay_ms : {0, 1, 5}) {
+    std::unique_ptr<DelayProxy> proxy;
+    DbHandle floor_db = db_connect(host, "root", "", "bench_sale", 3306);
+    if (delay_ms > 0) {
+      proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
+      g_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
+      floor_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
+      if (!g_db || !floor_db) {
+        std::fprintf(stderr, "bench: no connection through the delay proxy\n");
+        std::exit(1);
+      }
+      bench.databases.store_db.replace(g_db);
+    }
+    allow_one_trip(floor_db->raw());
+    std::printf("%d ms each way (medians, ms; record and call against the floor's trip, the\n"
+                "event round after the call against Qt emptying the floor's list until it is\n"
+                "drawn, drawn against the floor's)\n"
+                "%5s %5s %7s %7s %5s %7s %5s %7s %7s %5s %7s %7s %5s\n",
+                delay_ms, "lines", "trips", "trip", "record", "ratio", "call", "ratio", "events",
+                "floor", "ratio", "drawn", "floor", "ratio");
+    for (int lines : {1, 20, 200}) {
+      std::vector<double> call, record, trip, events, events_floor, drawn, drawn_floor;
+      const int rounds = delay_ms > 0 ? 25 : lines == 200 ? 60 : 150;
+      // Unmeasured: caches and plans warm, and what is drawn is logged.
+      g_log_paints = true;
+      commit_through_the_till(lines);
+      plain_commit(lines, round_number++, floor_db->raw());
+      record_alone(lines);
+      g_log_paints = false;
+      for (int round = 0; round < rounds; ++round) {
+        const Round till = commit_through_the_till(lines);
+        const Round plain = plain_commit(lines, round_number++, floor_db->raw());
+        const Round alone = record_alone(lines);
+        call.push_back(till.call);
+        events.push_back(till.events);
+        drawn.push_back(till.drawn);
+        trip.push_back(plain.call);
+        events_floor.push_back(plain.events);
+        drawn_floor.push_back(plain.drawn);
+        record.push_back(alone.record);
+      }
+      const double t = median(trip), r = median(record), c = median(call);
+      const double e = median(events), ef = median(events_floor);
+      const double d = median(drawn), df = median(drawn_floor);
+      const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0; };
+      std::printf("%5d %5llu %7.3f %7.3f %5.2f %7.3f %5.2f %7.3f %7.3f %5.2f %7.3f %7.3f %5.2f\n",
+                  lines, static_cast<unsigned long long>(g_statements), t, r, ratio(r, t), c,
+                  ratio(c, t), e, ef, ratio(e, ef), d, df, ratio(d, df));
+      if (delay_ms == 0)
+        std::printf("      drawn in the event round: %s\n      the floor's: %s\n", g_drawn.c_str(),
+                    g_floor_drawn.c_str());
+      std::fflush(stdout);
+    }
+    bench.databases.store_db.replace(direct);
+    g_db = direct;
+  }
 }
 
 }  // namespace
@@ -240,51 +434,35 @@ int main(int argc, char** argv) {
   g_plain_total = plain_label_like(g_window, g_plain->window(), "透明标签3");
   g_plain->window()->show();
 
-  // The two run in turns, sale by sale, so that whatever the server and
-  // the machine do meanwhile (flushing, other work) falls on both alike; the
-  // medians are compared. Then again through a proxy that holds every byte
-  // 1 ms and 5 ms each way, as a server across a network answers.
-  const char* host = std::getenv("KASVEL_TEST_DB_HOST");
-  const DbHandle direct = g_db;
-  int round_number = 0;
-  for (int delay_ms : {0, 1, 5}) {
-    std::unique_ptr<DelayProxy> proxy;
-    DbHandle floor_db = db_connect(host, "root", "", "bench_sale", 3306);
-    if (delay_ms > 0) {
-      proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
-      g_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
-      floor_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
-      if (!g_db || !floor_db) {
-        std::fprintf(stderr, "bench: no connection through the delay proxy\n");
-        return 1;
-      }
-      bench.databases.store_db.replace(g_db);
+  if (const char* part = std::getenv("KASVEL_BENCH_PROFILE")) {
+    const std::string p = part;
+    g_profiled = p == "call" ? Part::Call : p == "events" ? Part::Events : Part::Record;
+    const char* lines_text = std::getenv("KASVEL_BENCH_PROFILE_LINES");
+    const int lines = lines_text ? std::atoi(lines_text) : 1;
+    std::vector<double> record, call, events, drawn;
+    for (int round = 0; round < 33; ++round) {
+      // The first rounds warm caches and plans, log what is drawn and are
+      // not collected.
+      const Part wanted = g_profiled;
+      if (round < 3) g_profiled = Part::None;
+      g_log_paints = round < 3;
+      const Round r = wanted == Part::Record ? record_alone(lines) : commit_through_the_till(lines);
+      g_profiled = wanted;
+      if (round < 3) continue;
+      record.push_back(r.record);
+      call.push_back(r.call);
+      events.push_back(r.events);
+      drawn.push_back(r.drawn);
     }
-    allow_one_trip(floor_db->raw());
-    std::printf("%d ms each way (medians, ms)\n%6s %6s %10s %10s %7s %10s %10s %7s\n", delay_ms,
-                "lines", "trips", "call", "floor", "ratio", "drawn", "floor", "ratio");
-    for (int lines : {1, 20, 200}) {
-      std::vector<double> call, call_floor, drawn, drawn_floor;
-      const int rounds = delay_ms > 0 ? 25 : lines == 200 ? 60 : 150;
-      commit_through_the_till(lines);  // unmeasured: caches and plans warm
-      plain_commit(lines, round_number++, floor_db->raw());
-      for (int round = 0; round < rounds; ++round) {
-        const Round till = commit_through_the_till(lines);
-        const Round plain = plain_commit(lines, round_number++, floor_db->raw());
-        call.push_back(till.call);
-        call_floor.push_back(plain.call);
-        drawn.push_back(till.drawn);
-        drawn_floor.push_back(plain.drawn);
-      }
-      const double c = median(call), cf = median(call_floor);
-      const double d = median(drawn), df = median(drawn_floor);
-      std::printf("%6d %6llu %10.3f %10.3f %7.2f %10.3f %10.3f %7.2f\n", lines,
-                  static_cast<unsigned long long>(g_statements), c, cf, cf > 0 ? c / cf : 0, d,
-                  df, df > 0 ? d / df : 0);
-      std::fflush(stdout);
+    if (g_profiled == Part::Record) {
+      std::printf("record_sale alone, median: %.3f ms\n", median(record));
+    } else {
+      std::printf("medians, ms: call %.3f, event round %.3f, drawn %.3f\n", median(call),
+                  median(events), median(drawn));
+      std::printf("drawn in the event round: %s\n", g_drawn.c_str());
     }
-    bench.databases.store_db.replace(direct);
-    g_db = direct;
+  } else {
+    run_rounds(bench);
   }
   delete g_window;
   bench.databases.store_db.replace(nullptr);

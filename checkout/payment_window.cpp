@@ -324,11 +324,13 @@ void PaymentWindow::commit_sale() {
   if (!guard) return;
 
   const QString due = m_due->text(), received = m_received->text(), change = m_change->text();
-  send_to_display_when_on(display_port(), m_services.messages, m_services.settings(),
-                          change.toStdString(), lamp::kChange);
+  // One view of the settings for the commit's steps; each key is still read
+  // from the file as it is now.
+  const ShopSettings settings = m_services.settings();
+  send_to_display_when_on(display_port(), m_services.messages, settings, change.toStdString(),
+                          lamp::kChange);
   m_services.sound.play_wave(sale_chime());
-  if (m_services.settings().ticket_printing_on())
-    kick_cash_drawer(m_printer, m_services.settings());
+  if (settings.ticket_printing_on()) kick_cash_drawer(m_printer, settings);
   const PaymentCheck check =
       check_payment(due.toStdString(), received.toStdString(), change.toStdString());
   if (check == PaymentCheck::Incomplete) {
@@ -351,7 +353,7 @@ void PaymentWindow::commit_sale() {
     PleaseWait wait(m_services.please_wait, m_services.databases);
     m_till.sale().set_payment(payment());
     const SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),
-                                        m_services.session.cashier, m_services.settings());
+                                        m_services.session.cashier, settings);
     outcome = record_sale(m_services.databases.store_db.get(), sale, m_till.sale().lines());
   }
   if (!outcome.ok) {
@@ -368,6 +370,8 @@ void PaymentWindow::commit_sale() {
   finish_paid_sale(outcome.customs_stored);
   guard.release();
   accept();
+  // Once: the window's destruction does not reset the member again.
+  m_reset_done = true;
   m_till.reset_member_of_sale();
 }
 

@@ -12,16 +12,29 @@
 namespace kasvel {
 namespace {
 
-SqlColumns sales_row(const SaleHeader& sale, const CartLine& line) {
-  return {{"xsdh7", sale.order_number},       {"sptm7", line.barcode},
-          {"spmc7", line.name},                {"yj7", line.base_price.text()},
-          {"zk7", line.factor.text()},         {"sl7", line.quantity.text()},
-          {"xj7", line.price.text()},          {"xiaoji7", line.subtotal.text()},
-          {"ssk7", sale.amount},          {"hyxm7", sale.member_name},
+// A sales row is the sale's order number, then the line's columns, then the
+// sale's columns; the columns of a multi-row insert follow the same order.
+SqlColumns line_columns(const CartLine& line) {
+  return {{"sptm7", line.barcode},          {"spmc7", line.name},
+          {"yj7", line.base_price.text()},  {"zk7", line.factor.text()},
+          {"sl7", line.quantity.text()},    {"xj7", line.price.text()},
+          {"xiaoji7", line.subtotal.text()}};
+}
+
+SqlColumns sale_columns(const SaleHeader& sale) {
+  return {{"ssk7", sale.amount},          {"hyxm7", sale.member_name},
           {"hydj7", sale.member_class},   {"gsye7", sale.member_balance},
           {"gsjf7", sale.member_points},  {"xssj7", sale.sold_at},
           {"syyxm7", sale.cashier},       {"hykh7", sale.card_number},
           {"fkfs7", sale.payment_kind}};
+}
+
+SqlColumns sales_row(const SaleHeader& sale, const CartLine& line) {
+  SqlColumns row = {{"xsdh7", sale.order_number}};
+  const SqlColumns of_line = line_columns(line), of_sale = sale_columns(sale);
+  row.insert(row.end(), of_line.begin(), of_line.end());
+  row.insert(row.end(), of_sale.begin(), of_sale.end());
+  return row;
 }
 
 SaleOutcome failed(std::string why) {
@@ -53,42 +66,94 @@ bool carries_customs(const SaleHeader& sale, const std::vector<CartLine>& lines)
 // on the remote server pays every one in network time). Lines outside the
 // customs category get the columns' own empty texts for the buyer.
 struct RowsInsert {
-  std::string columns;              // "(a,b,...)"
-  std::vector<std::string> tuples;  // "(x,y,...)" per row
+  std::string columns;            // "(a,b,...)"
+  std::vector<std::string> rows;  // "x,y,..." per row
 };
 
-std::string values_insert(const std::string& table, const RowsInsert& rows) {
-  std::string values;
-  for (const std::string& tuple : rows.tuples) values += (values.empty() ? "" : ",") + tuple;
-  return "insert into " + table + " " + rows.columns + " values " + values;
+// Appends the values of `columns`, each quoted, after a comma unless `out`
+// is still empty.
+void append_quoted(std::string& out, const SqlColumns& columns) {
+  for (const auto& [column, value] : columns) {
+    if (!out.empty()) out += ',';
+    out += sql_text(value);
+  }
 }
 
-// The rows as a select each, taken only while `condition` holds: the
-// insert of a trip whose earlier statement decided whether it applies.
+// "(x,y,...),(x,y,...)": the rows as a list of values.
+std::string values_list(const RowsInsert& rows) {
+  std::size_t size = 0;
+  for (const std::string& row : rows.rows) size += row.size() + 3;
+  std::string out;
+  out.reserve(size);
+  for (const std::string& row : rows.rows) {
+    if (!out.empty()) out += ',';
+    out += '(';
+    out += row;
+    out += ')';
+  }
+  return out;
+}
+
+std::string values_insert(const std::string& table, const RowsInsert& rows) {
+  return "insert into " + table + " " + rows.columns + " values " + values_list(rows);
+}
+
+// Up to this many rows, a flagged insert takes a select a row: the server
+// makes a table of values once, at about the cost of five such selects, and
+// then takes each row of it for less than a select costs.
+constexpr std::size_t kRowsAsSelects = 5;
+
+// The rows taken only while `condition` holds: the insert of a trip whose
+// earlier statement decided whether it applies. Many rows are one table of
+// values named with the insert's own columns (a table of values named after
+// its first row's values would refuse a first row holding one text twice).
 std::string flagged_insert(const std::string& table, const RowsInsert& rows,
                            const std::string& condition) {
-  std::string selects;
-  for (const std::string& tuple : rows.tuples)
-    selects += (selects.empty() ? "select " : " union all select ") +
-               tuple.substr(1, tuple.size() - 2) + " from dual where " + condition;
-  return "insert into " + table + " " + rows.columns + " " + selects;
+  std::string insert = "insert into " + table + " " + rows.columns;
+  if (rows.rows.size() > kRowsAsSelects)
+    return insert + " with sent_rows " + rows.columns + " as (values " + values_list(rows) +
+           ") select * from sent_rows where " + condition;
+  for (std::size_t i = 0; i < rows.rows.size(); ++i)
+    insert += (i ? " union all select " : " select ") + rows.rows[i] + " from dual where " +
+              condition;
+  return insert;
 }
 
 RowsInsert sales_rows(const SaleHeader& sale, const std::vector<CartLine>& lines) {
-  const bool customs = carries_customs(sale, lines);
   RowsInsert out;
+  if (lines.empty()) return out;
+  const bool customs = carries_customs(sale, lines);
+  SqlColumns columns = sales_row(sale, lines.front());
+  if (sale.write_cost) columns.push_back({"spjj7", {}});
+  const SqlColumns buyer = {{"sfz_sjh", sale.customs.phone},
+                            {"sfz_xm", sale.customs.name},
+                            {"sfz_sfzh", sale.customs.id_number},
+                            {"sfz_dz", sale.customs.address}};
+  if (customs) columns.insert(columns.end(), buyer.begin(), buyer.end());
+  out.columns = sql_column_list(columns);
+  // What every row of the sale repeats is quoted once, not once a line.
+  const std::string order = sql_text(sale.order_number);
+  std::string of_sale, of_buyer, of_no_buyer;
+  append_quoted(of_sale, sale_columns(sale));
+  if (customs) {
+    append_quoted(of_buyer, buyer);
+    append_quoted(of_no_buyer, SqlColumns(buyer.size(), {"", ""}));
+  }
+  out.rows.reserve(lines.size());
   for (const CartLine& line : lines) {
-    SqlColumns row = sales_row(sale, line);
-    if (sale.write_cost) row.push_back({"spjj7", line.cost.text()});
-    if (customs) {
-      const bool carries = is_customs_line(sale, line);
-      row.push_back({"sfz_sjh", carries ? sale.customs.phone : ""});
-      row.push_back({"sfz_xm", carries ? sale.customs.name : ""});
-      row.push_back({"sfz_sfzh", carries ? sale.customs.id_number : ""});
-      row.push_back({"sfz_dz", carries ? sale.customs.address : ""});
+    std::string row = order;
+    append_quoted(row, line_columns(line));
+    row += ',';
+    row += of_sale;
+    if (sale.write_cost) {
+      row += ',';
+      row += sql_text(line.cost.text());
     }
-    if (out.columns.empty()) out.columns = sql_column_list(row);
-    out.tuples.push_back(sql_values(row));
+    if (customs) {
+      row += ',';
+      row += is_customs_line(sale, line) ? of_buyer : of_no_buyer;
+    }
+    out.rows.push_back(std::move(row));
   }
   return out;
 }
@@ -103,7 +168,9 @@ RowsInsert reminder_rows(const SaleHeader& sale, std::size_t lines) {
                           {"tixojssj", sale.reminder_due},
                           {"tixodh", sale.order_number},
                           {"tixotxgl", "未联系"}};
-  return {sql_column_list(row), std::vector<std::string>(lines, sql_values(row))};
+  std::string values;
+  append_quoted(values, row);
+  return {sql_column_list(row), std::vector<std::string>(lines, values)};
 }
 
 std::string reminder_rows_statement(const SaleHeader& sale, std::size_t lines) {
@@ -122,10 +189,13 @@ std::string stored_sale_count(const SaleHeader& sale) {
 }
 
 // The rows this very sending of the sale stored: its order number, sale
-// time and cashier together name them.
+// time and cashier together name them. They are looked for through the
+// order number's index: a sale's rows are few, while the rows of one sale
+// time are those of every till at that second, and filtering by them too
+// would only cost the server a pass over the sale time's index.
 std::string sent_sale_rows(const SaleHeader& sale) {
-  return "from xsdh where xsdh7=" + sql_text(sale.order_number) + " and xssj7=" +
-         sql_text(sale.sold_at) + " and syyxm7=" + sql_text(sale.cashier);
+  return "from xsdh force index (idx_xsdh_xsdh7) where xsdh7=" + sql_text(sale.order_number) +
+         " and xssj7=" + sql_text(sale.sold_at) + " and syyxm7=" + sql_text(sale.cashier);
 }
 
 // What the sale wrote into the member's row, as stored now.

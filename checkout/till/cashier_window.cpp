@@ -24,11 +24,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
 #include <filesystem>
+#include <initializer_list>
+#include <vector>
 
 namespace kasvel {
 namespace {
@@ -64,6 +68,28 @@ constexpr const char* kSettleStyle = R"(
 )";
 constexpr const char* kCornerButtonStyle =
     "color: white; background: transparent; border: none; font-size: 18px;";
+
+// Holds the repaints of widgets while alive, and lets them through again
+// without the whole repaint that setUpdatesEnabled(true) asks for: the
+// caller repaints what changed. A widget held already stays held.
+class HeldRepaints {
+ public:
+  explicit HeldRepaints(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* w : widgets)
+      if (!w->testAttribute(Qt::WA_UpdatesDisabled)) {
+        w->setAttribute(Qt::WA_UpdatesDisabled);
+        m_held.push_back(w);
+      }
+  }
+  ~HeldRepaints() {
+    for (QWidget* w : m_held) w->setAttribute(Qt::WA_UpdatesDisabled, false);
+  }
+  HeldRepaints(const HeldRepaints&) = delete;
+  HeldRepaints& operator=(const HeldRepaints&) = delete;
+
+ private:
+  std::vector<QWidget*> m_held;
+};
 
 // Picture buttons of the till: they never take the focus from the barcode
 // box, and show a hand over them.
@@ -520,11 +546,35 @@ void CashierWindow::line_removing(int index) { m_cart_model->line_removing(index
 void CashierWindow::line_removed(int) { m_cart_model->line_removed(); }
 
 void CashierWindow::lines_cleared() {
-  m_cart_model->lines_cleared();
+  // Where the rows stand while the list still has them. When they all fit
+  // (no scroll bar comes or goes), that strip is all the emptied list
+  // changes: the header and the blank below the rows stay as drawn.
+  QWidget* rows_area = m_cart->viewport();
+  QRect stood;
+  if (m_cart_model->rowCount() > 0 && !m_cart->verticalScrollBar()->isVisible()) {
+    const QRect last = m_cart->visualRect(m_cart_model->index(m_cart_model->rowCount() - 1, 0));
+    stood = QRect(0, 0, rows_area->width(), last.bottom() + 1) & rows_area->rect();
+  }
+  {
+    // The current line goes with the rows: no cashier moved in the cart, so
+    // the display is not told the total, and keeps what the step that
+    // emptied the cart showed (a paid sale's change).
+    const QSignalBlocker quiet(m_cart->selectionModel());
+    m_cart_model->lines_cleared();
+  }
   // Laid out now rather than on the list's own zero timer: the emptied list
   // is then drawn with the labels the new sale changes, in one repaint of
-  // the window instead of two.
-  m_cart->doItemsLayout();
+  // the window instead of two. The layout repaints the whole list and its
+  // header; only the strip of the rows is drawn again.
+  if (stood.isEmpty()) {
+    m_cart->doItemsLayout();
+    return;
+  }
+  {
+    const HeldRepaints held({rows_area, m_cart->header()->viewport()});
+    m_cart->doItemsLayout();
+  }
+  rows_area->update(stood);
 }
 
 void CashierWindow::totals_changed() {

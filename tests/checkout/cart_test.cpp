@@ -5,9 +5,12 @@
 #include "display_line.h"
 
 #include <QAbstractItemModelTester>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
+#include <QTest>
 
 namespace kasvel {
 namespace {
@@ -227,6 +230,61 @@ TEST_F(CartTest, TheCustomerDisplayFollowsTheCart) {
   EXPECT_EQ(display.read(11), "\x1bs1\x1bQA0.00\r");
   select_cart_line(0);
   EXPECT_EQ(display.read(8), "\x1bs1\x1bQA5\r");
+}
+
+// What a widget painted since it was made.
+class PaintedRegion : public QObject {
+ public:
+  explicit PaintedRegion(QWidget* widget) { widget->installEventFilter(this); }
+  QRegion painted;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) painted += static_cast<QPaintEvent*>(event)->region();
+    return false;
+  }
+};
+
+TEST_F(CartTest, ANewSaleDrawsTheCartAgainWhereItsRowsStood) {
+  // The emptied cart is drawn in the event round after a commit: the rows
+  // that went are drawn over, and while they all fitted nothing else of the
+  // list changed (neither its header nor the blank below them). More rows
+  // than the list shows take their scroll bar with them: all of it changes.
+  struct Case {
+    const char* what;
+    int lines;
+    bool whole;
+  };
+  const Case kCases[] = {{"two lines", 2, false}, {"more lines than the list shows", 80, true}};
+  CashierWindow& w = open();
+  w.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+  QWidget* rows_area = cart()->viewport();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    {
+      // The lines laid out and drawn, as they are long before the commit.
+      PaintedRegion shown(rows_area);
+      test::put_lines(w.sale(), std::vector<CartLine>(c.lines, line("2", "1", "1", "0")));
+      ASSERT_TRUE(QTest::qWaitFor([&] {
+        return shown.painted.intersects(cart()->visualRect(cart()->model()->index(0, 0)));
+      }));
+      QApplication::processEvents();
+    }
+    const QRect last = cart()->visualRect(cart()->model()->index(c.lines - 1, 0));
+    const QRegion stood =
+        c.whole ? QRegion(rows_area->rect())
+                : QRegion(QRect(0, 0, rows_area->width(), last.bottom() + 1) & rows_area->rect());
+    PaintedRegion rows(rows_area), header(cart()->header()->viewport());
+    w.start_new_sale();
+    QApplication::processEvents();
+    EXPECT_EQ(cart_rows(), 0);
+    EXPECT_TRUE((stood - rows.painted).isEmpty()) << "rows left drawn";
+    if (!c.whole) {
+      EXPECT_TRUE((rows.painted - stood).isEmpty()) << "more than the rows drawn";
+      EXPECT_TRUE(header.painted.isEmpty());
+    }
+  }
 }
 
 }  // namespace

@@ -364,6 +364,41 @@ TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
   EXPECT_TRUE(sent.ends_with(change)) << sent;
 }
 
+TEST_F(SaleCommitTest, AChosenCartLineLeavesThePaidSalesChangeOnTheDisplay) {
+  // The new sale empties the cart and so takes its current line away: no
+  // cashier moved in the cart, and the total must not replace the change the
+  // customer reads.
+  DisplayLine display(tdb.run_dir());
+  ASSERT_TRUE(display.ready());
+  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
+  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
+  ShopSettings(tdb.run_dir()).set_customer_display("真");
+  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
+  goods("A", "可乐", "3", "5");
+  goods("B", "雪碧", "4", "5");
+  open();
+  window->show();
+  scan("A");
+  scan("B");
+  select_cart_line(1);
+  pay("10");
+  ASSERT_FALSE(still_open);
+  ASSERT_EQ(cart_rows(), 0);
+  QApplication::processEvents();
+  // A marker after everything the sale sent.
+  send_to_display_when_on(window->display_port(), boxes, services.settings(), "END", lamp::kCart);
+  const std::string marker = "\x1bs1\x1bQAEND\r";
+  std::string sent;
+  while (sent.size() < 4096 && !sent.ends_with(marker)) {
+    const std::string byte = display.read(1);
+    if (byte.empty()) break;
+    sent += byte;
+  }
+  ASSERT_TRUE(sent.ends_with(marker)) << sent;
+  sent.resize(sent.size() - marker.size());
+  EXPECT_TRUE(sent.ends_with("\x1bs4\x1bQA3\r")) << sent;
+}
+
 // A sale as a till records it, without a window.
 struct DirectSale {
   SaleHeader header;
