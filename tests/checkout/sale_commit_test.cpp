@@ -100,6 +100,24 @@ class SaleCommitTest : public CashierFixture {
     return false;
   }
 
+  // Everything the till sent to the display so far, once the events the
+  // sale left are handled: read up to a marker sent after it.
+  std::string sent_to_display(DisplayLine& display) {
+    QApplication::processEvents();
+    send_to_display_when_on(window->display_port(), boxes, services.settings(), "END",
+                            lamp::kCart);
+    const std::string marker = "\x1bs1\x1bQAEND\r";
+    std::string sent;
+    while (sent.size() < 4096 && !sent.ends_with(marker)) {
+      const std::string byte = display.read(1);
+      if (byte.empty()) break;
+      sent += byte;
+    }
+    EXPECT_TRUE(sent.ends_with(marker)) << sent;
+    if (sent.ends_with(marker)) sent.resize(sent.size() - marker.size());
+    return sent;
+  }
+
   PaymentWindow* payment = nullptr;  // while one is open
   bool still_open = false;
   bool member_kept = false;
@@ -348,18 +366,7 @@ TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
     box_of(w, "编辑框1")->setFocus();
   });
   ASSERT_FALSE(still_open);
-  QApplication::processEvents();
-  // A marker after everything the sale sent.
-  send_to_display_when_on(window->display_port(), boxes, services.settings(), "END", lamp::kCart);
-  const std::string marker = "\x1bs1\x1bQAEND\r";
-  std::string sent;
-  while (sent.size() < 4096 && !sent.ends_with(marker)) {
-    const std::string byte = display.read(1);
-    if (byte.empty()) break;
-    sent += byte;
-  }
-  ASSERT_TRUE(sent.ends_with(marker)) << sent;
-  sent.resize(sent.size() - marker.size());
+  const std::string sent = sent_to_display(display);
   const std::string change = "\x1bs4\x1bQA7\r";
   EXPECT_TRUE(sent.ends_with(change)) << sent;
 }
@@ -384,18 +391,7 @@ TEST_F(SaleCommitTest, AChosenCartLineLeavesThePaidSalesChangeOnTheDisplay) {
   pay("10");
   ASSERT_FALSE(still_open);
   ASSERT_EQ(cart_rows(), 0);
-  QApplication::processEvents();
-  // A marker after everything the sale sent.
-  send_to_display_when_on(window->display_port(), boxes, services.settings(), "END", lamp::kCart);
-  const std::string marker = "\x1bs1\x1bQAEND\r";
-  std::string sent;
-  while (sent.size() < 4096 && !sent.ends_with(marker)) {
-    const std::string byte = display.read(1);
-    if (byte.empty()) break;
-    sent += byte;
-  }
-  ASSERT_TRUE(sent.ends_with(marker)) << sent;
-  sent.resize(sent.size() - marker.size());
+  const std::string sent = sent_to_display(display);
   EXPECT_TRUE(sent.ends_with("\x1bs4\x1bQA3\r")) << sent;
 }
 
