@@ -25,12 +25,6 @@ struct SaleMember {
   std::string member_class;
   Figure balance;
   Figure points;
-  // Whether the sale is priced for the member (member prices, the class's
-  // discount). A member filed under the ordinary customers' class is served
-  // as an ordinary customer; that is decided from the member's stored class
-  // when the member is looked up (member_of_sale), never from a text the
-  // till shows.
-  bool priced_as_member = true;
   bool operator==(const SaleMember&) const = default;
 };
 
@@ -140,8 +134,9 @@ class Sale {
   const std::optional<SaleMember>& member() const { return m_member; }
   // The member's id, "" for none.
   std::string member_id() const { return m_member ? m_member->id : std::string(); }
-  // True when the sale is priced for a member.
-  bool member_loaded() const { return m_member && m_member->priced_as_member; }
+  // True when the sale is priced for a member: a member was looked up,
+  // whatever their class is called.
+  bool member_loaded() const { return m_member.has_value(); }
   void set_member(SaleMember member);
   void set_member_points(Figure points);
   // The discount factor of the member's class, "1" for none.

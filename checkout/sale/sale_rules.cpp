@@ -49,8 +49,7 @@ TicketMember ticket_member(const Sale& sale) {
 }
 
 SaleMember member_of_sale(const Member& m) {
-  return SaleMember{m.id, m.name, m.member_class, m.balance, m.points,
-                    m.member_class != kOrdinaryCustomerClass};
+  return SaleMember{m.id, m.name, m.member_class, m.balance, m.points};
 }
 
 namespace {

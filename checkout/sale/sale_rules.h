@@ -56,8 +56,7 @@ inline constexpr const char* kOrdinaryCustomerName = "姓名";
 inline constexpr const char* kOrdinaryCustomerClass = "普通客户";
 TicketMember ticket_member(const Sale& sale);
 
-// A member as looked up, as the sale holds them: a member filed under the
-// ordinary customers' class is priced as an ordinary customer.
+// A member as looked up, as the sale holds them.
 SaleMember member_of_sale(const Member& member);
 
 // The till's texts of the totals as last summed: "共计 N 件商品" and "￥…"

@@ -435,8 +435,8 @@ TEST_F(MemberAtTillTest, UnknownCardsAndClassesAndTheReset) {
 }
 
 // Nobody is no member of any class: the till does not look up a class named
-// like the text it shows for nobody. A member filed under that class is
-// served as an ordinary customer, whatever the labels show.
+// like the text it shows for nobody. A member filed under a class of that
+// name is a member like any other, whatever the labels show.
 TEST_F(MemberAtTillTest, TheOrdinaryCustomerHasNoClassToLookUp) {
   tdb.exec("insert into hyfl set flmc5='普通客户',hyzk5='0.5'");
   member("M3", "普通客户", "赵六");
@@ -446,8 +446,10 @@ TEST_F(MemberAtTillTest, TheOrdinaryCustomerHasNoClassToLookUp) {
   EXPECT_EQ(window->sale().member_discount(), "1");
   load("M3");
   EXPECT_EQ(label("透明标签5"), "赵六");
-  EXPECT_FALSE(window->sale().member_loaded());
+  EXPECT_TRUE(window->sale().member_loaded());
+  EXPECT_EQ(window->sale().member_discount(), "0.5");
   find<QLabel>("透明标签7")->setText("金卡");
+  find<QPushButton>("图形按钮13")->click();
   EXPECT_FALSE(window->sale().member_loaded());
 }
 

@@ -100,6 +100,15 @@ class SaleCommitTest : public CashierFixture {
     return false;
   }
 
+  // The pole display on, on `display`; no tickets.
+  void show_on(const DisplayLine& display) {
+    const ShopSettings settings(tdb.run_dir());
+    settings.set_customer_display_device(display.device());
+    settings.set_customer_display_port("1");
+    settings.set_customer_display("真");
+    settings.set_ticket_printing("假");
+  }
+
   // Everything the till sent to the display so far, once the events the
   // sale left are handled: read up to a marker sent after it.
   std::string sent_to_display(DisplayLine& display) {
@@ -350,10 +359,7 @@ TEST_F(SaleCommitTest, ABuyersCustomsDataEndWithTheirSale) {
 TEST_F(SaleCommitTest, APaidSaleEndsWithTheChangeOnTheDisplay) {
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
-  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
-  ShopSettings(tdb.run_dir()).set_customer_display("真");
-  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
+  show_on(display);
   goods("A", "可乐", "3", "5");
   open();
   window->show();
@@ -377,10 +383,7 @@ TEST_F(SaleCommitTest, AChosenCartLineLeavesThePaidSalesChangeOnTheDisplay) {
   // customer reads.
   DisplayLine display(tdb.run_dir());
   ASSERT_TRUE(display.ready());
-  ShopSettings(tdb.run_dir()).set_customer_display_device(display.device());
-  ShopSettings(tdb.run_dir()).set_customer_display_port("1");
-  ShopSettings(tdb.run_dir()).set_customer_display("真");
-  ShopSettings(tdb.run_dir()).set_ticket_printing("假");
+  show_on(display);
   goods("A", "可乐", "3", "5");
   goods("B", "雪碧", "4", "5");
   open();

@@ -156,13 +156,14 @@ TEST(SaleTest, TheMemberIsNoneUntilOneIsLookedUpAndAfterTheReset) {
   EXPECT_EQ(sale.member_id(), "17");
   EXPECT_EQ(shown(), "王芳|8001|金卡|100.50|25");
   EXPECT_EQ(filed(), "王芳|8001|金卡|100.50|25|17");
-  // A member filed under the ordinary customers' class is served as one.
+  // A member is a member, whatever their class is called: the text the till
+  // shows for nobody decides nothing.
   Member ordinary;
   ordinary.id = "18";
   ordinary.name = "李四";
   ordinary.member_class = "普通客户";
   sale.set_member(member_of_sale(ordinary));
-  EXPECT_FALSE(sale.member_loaded());
+  EXPECT_TRUE(sale.member_loaded());
   EXPECT_EQ(sale.member_id(), "18");
   sale.reset_member();
   EXPECT_FALSE(sale.member().has_value());
