@@ -42,6 +42,11 @@ std::string long_date_time_text(const DateTime& t) {
   return text;
 }
 
+std::string document_number_drawn_again(std::string_view number) {
+  const std::size_t kept = number.size() > 5 ? number.size() - 5 : 0;
+  return std::string(number.substr(0, kept)) + random_digits(5, 0);
+}
+
 std::string document_number(const DateTime& t) {
   return std::to_string(t.year) + std::to_string(t.month) +
          std::to_string(t.day) + std::to_string(t.hour) +

@@ -3,6 +3,7 @@
 // routines take a Clock so tests can fix the time.
 
 #include <string>
+#include <string_view>
 
 namespace kasvel {
 
@@ -43,5 +44,8 @@ std::string reminder_date_text(int year, int month, int day);
 // numbered by the time without leading zeros followed by five random digits,
 // e.g. 2016-08-11 06:20:30 -> "201681162030" + "48213".
 std::string document_number(const DateTime& t);
+// The same number with its five random digits drawn again: the number of a
+// document that found its first one taken, still telling the same time.
+std::string document_number_drawn_again(std::string_view number);
 
 }  // namespace kasvel

@@ -8,6 +8,7 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
@@ -70,6 +71,23 @@ DbConnection::~DbConnection() {
   if (m_mysql) mysql_close(m_mysql);
 }
 
+DbServerRun DbConnection::server_run() const {
+  std::lock_guard lock(m_mutex);
+  return m_server_run;
+}
+
+class DbConnection::InTransaction {
+ public:
+  explicit InTransaction(DbConnection& db) : m_db(db) { ++m_db.m_transactions; }
+  ~InTransaction() { --m_db.m_transactions; }
+  InTransaction(const InTransaction&) = delete;
+  InTransaction& operator=(const InTransaction&) = delete;
+
+ private:
+  DbConnection& m_db;
+};
+
+
 void DbConnection::pass_instruments_to(DbConnection& successor) {
   if (&successor == this) return;
   DbInstruments passed;
@@ -103,6 +121,19 @@ DbRetryPolicy DbConnection::set_retry_policy(DbRetryPolicy policy) {
 void DbConnection::set_next_commit_fault(DbCommitFault fault) {
   std::lock_guard lock(m_instruments_mutex);
   m_instruments.next_commit_fault = fault;
+}
+
+bool DbConnection::set_one_statement_a_trip(bool one) {
+  std::lock_guard lock(m_instruments_mutex);
+  return std::exchange(m_instruments.one_statement_a_trip, one);
+}
+
+bool DbConnection::sends_one_statement_a_trip() const {
+  {
+    std::lock_guard lock(m_instruments_mutex);
+    if (m_instruments.one_statement_a_trip) return true;
+  }
+  return m_server_run.cluster_node;
 }
 
 DbCommitFault DbConnection::take_commit_fault() {
@@ -173,39 +204,12 @@ bool DbResult::seek(std::size_t row) {
   return true;
 }
 
-namespace {
-
-// Every slot that exists, so that a connection found broken can be replaced
-// wherever it is shared.
-std::mutex g_slots_mutex;
-std::vector<DbSlot*> g_slots;
-
-}  // namespace
-
-DbSlot::DbSlot() {
-  std::lock_guard lock(g_slots_mutex);
-  g_slots.push_back(this);
-}
-
-DbSlot::~DbSlot() {
-  std::lock_guard lock(g_slots_mutex);
-  std::erase(g_slots, this);
-}
+DbSlot::DbSlot() = default;
+DbSlot::~DbSlot() = default;
 
 DbHandle DbSlot::get() const {
   std::lock_guard lock(m_mutex);
   return m_handle;
-}
-
-bool DbSlot::replace_if(const DbHandle& expected, DbHandle handle) {
-  DbHandle old;
-  {
-    std::lock_guard lock(m_mutex);
-    if (m_handle != expected) return false;
-    old = std::move(m_handle);
-    m_handle = std::move(handle);
-  }
-  return true;
 }
 
 void DbSlot::replace(DbHandle handle) {
@@ -227,53 +231,75 @@ void DbSlot::renew(DbHandle fresh) {
 
 namespace {
 
+// The first column of the first row a query answers on `mysql`, or none.
+std::optional<std::string> first_field(MYSQL* mysql, const std::string& sql) {
+  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return std::nullopt;
+  MYSQL_RES* res = mysql_store_result(mysql);
+  if (!res) return std::nullopt;
+  std::optional<std::string> out;
+  if (MYSQL_ROW row = mysql_fetch_row(res)) out = row[0] ? row[0] : "";
+  mysql_free_result(res);
+  return out;
+}
+
 // Asked once at connect, before the connection counts statements: the
 // server's start and this connection's client address as the server sees
-// them. Empty when the server does not say. The process list is not read
-// here: its long text column makes the server build an on-disk temporary
-// table for every reader, and every till reads this at every connect (the
-// server has been seen to crash dropping such tables under many connects).
-DbServerRun read_server_run(MYSQL* mysql) {
+// them (empty when the server does not say), and the session's sql_mode
+// (none when it could not be read). The process list is not read here: its
+// long text column makes the server build an on-disk temporary table for
+// every reader, and every till reads this at every connect (the server has
+// been seen to crash dropping such tables under many connects).
+std::optional<std::string> read_server_run(MYSQL* mysql, DbServerRun& run) {
   // Whether the server is a cluster node is asked in the same trip; a
   // server without the cluster's variables answers NULL.
   static const std::string sql =
-      "select unix_timestamp() - variable_value, substring_index(user(), '@', -1), "
-      "(select variable_value from information_schema.global_variables where "
-      "variable_name = 'WSREP_ON') from information_schema.global_status where "
-      "variable_name = 'UPTIME'";
-  DbServerRun run;
-  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return run;
-  MYSQL_RES* res = mysql_store_result(mysql);
-  if (!res) return run;
-  if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0] && row[1]) {
-    run.started = leading_integer(row[0]);
-    run.client_host = row[1];
-    run.cluster_node = row[2] && std::string_view(row[2]) == "ON";
+      "select @@session.sql_mode, unix_timestamp() - variable_value, "
+      "substring_index(user(), '@', -1), (select variable_value from "
+      "information_schema.global_variables where variable_name = 'WSREP_ON') from "
+      "information_schema.global_status where variable_name = 'UPTIME'";
+  if (mysql_real_query(mysql, sql.data(), sql.size()) == 0) {
+    if (MYSQL_RES* res = mysql_store_result(mysql)) {
+      std::optional<std::string> mode;
+      if (MYSQL_ROW row = mysql_fetch_row(res); row && row[0] && row[1] && row[2]) {
+        mode = row[0];
+        run.started = leading_integer(row[1]);
+        run.client_host = row[2];
+        run.cluster_node = row[3] && std::string_view(row[3]) == "ON";
+      }
+      mysql_free_result(res);
+      if (mode) return mode;
+    }
   }
-  mysql_free_result(res);
-  return run;
+  // A server that does not tell its run still tells its mode.
+  return first_field(mysql, "select @@session.sql_mode");
 }
 
-}  // namespace
+// The modes db_session_mode takes off the server's.
+constexpr std::string_view kModesOfOtherReadings[] = {
+    "NO_BACKSLASH_ESCAPES", "ANSI_QUOTES", "PIPES_AS_CONCAT", "IGNORE_SPACE",
+    "HIGH_NOT_PRECEDENCE", "EMPTY_STRING_IS_NULL", "SIMULTANEOUS_ASSIGNMENT",
+    "ONLY_FULL_GROUP_BY", "ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB",
+    "MYSQL323", "MYSQL40"};
 
-DbHandle db_connect(std::string_view host, std::string_view user,
-                    std::string_view password, std::string_view database,
-                    unsigned port, unsigned io_timeout) {
+// A new connection of the client library to `a`, its session set as every
+// connection of the program has it: GBK, rows matched, the session's mode;
+// `run` gets the server's run. Null when it cannot be opened so.
+MYSQL* open_link(const DbAddress& a, DbServerRun& run) {
   init_library();
-  auto gbk_host = text_or_null(host);
-  auto gbk_user = text_or_null(user);
-  auto gbk_password = text_or_null(password);
-  auto gbk_database = text_or_null(database);
+  auto gbk_host = text_or_null(a.host);
+  auto gbk_user = text_or_null(a.user);
+  auto gbk_password = text_or_null(a.password);
+  auto gbk_database = text_or_null(a.database);
   MYSQL* mysql = mysql_init(nullptr);
   if (!mysql) return nullptr;
   // The charset is set through the client API, not only by a statement, so
   // that escaping and the server agree on GBK from the first byte.
   mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
-  unsigned timeout = io_timeout > 0 ? io_timeout : 10;
+  unsigned timeout = a.io_timeout > 0 ? a.io_timeout : 10;
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  if (io_timeout > 0) {
-    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &io_timeout);
-    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &io_timeout);
+  if (a.io_timeout > 0) {
+    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &a.io_timeout);
+    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &a.io_timeout);
   }
   const char* h = gbk_host ? gbk_host->c_str() : nullptr;
   const char* u = gbk_user ? gbk_user->c_str() : nullptr;
@@ -281,15 +307,172 @@ DbHandle db_connect(std::string_view host, std::string_view user,
   const char* d = gbk_database ? gbk_database->c_str() : nullptr;
   // CLIENT_FOUND_ROWS: an update that matched a row with the same values
   // still counts as done; one that matched nothing is a failure.
-  if (!mysql_real_connect(mysql, h, u, p, d, port, nullptr, CLIENT_FOUND_ROWS)) {
+  if (!mysql_real_connect(mysql, h, u, p, d, a.port, nullptr, CLIENT_FOUND_ROWS)) {
     mysql_close(mysql);
     return nullptr;
   }
-  return std::make_shared<DbConnection>(
-      mysql,
-      DbAddress{std::string(host), std::string(user), std::string(password),
-                std::string(database), port, io_timeout},
-      read_server_run(mysql));
+  // Every value is quoted with backslash escapes: a session that would read
+  // them otherwise is not used at all.
+  const std::optional<std::string> mode = read_server_run(mysql, run);
+  if (!mode) {
+    mysql_close(mysql);
+    return nullptr;
+  }
+  if (const std::string ours = db_session_mode(*mode); ours != *mode) {
+    const std::string set = "set session sql_mode=" + sql_text(ours);
+    if (mysql_real_query(mysql, set.data(), set.size()) != 0) {
+      mysql_close(mysql);
+      return nullptr;
+    }
+  }
+  return mysql;
+}
+
+// Whether the server has closed the connection while it was not asked
+// anything: a connection at rest has nothing to read, and one the server
+// ended (a kill, a restart, a time-out) reads its end, or the server's last
+// word on it. Costs no trip.
+bool closed_by_server(MYSQL* mysql) {
+  const auto socket = mysql ? mysql_get_socket(mysql) : -1;
+  if (socket < 0) return true;
+  pollfd watched{static_cast<int>(socket), POLLIN | POLLRDHUP, 0};
+  return ::poll(&watched, 1, 0) != 0;
+}
+
+// A read sends nothing the server keeps: sent again after its connection
+// broke, it asks the same question again.
+bool is_read(std::string_view sql) {
+  while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n' || sql.front() == '(' ||
+                          sql.front() == '\t' || sql.front() == '\r'))
+    sql.remove_prefix(1);
+  const auto starts = [sql](std::string_view word) {
+    if (sql.size() < word.size()) return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+      if (std::tolower(static_cast<unsigned char>(sql[i])) != word[i]) return false;
+    return sql.size() == word.size() || !std::isalnum(static_cast<unsigned char>(sql[word.size()]));
+  };
+  return starts("select") || starts("show");
+}
+
+// The new connection has the lost one's place for certain once the server
+// has finished with the lost one (see db_reopen_after_unknown_commit).
+bool lost_connection_ended(MYSQL* fresh, unsigned long old, const DbServerRun& was,
+                           const DbServerRun& now) {
+  if (old == 0 || old == mysql_thread_id(fresh)) return true;
+  // Without the run the lost connection was on, nothing shows whether a
+  // connection of its id is still it: killing it might end another till's.
+  if (was.started == 0 || now.started == 0 || was.client_host.empty()) return false;
+  // Both starts are the statement's start less the uptime the server
+  // reckons from that same moment: one run gives the same second every
+  // time. A tolerance of a second would take a server restarted within
+  // one for the same run, and kill another till's connection that got
+  // the lost one's id in the new run.
+  // Another run: the server that had the lost connection has stopped, and
+  // with it the connection; what it committed is there.
+  if (now.started != was.started) return true;
+  // The server may still be running the lost connection's COMMIT, or its
+  // COMMIT may still be in the network: once the server has ended that
+  // connection, what it committed is visible and nothing more can come.
+  const std::string id = std::to_string(old);
+  const std::string lost_connection =
+      "select count(*) from information_schema.processlist where id=" + id +
+      " and (host=" + sql_text(was.client_host) + " or left(host, " +
+      std::to_string(was.client_host.size() + 1) + ")=" + sql_text(was.client_host + ":") + ")";
+  const std::string kill = "kill connection " + id;
+  for (int i = 0; i < 100; ++i) {
+    const std::optional<std::string> count = first_field(fresh, lost_connection);
+    if (!count) return false;
+    if (*count == "0") return true;
+    // 1094 when it has just ended.
+    if (i == 0) mysql_real_query(fresh, kill.data(), kill.size());
+    else std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return false;
+}
+
+// How long a connection that could not be opened again waits before it
+// tries again: a server that cannot be reached may take the whole connect
+// time-out to say so, and a till sends a statement for every key.
+constexpr auto kReopenPause = std::chrono::seconds(1);
+
+}  // namespace
+
+std::string db_session_mode(std::string_view server_mode) {
+  std::string out;
+  std::size_t start = 0;
+  while (start <= server_mode.size()) {
+    std::size_t end = server_mode.find(',', start);
+    if (end == std::string_view::npos) end = server_mode.size();
+    const std::string_view mode = server_mode.substr(start, end - start);
+    const bool dropped = std::find(std::begin(kModesOfOtherReadings),
+                                   std::end(kModesOfOtherReadings),
+                                   mode) != std::end(kModesOfOtherReadings);
+    if (!mode.empty() && !dropped) {
+      if (!out.empty()) out += ',';
+      out.append(mode);
+    }
+    start = end + 1;
+  }
+  return out;
+}
+
+DbHandle db_connect(std::string_view host, std::string_view user,
+                    std::string_view password, std::string_view database,
+                    unsigned port, unsigned io_timeout) {
+  DbAddress address{std::string(host), std::string(user), std::string(password),
+                    std::string(database), port, io_timeout};
+  DbServerRun run;
+  MYSQL* mysql = open_link(address, run);
+  if (!mysql) return nullptr;
+  return std::make_shared<DbConnection>(mysql, std::move(address), std::move(run));
+}
+
+bool DbConnection::reopen(bool paced) {
+  const auto now = std::chrono::steady_clock::now();
+  if (paced && m_failed_reopen != std::chrono::steady_clock::time_point{} &&
+      now - m_failed_reopen < kReopenPause)
+    return false;
+  DbServerRun run;
+  MYSQL* fresh = open_link(m_address, run);
+  if (fresh && !lost_connection_ended(fresh, m_server_id, m_server_run, run)) {
+    mysql_close(fresh);
+    fresh = nullptr;
+  }
+  if (!fresh) {
+    m_failed_reopen = now;
+    return false;
+  }
+  if (m_mysql) mysql_close(m_mysql);
+  m_mysql = fresh;
+  m_server_id = mysql_thread_id(fresh);
+  m_server_run = std::move(run);
+  m_multi_statements = false;
+  m_ended = false;
+  m_failed_reopen = {};
+  return true;
+}
+
+bool DbConnection::ready_for_trip() {
+  if (m_transactions > 0) {
+    // The transaction went with the connection: nothing of it may go out
+    // on another.
+    if (!m_ended) return true;
+    m_last_error = CR_SERVER_GONE_ERROR;
+    return false;
+  }
+  if (!m_ended && !closed_by_server(m_mysql)) return true;
+  m_ended = true;
+  if (reopen(true)) return true;
+  m_last_error = kDbNotConnected;
+  return false;
+}
+
+void DbConnection::cut_if_asked() {
+  if (std::exchange(m_cut_before_trip, false)) cut_connection(m_mysql);
+}
+
+void DbConnection::note_failure(unsigned error) {
+  if (db_connection_broke(error)) m_ended = true;
 }
 
 namespace {
@@ -307,14 +490,29 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
                 [&](const auto& p) { return p->thread == id; });
   db->m_last_error = 0;
   if (!gbk) return outcome;
+  if (!db->ready_for_trip()) {
+    outcome.error = db->m_last_error;
+    return outcome;
+  }
+  ++db->m_statements;
+  db->cut_if_asked();
+  bool failed = mysql_real_query(db->m_mysql, gbk->data(), gbk->size()) != 0;
+  if (failed) {
+    db->note_failure(mysql_errno(db->m_mysql));
+    // A read whose connection the server had ended asks again on a new one.
+    if (db->m_ended && db->m_transactions == 0 && is_read(sql) && db->reopen(false)) {
+      ++db->m_statements;
+      failed = mysql_real_query(db->m_mysql, gbk->data(), gbk->size()) != 0;
+    }
+  }
   MYSQL* mysql = db->m_mysql;
   auto fail = [&] {
     outcome.error = mysql_errno(mysql);
     db->m_last_error = outcome.error;
+    db->note_failure(outcome.error);
     return outcome;
   };
-  ++db->m_statements;
-  if (mysql_real_query(mysql, gbk->data(), gbk->size()) != 0) return fail();
+  if (failed) return fail();
 
   if (mysql_field_count(mysql) == 0) {
     outcome.ok = true;
@@ -349,11 +547,20 @@ bool db_is_conflict(unsigned error) {
 }
 
 bool db_connection_broke(unsigned error) {
-  // 1927: the server killed the connection while the statement ran.
-  return (error >= CR_MIN_ERROR && error <= CR_MAX_ERROR) || error == 1927;
+  // Errors of the connect itself come only from opening a connection again
+  // before a statement, which then was not sent.
+  if (error == CR_CONNECTION_ERROR || error == CR_CONN_HOST_ERROR ||
+      error == CR_UNKNOWN_HOST)
+    return false;
+  // 1927: the server killed the connection while the statement ran; 1053:
+  // the server is shutting down; 4031: it ended an idle connection.
+  return (error >= CR_MIN_ERROR && error <= CR_MAX_ERROR) || error == 1927 || error == 1053 ||
+         error == 4031;
 }
 
 std::string db_failure_text(unsigned error) {
+  if (error == kDbNotConnected)
+    return "无法连接数据库服务器（错误" + std::to_string(error) + "）";
   if (db_connection_broke(error)) return "数据库连接中断（错误" + std::to_string(error) + "）";
   if (db_is_conflict(error))
     return "其他收银台正在修改相同的数据，多次重试仍未成功（错误" + std::to_string(error) + "）";
@@ -455,10 +662,14 @@ DbTransaction::DbTransaction(DbHandle db) : m_db(std::move(db)) {
   if (!m_db) return;
   m_lock = std::unique_lock(m_db->mutex());
   m_began = db_execute(m_db, "start transaction");
+  // From here on the connection is not opened again under the transaction.
+  if (m_began) ++m_db->m_transactions;
 }
 
 DbTransaction::~DbTransaction() {
-  if (m_began && !m_done) db_execute(m_db, "rollback");
+  if (!m_began) return;
+  if (!m_done) db_execute(m_db, "rollback");
+  --m_db->m_transactions;
 }
 
 bool DbTransaction::commit() { return commit_outcome() == DbCommit::Committed; }
@@ -467,7 +678,7 @@ DbCommit DbTransaction::commit_outcome() {
   if (!m_began || m_done) return DbCommit::Failed;
   m_done = true;
   const DbCommitFault fault = m_db->take_commit_fault();
-  if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(m_db->raw());
+  if (fault == DbCommitFault::BreakBeforeCommit) m_db->m_cut_before_trip = true;
   const DbOutcome outcome = db_run(m_db, "commit");
   if (outcome.ok && fault == DbCommitFault::LoseCommitAnswer) {
     cut_connection(m_db->raw());
@@ -626,9 +837,11 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   const auto id = std::this_thread::get_id();
   std::erase_if(db->m_pending, [&](const auto& p) { return p->thread == id; });
   db->m_last_error = 0;
+  if (!db->ready_for_trip()) return results;
   MYSQL* mysql = db->m_mysql;
   results.reserve(statements.size());
-  if (db->m_server_run.cluster_node) {
+  if (db->sends_one_statement_a_trip()) {
+    db->cut_if_asked();
     run_one_by_one(mysql, gbk, results, db->m_statements);
   } else {
     // Asked for once per connection, and only by the work that sends
@@ -636,11 +849,13 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
     if (!db->m_multi_statements) {
       if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
         db->m_last_error = mysql_errno(mysql);
+        db->note_failure(db->m_last_error);
         return results;
       }
       db->m_multi_statements = true;
     }
     ++db->m_statements;
+    db->cut_if_asked();
     std::string joined;
     for (const std::string& statement : gbk) {
       if (!joined.empty()) joined += kBatchSeparator;
@@ -654,8 +869,10 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
       else results.push_back(std::move(odd));
     }
   }
-  if (!results.empty() && !results.back().outcome.ok)
+  if (!results.empty() && !results.back().outcome.ok) {
     db->m_last_error = results.back().outcome.error;
+    db->note_failure(db->m_last_error);
+  }
   return results;
 }
 
@@ -682,15 +899,16 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
     *failed = {};
     std::vector<DbBatchResult> got = db_run_batch(db, first);
     const bool began = !got.empty() && got.front().outcome.ok;
-    if (!began && (got.empty() || db_connection_broke(db_last_error(db))))
-      return DbCommit::Failed;
+    if (!began) return DbCommit::Failed;
+    // From here on the connection is not opened again under the transaction.
+    const DbConnection::InTransaction in_transaction(*db);
     if (batch_ran_whole(got, first.size())) {
       got.erase(got.begin());
       std::optional<std::vector<std::string>> writes = decide(got);
       if (writes) {
         writes->push_back("commit");
         const DbCommitFault fault = db->take_commit_fault();
-        if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(db->raw());
+        if (fault == DbCommitFault::BreakBeforeCommit) db->m_cut_before_trip = true;
         const std::vector<DbBatchResult> done = db_run_batch(db, *writes);
         if (batch_ran_whole(done, writes->size())) {
           if (fault != DbCommitFault::LoseCommitAnswer) return DbCommit::Committed;
@@ -731,7 +949,7 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
   trip.push_back("commit");
   for (;;) {
     const DbCommitFault fault = db->take_commit_fault();
-    if (fault == DbCommitFault::BreakBeforeCommit) cut_connection(db->raw());
+    if (fault == DbCommitFault::BreakBeforeCommit) db->m_cut_before_trip = true;
     std::vector<DbBatchResult> got = db_run_batch(db, trip);
     if (batch_ran_whole(got, trip.size())) {
       got.erase(got.begin());
@@ -747,8 +965,9 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
     *failed = got.size() >= 2 && got.size() - 2 < statements.size()
                   ? static_cast<int>(got.size()) - 2
                   : -1;
-    // Nothing sent (a text GBK cannot hold): nothing to roll back.
-    if (got.empty() && error == 0) return DbCommit::Failed;
+    // Nothing sent (a text GBK cannot hold, no connection): nothing to roll
+    // back.
+    if (got.empty()) return DbCommit::Failed;
     // The trip ended with the connection: COMMIT may have run.
     if (db_connection_broke(error)) return DbCommit::Unknown;
     db_execute(db, "rollback");
@@ -761,52 +980,12 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
 
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   if (!lost) return nullptr;
-  const DbAddress& a = lost->address();
-  DbHandle fresh = db_connect(a.host, a.user, a.password, a.database, a.port, a.io_timeout);
-  if (!fresh) return nullptr;
-  lost->pass_instruments_to(*fresh);
-  const unsigned long old = lost->server_id();
-  const DbServerRun& was = lost->server_run();
-  const DbServerRun& now = fresh->server_run();
-  if (old != 0 && old != fresh->server_id()) {
-    // Without the run the lost connection was on, nothing shows whether a
-    // connection of its id is still it: killing it might end another till's.
-    if (was.started == 0 || now.started == 0 || was.client_host.empty()) return nullptr;
-    // Both starts are the statement's start less the uptime the server
-    // reckons from that same moment: one run gives the same second every
-    // time. A tolerance of a second would take a server restarted within
-    // one for the same run, and kill another till's connection that got
-    // the lost one's id in the new run.
-    const bool same_run = now.started == was.started;
-    if (same_run) {
-      // The server may still be running the lost connection's COMMIT, or its
-      // COMMIT may still be in the network: once the server has ended that
-      // connection, what it committed is visible and nothing more can come.
-      const std::string id = std::to_string(old);
-      const std::string lost_connection =
-          "select count(*) from information_schema.processlist where id=" + id +
-          " and (host=" + sql_text(was.client_host) + " or left(host, " +
-          std::to_string(was.client_host.size() + 1) + ")=" + sql_text(was.client_host + ":") + ")";
-      bool ended = false;
-      for (int i = 0; i < 100 && !ended; ++i) {
-        DbRows rows = db_query(fresh, lost_connection);
-        std::string count;
-        if (!rows || !db_read_field(rows, 0, count)) return nullptr;
-        ended = count == "0";
-        if (ended) break;
-        if (i == 0) db_execute(fresh, "kill connection " + id);  // 1094 when it just ended
-        else std::this_thread::sleep_for(std::chrono::milliseconds(100));
-      }
-      if (!ended) return nullptr;
-    }
-    // Another run: the server that had the lost connection has stopped, and
-    // with it the connection; what it committed is there.
-  }
-  {
-    std::lock_guard lock(g_slots_mutex);
-    for (DbSlot* slot : g_slots) slot->replace_if(lost, fresh);
-  }
-  return fresh;
+  std::lock_guard lock(lost->m_mutex);
+  // Opened again whatever it looks like: a connection whose COMMIT went
+  // unanswered is not trusted with the next statement.
+  lost->m_ended = true;
+  if (!lost->reopen(false)) return nullptr;
+  return lost;
 }
 
 DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target) {

@@ -52,9 +52,6 @@ class DbSlot {
   // place: a test's commit fault or trip log, a wait's statement hook.
   void renew(DbHandle fresh);
   operator DbHandle() const { return get(); }
-  // Replaces the connection only while the slot still holds `expected`:
-  // another thread may have renewed it meanwhile.
-  bool replace_if(const DbHandle& expected, DbHandle handle);
 
  private:
   mutable std::mutex m_mutex;
@@ -75,13 +72,35 @@ struct Databases {
 
 // Connects; an empty text is passed as no value (host: this machine's socket,
 // password: none, database: none). The connection speaks GBK from the start
-// and reports rows matched, not rows changed, for updates. `io_timeout`:
-// the seconds a connect, and each read and write of the connection, may
-// wait for the server before it fails (0: the connect waits 10 s, reads and
-// writes as long as the server takes, as a till waits for a slow report).
+// and reports rows matched, not rows changed, for updates. Its session reads
+// statements as the quoting routines write them, whatever the server's
+// sql_mode (db_session_mode). `io_timeout`: the seconds a connect, and each
+// read and write of the connection, may wait for the server before it fails
+// (0: the connect waits 10 s, reads and writes as long as the server takes,
+// as a till waits for a slow report).
+//
+// A connection opens itself again when it finds that the server has ended it
+// (a restart of the server, a kill, a time-out of an idle connection): before
+// a statement outside a transaction it looks whether the server closed it,
+// and a read that finds it gone is sent once more on the new one. A write is
+// never sent twice: one whose connection broke on the way fails as a broken
+// connection (its outcome unknown), and the next statement opens it again.
+// Inside a transaction nothing is opened again: the transaction went with
+// the connection. While the server cannot be reached, statements fail at once
+// with kDbNotConnected, a new connect being tried at most every few seconds.
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
                      unsigned port, unsigned io_timeout = 0);
+
+// The session's sql_mode for a server whose mode is `server_mode`: the
+// server's, less the modes under which the program's statements would be read
+// otherwise than they are written — a backslash as a plain character
+// (NO_BACKSLASH_ESCAPES: the quoting escapes with it), double quotes as names,
+// || as concatenation, NOT binding tighter, a blank after a function name,
+// '' stored as NULL, assignments all at once, grouping by every column — and
+// the names of the modes that bundle them (ANSI, ORACLE, ...). Strictness and
+// the date rules stay as the shop's server has them.
+std::string db_session_mode(std::string_view server_mode);
 
 struct DbOutcome {
   bool ok = false;
@@ -122,6 +141,11 @@ bool db_is_conflict(unsigned error);
 // Errors that leave a statement's outcome unknown to us: the connection
 // broke or was killed while the statement was on its way or running.
 bool db_connection_broke(unsigned error);
+
+// The error of a statement that was not sent: its connection had ended and
+// could not be opened again (the server cannot be reached, or would not take
+// the connection). Nothing of the statement reached a server.
+constexpr unsigned kDbNotConnected = 2003;  // the client's "can't connect"
 
 // A short text for the cashier on why a statement failed (UTF-8).
 std::string db_failure_text(unsigned error);
@@ -263,16 +287,16 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
 DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::string>& statements,
                                      std::vector<DbBatchResult>& results, int* failed = nullptr);
 
-// After an unknown commit on `lost`: a new connection with the same address,
-// account and database, on which the server has finished with the lost
-// connection for certain, so that whatever it committed is visible and
-// nothing of it can still arrive. On the run of the server that had the lost
-// connection, that connection is killed and waited for, found by its id and
-// its client address; a server started since has ended it already, and a
-// connection there with the same id is another till's, left alone. Every slot that
-// held `lost` (of any Databases) gets the new connection, so the windows go
-// on with a working one. Null when the server cannot be reached or the old
-// connection does not end.
+// After an unknown commit on `lost`: the connection opened again (the same
+// object, so every slot and window holding it goes on with a working one),
+// to the same address, account and database, and the server finished with
+// the lost connection for certain, so that whatever it committed is visible
+// and nothing of it can still arrive. Every connection opened again does
+// that: on the run of the server that had the lost connection, that
+// connection is killed and waited for, found by its id and its client
+// address; a server started since has ended it already, and a connection
+// there with the same id is another till's, left alone. Null when the server
+// cannot be reached or the old connection does not end.
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost);
 
 // --- the program's connect operation ------------------------------------------
@@ -329,9 +353,8 @@ struct DbServerRun {
 
 // The seams a connection offers tests, benchmarks and the please-wait
 // notice. Each connection has its own; one opened afresh has none of them
-// set and the program's retry pacing. The connection that
-// db_reopen_after_unknown_commit opens in place of a lost one takes them
-// over, as it takes over the lost one's slots.
+// set and the program's retry pacing. A connection that opens itself again
+// keeps them, and one a slot is renewed with takes them over.
 //
 // The statement hook: a routine run before each trip sent on the connection
 // (the please-wait window shows itself through it once a wait becomes
@@ -342,7 +365,8 @@ struct DbServerRun {
 // commit of a transaction on the connection and then cleared.
 // BreakBeforeCommit cuts the connection just before COMMIT is sent;
 // LoseCommitAnswer lets COMMIT run and then cuts the connection, as if its
-// answer had been lost on the way.
+// answer had been lost on the way. One statement a trip: the connection
+// sends a batch as to a cluster node, one statement after the other.
 using StatementHook = std::function<void()>;
 enum class DbCommitFault { None, BreakBeforeCommit, LoseCommitAnswer };
 struct DbInstruments {
@@ -350,6 +374,7 @@ struct DbInstruments {
   StatementHook statement_hook;
   std::vector<std::string>* trip_log = nullptr;
   DbCommitFault next_commit_fault = DbCommitFault::None;
+  bool one_statement_a_trip = false;
 };
 
 class DbConnection {
@@ -359,12 +384,15 @@ class DbConnection {
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
 
+  // The client library's connection as it is now (another once it has been
+  // opened again), for the benches' bare statements.
   MYSQL* raw() const { return m_mysql; }
   std::recursive_mutex& mutex() { return m_mutex; }
   const DbAddress& address() const { return m_address; }
-  // The server's id of this connection (its thread id).
+  // The server's id of this connection (its thread id) and the run of the
+  // server it is on, as of its last opening.
   unsigned long server_id() const { return m_server_id; }
-  const DbServerRun& server_run() const { return m_server_run; }
+  DbServerRun server_run() const;
   // How many statements were sent on this connection (each a round trip to
   // the server).
   std::uint64_t statements_sent() const { return m_statements; }
@@ -374,6 +402,7 @@ class DbConnection {
   std::vector<std::string>* set_trip_log(std::vector<std::string>* log);
   DbRetryPolicy set_retry_policy(DbRetryPolicy policy);
   void set_next_commit_fault(DbCommitFault fault);
+  bool set_one_statement_a_trip(bool one);
   // Gives `successor`, a connection opened in this one's place, these
   // instruments; a commit fault not yet taken goes over, not stays.
   void pass_instruments_to(DbConnection& successor);
@@ -391,21 +420,44 @@ class DbConnection {
                                               const DbDecide&, DbFailedStatement*);
   friend DbCommit db_run_one_trip_transaction(const DbHandle&, const std::vector<std::string>&,
                                               std::vector<DbBatchResult>&, int*);
+  friend DbHandle db_reopen_after_unknown_commit(const DbHandle&);
+
+  // Counts a transaction running on the connection for as long as it lives.
+  class InTransaction;
 
   DbCommitFault take_commit_fault();
   DbRetryPolicy retry_policy() const;
+  bool sends_one_statement_a_trip() const;
   // Runs the statement hook and logs the trip (its text made only when a
   // log is set).
   void before_trip(const std::function<std::string()>& text);
+  // Under the connection's lock, before a trip: true when it may be sent.
+  // Outside a transaction, a connection the server has ended is opened
+  // again first; false, with the error the trip fails with, when it is gone
+  // and cannot be (or is inside a transaction, which went with it).
+  bool ready_for_trip();
+  // After a trip that failed with `error`: whether the connection ended.
+  void note_failure(unsigned error);
+  // Cuts the connection under the client library, as a broken network
+  // would, when a commit fault asked for it: just before the trip that
+  // carries COMMIT goes out.
+  void cut_if_asked();
+  // Opens the connection again in its place (see db_connect). `paced`: not
+  // when the last try failed only moments ago.
+  bool reopen(bool paced);
 
   MYSQL* m_mysql;
   DbAddress m_address;
-  unsigned long m_server_id = 0;
+  std::atomic<unsigned long> m_server_id{0};
   DbServerRun m_server_run;
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   bool m_multi_statements = false;  // the server takes several statements a trip
-  std::recursive_mutex m_mutex;
+  bool m_ended = false;             // the connection is known to have ended
+  bool m_cut_before_trip = false;   // BreakBeforeCommit taken
+  int m_transactions = 0;           // transactions running on it (nested: more)
+  std::chrono::steady_clock::time_point m_failed_reopen{};  // the last failed try
+  mutable std::recursive_mutex m_mutex;
   mutable std::mutex m_instruments_mutex;  // no other lock is taken under it
   DbInstruments m_instruments;
   struct Pending;

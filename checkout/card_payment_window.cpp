@@ -198,6 +198,7 @@ void CardPaymentWindow::pay_with_member_card() {
   CardCharge charge{amount.toStdString()};
   const SaleOutcome outcome =
       record_sale(m_services.databases.store_db.get(), sale, of_payment.lines(), &charge);
+  m_payment.sale_sent_as(outcome.order_number);
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
     // were, so the cashier can correct the amount or pay otherwise. A charge

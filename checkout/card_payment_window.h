@@ -38,6 +38,10 @@ class CardPaymentHost {
   // The till shows the member of the sale again: a charged card has a new
   // balance.
   virtual void show_member_again() = 0;
+  // The sale was sent under another order number (another sale held its
+  // own): it is known by that one from now on, on its receipt and when it
+  // is sent again.
+  virtual void sale_sent_as(const std::string& order_number) = 0;
   // After the charge and the sale were stored: the receipt and the till's
   // new sale.
   virtual void finish_paid_sale(bool customs_stored) = 0;

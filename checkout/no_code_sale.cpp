@@ -125,7 +125,7 @@ void record_no_code_sale(TillSale& cashier, bool& recording) {
     // second time; no ticket, as the books may not hold it.
     services.messages.tell(outcome.error, "错误", Icon::Error);
   } else if (services.settings().ticket_printing_on()) {
-    print_no_code_ticket(cashier, sale.order_number, sale.amount, till_sale.no_code_remark(),
+    print_no_code_ticket(cashier, outcome.order_number, sale.amount, till_sale.no_code_remark(),
                          sold_at);
   }
   cashier.start_new_sale();

@@ -318,6 +318,11 @@ void PaymentWindow::finish_paid_sale(bool customs_stored) {
   m_till.start_new_sale();
 }
 
+void PaymentWindow::sale_sent_as(const std::string& order_number) {
+  if (!order_number.empty() && order_number != m_till.sale().order_number())
+    m_till.sale().set_order_number(order_number);
+}
+
 void PaymentWindow::commit_sale() {
   // A second click while the sale is being recorded does nothing.
   ReentryGuard guard(m_busy);
@@ -356,6 +361,7 @@ void PaymentWindow::commit_sale() {
                                         m_services.session.cashier, settings);
     outcome = record_sale(m_services.databases.store_db.get(), sale, m_till.sale().lines());
   }
+  sale_sent_as(outcome.order_number);
   if (!outcome.ok) {
     // Not stored: the sale stays on screen so the cashier can try again once
     // the cause is fixed. Perhaps stored: the cashier is told so and never

@@ -54,6 +54,7 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates, private CardP
   const Sale& sale_to_pay() const override;
   SalePayment payment() const override;
   void show_member_again() override;
+  void sale_sent_as(const std::string& order_number) override;
   // After a stored sale: the receipt (printed or not; its customs note only
   // when the sale stored the buyer's customs data), then the till's new
   // sale, which empties the buyer's customs data.

@@ -1,13 +1,16 @@
 #include "sale_records.h"
 
+#include "clock.h"
 #include "goods_tables.h"
 #include "member_accounts.h"
 #include "members.h"
 #include "numbers.h"
 #include "sql_quote.h"
 
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace kasvel {
 namespace {
@@ -181,21 +184,58 @@ bool wants_reminders(const SaleHeader& sale) {
   return !sale.reminder_start.empty() && !sale.reminder_due.empty();
 }
 
-// Counts the rows of this sale already stored: a sale is named by its
-// order number and its cashier, whatever the time it was sent at.
-std::string stored_sale_count(const SaleHeader& sale) {
-  return "select count(*) from xsdh where xsdh7=" + sql_text(sale.order_number) +
+// The rows stored under the sale's order number and cashier: an earlier
+// send of this sale, or another sale that drew the same number (two in one
+// second, or two at times that print alike, with the same random digits).
+std::string of_number(const SaleHeader& sale) {
+  return "from xsdh where xsdh7=" + sql_text(sale.order_number) +
          " and syyxm7=" + sql_text(sale.cashier);
 }
 
+// Counts them: none means the number is free for this sale.
+std::string stored_sale_count(const SaleHeader& sale) { return "select count(*) " + of_number(sale); }
+
+// What tells the sales of one number apart: the lines each stored.
+std::string stored_lines_statement(const SaleHeader& sale) {
+  return "select sptm7,sl7,xj7,xiaoji7 " + of_number(sale);
+}
+
+// Whether the rows read by stored_lines_statement hold this sale: a row of
+// the same goods, quantity, price and subtotal for every line. A sale sent
+// again finds its own rows (sent at another time, the same lines); another
+// sale under the number does not.
+bool rows_hold_sale(const DbRows& rows, const std::vector<CartLine>& lines) {
+  if (!rows || lines.empty()) return false;
+  std::multiset<std::array<std::string, 4>> stored;
+  rows->seek(0);
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
+    std::array<std::string, 4> row;
+    for (int c = 0; c < 4; ++c) db_read_field(rows, c, row[static_cast<std::size_t>(c)]);
+    stored.insert(std::move(row));
+  }
+  for (const CartLine& line : lines) {
+    const auto it = stored.find(
+        {line.barcode, line.quantity.text(), line.price.text(), line.subtotal.text()});
+    if (it == stored.end()) return false;
+    stored.erase(it);
+  }
+  return true;
+}
+
+// Whether this sale is stored, read on `db`; none when it cannot be read.
+std::optional<bool> sale_stored(const DbHandle& db, const SaleHeader& sale,
+                                const std::vector<CartLine>& lines) {
+  DbRows rows = db_query(db, stored_lines_statement(sale));
+  if (!rows) return std::nullopt;
+  return rows_hold_sale(rows, lines);
+}
+
 // The rows this very sending of the sale stored: its order number, sale
-// time and cashier together name them. They are looked for through the
-// order number's index: a sale's rows are few, while the rows of one sale
-// time are those of every till at that second, and filtering by them too
-// would only cost the server a pass over the sale time's index.
+// time and cashier together name them. The condition leads the server to
+// an index on its own (the order number's or the sale time's, each a few
+// rows); no index is named, as a shop's older table may lack it.
 std::string sent_sale_rows(const SaleHeader& sale) {
-  return "from xsdh force index (idx_xsdh_xsdh7) where xsdh7=" + sql_text(sale.order_number) +
-         " and xssj7=" + sql_text(sale.sold_at) + " and syyxm7=" + sql_text(sale.cashier);
+  return of_number(sale) + " and xssj7=" + sql_text(sale.sold_at);
 }
 
 // What the sale wrote into the member's row, as stored now.
@@ -231,6 +271,7 @@ struct SaleReads {
   std::vector<std::string> statements;
   int stock = -1;    // index of the goods rows' lock, -1 for none
   int account = -1;  // index of the member's lock, -1 for none
+  int stored = -1;   // index of the lines stored under the number
 };
 
 // What could not be stored when the write of this text failed.
@@ -249,6 +290,10 @@ SaleReads sale_reads(const SaleHeader& sale, const std::vector<StockChange>& sto
     reads.account = static_cast<int>(reads.statements.size());
     reads.statements.push_back(member_account_lock_statement(*account));
   }
+  // Read once the locks are held: a sale sent again waits for its first
+  // send's locks, then sees its rows.
+  reads.stored = static_cast<int>(reads.statements.size());
+  reads.statements.push_back(stored_lines_statement(sale));
   return reads;
 }
 
@@ -259,7 +304,7 @@ SaleReads sale_reads(const SaleHeader& sale, const std::vector<StockChange>& sto
 bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const SaleHeader& sale,
                  const std::vector<CartLine>& lines, const std::vector<StockChange>& stock,
                  const std::optional<AccountChange>& account, const CardCharge* charge,
-                 SaleOutcome& outcome, std::vector<std::string>& writes,
+                 SaleOutcome& outcome, bool& number_taken, std::vector<std::string>& writes,
                  std::vector<const char*>& what) {
   // Stock: the stock stored now minus this sale's quantities, so two lines
   // of one goods both count and a sale made elsewhere meanwhile stays.
@@ -268,7 +313,12 @@ bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const 
       reads.stock < 0 ? none : got[static_cast<std::size_t>(reads.stock)].rows, stock, true);
   using Status = StockChangeResult::Status;
   if (changed.status == Status::AlreadyStored) {
-    outcome.already_stored = true;
+    // Stored already when the rows are this sale's; another sale's rows
+    // under the number leave it to be stored under a number of its own.
+    if (rows_hold_sale(got[static_cast<std::size_t>(reads.stored)].rows, lines))
+      outcome.already_stored = true;
+    else
+      number_taken = true;
     return false;
   }
   if (changed.status == Status::Missing || changed.status == Status::Inexact) {
@@ -310,7 +360,6 @@ bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const 
     if (charge) outcome.balance_after = result.balance_after;
   }
 
-  if (lines.empty()) return true;
   writes.push_back(sales_rows_statement(sale, lines));
   what.push_back("销售记录无法保存");
   if (wants_reminders(sale)) {
@@ -475,14 +524,14 @@ bool trip_stored_sale(const OneTripSale& trip, const std::vector<DbBatchResult>&
 }
 
 // Whether a trip that committed was refused by its flag, as a whole: the
-// flag false, and no write matched or added anything.
+// flag false, and no write matched or added anything. (Its proof may count
+// rows: those of another sale under the number, sent in the same second.)
 bool trip_refused_sale(const OneTripSale& trip, const std::vector<DbBatchResult>& got) {
   if (got.size() != trip.statements.size()) return false;
   for (std::size_t i = 0; i < got.size(); ++i)
     if (!got[i].outcome.ok || (trip.written[i] && got[i].outcome.affected != 0)) return false;
-  std::string flag, count;
-  return db_read_field(got[trip.flag].rows, 0, flag) && flag == "0" &&
-         db_read_field(got[trip.proof].rows, 0, count) && count == "0";
+  std::string flag;
+  return db_read_field(got[trip.flag].rows, 0, flag) && flag == "0";
 }
 
 // How many rows of this sending of the sale are stored, read on `db`;
@@ -502,6 +551,15 @@ SaleOutcome found_stored(const DbHandle& db, const SaleHeader& sale) {
   return o;
 }
 
+// How often a sale whose number another sale holds draws a new one before
+// it gives up: two draws meeting stored numbers are already rarer than a
+// number a second for a year.
+constexpr int kNumberDraws = 5;
+
+SaleOutcome number_taken(const SaleHeader& sale) {
+  return failed("单据号" + sale.order_number + "已被另一笔销售使用");
+}
+
 SaleOutcome unknown_outcome(const SaleHeader& sale) {
   SaleOutcome o;
   o.unknown = true;
@@ -516,13 +574,12 @@ SaleOutcome unknown_outcome(const SaleHeader& sale) {
 // as after a commit the server confirmed; absent means nothing of it was
 // stored, and the cashier may send it again.
 SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
-                                bool rows_expected) {
-  if (!rows_expected) return unknown_outcome(sale);
+                                const std::vector<CartLine>& lines) {
   DbHandle db = db_reopen_after_unknown_commit(lost);
   if (!db) return unknown_outcome(sale);
-  const std::optional<std::string> count = sent_rows_stored(db, sale);
-  if (!count) return unknown_outcome(sale);
-  if (*count != "0") return found_stored(db, sale);
+  const std::optional<bool> stored = sale_stored(db, sale, lines);
+  if (!stored) return unknown_outcome(sale);
+  if (*stored) return found_stored(db, sale);
   return failed("与数据库的连接中断");
 }
 
@@ -532,6 +589,7 @@ struct Sending {
   SaleOutcome outcome;
   bool unknown = false;  // COMMIT's answer was lost, or the trip ended oddly
   bool committed_oddly = false;  // committed, but not as a trip that stores the sale
+  bool number_taken = false;     // another sale is stored under the number: nothing written
 };
 
 Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartLine>& lines,
@@ -588,9 +646,11 @@ Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<
       db, reads.statements,
       [&](std::vector<DbBatchResult>& got) -> std::optional<std::vector<std::string>> {
         outcome = SaleOutcome{};
+        sending.number_taken = false;
         std::vector<std::string> writes;
         what.clear();
-        if (!decide_sale(got, reads, sale, lines, stock, account, charge, outcome, writes, what))
+        if (!decide_sale(got, reads, sale, lines, stock, account, charge, outcome,
+                         sending.number_taken, writes, what))
           return std::nullopt;
         return writes;
       },
@@ -609,12 +669,12 @@ Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<
       outcome.ok = true;
       return sending;
     case DbCommit::Unknown:
-      sending.unknown = !lines.empty();
-      if (!sending.unknown) outcome = unknown_outcome(sale);
+      sending.unknown = true;
       return sending;
     case DbCommit::Failed:
       break;
   }
+  if (sending.number_taken) return sending;
   if (outcome.error.empty()) {
     const char* not_stored = "数据库无法保存本次销售";
     if (failed_at.write >= 0 && static_cast<std::size_t>(failed_at.write) < what.size())
@@ -633,6 +693,8 @@ Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<
 SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
                         const std::vector<CartLine>& lines, const CardCharge* charge) {
   if (!db) return failed("数据库未连接");
+  // A sale of nothing would be told stored with no row to show for it.
+  if (lines.empty()) return failed("本次销售没有商品");
   // One stock change per line, in cart order; the stock routine takes the
   // locks in ascending id order.
   std::vector<StockChange> stock;
@@ -661,17 +723,32 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
     o.customs_stored = o.ok && customs;
     return o;
   };
-  const Sending sending = send_sale(db, sale, lines, charge, stock, account);
-  if (sending.committed_oddly) {
-    // Committed, but not as the trip should have: what it stored is read
-    // back on the same connection.
-    const std::optional<std::string> count = sent_rows_stored(db, sale);
-    if (count && *count == std::to_string(lines.size())) return with_customs(found_stored(db, sale));
-    if (count && *count == "0") return failed("数据库没有保存本次销售");
-    return unknown_outcome(sale);
+  SaleHeader sent = sale;
+  const auto numbered = [&sent, &with_customs](SaleOutcome o) {
+    o.order_number = sent.order_number;
+    return with_customs(std::move(o));
+  };
+  for (int draw = 0;; ++draw) {
+    const Sending sending = send_sale(db, sent, lines, charge, stock, account);
+    if (sending.number_taken && draw < kNumberDraws) {
+      // Another sale holds the number: this one goes under a number of its
+      // own, drawn again.
+      sent.order_number = document_number_drawn_again(sent.order_number);
+      continue;
+    }
+    if (sending.number_taken) return numbered(number_taken(sent));
+    if (sending.committed_oddly) {
+      // Committed, but not as the trip should have: what it stored is read
+      // back on the same connection.
+      const std::optional<bool> stored = sale_stored(db, sent, lines);
+      if (stored && *stored) return numbered(found_stored(db, sent));
+      const std::optional<std::string> count = sent_rows_stored(db, sent);
+      if (stored && count && *count == "0") return numbered(failed("数据库没有保存本次销售"));
+      return numbered(unknown_outcome(sent));
+    }
+    if (sending.unknown) return numbered(settle_unknown_sale(db, sent, lines));
+    return numbered(sending.outcome);
   }
-  if (sending.unknown) return with_customs(settle_unknown_sale(db, sale, true));
-  return with_customs(sending.outcome);
 }
 
 SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
@@ -683,27 +760,40 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
   line.base_price = line.price = line.subtotal = sale.amount;
   line.factor = "1";
   line.quantity = "1";
-  const std::string insert = "insert into xsdh set " + sql_assignments(sales_row(sale, line));
-  // A transaction of its own, so that a connection lost at its end is told
-  // apart from a refused row. A sale sent before and stored then is not
-  // stored again.
-  bool already_stored = false;
-  const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
-    std::string count;
-    if (!db_read_field(db_query(tx, stored_sale_count(sale)), 0, count)) return false;
-    already_stored = count != "0";
-    return !already_stored && db_write(tx, insert).ok;
-  });
-  if (already_stored) {
+  const std::vector<CartLine> lines{line};
+  SaleHeader sent = sale;
+  for (int draw = 0;; ++draw) {
+    const std::string insert = "insert into xsdh set " + sql_assignments(sales_row(sent, line));
+    // A transaction of its own, so that a connection lost at its end is told
+    // apart from a refused row. A sale sent before and stored then is not
+    // stored again; another sale's rows under the number leave it to a
+    // number of its own.
+    bool already_stored = false, taken = false;
+    const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
+      already_stored = taken = false;
+      DbRows stored = db_query(tx, stored_lines_statement(sent));
+      if (!stored) return false;
+      if (db_row_count(stored) > 0) {
+        already_stored = rows_hold_sale(stored, lines);
+        taken = !already_stored;
+        return false;
+      }
+      return db_write(tx, insert).ok;
+    });
     SaleOutcome o;
-    o.ok = o.already_stored = true;
+    o.order_number = sent.order_number;
+    if (taken && draw < kNumberDraws) {
+      sent.order_number = document_number_drawn_again(sent.order_number);
+      continue;
+    }
+    if (taken) o = number_taken(sent);
+    else if (already_stored) o.ok = o.already_stored = true;
+    else if (result == DbCommit::Unknown) o = settle_unknown_sale(db, sent, lines);
+    else if (result == DbCommit::Failed) o = failed(statement_failed(db, "销售记录无法保存"));
+    else o.ok = true;
+    o.order_number = sent.order_number;
     return o;
   }
-  if (result == DbCommit::Unknown) return settle_unknown_sale(db, sale, true);
-  if (result == DbCommit::Failed) return failed(statement_failed(db, "销售记录无法保存"));
-  SaleOutcome o;
-  o.ok = true;
-  return o;
 }
 
 }  // namespace kasvel

@@ -45,7 +45,12 @@ struct SaleHeader {
 // A sale is safe to send again: its order number and cashier name it, and a
 // sale whose rows are stored already is not stored a second time (ok, with
 // `already_stored`). A till that could not learn whether its sale was
-// stored sends it again under the same order number.
+// stored sends it again under the same order number. Rows under that number
+// and cashier count as this sale's only when they hold its lines (goods,
+// quantity, price, subtotal): another sale that drew the same number keeps
+// its rows, and this one is stored under the number with its random digits
+// drawn again (`order_number` says which), as a till that prints it must
+// know. A sale of no lines is not stored.
 
 // A payment from the member's stored-value card, charged with the sale.
 struct CardCharge {
@@ -60,6 +65,9 @@ struct SaleOutcome {
   // not be asked to take the payment again.
   bool unknown = false;
   std::string error;          // why nothing was stored (UTF-8, for the cashier)
+  // The order number the sale is stored under, or was last sent under:
+  // the header's, unless another sale held that one.
+  std::string order_number;
   std::string points_after;   // the member's points after the sale, "" for none
   std::string balance_after;  // after a card charge
   bool customs_stored = false;  // some sales row carries the buyer's customs data

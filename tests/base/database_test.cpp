@@ -2,6 +2,7 @@
 #include "run_directory.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
+#include "own_db_server.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 namespace kasvel {
 namespace {
 
+using test::OwnDbServer;
 using test::TestDatabase;
 using test::test_db_address;
 
@@ -42,24 +44,29 @@ TEST(SqlQuote, EscapesValuesAndParsesIds) {
   for (const Case& c : kCases) EXPECT_EQ(sql_id(c.text), c.id) << c.text;
 }
 
-TEST(Database, HostileValuesAreStoredVerbatimAndMatchOnlyThemselves) {
-  TestDatabase tdb;
-  DbHandle db = tdb.connect_store();
+// Hostile values stored through `db` into its spzj, then each looked for
+// and updated by its own value: each finds and changes its own row only.
+void expect_hostile_values_kept(const DbHandle& db) {
   ASSERT_TRUE(db);
   const std::string kValues[] = {
       "'",         "\\",          "%",          "_",
       "縗'",       "縗\\",        "縗' or '1'='1", "x' or '1'='1",
-      "\"q\"",     "a\nb\r",      "50%_off",
-      "可口可乐",  "');drop table spzj;--",
+      "\"q\"",     "a\nb\r",      "50%_off",    "' or 1=1 -- ",
+      "可口可乐",  "');drop table spzj;--", "a'||'b",
   };
+  const auto scalar = [&db](const std::string& sql) {
+    std::string value;
+    db_read_field(db_query(db, sql), 0, value);
+    return value;
+  };
+  ASSERT_TRUE(db_execute(db, "delete from spzj"));
   // A decoy row that a pattern or an escaped quote would also match.
   ASSERT_TRUE(db_insert(db, "spzj", "tm2='decoy', pm2='decoy'"));
   for (const std::string& v : kValues)
     ASSERT_TRUE(db_insert(db, "spzj",
                           "tm2=" + sql_text(v) + ", pm2=" + sql_text("name " + v)))
         << v;
-  EXPECT_EQ(tdb.scalar("select count(*) from spzj"),
-            std::to_string(std::size(kValues) + 1));
+  EXPECT_EQ(scalar("select count(*) from spzj"), std::to_string(std::size(kValues) + 1));
 
   for (const std::string& v : kValues) {
     SCOPED_TRACE(v);
@@ -67,6 +74,7 @@ TEST(Database, HostileValuesAreStoredVerbatimAndMatchOnlyThemselves) {
     ASSERT_EQ(db_row_count(rows), 1u);
     EXPECT_EQ(read(rows, "tm2"), v);
     EXPECT_EQ(read(rows, "pm2"), "name " + v);
+    EXPECT_EQ(scalar("select count(*) from spzj where tm2=" + sql_text(v)), "1");
 
     // An update by that value changes its own row and no other.
     DbOutcome done = db_run(db, "update spzj set pm2=" + sql_text("changed " + v) +
@@ -74,10 +82,65 @@ TEST(Database, HostileValuesAreStoredVerbatimAndMatchOnlyThemselves) {
     EXPECT_TRUE(done.ok);
     EXPECT_EQ(done.affected, 1u);
   }
-  EXPECT_EQ(tdb.scalar("select pm2 from spzj where tm2='decoy'"), "decoy");
+  EXPECT_EQ(scalar("select pm2 from spzj where tm2='decoy'"), "decoy");
   // The GBK bytes on the server are the characters typed, not mojibake.
-  EXPECT_EQ(tdb.scalar("select hex(tm2) from spzj where pm2 like '%可口可乐'"),
-            "BFC9BFDABFC9C0D6");
+  EXPECT_EQ(scalar("select hex(tm2) from spzj where pm2 like '%可口可乐'"), "BFC9BFDABFC9C0D6");
+}
+
+TEST(Database, HostileValuesAreStoredVerbatimAndMatchOnlyThemselves) {
+  TestDatabase tdb;
+  expect_hostile_values_kept(tdb.connect_store());
+}
+
+// A shop's server may read statements in another mode (a shared server, a
+// cluster node set so): every connection reads them as they were quoted.
+TEST(Database, HostileValuesKeepTheirMeaningWhateverTheServersMode) {
+  OwnDbServer server("--sql-mode=NO_BACKSLASH_ESCAPES,ANSI_QUOTES");
+  ASSERT_TRUE(server.running());
+  ASSERT_TRUE(server.create_databases("own_store", "own_shop"));
+  const char* kModes[] = {"NO_BACKSLASH_ESCAPES,ANSI_QUOTES", "ANSI", "ORACLE",
+                          "TRADITIONAL,NO_BACKSLASH_ESCAPES,PIPES_AS_CONCAT",
+                          "EMPTY_STRING_IS_NULL,HIGH_NOT_PRECEDENCE,IGNORE_SPACE"};
+  const DbHandle admin = server.connect();
+  for (const char* mode : kModes) {
+    SCOPED_TRACE(mode);
+    if (std::string_view(mode) != kModes[0])
+      ASSERT_TRUE(db_execute(admin, std::string("set global sql_mode='") + mode + "'"));
+    const DbHandle db = server.connect("own_store");
+    expect_hostile_values_kept(db);
+    // The shop's strictness stays.
+    std::string session, global;
+    db_read_field(db_query(db, "select @@session.sql_mode"), 0, session);
+    db_read_field(db_query(admin, "select @@global.sql_mode"), 0, global);
+    EXPECT_EQ(session, db_session_mode(global));
+    EXPECT_EQ(session.find("STRICT_TRANS_TABLES") != std::string::npos,
+              std::string_view(mode).starts_with("TRADITIONAL"));
+    // A connection opened again reads them so too.
+    std::string id;
+    db_read_field(db_query(db, "select connection_id()"), 0, id);
+    ASSERT_TRUE(db_execute(admin, "kill " + id));
+    EXPECT_EQ(read(db_query(db, "select " + sql_text("a\\'b") + " as v"), "v"), "a\\'b");
+  }
+}
+
+TEST(Database, TheSessionModeDropsOnlyTheModesThatReadStatementsOtherwise) {
+  struct Case {
+    const char* server;
+    const char* session;
+  };
+  const Case kCases[] = {
+      {"", ""},
+      {"STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION",
+       "STRICT_TRANS_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_AUTO_CREATE_USER,NO_ENGINE_SUBSTITUTION"},
+      {"NO_BACKSLASH_ESCAPES", ""},
+      {"REAL_AS_FLOAT,PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ANSI", "REAL_AS_FLOAT"},
+      {"PIPES_AS_CONCAT,ANSI_QUOTES,IGNORE_SPACE,ORACLE,NO_KEY_OPTIONS,NO_TABLE_OPTIONS,"
+       "NO_FIELD_OPTIONS,NO_AUTO_CREATE_USER,SIMULTANEOUS_ASSIGNMENT",
+       "NO_KEY_OPTIONS,NO_TABLE_OPTIONS,NO_FIELD_OPTIONS,NO_AUTO_CREATE_USER"},
+      {"STRICT_ALL_TABLES,NO_BACKSLASH_ESCAPES,NO_ZERO_DATE", "STRICT_ALL_TABLES,NO_ZERO_DATE"},
+      {"ONLY_FULL_GROUP_BY,EMPTY_STRING_IS_NULL,HIGH_NOT_PRECEDENCE", ""},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(db_session_mode(c.server), c.session) << c.server;
 }
 
 TEST(Database, AZeroByteInsideAStoredTextIsReadBack) {
@@ -374,35 +437,118 @@ TEST(Database, RemotePasswordIsCutFromHttpso) {
   EXPECT_EQ(build_remote_db_password(settings, "[[p1##p2]]"), "p1p2");
 }
 
-// A server of its own, on the test server's address and another port, that
-// the test restarts: connection ids begin again, and the id of a connection
-// lost before the restart now belongs to another till's new connection.
-class RestartedServer {
- public:
-  RestartedServer()
-      : m_dir(std::filesystem::temp_directory_path() /
-              ("kasvel_restart_" + std::to_string(::getpid()))) {}
-  ~RestartedServer() { run("stop " + m_dir.string()); }
-  bool start() { return run("start " + where()); }
-  bool restart() { return run("restart " + where()); }
-  DbHandle connect() const { return db_connect(test_db_address(), "root", "", "", kPort); }
+// The connection's own id on the server.
+std::string connection_id(const DbHandle& db) {
+  return read(db_query(db, "select connection_id() as id"), "id");
+}
 
- private:
-  static constexpr unsigned kPort = 3307;
-  std::string where() const {
-    return m_dir.string() + " " + test_db_address() + " " + std::to_string(kPort);
+// The server ends a till's connection — an administrator's kill, a restart
+// of the server — and the till's next statements go on over a new one, set
+// as the first was: GBK, several statements a trip, its instruments.
+TEST(Database, AConnectionTheServerEndedOpensItselfAgain) {
+  OwnDbServer server;
+  ASSERT_TRUE(server.running());
+  ASSERT_TRUE(server.create_databases("own_store", "own_shop"));
+  const char* kWays[] = {"killed", "server restarted"};
+  for (const std::string way : kWays) {
+    SCOPED_TRACE(way);
+    const DbHandle db = server.connect("own_store");
+    ASSERT_TRUE(db);
+    std::vector<std::string> trips;
+    db->set_trip_log(&trips);
+    ASSERT_EQ(db_run_batch(db, {"select 1", "select 2"}).size(), 2u);
+    const std::string before = connection_id(db);
+    if (way == "killed")
+      ASSERT_TRUE(db_execute(server.connect(), "kill connection " + before));
+    else
+      ASSERT_TRUE(server.restart());
+    trips.clear();
+    // A read, a write, a batch and a transaction, each once.
+    EXPECT_EQ(read(db_query(db, "select @@character_set_client as c"), "c"), "gbk");
+    EXPECT_NE(connection_id(db), before);
+    EXPECT_TRUE(db_execute(db, "insert into hyfl set flmc5=" + sql_text(way)));
+    EXPECT_EQ(db_run_batch(db, {"select 1", "select 2"}).size(), 2u);
+    EXPECT_EQ(db_run_transaction(db, [&](const DbHandle& tx) {
+                return db_write(tx, "update hyfl set hyzk5='t' where flmc5=" + sql_text(way)).ok;
+              }),
+              DbCommit::Committed);
+    EXPECT_EQ(read(db_query(db, "select count(*) as n, max(hyzk5) as t from hyfl where flmc5=" +
+                                    sql_text(way)),
+                   "n"),
+              "1");
+    // The trip log stayed with the connection.
+    EXPECT_EQ(trips.size(), 8u);
   }
-  static bool run(const std::string& arguments) {
-    const std::string command = std::string("sh ") + KASVEL_SOURCE_DIR +
-                                "/tests/support/db_server.sh " + arguments + " >/dev/null";
-    return std::system(command.c_str()) == 0;
-  }
-  std::filesystem::path m_dir;
-};
+}
+
+// A statement whose connection broke on its way: a read is asked again, a
+// write is not (the server may have run it), and a transaction's statements
+// never go out on a new connection outside it.
+TEST(Database, OnlyAReadIsSentAgainAfterItsConnectionBroke) {
+  TestDatabase tdb;
+  tdb.exec("insert into hyfl set flmc5='a', hyzk5='0'");
+  const DbHandle db = tdb.connect_store();
+  const auto kill_soon = [&](const std::string& id) {
+    return std::thread([&tdb, id] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      tdb.exec("kill connection " + id);
+    });
+  };
+  std::thread killer = kill_soon(connection_id(db));
+  EXPECT_EQ(read(db_query(db, "select sleep(1) as s, 'asked' as a"), "a"), "asked");
+  killer.join();
+
+  killer = kill_soon(connection_id(db));
+  const DbOutcome write = db_run(db, "update hyfl set hyzk5=hyzk5+1 where sleep(1)=0");
+  killer.join();
+  EXPECT_FALSE(write.ok);
+  EXPECT_TRUE(db_connection_broke(write.error)) << write.error;
+  EXPECT_EQ(tdb.scalar("select hyzk5 from hyfl"), "0");
+
+  // Inside a transaction: the second write fails, nothing of the work stays.
+  int second = -1;
+  const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
+    if (!db_write(tx, "update hyfl set hyzk5='1'").ok) return false;
+    tdb.exec("kill connection " + connection_id(tx));
+    const DbOutcome after = db_write(tx, "update hyfl set flmc5='b'");
+    second = after.ok;
+    return after.ok;
+  });
+  EXPECT_EQ(result, DbCommit::Failed);
+  EXPECT_EQ(second, 0);
+  EXPECT_EQ(tdb.scalar("select concat(flmc5, hyzk5) from hyfl"), "a0");
+  // And the connection goes on.
+  EXPECT_TRUE(db_write(db, "update hyfl set hyzk5='2'").ok);
+}
+
+// While the server cannot be reached nothing is sent and nothing is taken
+// for a broken write: a statement fails at once, as not connected; once the
+// server answers again, the connection opens itself again.
+TEST(Database, AServerThatCannotBeReachedIsToldApartFromABrokenConnection) {
+  OwnDbServer server;
+  ASSERT_TRUE(server.running());
+  ASSERT_TRUE(server.create_databases("own_store", "own_shop"));
+  const DbHandle db = server.connect("own_store");
+  ASSERT_TRUE(server.halt());
+  EXPECT_FALSE(db_query(db, "select 1"));
+  EXPECT_EQ(db_last_error(db), kDbNotConnected);
+  EXPECT_FALSE(db_connection_broke(kDbNotConnected));
+  EXPECT_EQ(db_failure_text(kDbNotConnected), "无法连接数据库服务器（错误2003）");
+  EXPECT_EQ(db_run_transaction(db, [](const DbHandle& tx) { return db_execute(tx, "select 1"); }),
+            DbCommit::Failed);
+  std::vector<DbBatchResult> got;
+  EXPECT_EQ(db_run_one_trip_transaction(db, {"insert into hyfl set flmc5='x'"}, got),
+            DbCommit::Failed);
+  ASSERT_TRUE(server.restart());
+  // A new connect is tried at most once a second.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  EXPECT_TRUE(db_execute(db, "insert into hyfl set flmc5='after'"));
+  EXPECT_EQ(read(db_query(db, "select group_concat(flmc5) as g from hyfl"), "g"), "after");
+}
 
 TEST(Database, ReopeningAfterARestartEndsNoOtherTillsConnection) {
-  RestartedServer server;
-  ASSERT_TRUE(server.start());
+  OwnDbServer server;
+  ASSERT_TRUE(server.running());
   const DbHandle lost = server.connect();
   ASSERT_TRUE(lost);
   // The lost connection's server had been running a while, as a shop's has:
@@ -427,13 +573,14 @@ TEST(Database, ReopeningOnTheSameServerEndsTheLostConnection) {
   TestDatabase tdb;
   const DbHandle lost = tdb.connect_store();
   ASSERT_TRUE(db_execute(lost, "start transaction"));
+  const unsigned long old = lost->server_id();
   const DbHandle fresh = db_reopen_after_unknown_commit(lost);
-  ASSERT_TRUE(fresh);
+  ASSERT_EQ(fresh, lost);
   EXPECT_EQ(tdb.scalar("select count(*) from information_schema.processlist where id=" +
-                       std::to_string(lost->server_id())),
+                       std::to_string(old)),
             "0");
-  EXPECT_FALSE(db_query(lost, "select 1"));
-  EXPECT_TRUE(db_query(fresh, "select 1"));
+  EXPECT_NE(lost->server_id(), old);
+  EXPECT_TRUE(db_query(lost, "select 1"));
 }
 
 }  // namespace

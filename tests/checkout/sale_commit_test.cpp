@@ -246,19 +246,29 @@ TEST_F(SaleCommitTest, AFailingWriteLeavesEverythingAsItWas) {
   EXPECT_FALSE(receipt_printed());
 }
 
-TEST_F(SaleCommitTest, ALostConnectionLeavesEverythingAsItWas) {
+// The server ends every connection of the till (an administrator's kill, as
+// a restart of the server or a blip of the network does): the next scan,
+// member and sale go on over connections opened again.
+TEST_F(SaleCommitTest, ConnectionsTheServerEndedAreOpenedAgainForTheNextSale) {
   goods("A", "可乐", "3", "5");
   open();
   scan("A");
-  std::string id;
-  db_read_field(db_query(store_db.get(), "select connection_id()"), 0, id);
-  tdb.exec("kill " + id);
   pay("3");
-  EXPECT_TRUE(still_open);
-  EXPECT_EQ(boxes.shown.back().title, "错误");
-  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "0");
-  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "5");
+  ASSERT_FALSE(still_open);
+  for (DbSlot* slot : {&tsv.databases.store_db, &tsv.databases.lookup_db,
+                       &tsv.databases.spare_db, &tsv.databases.shop_db}) {
+    std::string id;
+    db_read_field(db_query(slot->get(), "select connection_id()"), 0, id);
+    tdb.exec("kill " + id);
+  }
+  member("10");
+  scan("A");
   EXPECT_EQ(window->sale().line_count(), 1);
+  EXPECT_TRUE(window->sale().member_loaded());
+  pay("3");
+  EXPECT_FALSE(still_open) << boxes.last_text();
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "2");
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "3");
 }
 
 TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
@@ -500,8 +510,7 @@ TEST_F(SaleRecordTest, ACommitWhoseAnswerIsLostIsLookedForBeforeAnythingIsSaid) 
     if (!c.stored) {
       EXPECT_EQ(outcome.error, "与数据库的连接中断");
     }
-    // The shared connection was renewed: the next statement works.
-    EXPECT_NE(store_db.get(), db);
+    // The shared connection was opened again: the next statement works.
     EXPECT_TRUE(db_query(store_db.get(), "select 1"));
   }
 }
@@ -939,6 +948,108 @@ TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "49");
 }
 
+// Two sales of one cashier can draw one order number (two in one second,
+// or two at times that print alike, with the same random digits). Only the
+// same sale counts as stored already; the other is stored under the number
+// drawn again, and a resend of it finds it there.
+TEST_F(SaleRecordTest, AnotherSaleUnderAStoredNumberIsStoredUnderANumberOfItsOwn) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string b = goods("B", "雪碧", "4", "50");
+  const std::string member_id = add_member("10");
+  struct Case {
+    const char* what;
+    const char* path;             // "sale", "card", "no code"
+    const char* sold_at;          // the second sale's time
+    DbCommitFault second_send;    // what happens to the second sale's commit
+  };
+  const Case kCases[] = {
+      {"sale in the same second", "sale", "2016-08-11 06:20:30", DbCommitFault::None},
+      {"sale at a time that prints alike", "sale", "2016-08-01 16:20:30", DbCommitFault::None},
+      {"sale whose commit answer is lost", "sale", "2016-08-11 06:20:30",
+       DbCommitFault::LoseCommitAnswer},
+      {"card payment", "card", "2016-08-11 06:20:30", DbCommitFault::None},
+      {"no-code sale", "no code", "2016-08-11 06:20:30", DbCommitFault::None},
+      {"no-code sale whose commit answer is lost", "no code", "2016-08-11 06:20:30",
+       DbCommitFault::LoseCommitAnswer},
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("update spzj set jhl2='50'");
+    tdb.exec("update xzhy set ye6='200', jf6='10'");
+    tdb.exec("delete from xsdh");
+    const std::string number = "2016811620" + std::to_string(++n) + "48213";
+    SaleHeader first = header(number);
+    ASSERT_TRUE(record_sale(store_db.get(), first, {line_of(a, "可乐", "2")}).ok);
+
+    const std::string path = c.path;
+    SaleHeader second = header(number);
+    second.sold_at = c.sold_at;
+    second.member_id = member_id;
+    second.points_earned = "6";
+    const CardCharge charge{"4"};
+    const auto send = [&](const SaleHeader& sale, DbCommitFault fault) {
+      const DbHandle db = tdb.connect_store();
+      db->set_next_commit_fault(fault);
+      if (path == "no code") {
+        SaleHeader no_code = sale;
+        no_code.amount = "9";
+        return record_no_code_sale(db, no_code, "散装");
+      }
+      return record_sale(db, sale, {line_of(b, "雪碧", "1")}, path == "card" ? &charge : nullptr);
+    };
+    SaleOutcome stored = send(second, c.second_send);
+    if (!stored.ok && c.second_send != DbCommitFault::None) {
+      // The answer lost was that of the trip the number's rows refused: it
+      // is looked for, not found, and said to be not stored; sent again, it
+      // goes under a number of its own.
+      EXPECT_FALSE(stored.unknown);
+      EXPECT_EQ(stored.error, "与数据库的连接中断");
+      EXPECT_EQ(count("xsdh"), "1");
+      stored = send(second, DbCommitFault::None);
+    }
+    ASSERT_TRUE(stored.ok) << stored.error;
+    EXPECT_FALSE(stored.already_stored);
+    // The same time and form, five other random digits.
+    ASSERT_NE(stored.order_number, number);
+    EXPECT_EQ(stored.order_number.size(), number.size());
+    EXPECT_EQ(stored.order_number.substr(0, number.size() - 5), number.substr(0, number.size() - 5));
+    EXPECT_EQ(tdb.scalar("select group_concat(sptm7) from xsdh where xsdh7=" + sql_text(number)),
+              "可乐");
+    EXPECT_EQ(tdb.scalar("select group_concat(sptm7) from xsdh where xsdh7=" +
+                         sql_text(stored.order_number)),
+              path == "no code" ? "未获取条码" : "雪碧");
+    EXPECT_EQ(column("select jhl2 from spzj order by spzjid2"),
+              (std::vector<std::string>{"48", path == "no code" ? "50" : "49"}));
+
+    // Sent again under the number it went by, it is there once.
+    SaleHeader again = second;
+    again.order_number = stored.order_number;
+    again.sold_at = "2016-08-11 06:25:00";
+    const SaleOutcome resent = send(again, DbCommitFault::None);
+    EXPECT_TRUE(resent.ok) << resent.error;
+    EXPECT_TRUE(resent.already_stored);
+    EXPECT_EQ(resent.order_number, stored.order_number);
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(stored.order_number)), "1");
+    // And the first sale, sent again, is there once too.
+    first.sold_at = "2016-08-11 06:26:00";
+    const SaleOutcome first_again = record_sale(store_db.get(), first, {line_of(a, "可乐", "2")});
+    EXPECT_TRUE(first_again.already_stored);
+    EXPECT_EQ(first_again.order_number, number);
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(number)), "1");
+  }
+}
+
+// A sale of nothing has no rows to show that it was stored.
+TEST_F(SaleRecordTest, ASaleOfNoLinesIsRefused) {
+  const std::uint64_t sent = store_db.get()->statements_sent();
+  const SaleOutcome outcome = record_sale(store_db.get(), header("empty"), {});
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_FALSE(outcome.unknown);
+  EXPECT_EQ(outcome.error, "本次销售没有商品");
+  EXPECT_EQ(store_db.get()->statements_sent(), sent);
+}
+
 TEST_F(SaleRecordTest, QuantitiesAndChargesTheStoredTextCannotHoldChangeNothing) {
   const std::string a = goods("A", "可乐", "3", "50");
   const std::string big = goods("B", "散装米", "3", "1000000000000");
@@ -1038,6 +1149,35 @@ TEST_F(SmallShopTest, TillsSellingTheSameFewGoodsAreNeverRefused) {
   EXPECT_EQ(tdb.scalar("select sum(100000 - jhl2) from spzj"), count("xsdh"));
   EXPECT_EQ(count("xsdh", "xsdh7 like 'T%'") , count("xsdh"));
   EXPECT_EQ(tdb.scalar("select count(distinct xsdh7) from xsdh"), std::to_string(kTills * kSales));
+}
+
+// The till learns the number its sale was stored under before the receipt
+// is printed, and a new sale takes a number of its own.
+TEST_F(SaleCommitTest, ASaleWhoseNumberAnotherSaleHeldIsPrintedUnderItsOwn) {
+  goods("A", "可乐", "3", "5");
+  goods("B", "雪碧", "4", "5");
+  open();
+  const std::string number = window->sale().order_number();
+  SaleHeader other;
+  other.order_number = number;
+  other.sold_at = "2026-12-15 10:00:00";
+  other.cashier = services.session.cashier;
+  other.payment_kind = "现金付款";
+  const std::string b = tdb.scalar("select spzjid2 from spzj where tm2='B'");
+  ASSERT_TRUE(record_sale(store_db.get(), other,
+                          {{"B", "雪碧", "4", "1", "1", "4", "4", b, "0", "1", "0", "饮料"}})
+                  .ok);
+  scan("A");
+  pay("3");
+  EXPECT_FALSE(still_open);
+  const std::string stored = tdb.scalar("select xsdh7 from xsdh where sptm7='A'");
+  EXPECT_NE(stored, number);
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh where xsdh7=" + sql_text(number)), "1");
+  bool printed = false;
+  for (auto& job : printer.jobs)
+    for (auto& t : job.texts()) printed = printed || t == "单据号：" + stored;
+  EXPECT_TRUE(printed);
+  EXPECT_NE(window->sale().order_number(), stored);
 }
 
 TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {

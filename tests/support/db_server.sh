@@ -1,10 +1,13 @@
 #!/bin/sh
 # Starts or stops a throwaway MariaDB server for the tests.
 #
-#   db_server.sh start DIR ADDRESS [PORT]   data folder in DIR, listening on
-#                                          ADDRESS:PORT (3306 when not given)
+#   db_server.sh start DIR ADDRESS [PORT [OPTION...]]   data folder in DIR,
+#                              listening on ADDRESS:PORT (3306 when not
+#                              given); OPTIONs go to mariadbd as they are
+#                              (--sql-mode=...), at this start and every later one
 #   db_server.sh restart DIR ADDRESS [PORT]   stops it and runs it again on the same data
 #   db_server.sh crash DIR ADDRESS [PORT]     kills it at once (kill -9) and runs it again
+#   db_server.sh halt DIR                     stops it, keeping its data (restart runs it again)
 #   db_server.sh stop DIR
 #
 # The server listens on one loopback address only, so several can run side by
@@ -36,15 +39,19 @@ stop_server() {
   end_server "$dir/mariadbd.pid" "${1:--TERM}"
 }
 
-# Runs the server on the data folder of DIR and waits until it answers.
+# Runs the server on the data folder of DIR, with the options its start was
+# given, and waits until it answers.
 launch_server() {
+  options=""
+  [ -f "$dir/options" ] && options=$(cat "$dir/options")
+  # shellcheck disable=SC2086 # one option a word
   mariadbd --no-defaults --user=root --datadir="$dir/data" --tmpdir="$dir/tmp" \
     --bind-address="$address" --port="$port" --socket="$dir/mariadbd.sock" \
     --pid-file="$dir/mariadbd.pid" --log-error="$dir/mariadbd.err" \
     --skip-name-resolve --innodb-log-file-size=4M \
     --innodb-buffer-pool-size=128M --innodb-flush-log-at-trx-commit=0 \
     --max-connections=1000 --character-set-server=gbk \
-    --collation-server=gbk_chinese_ci >/dev/null 2>&1 &
+    --collation-server=gbk_chinese_ci $options >/dev/null 2>&1 &
   i=0
   until mariadb-admin --no-defaults -uroot --socket="$dir/mariadbd.sock" ping >/dev/null 2>&1; do
     i=$((i + 1))
@@ -66,6 +73,8 @@ case "$cmd" in
     # A temporary folder of its own: two servers set up at once in one /tmp
     # have been seen to remove each other's temporary tables.
     mkdir -p "$dir" "$dir/tmp"
+    shift $(( $# < 4 ? $# : 4 ))
+    echo "$*" >"$dir/options"
     if [ -d /dev/shm ] && [ -w /dev/shm ] && memory=$(mktemp -d /dev/shm/kasvel-testdb.XXXXXX 2>/dev/null); then
       ln -s "$memory" "$dir/data"
     fi
@@ -89,12 +98,15 @@ case "$cmd" in
     stop_server -KILL
     launch_server
     ;;
+  halt)
+    stop_server
+    ;;
   stop)
     stop_server
     remove_data
     ;;
   *)
-    echo "usage: $0 start|restart|crash DIR ADDRESS [PORT] | stop DIR" >&2
+    echo "usage: $0 start|restart|crash DIR ADDRESS [PORT] | halt|stop DIR" >&2
     exit 2
     ;;
 esac

@@ -3,7 +3,6 @@
 #include "shop_settings.h"
 
 #include <gtest/gtest.h>
-#include <mysql.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -62,10 +61,7 @@ std::string read_source(const char* relative) {
 }
 
 void load_schema(const DbHandle& db, const char* file) {
-  std::string script = read_source(file);
-  ASSERT_FALSE(script.empty()) << "schema file " << file << " missing";
-  for (const std::string& statement : sql_statements(script))
-    ASSERT_TRUE(db_execute(db, statement)) << statement;
+  EXPECT_TRUE(load_schema_file(db, file));
 }
 
 DbHandle admin_connection() {
@@ -276,6 +272,21 @@ DbHandle TestDatabase::connect_store_whose_account_goes() const {
   return db;
 }
 
+bool load_schema_file(const DbHandle& db, const char* file) {
+  const std::string script = read_source(file);
+  if (script.empty()) {
+    ADD_FAILURE() << "schema file " << file << " missing";
+    return false;
+  }
+  for (const std::string& statement : sql_statements(script)) {
+    if (!db_execute(db, statement)) {
+      ADD_FAILURE() << statement << " (error " << db_last_error(db) << ")";
+      return false;
+    }
+  }
+  return true;
+}
+
 std::vector<std::string> column_values(const DbHandle& db, std::string_view sql) {
   std::vector<std::string> values;
   DbRows rows = db_query(db, sql);
@@ -288,18 +299,9 @@ std::vector<std::string> column_values(const DbHandle& db, std::string_view sql)
 }
 
 DbHandle TestDatabase::connect_store_as_cluster_node() const {
-  MYSQL* mysql = mysql_init(nullptr);
-  if (!mysql) return nullptr;
-  mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
-  const std::string host = test_db_address();
-  if (!mysql_real_connect(mysql, host.c_str(), "root", nullptr, m_store.c_str(), 3306, nullptr,
-                          CLIENT_FOUND_ROWS)) {
-    mysql_close(mysql);
-    return nullptr;
-  }
-  DbServerRun run = connect_store()->server_run();
-  run.cluster_node = true;
-  return std::make_shared<DbConnection>(mysql, DbAddress{host, "root", "", m_store, 3306}, run);
+  DbHandle db = connect_store();
+  if (db) db->set_one_statement_a_trip(true);
+  return db;
 }
 
 void TestDatabase::exec(std::string_view sql) const {

@@ -22,6 +22,10 @@ std::string test_db_address();
 // comments.
 std::vector<std::string> sql_statements(std::string_view script);
 
+// Runs the statements of an SQL file of the source tree (db/store.sql) on
+// `db`; false when one fails.
+bool load_schema_file(const DbHandle& db, const char* file);
+
 // The first column of every row of a query, in order.
 std::vector<std::string> column_values(const DbHandle& db, std::string_view sql);
 
