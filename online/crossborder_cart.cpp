@@ -33,45 +33,49 @@ double leading_whole_number(std::string_view text) {
 
 }  // namespace
 
-double CrossBorderCart::item_count() const {
-  double sum = 0;
-  for (const CrossBorderLine& line : m_lines) sum += text_to_number(line.quantity);
-  return sum;
-}
-
-double CrossBorderCart::total() const {
-  double sum = 0;
-  for (const CrossBorderLine& line : m_lines) sum += text_to_number(line.subtotal);
-  return sum;
-}
+std::string CrossBorderCart::total_amount() const { return number_text(m_total); }
 
 std::string CrossBorderCart::item_count_text() const {
-  return "共计 " + number_text(item_count()) + " 件商品";
+  return "共计 " + number_text(m_item_count) + " 件商品";
 }
 
-std::string CrossBorderCart::total_text() const { return number_text(total()) + " 元"; }
+std::string CrossBorderCart::total_text() const { return total_amount() + " 元"; }
 
 void CrossBorderCart::add_line(CrossBorderLine line) {
-  m_lines.push_back(std::move(line));
+  const auto earlier = std::find_if(m_lines.begin(), m_lines.end(),
+                                    [&](const CrossBorderLine& l) { return l.id == line.id; });
+  if (earlier != m_lines.end()) {
+    earlier->quantity = number_text(leading_whole_number(earlier->quantity) + 1);
+    price_line(*earlier);
+  } else {
+    m_lines.push_back(std::move(line));
+    price_line(m_lines.back());
+  }
+  sum();
   changed();
 }
 
 void CrossBorderCart::set_quantity_and_price(int row, std::string quantity, std::string price) {
   if (row < 0 || row >= static_cast<int>(m_lines.size())) return;
-  m_lines[static_cast<std::size_t>(row)].quantity = std::move(quantity);
-  m_lines[static_cast<std::size_t>(row)].price = std::move(price);
+  CrossBorderLine& line = m_lines[static_cast<std::size_t>(row)];
+  line.quantity = std::move(quantity);
+  line.price = std::move(price);
+  price_line(line);
+  sum();
   changed();
 }
 
 void CrossBorderCart::remove_line(int row) {
   if (row < 0 || row >= static_cast<int>(m_lines.size())) return;
   m_lines.erase(m_lines.begin() + row);
+  sum();
   changed();
 }
 
 void CrossBorderCart::start_order(std::string order_number) {
   m_lines.clear();
   m_order_number = std::move(order_number);
+  sum();
   changed();
 }
 
@@ -80,22 +84,16 @@ void CrossBorderCart::set_order_number(std::string order_number) {
   changed();
 }
 
-void CrossBorderCart::recalculate() {
-  merge_lines();
-  for (CrossBorderLine& line : m_lines)
-    line.subtotal = number_text(text_to_number(line.quantity) * text_to_number(line.price));
-  changed();
+void CrossBorderCart::price_line(CrossBorderLine& line) {
+  line.subtotal = number_text(text_to_number(line.quantity) * text_to_number(line.price));
 }
 
-void CrossBorderCart::merge_lines() {
-  const std::size_t count = m_lines.size();
-  for (std::size_t i = 0; i < count && i < m_lines.size(); ++i) {
-    const auto later = std::find_if(m_lines.begin() + static_cast<std::ptrdiff_t>(i) + 1,
-                                    m_lines.end(),
-                                    [&](const CrossBorderLine& l) { return l.id == m_lines[i].id; });
-    if (later == m_lines.end()) continue;
-    m_lines[i].quantity = number_text(leading_whole_number(m_lines[i].quantity) + 1);
-    m_lines.erase(later);
+void CrossBorderCart::sum() {
+  m_item_count = 0;
+  m_total = 0;
+  for (const CrossBorderLine& line : m_lines) {
+    m_item_count += text_to_number(line.quantity);
+    m_total += text_to_number(line.subtotal);
   }
 }
 

@@ -62,7 +62,6 @@ void CrossBorderLineWindow::spin_quantity(int step) {
 
 void CrossBorderLineWindow::take_over_line() {
   m_cart.set_quantity_and_price(m_line, m_quantity->text_utf8(), m_price->text_utf8());
-  m_cart.recalculate();
   accept();
 }
 

@@ -2,8 +2,8 @@
 // Changing one line of the cross-border cart by hand: its quantity (typed
 // or stepped) and its unit price, with the line's total shown as they
 // change. Opened modally from the cart's pop-up menu; OK writes both into
-// the line as typed and recalculates the cart, closing otherwise changes
-// nothing.
+// the line as typed (the cart prices and sums itself), closing otherwise
+// changes nothing.
 
 #include <QDialog>
 

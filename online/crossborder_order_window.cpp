@@ -10,7 +10,6 @@
 #include "services.h"
 #include "shop_orders.h"
 #include "text_box.h"
-#include "texts.h"
 #include "ticket_layout.h"
 #include "window_parts.h"
 
@@ -208,7 +207,7 @@ QString CrossBorderOrderWindow::order_number() const {
 }
 
 QString CrossBorderOrderWindow::order_amount() const {
-  return qs(text_before(m_panel.cart().total_text(), " 元"));
+  return qs(m_panel.cart().total_amount());
 }
 
 QString CrossBorderOrderWindow::submitted_order_id() const { return qs(m_order_id); }
@@ -284,6 +283,7 @@ bool CrossBorderOrderWindow::web_user_complete() const {
 
 void CrossBorderOrderWindow::load_web_user_for_order() {
   m_pay_kinds->clear();
+  m_offered.clear();
   m_pay_id.clear();
   // The consignee and customs data are the loaded buyer's only: a buyer
   // without an address shows none, not the previous buyer's.
@@ -302,7 +302,11 @@ void CrossBorderOrderWindow::load_web_user_for_order() {
     m_consignee = std::move(*c);
   }
   show_order_state();
-  for (const std::string& name : offered_payment_kinds(db)) m_pay_kinds->addItem(qs(name));
+  for (std::string& name : offered_payment_kinds(db)) {
+    m_pay_kinds->addItem(qs(name));
+    const PayWay way = pay_way_named(name);
+    m_offered.push_back({std::move(name), way});
+  }
   show_order_submit_when_complete();
 }
 
@@ -324,10 +328,26 @@ void CrossBorderOrderWindow::show_order_submit_when_complete() {
   if (m_pay_kinds->count() > 0) m_pay_kinds->setCurrentIndex(0);
 }
 
+CrossBorderOrderWindow::PayWay CrossBorderOrderWindow::pay_way_named(std::string_view pay_name) {
+  // The shop names its payment kinds in ecs_payment; these three the till
+  // takes the money for, each its own way.
+  if (pay_name == "支付宝") return PayWay::Alipay;
+  if (pay_name == "新版本微信支付电脑版") return PayWay::Wechat;
+  if (pay_name == "本地刷卡支付") return PayWay::LocalCard;
+  return PayWay::Other;
+}
+
+const CrossBorderOrderWindow::OfferedPayment* CrossBorderOrderWindow::chosen_payment() const {
+  const int index = m_pay_kinds->currentIndex();
+  if (index < 0 || index >= static_cast<int>(m_offered.size())) return nullptr;
+  return &m_offered[static_cast<std::size_t>(index)];
+}
+
 void CrossBorderOrderWindow::look_up_pay_id() {
+  const OfferedPayment* chosen = chosen_payment();
   // A kind without a payment id keeps the id found before.
-  if (const auto id = touch_payment_id(m_services.databases.shop_db,
-                                       m_pay_kinds->currentText().toStdString())) {
+  if (const auto id =
+          touch_payment_id(m_services.databases.shop_db, chosen ? chosen->name : std::string())) {
     m_pay_id = *id;
     show_order_state();
   }
@@ -340,10 +360,12 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   if (!guard || m_sale_finished) return;
   const ShopSettings settings = m_services.settings();
   renew_shop_connection(m_services, settings);
-  if (m_pay_kinds->currentText().isEmpty()) {
+  const OfferedPayment* chosen = chosen_payment();
+  if (!chosen || chosen->name.empty()) {
     m_services.toast.show("请选择付款方式！", 300);
     return;
   }
+  const std::string pay_name = chosen->name;
   const CrossBorderCart& cart = m_panel.cart();
   if (cart.empty()) {
     m_services.toast.show("请选择跨境商品后再提交订单！", 300);
@@ -380,7 +402,7 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   order.phone = c.phone;
   order.id_number = c.id_number;
   order.pay_id = m_pay_id;
-  order.pay_name = m_pay_kinds->currentText().toStdString();
+  order.pay_name = pay_name;
   order.amount = order_amount().toStdString();
   order.add_time = add_time;
   std::vector<ShopOrderLine> lines;
@@ -400,28 +422,35 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
 }
 
 std::optional<WebPaymentPage> CrossBorderOrderWindow::chosen_web_page() const {
-  const QString kind = m_pay_kinds->currentText();
-  if (m_services.settings().offline_qr_payment_on()) return std::nullopt;
-  if (kind == "支付宝") return WebPaymentPage::Alipay;
-  if (kind == "新版本微信支付电脑版") return WebPaymentPage::Wechat;
+  const OfferedPayment* chosen = chosen_payment();
+  if (!chosen || m_services.settings().offline_qr_payment_on()) return std::nullopt;
+  if (chosen->way == PayWay::Alipay) return WebPaymentPage::Alipay;
+  if (chosen->way == PayWay::Wechat) return WebPaymentPage::Wechat;
   return std::nullopt;
 }
 
 void CrossBorderOrderWindow::open_payment_step() {
-  const std::string kind = m_pay_kinds->currentText().toStdString();
+  const OfferedPayment* chosen = chosen_payment();
+  if (!chosen) return;
   const bool on_pictures = m_services.settings().offline_qr_payment_on();
-  if (kind == "支付宝") {
-    m_services.windows.open(on_pictures ? online_names::kOfflineQrPayWindow
-                                        : online_names::kAlipayPageWindow,
-                            this);
-  } else if (kind == "新版本微信支付电脑版") {
-    m_services.windows.open(on_pictures ? online_names::kOfflineQrPayWindow
-                                        : online_names::kWechatPageWindow,
-                            this);
-  } else if (kind == "本地刷卡支付") {
-    if (m_services.messages.ask("确定使用本地刷卡支付吗？如需修改支付请点否！", kNoticeTitle,
-                                Buttons::YesNo, Icon::Question) == answer::kYes)
-      record_crossborder_payment(CrossBorderPayment::OfflineCard, nullptr);
+  switch (chosen->way) {
+    case PayWay::Alipay:
+      m_services.windows.open(on_pictures ? online_names::kOfflineQrPayWindow
+                                          : online_names::kAlipayPageWindow,
+                              this);
+      break;
+    case PayWay::Wechat:
+      m_services.windows.open(on_pictures ? online_names::kOfflineQrPayWindow
+                                          : online_names::kWechatPageWindow,
+                              this);
+      break;
+    case PayWay::LocalCard:
+      if (m_services.messages.ask("确定使用本地刷卡支付吗？如需修改支付请点否！", kNoticeTitle,
+                                  Buttons::YesNo, Icon::Question) == answer::kYes)
+        record_crossborder_payment(CrossBorderPayment::OfflineCard, nullptr);
+      break;
+    case PayWay::Other:
+      break;
   }
 }
 

@@ -31,6 +31,8 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -72,7 +74,21 @@ class CrossBorderOrderWindow : public QDialog, public CrossBorderPaymentHost, pu
   void done(int result) override;
 
  private:
+  // How the till takes the money for a payment kind the web shop offers.
+  enum class PayWay { Alipay, Wechat, LocalCard, Other };
+  // A payment kind offered: its name as the shop stores it (the order's
+  // pay_name) and its way.
+  struct OfferedPayment {
+    std::string name;
+    PayWay way;
+  };
+
+  static PayWay pay_way_named(std::string_view pay_name);
+
   void create_controls();
+  // The kind chosen in "组合框1", whose items are m_offered in order; none
+  // while nothing is chosen.
+  const OfferedPayment* chosen_payment() const;
   void look_up_pay_id();
   void submit_crossborder_order();
   void open_payment_step();
@@ -122,6 +138,7 @@ class CrossBorderOrderWindow : public QDialog, public CrossBorderPaymentHost, pu
   std::optional<std::string> m_buyer_name;
   std::string m_buyer_id;
   std::optional<ConsigneeRow> m_consignee;  // none while the buyer has no address
+  std::vector<OfferedPayment> m_offered;    // the payment kinds, as "组合框1" lists them
   std::string m_pay_id;                     // of the payment kind chosen
   std::string m_order_id;                   // of the order submitted last
   PageReturn m_alipay_return;

@@ -261,14 +261,23 @@ void CrossBorderPanel::place_controls(int till_width) {
 
 void CrossBorderPanel::take_list_menu(QMenu& menu) {
   m_list_menu = &menu;
-  const std::pair<std::string_view, void (CrossBorderPanel::*)()> items[] = {
-      {online_names::kEditCartLineEntry, &CrossBorderPanel::edit_crossborder_cart_line},
-      {online_names::kDeleteCartLineEntry, &CrossBorderPanel::delete_crossborder_cart_line},
-      {online_names::kClearCartEntry, &CrossBorderPanel::clear_crossborder_cart}};
-  for (QAction* action : menu.actions())
-    for (const auto& [text, step] : items)
-      if (action->objectName() == qs(text))
-        connect(action, &QAction::triggered, this, step);
+  // The panel's own entries, each made here and wired to its step as it is
+  // made. The names keep the grave accent of the form; the captions do not
+  // show it.
+  struct Entry {
+    const char* name;
+    const char* caption;
+    void (CrossBorderPanel::*step)();
+  };
+  static constexpr Entry kEntries[] = {
+      {"`编辑商品", "编辑商品", &CrossBorderPanel::edit_crossborder_cart_line},
+      {"`删除商品", "删除商品", &CrossBorderPanel::delete_crossborder_cart_line},
+      {"`清空购物车", "清空购物车", &CrossBorderPanel::clear_crossborder_cart}};
+  for (const Entry& e : kEntries) {
+    QAction* action = menu.addAction(QString::fromUtf8(e.caption));
+    action->setObjectName(QString::fromUtf8(e.name));
+    connect(action, &QAction::triggered, this, e.step);
+  }
 }
 
 void CrossBorderPanel::start_new_crossborder_order() {
@@ -394,7 +403,6 @@ void CrossBorderPanel::add_crossborder_goods_by_id(const std::string& id) {
   for (const ShopGoods& goods : shop_goods_by_id(m_services.databases.shop_db, id).value_or(
            std::vector<ShopGoods>{}))
     m_cart.add_line(crossborder_line(goods, true));
-  recalculate_crossborder_cart();
   m_scan->setFocus();
 }
 
@@ -404,10 +412,7 @@ void CrossBorderPanel::add_scanned_crossborder_goods() {
              std::vector<ShopGoods>{}))
       m_cart.add_line(crossborder_line(goods, false));
   m_scan->set_text("");
-  recalculate_crossborder_cart();
 }
-
-void CrossBorderPanel::recalculate_crossborder_cart() { m_cart.recalculate(); }
 
 void CrossBorderPanel::show_cart() {
   m_cart_list->clear();
@@ -435,7 +440,6 @@ void CrossBorderPanel::edit_crossborder_cart_line() {
 
 void CrossBorderPanel::delete_crossborder_cart_line() {
   m_cart.remove_line(selected_cart_line());
-  recalculate_crossborder_cart();
   m_scan->setFocus();
 }
 

@@ -100,7 +100,6 @@ class CrossBorderPanel : public TillPanel {
   // ----- the cart -----
   void add_crossborder_goods_by_id(const std::string& id);
   void add_scanned_crossborder_goods();
-  void recalculate_crossborder_cart();
   void show_cart();
   int selected_cart_line() const;
   void edit_crossborder_cart_line();

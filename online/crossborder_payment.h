@@ -21,8 +21,8 @@ class CrossBorderPaymentHost {
  public:
   virtual ~CrossBorderPaymentHost() = default;
 
-  // The till's cross-border order number, and the amount to pay as the till
-  // shows it without " 元" ("128.5").
+  // The till's cross-border order number, and the amount to pay: the
+  // cart's sum in the number form ("128.5").
   virtual QString order_number() const = 0;
   virtual QString order_amount() const = 0;
 

@@ -18,10 +18,5 @@ inline constexpr std::string_view kLoginConsigneeWindow = "LoginConsigneeWindow"
 // The cross-border panel the till lays over its cart (a panel, not a
 // window: WindowRegistry::make_panel).
 inline constexpr std::string_view kCrossBorderPanel = "CrossBorderPanel";
-// The entries of the panel's list menu, which the panel registers and then
-// wires to its steps by these names.
-inline constexpr std::string_view kEditCartLineEntry = "`编辑商品";
-inline constexpr std::string_view kDeleteCartLineEntry = "`删除商品";
-inline constexpr std::string_view kClearCartEntry = "`清空购物车";
 
 }  // namespace kasvel::online_names

@@ -77,10 +77,8 @@ void register_online_windows(WindowRegistry& windows, Services& services) {
       // The order synchronisation the program does not have.
       {{"同步订单st", 1, 10}, "同步数据对接"},
       {{"同步订单st", 1, 20}, "同步查询接口"},
-      // The panel's list menu: the panel runs these itself (take_list_menu).
-      {{"跨境购物窗", 1, 10}, std::string(online_names::kEditCartLineEntry)},
-      {{"跨境购物窗", 1, 20}, std::string(online_names::kDeleteCartLineEntry)},
-      {{"跨境购物窗", 1, 30}, std::string(online_names::kClearCartEntry)},
+      // The panel's list menu "跨境购物窗" is filled by the panel itself
+      // (take_list_menu).
   });
 }
 

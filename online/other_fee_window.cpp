@@ -63,7 +63,6 @@ void OtherFeeWindow::add_other_fee_line() {
   }
   m_cart.add_line({m_fee_id, m_name->text_utf8(), kFeeQuantity, m_amount->text_utf8(), "",
                    m_sku->text_utf8()});
-  m_cart.recalculate();
   accept();
 }
 

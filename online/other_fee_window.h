@@ -24,8 +24,8 @@ class OtherFeeWindow : public QDialog {
   const std::string& fee_id() const { return m_fee_id; }
 
  private:
-  // Refuses an empty box (the window stays open); else appends the line,
-  // recalculates the cart and closes.
+  // Refuses an empty box (the window stays open); else adds the line to
+  // the cart, which prices and sums it, and closes.
   void add_other_fee_line();
 
   Services& m_services;

@@ -10,8 +10,8 @@
 
 namespace kasvel {
 
-// The start forms: the order number, the amount as the till shows it
-// without " 元", and the shop text ("商店名称：" and the shop's name).
+// The start forms: the order number, the order's amount in the number form
+// ("128.5"), and the shop text ("商店名称：" and the shop's name).
 PageForm alipay_page_form(const QString& order_number, const QString& amount,
                           const QString& shop_text);
 PageForm wechat_page_form(const QString& order_number, const QString& amount);

@@ -25,7 +25,8 @@ WebLoginWindow::WebLoginWindow(Services& services, WebUserOrder& order)
 
   m_mode = new QComboBox(this);
   m_mode->setObjectName("组合框1");
-  m_mode->addItems({kByCard, kByName});
+  m_mode->addItem(kByCard, static_cast<int>(LoginBy::Card));
+  m_mode->addItem(kByName, static_cast<int>(LoginBy::Name));
   m_mode->setGeometry(16, 20, 110, 32);
   m_typed = make_till_box("编辑框1", this, {134, 20, 236, 32});
   m_user_id = make_till_label("标签1", "", this, {16, 74, 110, 36});
@@ -43,9 +44,15 @@ WebLoginWindow::WebLoginWindow(Services& services, WebUserOrder& order)
   m_typed->setFocus();
 }
 
-std::optional<WebUserLookup> WebLoginWindow::look_up_typed_user() {
+std::optional<WebLoginWindow::LoginBy> WebLoginWindow::chosen_mode() const {
+  const QVariant mode = m_mode->currentData();
+  if (!mode.isValid()) return std::nullopt;
+  return static_cast<LoginBy>(mode.toInt());
+}
+
+std::optional<WebUserLookup> WebLoginWindow::look_up_typed_user(LoginBy by) {
   const std::string typed = m_typed->text_utf8();
-  if (m_mode->currentText() == kByName) {
+  if (by == LoginBy::Name) {
     if (typed.empty()) {
       m_services.toast.show("请输入网站登录名！", 300);
       return std::nullopt;
@@ -60,9 +67,9 @@ std::optional<WebUserLookup> WebLoginWindow::look_up_typed_user() {
 }
 
 void WebLoginWindow::log_in_web_user() {
-  const QString mode = m_mode->currentText();
-  if (mode != kByName && mode != kByCard) return;
-  const std::optional<WebUserLookup> lookup = look_up_typed_user();
+  const std::optional<LoginBy> by = chosen_mode();
+  if (!by) return;
+  const std::optional<WebUserLookup> lookup = look_up_typed_user(*by);
   if (!lookup) return;
   if (!*lookup) {
     m_services.toast.show("网站用户查询失败，请检查与网店数据库的连接！", 500);
@@ -77,7 +84,7 @@ void WebLoginWindow::log_in_web_user() {
     accept();
     return;
   }
-  if (mode == kByCard) {
+  if (*by == LoginBy::Card) {
     // A card login always finds a user holding that card; kept for a
     // shop whose comparison is looser than ours.
     m_services.toast.show("未检测到绑定的会员卡，请输入用户名后进行绑定！", 500);

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QComboBox;
 class QLabel;
 
@@ -39,10 +41,16 @@ class WebLoginWindow : public QDialog, public WebUserStep {
   void done(int result) override;
 
  private:
+  // What the typed text names: a member card or a user name. "组合框1"
+  // holds the mode as each item's data.
+  enum class LoginBy { Card, Name };
+
+  // The mode chosen; none while nothing is chosen.
+  std::optional<LoginBy> chosen_mode() const;
   void log_in_web_user();
-  // The look-up of the mode chosen; nothing when the box is empty (the
-  // mode's toast was shown).
-  std::optional<WebUserLookup> look_up_typed_user();
+  // The look-up by `by`; nothing when the box is empty (the mode's toast
+  // was shown).
+  std::optional<WebUserLookup> look_up_typed_user(LoginBy by);
   void hand_user_to_order(const WebUser& user);
 
   Services& m_services;

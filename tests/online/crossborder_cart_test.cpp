@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 
 namespace kasvel {
@@ -20,10 +21,8 @@ TEST(CrossBorderCart, RepeatedGoodsRaiseTheEarlierLine) {
   int changes = 0;
   cart.set_on_change([&] { ++changes; });
   cart.add_line(crossborder_line(kMilk, true));
-  cart.recalculate();
   // Scanned later: no code, but the tile's line stays and counts it.
   cart.add_line(crossborder_line(kMilk, false));
-  cart.recalculate();
   ASSERT_EQ(cart.lines().size(), 1u);
   EXPECT_EQ(cart.lines()[0], (CrossBorderLine{"12", "奶粉", "2", "89.00", "178", "SN12"}));
   EXPECT_EQ(cart.item_count_text(), "共计 2 件商品");
@@ -31,10 +30,61 @@ TEST(CrossBorderCart, RepeatedGoodsRaiseTheEarlierLine) {
   EXPECT_GT(changes, 0);
 }
 
+TEST(CrossBorderCart, EveryChangeLeavesTheCartPricedAndSummedBeforeItIsShown) {
+  // One cart changed step after step as the panel and its windows change it,
+  // nobody pricing it again: after each step, and already when the panel is
+  // told to show it, every line is priced and the sums are right.
+  struct Case {
+    const char* change;
+    std::function<void(CrossBorderCart&)> make;
+    std::vector<std::string> subtotals;
+    const char* count;
+    const char* total;
+  };
+  const Case kCases[] = {
+      {"goods picked", [](CrossBorderCart& c) { c.add_line(crossborder_line(kMilk, true)); },
+       {"89"}, "共计 1 件商品", "89 元"},
+      {"the same goods scanned", [](CrossBorderCart& c) { c.add_line(crossborder_line(kMilk, false)); },
+       {"178"}, "共计 2 件商品", "178 元"},
+      {"other goods", [](CrossBorderCart& c) { c.add_line(crossborder_line(kSoap, true)); },
+       {"178", "5.5"}, "共计 3 件商品", "183.5 元"},
+      {"an other fee", [](CrossBorderCart& c) { c.add_line({"a1b2c", "邮费", "1", "12.5", "", "无"}); },
+       {"178", "5.5", "12.5"}, "共计 4 件商品", "196 元"},
+      {"a line edited", [](CrossBorderCart& c) { c.set_quantity_and_price(1, "3", "4.5"); },
+       {"178", "13.5", "12.5"}, "共计 6 件商品", "204 元"},
+      {"a line removed", [](CrossBorderCart& c) { c.remove_line(0); },
+       {"13.5", "12.5"}, "共计 4 件商品", "26 元"},
+      {"the order number renewed", [](CrossBorderCart& c) { c.set_order_number("3"); },
+       {"13.5", "12.5"}, "共计 4 件商品", "26 元"},
+      {"cleared", [](CrossBorderCart& c) { c.start_order("4"); }, {}, "共计 0 件商品", "0 元"},
+      {"goods after clearing", [](CrossBorderCart& c) { c.add_line(crossborder_line(kSoap, false)); },
+       {"5.5"}, "共计 1 件商品", "5.5 元"},
+  };
+  CrossBorderCart cart;
+  std::vector<std::string> shown;  // what the panel would draw at the last change
+  cart.set_on_change([&] {
+    shown = {cart.item_count_text(), cart.total_text()};
+    for (const CrossBorderLine& line : cart.lines()) shown.push_back(line.subtotal);
+  });
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.change);
+    c.make(cart);
+    std::vector<std::string> subtotals;
+    for (const CrossBorderLine& line : cart.lines()) subtotals.push_back(line.subtotal);
+    EXPECT_EQ(subtotals, c.subtotals);
+    EXPECT_EQ(cart.item_count_text(), c.count);
+    EXPECT_EQ(cart.total_text(), c.total);
+    std::vector<std::string> expected_shown = {c.count, c.total};
+    expected_shown.insert(expected_shown.end(), c.subtotals.begin(), c.subtotals.end());
+    EXPECT_EQ(shown, expected_shown);
+  }
+  EXPECT_EQ(cart.total_amount(), "5.5");
+}
+
 TEST(CrossBorderCart, SumsAndMergesFollowTheNumberRules) {
   struct Case {
     const char* name;
-    std::vector<CrossBorderLine> lines;  // added in this order, then recalculated
+    std::vector<CrossBorderLine> lines;  // added in this order
     std::vector<std::string> quantities;
     std::string count;
     std::string total;
@@ -66,7 +116,6 @@ TEST(CrossBorderCart, SumsAndMergesFollowTheNumberRules) {
     SCOPED_TRACE(c.name);
     CrossBorderCart cart;
     for (const CrossBorderLine& line : c.lines) cart.add_line(line);
-    cart.recalculate();
     std::vector<std::string> quantities;
     for (const CrossBorderLine& line : cart.lines()) quantities.push_back(line.quantity);
     EXPECT_EQ(quantities, c.quantities);
@@ -80,7 +129,6 @@ TEST(CrossBorderCart, EditsAndRemovalsOfLinesThatAreNotThereChangeNothing) {
   cart.start_order("2016811620301234");
   cart.add_line(crossborder_line(kMilk, true));
   cart.add_line(crossborder_line(kSoap, true));
-  cart.recalculate();
   const auto before = cart.lines();
   cart.remove_line(-1);
   cart.remove_line(2);
@@ -88,11 +136,9 @@ TEST(CrossBorderCart, EditsAndRemovalsOfLinesThatAreNotThereChangeNothing) {
   cart.set_quantity_and_price(5, "9", "9");
   EXPECT_EQ(cart.lines(), before);
   cart.set_quantity_and_price(1, "4", "1.25");
-  cart.recalculate();
   EXPECT_EQ(cart.lines()[1].subtotal, "5");
   EXPECT_EQ(cart.total_text(), "94 元");
   cart.remove_line(0);
-  cart.recalculate();
   EXPECT_EQ(cart.total_text(), "5 元");
   EXPECT_EQ(cart.order_number(), "2016811620301234");
   cart.start_order("2");

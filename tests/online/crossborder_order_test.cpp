@@ -76,7 +76,6 @@ class CrossBorderOrderTest : public ::testing::Test {
     cart.add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
     cart.add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
     cart.add_line({"22", "日本面膜", "1", "49.5", "", "SKU22"});
-    cart.recalculate();
   }
 
   std::unique_ptr<CrossBorderOrderWindow> open_order() {
@@ -219,7 +218,6 @@ TEST_F(CrossBorderOrderTest, APageWithoutItsAddressIsNamedBeforeTheOrderIsStored
 TEST_F(CrossBorderOrderTest, AGoodsRowThatCannotBeStoredLeavesNoOrderAndOpensNoPayment) {
   // A fee typed with a character the shop's GBK database cannot hold.
   panel->cart().add_line({"f1", "包装费😀", "1", "5", "", "无"});
-  panel->cart().recalculate();
   settings().set_offline_qr_payment("真");
   auto window = order_for_buyer("支付宝");
   tsv.messages.script({answer::kYes});
@@ -296,10 +294,12 @@ TEST_F(CrossBorderOrderTest, AnAddressLongerThanItsLinesEndsInAnEllipsisAndIsSto
 
 TEST_F(CrossBorderOrderTest, TheNamedHiddenControlsOnlyShowWhatTheOrderKeeps) {
   // Whatever the controls are made to hold, the order uses the buyer, the
-  // order id and the trade numbers the window was handed.
-  const char* const shown[] = {"ID",     "邮箱",     "省",         "市",         "区",
-                               "付款方式", "透明标签3", "透明标签4", "透明标签6", "透明标签8",
-                               "透明标签10", "透明标签12"};
+  // order id and the trade numbers the window was handed, and the cart's
+  // sum as its amount.
+  const char* const shown[] = {"ID",         "邮箱",       "省",        "市",
+                               "区",         "付款方式",   "透明标签1", "透明标签3",
+                               "透明标签4",  "透明标签6",  "透明标签8", "透明标签10",
+                               "透明标签12"};
   const char* const payment_shown[] = {"订单号ID", "支付宝回调地址", "交易号", "微信回调地址",
                                        "微信交易号"};
   auto garble = [](QWidget& window, const char* name) {
@@ -318,23 +318,64 @@ TEST_F(CrossBorderOrderTest, TheNamedHiddenControlsOnlyShowWhatTheOrderKeeps) {
     fill_cart();
     auto window = order_for_buyer("货到付款");  // a kind that opens nothing
     for (const char* name : shown) garble(*window, name);
+    // The amount is the cart's sum, whatever the panel's label shows.
+    garble(*panel, "透明标签17");
     tsv.messages.script({answer::kYes});
     submit(*window);
     const std::string id = window->submitted_order_id().toStdString();
     ASSERT_FALSE(id.empty());
     EXPECT_EQ(tdb.scalar("select concat_ws('|',user_id,consignee,email,province,city,district,"
-                         "address,tel,shenfen) from " + tdb.shop_name() +
+                         "address,tel,shenfen,goods_amount,order_amount) from " + tdb.shop_name() +
                          ".ecs_order_info where order_id=" + id),
-              "7|张三|a@example.cn|6|60|600|北京路1号|13912345678|110101199003071234");
+              "7|张三|a@example.cn|6|60|600|北京路1号|13912345678|110101199003071234|128.5|128.5");
     window->set_alipay_return_address("http://pay.example/return.php?trade_no=2016081121001004");
     window->set_wechat_return("http://pay.example/wx.php", "4200000123");
     for (const char* name : payment_shown) garble(*window, name);
     StandInPage page(*window);
     page.show();
     window->record_crossborder_payment(c.way, &page);
-    EXPECT_EQ(tdb.scalar("select concat_ws('|',pay_status,trade_no) from " + tdb.shop_name() +
-                         ".ecs_order_info where order_id=" + id),
-              std::string("2|") + c.trade_no);
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',pay_status,trade_no,money_paid) from " +
+                         tdb.shop_name() + ".ecs_order_info where order_id=" + id),
+              std::string("2|") + c.trade_no + "|128.5");
+  }
+}
+
+TEST_F(CrossBorderOrderTest, TheKindChosenNotTheTextItShowsDecidesTheWayAndIsStored) {
+  struct Case {
+    const char* kind;            // chosen
+    const char* shown;           // the text its item is made to show
+    bool on_pictures;            // paid on the shop's own QR pictures
+    std::vector<int> answers;    // to "submit?" and what follows
+    const char* stored;          // pay_name|pay_id
+    const char* opened;          // the payment window, "" for none
+    const char* asked;           // the last question
+  };
+  const Case kCases[] = {
+      {"支付宝", "货到付款", true, {answer::kYes}, "支付宝|11", "OfflineQrPayWindow",
+       "确定提交跨境订单吗？如需修改请点否！"},
+      {"本地刷卡支付", "支付宝", false, {answer::kYes, answer::kNo}, "本地刷卡支付|13", "",
+       "确定使用本地刷卡支付吗？如需修改支付请点否！"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.kind);
+    fill_cart();
+    tsv.opener.opened.clear();
+    settings().set_offline_qr_payment(c.on_pictures ? "真" : "假");
+    const std::string number = panel->cart().order_number();
+    auto window = order_for_buyer(c.kind);
+    auto* kinds = window->findChild<QComboBox*>("组合框1");
+    kinds->setItemText(kinds->currentIndex(), QString::fromUtf8(c.shown));
+    tsv.opener.on_open = [](QDialog& payment) { payment.close(); };
+    for (int a : c.answers) tsv.messages.script({a});
+    submit(*window);
+    tsv.opener.on_open = nullptr;
+
+    EXPECT_EQ(tdb.scalar("select concat_ws('|',pay_name,pay_id) from " + tdb.shop_name() +
+                         ".ecs_order_info where order_sn='" + number + "'"),
+              c.stored);
+    EXPECT_EQ(tsv.opener.opened,
+              *c.opened ? std::vector<std::string>{c.opened} : std::vector<std::string>{});
+    EXPECT_EQ(tsv.messages.last_text(), c.asked);
   }
 }
 
@@ -478,7 +519,6 @@ TEST_F(CrossBorderOrderTest, APaymentIsRecordedOnce) {
       fill_cart();
       panel->cart().start_order(number);
       panel->cart().add_line({"21", "澳洲奶粉", "1", "39.5", "", "SKU21"});
-      panel->cart().recalculate();
       auto again = order_for_buyer("货到付款");
       tsv.messages.script({answer::kYes});
       submit(*again);

@@ -52,10 +52,9 @@ class CrossBorderPanelTest : public ::testing::Test {
     ShopSettings(tdb.run_dir()).set_shop_web_address(web.url("").toStdString());
     host.resize(1200, 800);
     panel = new CrossBorderPanel(tsv.services, host);
-    QMenu* menu = new QMenu(&host);
-    for (const char* item : {"`编辑商品", "`删除商品", "`清空购物车"})
-      menu->addAction(QString::fromUtf8(item))->setObjectName(QString::fromUtf8(item));
-    panel->take_list_menu(*menu);
+    // The till hands over its menu for the panel's list; the panel puts its
+    // own entries in.
+    panel->take_list_menu(*new QMenu(&host));
     host.show();
   }
 

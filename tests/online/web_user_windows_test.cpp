@@ -166,6 +166,30 @@ TEST_F(WebUserWindowsTest, LoginFindsOnlyTheExactNameOrCard) {
   EXPECT_EQ(tsv.toast.last_width(), 300);
 }
 
+TEST_F(WebUserWindowsTest, TheModeChosenNotTheTextItShowsDecidesTheLookUp) {
+  add_user("张三", "8001");
+  struct Case {
+    int mode;  // the item chosen: 0 card, 1 user name
+    const char* typed;
+  };
+  for (const Case& c : {Case{0, "8001"}, Case{1, "张三"}}) {
+    SCOPED_TRACE(c.typed);
+    order.name = order.card = "";
+    steps["WebLoginWindow"] = [&](QDialog& window) {
+      auto* modes = find<QComboBox>(window, "组合框1");
+      // Captions worded otherwise, as another edition of the form might.
+      modes->setItemText(0, "卡号");
+      modes->setItemText(1, "登录名");
+      modes->setCurrentIndex(c.mode);
+      type(window, "编辑框1", c.typed);
+      click(window, "图形按钮1");
+    };
+    ASSERT_TRUE(tsv.windows.open(online_names::kWebLoginWindow, &order));
+    EXPECT_EQ(order.name, "张三");
+    EXPECT_EQ(order.card, "8001");
+  }
+}
+
 TEST_F(WebUserWindowsTest, ABoundCardEndsTheLoginAndIsStoredOnTheUsersRow) {
   add_user("张三", "");
   add_user("李四", "");
