@@ -137,6 +137,12 @@ void LoginWindow::paintEvent(QPaintEvent*) {
 }
 
 LoginWindow::~LoginWindow() {
+  // Hidden while still whole: a shown window loses the keyboard focus here,
+  // and the account box's editingFinished keeps the account name as at any
+  // close. Hidden later, by QWidget's destructor, that signal would reach a
+  // window already half destroyed; from here on the box reaches it no more.
+  hide();
+  m_account->disconnect(this);
   // The worker may still be connecting or asking something. It must finish
   // before the window goes, and what it hands over now is dropped; events
   // are served meanwhile so that a hand-over it waits for cannot hang us.

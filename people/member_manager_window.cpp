@@ -28,13 +28,17 @@
 namespace kasvel {
 namespace {
 
+// The search kinds of "组合框1", each item keeping its own.
+enum class SearchBy { Card, Name };
 constexpr const char* kSearchByCard = "卡号查找";
 constexpr const char* kSearchByName = "姓名查找";
 constexpr const char* kLoading = "正在获取全部会员，请耐心等待......";
 constexpr const char* kNoMemberLoaded = "无数据，请双击左侧会员后再进行操作！";
 
-// The list: a running number, then the member's columns. The running number
-// of a row leads to its member's row id (row_id).
+// The list: a running number, then the member's columns. Each row keeps, as
+// item data, its position in the row ids of this filling (row_id): the
+// texts it shows are never read back.
+constexpr int kRowPositionRole = Qt::UserRole;
 struct ListColumn {
   const char* title;
   int width;
@@ -105,7 +109,8 @@ MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
 void MemberManagerWindow::create_controls() {
   m_search_kind = new QComboBox(this);
   m_search_kind->setObjectName("组合框1");
-  m_search_kind->addItems({kSearchByCard, kSearchByName});
+  m_search_kind->addItem(kSearchByCard, static_cast<int>(SearchBy::Card));
+  m_search_kind->addItem(kSearchByName, static_cast<int>(SearchBy::Name));
   m_search_kind->setCurrentIndex(0);
   m_search_kind->setGeometry(8, 8, 104, 34);
   m_search = make_till_box("编辑框1", this, {118, 8, 300, 34});
@@ -215,13 +220,14 @@ void MemberManagerWindow::list_members(MemberRows members) {
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(total));
   for (Member m; members.next(m);) {
-    m_row_ids.push_back(m.id);
     auto* item = new QTreeWidgetItem;
     // The last column first: an item grows its columns to the one set, so
     // setting them in order would regrow them once per column.
     for (int k = kListColumnCount - 1; k > 0; --k) item->setText(k, qs(m.*kListColumns[k].field));
     item->setText(0, QString::number(items.size() + 1));
     item->setCheckState(0, Qt::Unchecked);
+    item->setData(0, kRowPositionRole, qulonglong{m_row_ids.size()});
+    m_row_ids.push_back(m.id);
     items.push_back(item);
     if (items.size() % kProgressStep == 0) {
       m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
@@ -248,8 +254,9 @@ void MemberManagerWindow::search_members() {
   const std::string text = m_search->text_utf8();
   const DbHandle db = m_services.databases.store_db;
   // A failed search changes nothing.
-  list_members(m_search_kind->currentText() == kSearchByCard ? members_card_contains(db, text)
-                                                             : members_name_contains(db, text));
+  const auto by = static_cast<SearchBy>(m_search_kind->currentData().toInt());
+  list_members(by == SearchBy::Card ? members_card_contains(db, text)
+                                    : members_name_contains(db, text));
 }
 
 void MemberManagerWindow::tick_all() { set_all_ticks(*m_list, 0, true); }
@@ -263,9 +270,9 @@ void MemberManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 std::string MemberManagerWindow::loaded_member_id() const { return m_loaded.id; }
 
 std::string MemberManagerWindow::row_id(const QTreeWidgetItem* row) const {
-  // The running number counts the rows of this filling from 1.
-  const std::size_t number = row->text(0).toULongLong();
-  return number >= 1 && number <= m_row_ids.size() ? m_row_ids[number - 1] : std::string();
+  bool kept = false;
+  const qulonglong position = row->data(0, kRowPositionRole).toULongLong(&kept);
+  return kept && position < m_row_ids.size() ? m_row_ids[position] : std::string();
 }
 
 void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {

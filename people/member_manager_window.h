@@ -64,6 +64,7 @@ class MemberManagerWindow : public QDialog {
   void show_member_classes(const std::string& member_class);
   void empty_panel();
   Member panel_member() const;
+  // The row id of the member a list row shows, "" for none.
   std::string row_id(const QTreeWidgetItem* row) const;
   // The buttons that may act only on a list that has been loaded.
   void set_loaded_buttons_shown(bool shown);
@@ -74,7 +75,7 @@ class MemberManagerWindow : public QDialog {
   // id is the row a save or delete goes to. The hidden box "会员ID" only
   // shows that id.
   Member m_loaded;
-  // The row id of each list row, by running number.
+  // The row id of each list row, by the position the row keeps.
   std::vector<std::string> m_row_ids;
 
   QTreeWidget* m_list = nullptr;

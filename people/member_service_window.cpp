@@ -245,11 +245,9 @@ ShownMember MemberServiceWindow::shown() const {
   if (!shown_card().empty()) out.member = m_member;
   out.recharge = m_amount->text_utf8();
   out.bonus = m_bonus->text_utf8();
-  out.document = document_text();
+  out.document = m_document_number;
   return out;
 }
-
-std::string MemberServiceWindow::document_text() const { return m_document->text().toStdString(); }
 
 void MemberServiceWindow::hand_member_to_cashier() {
   if (m_till) m_till->hand_over_member(shown_card(), shown_member_id());
@@ -271,7 +269,12 @@ bool MemberServiceWindow::member_shown() {
 }
 
 void MemberServiceWindow::new_document_number() {
-  m_document->setText(qs(document_number(m_services.clock.now())));
+  show_document_number(document_number(m_services.clock.now()));
+}
+
+void MemberServiceWindow::show_document_number(std::string number) {
+  m_document_number = std::move(number);
+  m_document->setText(qs(m_document_number));
 }
 
 void MemberServiceWindow::focus_recharge_amount() {
@@ -331,7 +334,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
   change.balance_change = recharge_total(amount, bonus);
   change.typed_amounts = {amount, bonus};
   change.log = MemberLogEntry{m_services.session.cashier,
-                              document_text(),
+                              m_document_number,
                               now_text(m_services.clock.now()),
                               m_member.name,
                               card,
@@ -341,7 +344,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
                               recharge_event_text(kind)};
   if (m_unsettled_recharge && same_recharge(*m_unsettled_recharge, change)) {
     change = *m_unsettled_recharge;
-    m_document->setText(qs(change.log->document));
+    show_document_number(change.log->document);
   }
   m_unsettled_recharge.reset();
   const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);

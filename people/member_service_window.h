@@ -9,6 +9,8 @@
 // after the boxes are cleared. Recharges, their log row, the points panel,
 // the history, the temporary card and the hand-over use that record, never
 // the boxes or the search box, which the cashier may have typed into since.
+// Likewise the document number of a log row is the one the window drew;
+// its label only shows it.
 
 #include "member_accounts.h"
 #include "member_on_show.h"
@@ -92,12 +94,16 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   void show_member_of_sale(const std::string& card, const std::string& member_id);
   // False, with the toast, when no member is shown.
   bool member_shown();
-  std::string document_text() const;
+  // The document number of the next recharge or points change, shown by
+  // "标签1".
+  void show_document_number(std::string number);
 
   Services& m_services;
   TillMember* m_till;
   bool m_busy = false;
   Member m_member;  // the member shown; Member{} when none
+  // Drawn for each recharge or points change; the label only shows it.
+  std::string m_document_number;
   // A recharge whose outcome nobody could learn: pressed again for the same
   // member, amounts and kind, it is sent again with its document number and
   // time, so that it is stored once.

@@ -39,12 +39,16 @@ void NewStaffWindow::create_controls() {
 }
 
 void NewStaffWindow::fill_defaults() {
-  m_form->box(1)->set_text(random_digits(6, 0));
-  m_form->box(6)->set_text("员工权限");
-  m_form->box(8)->set_text(today_text(m_services.clock.now()));
-  for (int n = 10; n <= 14; ++n) m_form->box(n)->set_text("0");
-  m_form->box(15)->set_text("男");
-  m_form->show_sex();
+  StaffMember staff;
+  staff.job_number = random_digits(6, 0);
+  staff.sex = "男";
+  staff.rights = "员工权限";
+  staff.hire_date = today_text(m_services.clock.now());
+  for (std::string StaffMember::*value : {&StaffMember::month_sales, &StaffMember::month_items,
+                                          &StaffMember::month_days, &StaffMember::total_sales,
+                                          &StaffMember::total_days})
+    staff.*value = "0";
+  m_form->show(staff);
 }
 
 void NewStaffWindow::register_staff() {

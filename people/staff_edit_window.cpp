@@ -87,7 +87,9 @@ void StaffEditWindow::save_staff() {
 void StaffEditWindow::delete_staff() {
   const ReentryGuard hold(m_busy);
   if (!hold) return;
-  if (m_form->box(6)->text_utf8() == kAdministratorRole) {
+  // The employee as loaded decides, not the rights box, which may have been
+  // edited without saving; the deletion itself checks the stored rights.
+  if (m_staff.rights == kAdministratorRole) {
     m_services.toast.show(kAdministratorNotDeleted, 400);
     return;
   }

@@ -26,8 +26,8 @@ class StaffEditWindow : public QDialog {
   // Both save buttons: refuses the reserved account name and the
   // administrator's rights given by anyone but an administrator.
   void save_staff();
-  // Deletes the employee after a question, unless the rights box or the
-  // stored rights say administrator.
+  // Deletes the employee after a question, unless the employee as opened or
+  // the stored rights say administrator (whatever the rights box shows).
   void delete_staff();
 
  private:

@@ -1,30 +1,47 @@
 #include "staff_form.h"
 
 #include "qt_text.h"
+#include "staff_rules.h"
 #include "text_box.h"
 #include "till_widgets.h"
 
 #include <QLabel>
 #include <QRadioButton>
 
+#include <span>
+
 namespace kasvel {
 namespace {
 
-// Box number → the employee's value it holds (the password and the sex box
-// are handled apart).
+// Box number → the employee's value it holds (the password is handled
+// apart).
 struct FormBox {
   int number;
   std::string StaffMember::*member;
 };
-constexpr FormBox kFormBoxes[] = {
-    {1, &StaffMember::job_number},  {2, &StaffMember::name},
-    {4, &StaffMember::id_card},     {5, &StaffMember::address},
-    {6, &StaffMember::rights},      {7, &StaffMember::position},
-    {8, &StaffMember::hire_date},   {9, &StaffMember::salary},
+// The boxes the user types into: a save reads them.
+constexpr FormBox kTypedBoxes[] = {
+    {1, &StaffMember::job_number}, {2, &StaffMember::name},
+    {4, &StaffMember::id_card},    {5, &StaffMember::address},
+    {6, &StaffMember::rights},     {7, &StaffMember::position},
+    {8, &StaffMember::hire_date},  {9, &StaffMember::salary},
+};
+// The boxes that only show what the form holds: a save never reads them,
+// though the Tab key can reach them beyond the window's edge.
+constexpr FormBox kShownBoxes[] = {
     {10, &StaffMember::month_sales}, {11, &StaffMember::month_items},
     {12, &StaffMember::month_days},  {13, &StaffMember::total_sales},
     {14, &StaffMember::total_days},  {15, &StaffMember::sex},
 };
+
+bool all_filled(const StaffMember& staff, std::span<const FormBox> boxes) {
+  for (const FormBox& b : boxes)
+    if ((staff.*b.member).empty()) return false;
+  return true;
+}
+
+constexpr const char* kMale = "男";
+constexpr const char* kFemale = "女";
 
 constexpr int kRowStep = 44;
 constexpr int kRowHeight = 34;
@@ -49,12 +66,13 @@ StaffForm::StaffForm(QWidget* window, int top) {
   make_box(3, "登陆密码：", 14, row(2), 96);
   box(3)->setEchoMode(QLineEdit::Password);
   make_till_label({}, "性    别：", window, {14, row(3), 96, kRowHeight});
-  m_male = new QRadioButton("男", window);
-  m_male->setObjectName("单选框1");
-  m_male->setGeometry(110, row(3), 80, kRowHeight);
-  m_female = new QRadioButton("女", window);
-  m_female->setObjectName("单选框2");
-  m_female->setGeometry(200, row(3), 80, kRowHeight);
+  auto* male = new QRadioButton(kMale, window);
+  male->setObjectName("单选框1");
+  male->setGeometry(110, row(3), 80, kRowHeight);
+  auto* female = new QRadioButton(kFemale, window);
+  female->setObjectName("单选框2");
+  female->setGeometry(200, row(3), 80, kRowHeight);
+  m_sexes = {{{male, kMale}, {female, kFemale}}};
   make_box(4, "身份证号：", 14, row(4), 96);
 
   // Right column.
@@ -71,37 +89,44 @@ StaffForm::StaffForm(QWidget* window, int top) {
   make_box(14, "累积在职天数：", kHiddenColumnX, row(4), 130);
   m_boxes[14] = make_till_box("编辑框15", window, {kHiddenColumnX, row(5), 100, kRowHeight});
 
-  QObject::connect(m_male, &QRadioButton::clicked, window, [this] { write_sex("男"); });
-  QObject::connect(m_female, &QRadioButton::clicked, window, [this] { write_sex("女"); });
+  for (const auto& [button, sex] : m_sexes)
+    QObject::connect(button, &QRadioButton::clicked, window, [this, sex] { choose_sex(sex); });
 }
 
-void StaffForm::write_sex(const char* sex) { box(15)->set_text(sex); }
+void StaffForm::choose_sex(const char* sex) {
+  m_held.sex = sex;
+  box(15)->set_text(sex);
+}
 
-void StaffForm::show_sex() {
-  if (box(15)->text() == QStringLiteral("男"))
-    m_male->setChecked(true);
-  else
-    m_female->setChecked(true);
+void StaffForm::show_held_values() {
+  for (const FormBox& b : kShownBoxes) box(b.number)->set_text(qs(m_held.*b.member));
+  // A sex that is neither checks the second button.
+  QRadioButton* checked = m_sexes[1].first;
+  for (const auto& [button, sex] : m_sexes)
+    if (m_held.sex == sex) checked = button;
+  checked->setChecked(true);
 }
 
 StaffMember StaffForm::values() const {
   StaffMember staff;
-  for (const FormBox& b : kFormBoxes) staff.*b.member = box(b.number)->text_utf8();
+  for (const FormBox& b : kTypedBoxes) staff.*b.member = box(b.number)->text_utf8();
+  staff.rights = rights_to_store(staff.rights);
+  for (const FormBox& b : kShownBoxes) staff.*b.member = m_held.*b.member;
   return staff;
 }
 
 void StaffForm::show(const StaffMember& staff) {
-  for (const FormBox& b : kFormBoxes) box(b.number)->set_text(qs(staff.*b.member));
+  m_held = staff;
+  for (const FormBox& b : kTypedBoxes) box(b.number)->set_text(qs(staff.*b.member));
   box(3)->set_text(QString());
-  show_sex();
+  show_held_values();
 }
 
 std::string StaffForm::password() const { return box(3)->text_utf8(); }
 
 bool StaffForm::complete() const {
-  for (const TextBox* b : m_boxes)
-    if (b->text().isEmpty()) return false;
-  return true;
+  const StaffMember staff = values();
+  return !password().empty() && all_filled(staff, kTypedBoxes) && all_filled(staff, kShownBoxes);
 }
 
 }  // namespace kasvel

@@ -1,10 +1,11 @@
 #pragma once
 // The boxes of one employee, shared by the registration and the edit window:
-// job number, name, password, sex (two radio buttons writing "男" or "女"
-// into a box of its own), identity card, address, rights, position, hire
-// date and salary in two columns, and the five month and total values,
-// which lie to the right of the window's visible area. The form keeps the
-// controls it made; each window reads its own form, never another's.
+// job number, name, password, sex (two radio buttons), identity card,
+// address, rights, position, hire date and salary in two columns. The sex
+// and the five month and total values are typed into no box: the form holds
+// them, and the boxes "编辑框10" … "编辑框15", which lie to the right of the
+// window's visible area, only show them. The form keeps the controls it
+// made; each window reads its own form, never another's.
 
 #include "staff_accounts.h"
 
@@ -12,6 +13,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 
 class QRadioButton;
 class QWidget;
@@ -33,26 +35,33 @@ class StaffForm {
   // Makes the controls on `window`, their first row at `top`.
   StaffForm(QWidget* window, int top);
 
-  // The values of the boxes (the id is left empty).
+  // What a save stores (the id is left empty): the typed boxes as typed,
+  // the rights as `rights_to_store` makes them, and the sex and month and
+  // total values the form holds.
   StaffMember values() const;
-  // Shows an employee; the password box is emptied, as no stored password
-  // is ever shown.
+  // Holds and shows an employee; the password box is emptied, as no stored
+  // password is ever shown.
   void show(const StaffMember& staff);
   std::string password() const;
   // "编辑框1" … "编辑框15" by number, n from 1 to 15.
   TextBox* box(int n) const { return m_boxes.at(static_cast<std::size_t>(n - 1)); }
-  // True when every one of the fifteen boxes holds some text.
+  // True when the password and every value a save stores hold some text.
   bool complete() const;
-  // Checks the radio button that matches the sex box ("男" the first, any
-  // other text the second).
-  void show_sex();
 
  private:
-  void write_sex(const char* sex);
+  // The radio buttons' handler: the sex held, shown in its box.
+  void choose_sex(const char* sex);
+  // Shows what the form holds in the boxes beyond the visible area and on
+  // the radio buttons.
+  void show_held_values();
 
   std::array<TextBox*, 15> m_boxes{};
-  QRadioButton* m_male = nullptr;
-  QRadioButton* m_female = nullptr;
+  // Each radio button with the sex it stands for: "男" the first, "女" the
+  // second.
+  std::array<std::pair<QRadioButton*, const char*>, 2> m_sexes{};
+  // The employee last shown; its sex and month and total values are what a
+  // save stores of them.
+  StaffMember m_held;
 };
 
 }  // namespace kasvel

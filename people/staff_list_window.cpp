@@ -5,6 +5,7 @@
 #include "services.h"
 #include "staff_edit_window.h"
 #include "staff_form.h"
+#include "staff_lines.h"
 #include "window_parts.h"
 
 #include <QHeaderView>
@@ -92,19 +93,21 @@ QThread* StaffListWindow::reload_staff_list_in_background() {
 void StaffListWindow::show_staff(const StaffRows& rows) {
   m_list->clear();
   m_staff = rows.value_or(std::vector<StaffMember>{});
-  for (const StaffMember& staff : m_staff) {
+  for (std::size_t index = 0; index < m_staff.size(); ++index) {
+    const StaffMember& staff = m_staff[index];
     auto* item = new QTreeWidgetItem(m_list);
     for (int i = 0; i < m_list->columnCount(); ++i)
       if (kStaffColumns[i].member) item->setText(i, qs(staff.*kStaffColumns[i].member));
+    set_staff_position(*item, index);
   }
 }
 
 void StaffListWindow::open_staff_editor() {
   QTreeWidgetItem* item = m_list->currentItem();
-  if (!item || !item->isSelected() || item->text(0).isEmpty()) return;
-  const int index = m_list->indexOfTopLevelItem(item);
-  if (index < 0 || index >= static_cast<int>(m_staff.size())) return;
-  StaffEditWindow editor(m_services, m_staff[static_cast<std::size_t>(index)], this);
+  if (!item || !item->isSelected()) return;
+  const auto position = staff_position(*item, m_staff.size());
+  if (!position || m_staff[*position].id.empty()) return;
+  StaffEditWindow editor(m_services, m_staff[*position], this);
   if (m_services.opener.open_modal(editor) == QDialog::Accepted)
     reload_staff_list_in_background();
 }

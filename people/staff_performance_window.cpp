@@ -7,6 +7,7 @@
 #include "services.h"
 #include "staff_accounts.h"
 #include "staff_form.h"
+#include "staff_lines.h"
 #include "staff_rules.h"
 #include "text_box.h"
 #include "ticket_layout.h"
@@ -95,9 +96,10 @@ void StaffPerformanceWindow::create_controls() {
 }
 
 void StaffPerformanceWindow::show_example() {
-  auto* item = new QTreeWidgetItem(m_list);
-  item->setText(0, "1");
-  item->setText(1, "admin");
+  StaffMember example;
+  example.id = "1";
+  example.name = "admin";
+  list_staff({example});
   const std::pair<TextBox*, const char*> values[] = {
       {m_id, "1"},                {m_sheet_name, "admin"},      {m_name, "admin"},
       {m_job_number, "100000"},   {m_hire_date, "1970-1-1"},    {m_salary, "3000"},
@@ -108,25 +110,32 @@ void StaffPerformanceWindow::show_example() {
 
 void StaffPerformanceWindow::load_performance_staff_list() {
   PleaseWait wait(m_services.please_wait, m_services.databases);
+  list_staff(all_staff(m_services.databases.store_db).value_or(std::vector<StaffMember>{}));
+}
+
+void StaffPerformanceWindow::list_staff(std::vector<StaffMember> staff) {
   m_list->clear();
-  const StaffRows staff = all_staff(m_services.databases.store_db);
-  if (!staff) return;
-  for (const StaffMember& s : *staff) {
+  m_staff = std::move(staff);
+  for (std::size_t index = 0; index < m_staff.size(); ++index) {
     auto* item = new QTreeWidgetItem(m_list);
-    item->setText(0, qs(s.id));
-    item->setText(1, qs(s.name));
+    item->setText(0, qs(m_staff[index].id));
+    item->setText(1, qs(m_staff[index].name));
+    set_staff_position(*item, index);
   }
 }
 
 void StaffPerformanceWindow::show_staff_salary_basis() {
   QTreeWidgetItem* item = m_list->currentItem();
   if (!item) return;
+  const auto position = staff_position(*item, m_staff.size());
+  if (!position) return;
+  const StaffMember chosen = m_staff[*position];
   PleaseWait wait(m_services.please_wait, m_services.databases);
-  m_id->set_text(item->text(0));
-  m_sheet_name->set_text(item->text(1));
-  m_name->set_text(item->text(1));
+  m_id->set_text(chosen.id);
+  m_sheet_name->set_text(chosen.name);
+  m_name->set_text(chosen.name);
   // A row that cannot be read leaves what the boxes showed.
-  const auto staff = staff_by_id(m_services.databases.store_db, item->text(0).toStdString());
+  const auto staff = staff_by_id(m_services.databases.store_db, chosen.id);
   if (!staff) return;
   m_job_number->set_text(staff->job_number);
   m_salary->set_text(staff->salary);

@@ -6,10 +6,12 @@
 // of it is stored.
 
 #include "print_jobs.h"
+#include "staff_accounts.h"
 
 #include <QDialog>
 
 #include <array>
+#include <vector>
 
 class QTreeWidget;
 
@@ -43,10 +45,15 @@ class StaffPerformanceWindow : public QDialog {
  private:
   void create_controls();
   void show_example();
+  // The employees of the list, one line each with its id and name.
+  void list_staff(std::vector<StaffMember> staff);
 
   Services& m_services;
   PrintUnit m_printer;
   QTreeWidget* m_list = nullptr;
+  // The employees of the list's lines; each line keeps its employee's
+  // position here.
+  std::vector<StaffMember> m_staff;
   TextBox* m_salary = nullptr;       // "编辑框10"
   TextBox* m_hire_date = nullptr;    // "编辑框12"
   TextBox* m_name = nullptr;         // "编辑框11"

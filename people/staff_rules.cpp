@@ -14,17 +14,35 @@ constexpr const char* kRule = kTicketSeparator;
 // Room for the finance office's stamp.
 constexpr const char* kStampLine = "                          ";
 
+// The full-width blank "　" in UTF-8.
+constexpr std::string_view kIdeographicBlank = "\xE3\x80\x80";
+
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view without_blanks(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
 
 }  // namespace
 
 bool is_reserved_account_name(std::string_view name) {
-  while (!name.empty() && is_blank(name.front())) name.remove_prefix(1);
-  while (!name.empty() && is_blank(name.back())) name.remove_suffix(1);
+  name = without_blanks(name);
   return std::equal(name.begin(), name.end(), kReservedAccount.begin(), kReservedAccount.end(),
                     [](char a, char b) {
                       return std::tolower(static_cast<unsigned char>(a)) == b;
                     });
+}
+
+std::string rights_to_store(std::string_view typed) {
+  for (;;) {
+    const std::size_t size = typed.size();
+    typed = without_blanks(typed);
+    if (typed.starts_with(kIdeographicBlank)) typed.remove_prefix(kIdeographicBlank.size());
+    if (typed.ends_with(kIdeographicBlank)) typed.remove_suffix(kIdeographicBlank.size());
+    if (typed.size() == size) return std::string(typed);
+  }
 }
 
 std::string net_pay(const PayItems& items) {

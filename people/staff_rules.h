@@ -16,6 +16,13 @@ namespace kasvel {
 // and is refused as well; "xadmin" is another name.
 bool is_reserved_account_name(std::string_view name);
 
+// The rights text as a save stores it: without the blanks around it (tabs,
+// line ends and the full-width blank of a Chinese input method too). The
+// database ignores trailing blanks when it compares, so "管理员 " would be
+// the administrator's rights to every statement, while the program grants
+// it nothing and the till's status line shows it as "管理员".
+std::string rights_to_store(std::string_view typed);
+
 // The pay items of the salary window: base salary, attendance, performance,
 // allowance, bonus and other deductions, as typed.
 using PayItems = std::array<std::string, 6>;

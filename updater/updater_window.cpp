@@ -134,11 +134,13 @@ void UpdaterWindow::create_controls() {
 void UpdaterWindow::load_update_info() {
   m_update->setEnabled(false);
   m_update->setText("正在拉取更新信息......");
-  m_local_version->setText(qs(read_whole_text(m_run_dir / "renewo.txt")));
+  m_installed_version = read_whole_text(m_run_dir / "renewo.txt");
+  m_local_version->setText(qs(m_installed_version));
 
   const QByteArray page = m_services.http.get(qs(ShopSettings(m_run_dir).announcement_page()));
   const std::string text = QString::fromUtf8(page).toStdString();
-  m_server_version->setText(qs(text_between(text, "当前服务器版本：", "-")));
+  m_offered_version = text_between(text, "当前服务器版本：", "-");
+  m_server_version->setText(qs(m_offered_version));
 
   // The notes file is GBK, the shop computers' code page.
   const QByteArray notes = m_services.http.get(qs(ShopSettings(m_run_dir).update_notes_page()));
@@ -160,7 +162,7 @@ void UpdaterWindow::show_no_update_notice() {
 
 void UpdaterWindow::start_update() {
   if (update_running()) return;
-  if (m_local_version->text() == m_server_version->text()) {
+  if (m_installed_version == m_offered_version) {
     show_no_update_notice();
     return;
   }

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 
 class QLabel;
 class QPlainTextEdit;
@@ -71,6 +72,10 @@ class UpdaterWindow : public QWidget {
 
   UpdaterServices m_services;
   std::filesystem::path m_run_dir;
+  // The version in the run directory and the server's, as read; the labels
+  // "标签EX4" and "标签EX3" only show them.
+  std::string m_installed_version;
+  std::string m_offered_version;
   QLabel* m_banner = nullptr;
   QProgressBar* m_progress = nullptr;
   QPushButton* m_update = nullptr;

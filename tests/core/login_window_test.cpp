@@ -236,6 +236,27 @@ TEST_F(LoginTest, AccountNameIsKeptWhenTheBoxIsLeftOrAtLoginAndDecidesTheFocus) 
   EXPECT_EQ(window->focusWidget(), control<QWidget>("编辑框2"));
 }
 
+TEST_F(LoginTest, AWindowDestroyedWhileShownKeepsTheAccountAndIsNotCalledHalfGone) {
+  start();
+  window->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+  auto* account = control<QLineEdit>("编辑框1");
+  account->setFocus();
+  QTest::keyClicks(account, "cd");
+  // Connected after the window's own handler, this runs right after it and
+  // sees whether the window was still whole then.
+  int finished = 0;
+  int finished_half_gone = 0;
+  QObject::connect(account, &QLineEdit::editingFinished, [&finished, &finished_half_gone, account] {
+    ++finished;
+    if (!qobject_cast<LoginWindow*>(account->window())) ++finished_half_gone;
+  });
+  window.reset();
+  EXPECT_EQ(finished, 1);
+  EXPECT_EQ(finished_half_gone, 0);
+  EXPECT_EQ(ShopSettings(tdb.run_dir()).last_account(), "cd");
+}
+
 TEST_F(LoginTest, UpdateOfferFollowsTheServerVersion) {
   struct Case {
     const char* name;

@@ -255,6 +255,24 @@ TEST_F(MemberManagerWindowTest, DeletesTheLoadedMemberByIdOnly) {
 
 // "会员ID" only shows the loaded member's id: whatever is written into it,
 // a save or a delete goes to the member loaded.
+TEST_F(MemberManagerWindowTest, ARowIsItsMemberWhateverItsRunningNumberShows) {
+  const std::string first = member("8001", "王芳", "金卡");
+  const std::string second = member("8002", "李四", "金卡");
+  auto w = open();
+  list(*w)->topLevelItem(0)->setText(0, "2");
+  list(*w)->topLevelItem(1)->setText(0, "");
+  load_row(*w, 0);
+  EXPECT_EQ(w->loaded_member_id(), first);
+  EXPECT_EQ(text(*w, "编辑框3"), "王芳");
+  load_row(*w, 1);
+  EXPECT_EQ(w->loaded_member_id(), second);
+  // The ticked row's member is the one deleted.
+  tick(*w, 0);
+  tsv.messages.script({answer::kYes, answer::kYes});
+  menu(*w, "批量删除选中会员");
+  EXPECT_EQ(tdb.scalar("select group_concat(hyxm6) from xzhy"), "李四");
+}
+
 TEST_F(MemberManagerWindowTest, TheHiddenIdBoxIsNeverReadBack) {
   struct Action {
     const char* what;

@@ -1,4 +1,5 @@
 #include "cashier_window.h"
+#include "member_points_window.h"
 #include "member_service_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
@@ -239,6 +240,42 @@ TEST_F(MemberServiceWindowTest, TheLogRowNamesTheCashierTheMemberAndTheKind) {
   EXPECT_EQ(number.rfind("201681162030", 0), 0u) << number;
   EXPECT_EQ(number.size(), 17u);
   EXPECT_EQ(find<QLabel>(*w, "标签1")->text().toStdString(), number);
+}
+
+TEST_F(MemberServiceWindowTest, TheLogRowTakesTheDocumentNumberDrawnNotTheLabelsText) {
+  struct Case {
+    const char* what;
+    std::function<void(MemberServiceWindow&)> act;
+  };
+  const Case kCases[] = {
+      {"recharge",
+       [](MemberServiceWindow& w) {
+         type_recharge(w, "100", "0");
+         click(w, "图形按钮20");
+       }},
+      {"points change",
+       [this](MemberServiceWindow& w) {
+         MemberPointsWindow panel(tsv.services, w);
+         panel.show();
+         box(panel, "编辑框1")->set_text("5");
+         click(panel, "图形按钮2");
+       }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from hygl");
+    add_member("8001", "王芳", "50", "7");
+    till.card = "8001";
+    auto w = open();
+    // Whatever writes into the label while the cashier is asked.
+    tsv.messages.on_ask = [&w](const auto&) { find<QLabel>(*w, "标签1")->setText("改写的单据号"); };
+    c.act(*w);
+    tsv.messages.on_ask = nullptr;
+    const std::string number = tdb.scalar("select djh9 from hygl");
+    EXPECT_EQ(number.rfind("201681162030", 0), 0u) << number;
+    EXPECT_EQ(number.size(), 17u);
+    EXPECT_EQ(w->shown().document, number);
+  }
 }
 
 TEST_F(MemberServiceWindowTest, RechargesTheMemberShownNotTheTextTypedSince) {

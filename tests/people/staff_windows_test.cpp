@@ -69,8 +69,10 @@ TEST_F(StaffWindowsTest, RegistrationStartsWithTheFormDefaults) {
   EXPECT_EQ(text(*w, "编辑框15"), "女");
 }
 
-TEST_F(StaffWindowsTest, EveryBoxIsRequired) {
-  for (int n = 1; n <= 15; ++n) {
+TEST_F(StaffWindowsTest, EveryTypedBoxIsRequired) {
+  // The boxes beyond the window's edge ("编辑框10" on) only show what the
+  // form holds: they are tested below.
+  for (int n = 1; n <= 9; ++n) {
     const std::string name = "编辑框" + std::to_string(n);
     SCOPED_TRACE(name);
     auto w = new_staff("小王");
@@ -142,6 +144,77 @@ TEST_F(StaffWindowsTest, OnlyAnAdministratorGivesTheAdministratorsRights) {
       EXPECT_EQ(tsv.toast.last_text(), "只有管理员才能授予管理员权限！");
     }
   }
+}
+
+TEST_F(StaffWindowsTest, TheRightsAreStoredWithoutTheBlanksAroundThem) {
+  struct Case {
+    bool edit;  // the edit window, else the registration
+    const char* typed;
+    const char* stored;
+  };
+  // The database ignores trailing blanks when it compares: "管理员 " would
+  // be the administrator's rights to it but to no one else.
+  const Case kCases[] = {
+      {false, "管理员 ", "管理员"},    {true, "管理员 ", "管理员"},
+      {false, " 店长\t", "店长"},      {true, "\r\n店长", "店长"},
+      {false, "管理员　", "管理员"},   {true, "　管理员 　", "管理员"},
+      {true, " 员工 权限 ", "员工 权限"},
+  };
+  tsv.session.role = "管理员";
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.edit ? "edit [" : "registration [") + c.typed + "]");
+    tdb.exec("delete from hydl");
+    std::unique_ptr<QDialog> w;
+    if (c.edit) {
+      w = std::make_unique<StaffEditWindow>(
+          tsv.services, *staff_by_id(tsv.databases.store_db, add_staff("张三")));
+      w->show();
+    } else {
+      w = new_staff("小王");
+    }
+    box(*w, "编辑框6")->set_text(c.typed);
+    click(*w, "按钮2");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(tdb.scalar("select concat('[',glylx1,']') from hydl"),
+              std::string("[") + c.stored + "]");
+  }
+}
+
+TEST_F(StaffWindowsTest, TheBoxesBeyondTheWindowsEdgeOnlyShowWhatIsSaved) {
+  const char* kValues = "select concat_ws('|',xb1,byxsje1,bysxjs1,bygzts1,ljxsje1,ljzzts1) from hydl";
+  for (const bool edit : {false, true}) {
+    SCOPED_TRACE(edit ? "edit" : "registration");
+    tdb.exec("delete from hydl");
+    std::unique_ptr<QDialog> w;
+    if (edit) {
+      const std::string id = add_staff("张三");
+      tdb.exec("update hydl set byxsje1='120.5',bysxjs1='3',bygzts1='2',ljxsje1='900',"
+               "ljzzts1='40' where dlid1=" + id);
+      w = std::make_unique<StaffEditWindow>(tsv.services,
+                                            *staff_by_id(tsv.databases.store_db, id));
+      w->show();
+    } else {
+      w = new_staff("小王");
+    }
+    const std::string shown = text(*w, "编辑框15") + "|" + text(*w, "编辑框10") + "|" +
+                              text(*w, "编辑框11") + "|" + text(*w, "编辑框12") + "|" +
+                              text(*w, "编辑框13") + "|" + text(*w, "编辑框14");
+    EXPECT_EQ(shown, edit ? "女|120.5|3|2|900|40" : "男|0|0|0|0|0");
+    // The Tab key reaches them beyond the edge; what is typed there is not
+    // what the employee's row holds.
+    for (int n = 10; n <= 14; ++n)
+      box(*w, ("编辑框" + std::to_string(n)).c_str())->set_text("99999");
+    box(*w, "编辑框15")->set_text(edit ? "男" : "女");
+    click(*w, "按钮2");
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(tdb.scalar(kValues), edit ? "女|120.5|3|2|900|40" : "男|0|0|0|0|0");
+  }
+  // The radio buttons choose the sex saved.
+  tdb.exec("delete from hydl");
+  auto w = new_staff("小王");
+  find<QRadioButton>(*w, "单选框2")->click();
+  click(*w, "按钮2");
+  EXPECT_EQ(tdb.scalar(kValues), "女|0|0|0|0|0");
 }
 
 TEST_F(StaffWindowsTest, RegistrationStoresAHashThatTheLoginAccepts) {
@@ -291,8 +364,8 @@ TEST_F(StaffWindowsTest, DeletingGoesByTheStoredRights) {
       {"管理员", "管理员", answer::kYes, false, "此帐号为管理员帐号，无法删除！"},
       // An administrator's row whose rights box was edited stays.
       {"管理员", "员工权限", answer::kYes, false, "此帐号为管理员帐号，无法删除！"},
-      // An employee the box says is an administrator is not deleted either.
-      {"员工权限", "管理员", answer::kYes, false, "此帐号为管理员帐号，无法删除！"},
+      // Nor does a rights box edited to say administrator keep the employee.
+      {"员工权限", "管理员", answer::kYes, true, "恭喜！删除成功！"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored_rights) + " / " + c.rights_box);
@@ -357,6 +430,23 @@ TEST(NetPay, AddsTheSixItemsByTheNumberRules) {
     SCOPED_TRACE(c.net);
     EXPECT_EQ(net_pay(c.items), c.net);
   }
+}
+
+TEST_F(StaffWindowsTest, TheSalaryWindowTakesTheEmployeeOfTheLineNotItsText) {
+  const std::string first = add_staff("张三");
+  const std::string second = add_staff("李四");
+  tdb.exec("update hydl set gh1='300400',gz1='4000' where dlid1=" + second);
+  StaffPerformanceWindow w(tsv.services);
+  w.show();
+  ASSERT_EQ(list(w)->topLevelItemCount(), 2);
+  QTreeWidgetItem* line = list(w)->topLevelItem(0);
+  line->setText(0, QString::fromStdString(second));
+  line->setText(1, "李四");
+  list(w)->setCurrentItem(line);
+  w.show_staff_salary_basis();
+  EXPECT_EQ(text(w, "id") + "|" + text(w, "编辑框2") + "|" + text(w, "编辑框11") + "|" +
+                text(w, "编辑框13") + "|" + text(w, "编辑框10"),
+            first + "|张三|张三|100200|3000");
 }
 
 TEST_F(StaffWindowsTest, TheSalaryWindowComputesAndPrintsTheSheet) {

@@ -144,16 +144,20 @@ TEST_F(UpdaterWindowTest, EqualVersionsStartNothing) {
     const char* name;
     QByteArray page;
     const char* local;
+    const char* label;  // written over the installed version's label, or none
   };
   const Case kCases[] = {
-      {"same version", QString("当前服务器版本：2.1.3.2-").toUtf8(), "2.1.3.2"},
-      {"both empty", QByteArray("no version here"), ""},
+      {"same version", QString("当前服务器版本：2.1.3.2-").toUtf8(), "2.1.3.2", nullptr},
+      {"both empty", QByteArray("no version here"), "", nullptr},
+      // The labels only show the versions read.
+      {"label written", QString("当前服务器版本：2.1.3.2-").toUtf8(), "2.1.3.2", "1.0.0.0"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
     server.files["/gonggao.html"].body = c.page;
     write_bytes(run / "renewo.txt", c.local);
     open();
+    if (c.label) control<QLabel>("标签EX4")->setText(c.label);
     button("按钮EX1")->click();
     auto* notice = window->findChild<QMessageBox*>("告警");
     ASSERT_NE(notice, nullptr);
