@@ -23,18 +23,25 @@
 namespace kasvel {
 namespace {
 
-// The member boxes and the field of the member each shows. The row id
-// (xzhyid6) is kept without being shown.
+// The member boxes in the order they are made, the field of the member each
+// shows and the row it stands in. The row id (xzhyid6) is kept without being
+// shown.
 struct MemberBox {
   const char* box;
   std::string Member::*field;
   const char* caption;
+  int row;
 };
 const MemberBox kMemberBoxes[8] = {
-    {"编辑框2", &Member::card, "会员卡号："},      {"编辑框5", &Member::member_class, "会员折扣："},
-    {"编辑框6", &Member::name, "会员姓名："},      {"编辑框7", &Member::phone, "联系手机："},
-    {"编辑框3", &Member::balance, "卡内余额："},   {"编辑框4", &Member::points, "卡内积分："},
-    {"编辑框8", &Member::id_number, "身 份 证："}, {"编辑框9", &Member::address, "联系地址："}};
+    {"编辑框2", &Member::card, "会员卡号：", 0},
+    {"编辑框5", &Member::member_class, "会员折扣：", 3},
+    {"编辑框6", &Member::name, "会员姓名：", 4},
+    {"编辑框7", &Member::phone, "联系手机：", 5},
+    {"编辑框3", &Member::balance, "卡内余额：", 1},
+    {"编辑框4", &Member::points, "卡内积分：", 2},
+    {"编辑框8", &Member::id_number, "身 份 证：", 6},
+    {"编辑框9", &Member::address, "联系地址：", 7},
+};
 
 constexpr const char* kStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -71,8 +78,7 @@ void CardPaymentWindow::create_controls() {
   panel->setGeometry(456, 64, 384, 496);
   for (std::size_t i = 0; i < std::size(kMemberBoxes); ++i) {
     const MemberBox& m = kMemberBoxes[i];
-    // The boxes stand one under the other in the order of their numbers.
-    const int y = 72 + 56 * (QString::fromUtf8(m.box).mid(3).toInt() - 2);
+    const int y = 72 + 56 * m.row;
     make_till_label({}, QString::fromUtf8(m.caption), this, {16, y, 104, 40});
     m_member_boxes[i] = make_till_box(m.box, this, {120, y, 328, 40});
     m_member_boxes[i]->setReadOnly(true);

@@ -150,6 +150,8 @@ bool BarcodeExportWindow::eventFilter(QObject* watched, QEvent* event) {
 void BarcodeExportWindow::append_row(const std::string& code, const std::string& name,
                                      const std::string& category) {
   auto* item = new QTreeWidgetItem(m_list);
+  // A line is printed as the code it stands for, whatever its cells show.
+  set_line_key(*item, code);
   item->setText(0, QString::fromStdString(code));
   item->setText(1, QString::fromStdString(name));
   item->setText(2, QString::fromStdString(category));
@@ -204,8 +206,9 @@ void BarcodeExportWindow::export_all_barcodes() {
       for (int n = 1; n <= count; ++n) {
         const GoodsRow& row = (*rows)[static_cast<std::size_t>(n - 1)];
         append_row(row.barcode, row.name, row.category);
-        m_code_box->set_text(row.barcode);
-        const std::string code = m_code_box->text_utf8();
+        // The box shows the code being drawn; the picture is of the stored code.
+        const std::string& code = row.barcode;
+        m_code_box->set_text(code);
         const QImage picture = drawer.make_barcode_picture(code);
         show_picture(picture);
         // Refused codes (characters outside the printable range, names that
@@ -239,7 +242,7 @@ void BarcodeExportWindow::print_all_barcodes() {
   // prints nothing.
   if (start_print_job(*m_printer, false, true)) {
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-      const std::string code = m_list->topLevelItem(i)->text(0).toStdString();
+      const std::string code = line_key(*m_list->topLevelItem(i));
       const QImage picture = drawer.make_barcode_picture(code);
       show_picture(picture);
       // A code without a picture gets no page rather than an empty one.

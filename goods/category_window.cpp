@@ -17,12 +17,6 @@
 #include <QTreeWidget>
 
 namespace kasvel {
-namespace {
-
-
-
-
-}  // namespace
 
 CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
     : QDialog(parent), m_services(services) {
@@ -78,6 +72,7 @@ void CategoryWindow::reload_category_list() {
   if (!rows) return;
   for (const NamedRow& row : *rows) {
     auto* item = new QTreeWidgetItem(m_list, {qs(row.id), qs(row.name)});
+    set_line_key(*item, row.id);
     item->setCheckState(0, Qt::Unchecked);
   }
 }
@@ -118,7 +113,7 @@ void CategoryWindow::delete_ticked_categories() {
       if (item->checkState(0) != Qt::Checked) continue;
       // A row that is already gone (another till deleted it) or whose id is
       // unusable counts as not deleted: the user is told, the loop goes on.
-      if (!delete_category(m_services.databases.store_db, item->text(0).toStdString())) ++failed;
+      if (!delete_category(m_services.databases.store_db, line_key(*item))) ++failed;
     }
   }
   if (failed == 0)
@@ -127,6 +122,5 @@ void CategoryWindow::delete_ticked_categories() {
     m_services.toast.show("有" + std::to_string(failed) + "个分类删除失败！");
   reload_category_list();
 }
-
 
 }  // namespace kasvel

@@ -19,7 +19,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -48,52 +47,18 @@ class SelectAllOnRelease : public QObject {
 
 }  // namespace
 
-namespace {
-
-// The edit boxes of a goods row with the field each goes into.
-struct BoxField {
-  const char* GoodsBoxNames::*name;
-  TextBox* GoodsBoxes::*box;
-};
-constexpr BoxField kBoxFields[] = {
-    {&GoodsBoxNames::barcode, &GoodsBoxes::barcode},
-    {&GoodsBoxNames::purchase_price, &GoodsBoxes::purchase_price},
-    {&GoodsBoxNames::name, &GoodsBoxes::name},
-    {&GoodsBoxNames::sale_price, &GoodsBoxes::sale_price},
-    {&GoodsBoxNames::stock, &GoodsBoxes::stock},
-    {&GoodsBoxNames::pinyin, &GoodsBoxes::pinyin},
-    {&GoodsBoxNames::stock_upper, &GoodsBoxes::stock_upper},
-    {&GoodsBoxNames::stock_lower, &GoodsBoxes::stock_lower},
-    {&GoodsBoxNames::production_date, &GoodsBoxes::production_date},
-    {&GoodsBoxNames::shelf_life, &GoodsBoxes::shelf_life},
-    {&GoodsBoxNames::member_price, &GoodsBoxes::member_price},
-    {&GoodsBoxNames::remark, &GoodsBoxes::remark},
-};
-
-// "编辑框12" → 12: the creation order of the boxes.
-int box_number(const char* name) { return QString::fromUtf8(name).mid(3).toInt(); }
-
-}  // namespace
-
 std::vector<TextBox*> GoodsBoxes::all() const {
-  std::vector<TextBox*> boxes;
-  for (const BoxField& f : kBoxFields) boxes.push_back(this->*f.box);
-  std::sort(boxes.begin(), boxes.end(), [](TextBox* a, TextBox* b) {
-    return box_number(a->objectName().toUtf8().constData()) <
-           box_number(b->objectName().toUtf8().constData());
-  });
-  return boxes;
+  return {barcode,     purchase_price, name,           sale_price, stock,        pinyin,
+          stock_upper, stock_lower,    production_date, shelf_life, member_price, remark};
 }
 
-GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
-                            std::initializer_list<ExtraBox> extra) {
+GoodsBoxes make_goods_boxes(QWidget* window, std::span<const GoodsBoxName> table, TextBox** own) {
   GoodsBoxes boxes;
-  std::vector<ExtraBox> all(extra);
-  for (const BoxField& f : kBoxFields) all.push_back({names.*f.name, &(boxes.*f.box)});
-  std::stable_sort(all.begin(), all.end(), [](const ExtraBox& a, const ExtraBox& b) {
-    return box_number(a.name) < box_number(b.name);
-  });
-  for (const ExtraBox& b : all) *b.box = new TextBox(b.name, window);
+  for (const GoodsBoxName& b : table) {
+    auto* box = new TextBox(b.name, window);
+    if (b.field) boxes.*b.field = box;
+    else if (own) *own = box;
+  }
   return boxes;
 }
 
@@ -372,11 +337,11 @@ bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm
   return saved.ok;
 }
 
-GoodsForm make_goods_editor(QWidget* window, const GoodsBoxNames& names,
-                            std::initializer_list<ExtraBox> extra, const char* category,
-                            const char* supplier, const GoodsGrid& grid, const char* peek_name) {
+GoodsForm make_goods_editor(QWidget* window, std::span<const GoodsBoxName> table, TextBox** own,
+                            const char* category, const char* supplier, const GoodsGrid& grid,
+                            const char* peek_name) {
   GoodsForm form;
-  form.boxes = make_goods_boxes(window, names, extra);
+  form.boxes = make_goods_boxes(window, table, own);
   form.category = make_name_box(window, category);
   form.supplier = make_name_box(window, supplier);
   form.id = new TextBox("ID1", window);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,42 +29,6 @@ namespace kasvel {
 
 class TextBox;
 
-// Object names of the controls a window shows a goods row in. The category
-// and supplier are combo boxes (their text counts), the rest edit boxes.
-struct GoodsBoxNames {
-  const char* barcode;
-  const char* purchase_price;
-  const char* name;
-  const char* sale_price;
-  const char* category;
-  const char* stock;
-  const char* pinyin;
-  const char* stock_upper;
-  const char* supplier;
-  const char* stock_lower;
-  const char* production_date;
-  const char* shelf_life;
-  const char* status;        // hidden flag box
-  const char* member_price;
-  const char* remark;
-  const char* earns_points;  // hidden flag box
-  const char* discount;      // hidden flag box
-  const char* id;            // hidden box showing the row id; nullptr: none
-};
-
-inline constexpr GoodsBoxNames kNewProductBoxes{
-    "编辑框1", "编辑框2", "编辑框3", "编辑框4", "组合框1", "编辑框5",
-    "编辑框6", "编辑框7", "组合框2", "编辑框8", "编辑框10", "编辑框9",
-    "商品状态", "编辑框11", "编辑框12", "计算积分", "允许打折", nullptr};
-inline constexpr GoodsBoxNames kProductManagerBoxes{
-    "编辑框2", "编辑框4", "编辑框3", "编辑框5", "组合框2", "编辑框6",
-    "编辑框8", "编辑框9", "组合框3", "编辑框10", "编辑框11", "编辑框12",
-    "商品状态", "编辑框13", "编辑框14", "计算积分", "允许打折", "ID1"};
-inline constexpr GoodsBoxNames kProductEditBoxes{
-    "编辑框2", "编辑框3", "编辑框1", "编辑框4", "组合框1", "编辑框6",
-    "编辑框7", "编辑框8", "组合框2", "编辑框10", "编辑框11", "编辑框12",
-    "商品状态", "编辑框13", "编辑框14", "计算积分", "允许打折", "ID1"};
-
 // The edit boxes a window shows one goods row in, by the column each shows
 // (the category and supplier are combo boxes of the window's own).
 struct GoodsBoxes {
@@ -80,20 +45,49 @@ struct GoodsBoxes {
   TextBox* member_price = nullptr;
   TextBox* remark = nullptr;
 
-  // The twelve boxes, in the order of the names' numbers.
+  // The twelve boxes, in the order of the fields above.
   std::vector<TextBox*> all() const;
 };
 
-// Creates the edit boxes of `names` as children of `window`, and `extra`
-// boxes of the window's own (name and where to keep it), all in the order of
-// their numbers ("编辑框1" before "编辑框2"), which is the order the keyboard
-// moves through them; they are placed by the window.
-struct ExtraBox {
+// One edit box of a goods window: its object name and the field of
+// GoodsBoxes it shows; none for the window's own box (the quantity of a
+// stock move).
+struct GoodsBoxName {
   const char* name;
-  TextBox** box;
+  TextBox* GoodsBoxes::*field = nullptr;
 };
-GoodsBoxes make_goods_boxes(QWidget* window, const GoodsBoxNames& names,
-                            std::initializer_list<ExtraBox> extra = {});
+
+// The edit boxes of each goods window in the order the window makes them,
+// which is the order the keyboard moves through them.
+inline constexpr GoodsBoxName kNewProductBoxes[] = {
+    {"编辑框1", &GoodsBoxes::barcode},     {"编辑框2", &GoodsBoxes::purchase_price},
+    {"编辑框3", &GoodsBoxes::name},        {"编辑框4", &GoodsBoxes::sale_price},
+    {"编辑框5", &GoodsBoxes::stock},       {"编辑框6", &GoodsBoxes::pinyin},
+    {"编辑框7", &GoodsBoxes::stock_upper}, {"编辑框8", &GoodsBoxes::stock_lower},
+    {"编辑框9", &GoodsBoxes::shelf_life},  {"编辑框10", &GoodsBoxes::production_date},
+    {"编辑框11", &GoodsBoxes::member_price}, {"编辑框12", &GoodsBoxes::remark}};
+inline constexpr GoodsBoxName kProductManagerBoxes[] = {
+    {"编辑框2", &GoodsBoxes::barcode},       {"编辑框3", &GoodsBoxes::name},
+    {"编辑框4", &GoodsBoxes::purchase_price}, {"编辑框5", &GoodsBoxes::sale_price},
+    {"编辑框6", &GoodsBoxes::stock},         {"编辑框7"},
+    {"编辑框8", &GoodsBoxes::pinyin},        {"编辑框9", &GoodsBoxes::stock_upper},
+    {"编辑框10", &GoodsBoxes::stock_lower},  {"编辑框11", &GoodsBoxes::production_date},
+    {"编辑框12", &GoodsBoxes::shelf_life},   {"编辑框13", &GoodsBoxes::member_price},
+    {"编辑框14", &GoodsBoxes::remark}};
+inline constexpr GoodsBoxName kProductEditBoxes[] = {
+    {"编辑框1", &GoodsBoxes::name},          {"编辑框2", &GoodsBoxes::barcode},
+    {"编辑框3", &GoodsBoxes::purchase_price}, {"编辑框4", &GoodsBoxes::sale_price},
+    {"编辑框5"},                             {"编辑框6", &GoodsBoxes::stock},
+    {"编辑框7", &GoodsBoxes::pinyin},        {"编辑框8", &GoodsBoxes::stock_upper},
+    {"编辑框10", &GoodsBoxes::stock_lower},  {"编辑框11", &GoodsBoxes::production_date},
+    {"编辑框12", &GoodsBoxes::shelf_life},   {"编辑框13", &GoodsBoxes::member_price},
+    {"编辑框14", &GoodsBoxes::remark}};
+
+// Creates the edit boxes of `table` as children of `window`, in the
+// table's order; the window's own box, if the table has one, is kept in
+// `own` when given. They are placed by the window.
+GoodsBoxes make_goods_boxes(QWidget* window, std::span<const GoodsBoxName> table,
+                            TextBox** own = nullptr);
 
 // Where a goods editor places its boxes: two columns of rows, a caption
 // label before each box.
@@ -197,13 +191,13 @@ class GoodsFlags : public QObject {
   QRadioButton* m_off[3];
 };
 
-// The editor panel of the product windows: the goods boxes with the
-// window's own `extra` ones, the category and supplier lists named
+// The editor panel of the product windows: the goods boxes of `table` (the
+// window's own kept in `own`), the category and supplier lists named
 // `category` and `supplier`, and the hidden id box "ID1", placed on `grid`
 // (place_goods_editor_boxes). The flags are left to the window.
-GoodsForm make_goods_editor(QWidget* window, const GoodsBoxNames& names,
-                            std::initializer_list<ExtraBox> extra, const char* category,
-                            const char* supplier, const GoodsGrid& grid, const char* peek_name);
+GoodsForm make_goods_editor(QWidget* window, std::span<const GoodsBoxName> table, TextBox** own,
+                            const char* category, const char* supplier, const GoodsGrid& grid,
+                            const char* peek_name);
 
 // Where a goods editor shows the three flag rows "商品状态：", "计算积分：" and
 // "允许打折：": each caption's top left, its width, and how far right of the

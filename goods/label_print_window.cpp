@@ -41,11 +41,13 @@ constexpr int kGoodsNameColumn = 2;
 constexpr int kMemberPriceColumn = 3;
 constexpr int kSalePriceColumn = 4;
 
+// A list line stands for its goods' id (its key) and code, whatever its
+// cells show.
+constexpr int kLabelCodeSlot = 1;
+
 constexpr int kLabelWindowWidth = 700;
 constexpr int kLabelWindowHeight = 533;
 constexpr int kRowHeight = 28;
-
-
 
 // The QR picture of a text as every QR picture of the program is made.
 QImage qr_picture(const std::string& text) {
@@ -226,6 +228,8 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
   m_list->clear();
   for (const LabelGoods& goods : *rows) {
     auto* item = new QTreeWidgetItem(m_list);
+    set_line_key(*item, goods.id);
+    set_line_key(*item, goods.code, kLabelCodeSlot);
     item->setText(kGoodsIdColumn, qs(goods.id));
     item->setText(kCodeColumn, qs(goods.code));
     item->setText(kGoodsNameColumn, qs(goods.name));
@@ -262,7 +266,6 @@ void LabelPrintWindow::source_toggled(QCheckBox* changed) {
 }
 
 void LabelPrintWindow::auto_qr_toggled() { m_qr_button->setVisible(!m_auto_qr->isChecked()); }
-
 
 // --- pictures ------------------------------------------------------------------------
 
@@ -320,7 +323,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
   for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = m_list->topLevelItem(i);
     if (item->checkState(kGoodsIdColumn) == Qt::Checked)
-      ticked.push_back(item->text(kGoodsIdColumn).toStdString());
+      ticked.push_back(line_key(*item));
   }
   const std::string phone_caption = m_phone_caption->text().toStdString();
 
@@ -374,11 +377,11 @@ void LabelPrintWindow::print_shown_qr() {
 
 void LabelPrintWindow::print_qr_label() {
   QTreeWidgetItem* row = m_list->currentItem();
-  const std::string id = row ? row->text(kGoodsIdColumn).toStdString() : std::string();
+  const std::string id = row ? line_key(*row) : std::string();
   if (id.empty()) {
     m_services.toast.show("请选择一条数据打印");
   } else if (label_size() == LabelSize::Large70x50) {
-    show_qr(qr_picture(qr_label_text(source(), id, row->text(kCodeColumn).toStdString())));
+    show_qr(qr_picture(qr_label_text(source(), id, line_key(*row, kLabelCodeSlot))));
     print_shown_qr();
   }
   show_qr(QImage());

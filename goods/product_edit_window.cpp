@@ -56,7 +56,7 @@ ProductEditWindow::ProductEditWindow(Services& services, QWidget* parent)
 }
 
 void ProductEditWindow::create_controls() {
-  m_form = make_goods_editor(this, kProductEditBoxes, {{"编辑框5", &m_quantity}},
+  m_form = make_goods_editor(this, kProductEditBoxes, &m_quantity,
                              "组合框1", "组合框2", kEditGrid, "图形按钮7");
   m_quantity->setGeometry(kEditGrid.right_x + kEditGrid.label_width + 4, kEditGrid.row_y(6),
                           kEditGrid.box_width, kEditGrid.row_height);

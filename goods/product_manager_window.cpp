@@ -25,8 +25,10 @@ namespace kasvel {
 namespace {
 
 constexpr const char* kChooseGoods = "请选择一个商品后再操作！";
-constexpr const char* kSearchByBarcode = "条码查找";
-constexpr const char* kSearchByName = "品名查找";
+
+// What the search box is matched against; each entry of the search kind box
+// carries its kind, so the search goes by what was chosen, not by a caption.
+enum class SearchKind { Barcode, Name };
 
 // List columns: id, barcode, name, status flag.
 constexpr int kIdColumn = 0;
@@ -78,7 +80,8 @@ void ProductManagerWindow::create_controls() {
 
   m_search_kind = new QComboBox(this);
   m_search_kind->setObjectName("组合框1");
-  m_search_kind->addItems({kSearchByBarcode, kSearchByName});
+  m_search_kind->addItem("条码查找", static_cast<int>(SearchKind::Barcode));
+  m_search_kind->addItem("品名查找", static_cast<int>(SearchKind::Name));
   m_search_kind->setCurrentIndex(0);
   m_search_kind->setGeometry(4, 432, 96, kPanelGrid.row_height);
   m_search = new TextBox("编辑框1", this);
@@ -101,7 +104,7 @@ void ProductManagerWindow::create_controls() {
 }
 
 void ProductManagerWindow::create_panel() {
-  m_form = make_goods_editor(this, kProductManagerBoxes, {{"编辑框7", &m_quantity}},
+  m_form = make_goods_editor(this, kProductManagerBoxes, &m_quantity,
                              "组合框2", "组合框3", kPanelGrid, "图形按钮3");
   m_form.boxes.remark->setGeometry(kPanelGrid.left_x, kPanelGrid.row_y(8),
                                    904 - kPanelGrid.left_x - 14, kPanelGrid.row_height);
@@ -143,6 +146,8 @@ void ProductManagerWindow::connect_controls() {
 // --- the list -------------------------------------------------------------------
 
 void ProductManagerWindow::set_list_row(QTreeWidgetItem* item, const GoodsRow& row) {
+  // The list acts on the goods a line stands for, whatever its cells show.
+  set_line_key(*item, row.id);
   item->setText(kIdColumn, qs(row.id));
   item->setText(kBarcodeColumn, qs(row.barcode));
   item->setText(kNameColumn, qs(row.name));
@@ -175,7 +180,7 @@ void ProductManagerWindow::search_goods() {
   if (text.empty()) {
     // An empty search lists all goods, whichever kind is chosen.
     fill_goods_list();
-  } else if (m_search_kind->currentText() == kSearchByName) {
+  } else if (m_search_kind->currentData().toInt() == static_cast<int>(SearchKind::Name)) {
     list_goods(goods_name_contains(m_services.databases.store_db, text));
   } else {
     // A barcode is matched whole: % and _ in it match only themselves.
@@ -264,7 +269,7 @@ void ProductManagerWindow::show_selected_goods() {
   QTreeWidgetItem* chosen = m_list->currentItem();
   if (chosen && !chosen->isSelected()) chosen = nullptr;
   if (!chosen && !m_list->selectedItems().isEmpty()) chosen = m_list->selectedItems().first();
-  show_goods(chosen ? chosen->text(kIdColumn).toStdString() : std::string());
+  show_goods(chosen ? line_key(*chosen) : std::string());
 }
 
 void ProductManagerWindow::show_goods(std::string id) {
@@ -277,7 +282,7 @@ void ProductManagerWindow::show_goods(std::string id) {
     show_goods_form(goods_form(), m_loaded);
     // The list row shows what is stored now.
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-      if (m_list->topLevelItem(i)->text(kIdColumn) == qs(m_loaded.id))
+      if (line_key(*m_list->topLevelItem(i)) == m_loaded.id)
         set_list_row(m_list->topLevelItem(i), m_loaded);
   } else {
     // No such goods (deleted meanwhile, no row chosen) or no answer: a panel
@@ -307,15 +312,15 @@ void ProductManagerWindow::delete_selected_goods() {
   if (!busy) return;
   if (!goods_shown()) return;
   if (!ask_yes(m_services.messages, "您确定要删除这个商品吗？") || m_form.boxes.name->text().isEmpty()) return;
-  const QString id = qs(m_loaded.id);
+  const std::string id = m_loaded.id;
   bool deleted = false;
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    deleted = delete_goods(m_services.databases.store_db, id.toStdString());
+    deleted = delete_goods(m_services.databases.store_db, id);
   }
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
-      if (m_list->topLevelItem(i)->text(kIdColumn) == id) delete m_list->takeTopLevelItem(i);
+      if (line_key(*m_list->topLevelItem(i)) == id) delete m_list->takeTopLevelItem(i);
     m_services.toast.show("恭喜！删除成功！");
     empty_panel();
     fill_goods_list();
@@ -339,9 +344,9 @@ void ProductManagerWindow::delete_ticked_goods() {
       if (item->checkState(kIdColumn) != Qt::Checked) continue;
       // A row another till deleted meanwhile counts as not deleted: the
       // user is told, the loop goes on.
-      const QString id = item->text(kIdColumn);
-      if (!delete_goods(m_services.databases.store_db, id.toStdString())) ++failed;
-      else if (id == qs(m_loaded.id)) shown_deleted = true;
+      const std::string id = line_key(*item);
+      if (!delete_goods(m_services.databases.store_db, id)) ++failed;
+      else if (id == m_loaded.id) shown_deleted = true;
     }
   }
   if (shown_deleted) empty_panel();

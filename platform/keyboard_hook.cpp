@@ -9,16 +9,18 @@
 namespace kasvel {
 namespace {
 
+namespace vk = virtual_key;
+
 int modifier_of(int key) {
   switch (key) {
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
+    case Qt::Key_Shift: return vk::kShift;
+    case Qt::Key_Control: return vk::kControl;
     case Qt::Key_Alt:
-    case Qt::Key_AltGr: return 18;
+    case Qt::Key_AltGr: return vk::kAlt;
     case Qt::Key_Meta:
     case Qt::Key_Super_L:
-    case Qt::Key_Super_R: return 91;
-    default: return 0;
+    case Qt::Key_Super_R: return vk::kWindows;
+    default: return vk::kNone;
   }
 }
 
@@ -48,29 +50,31 @@ int virtual_key_of(const QKeyEvent& event) {
   const int key = event.key();
   if (int m = modifier_of(key)) return m;
   const bool keypad = event.modifiers() & Qt::KeypadModifier;
-  if (key >= Qt::Key_0 && key <= Qt::Key_9) return keypad ? 96 + (key - Qt::Key_0) : key;
-  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return 112 + (key - Qt::Key_F1);
+  if (key >= Qt::Key_0 && key <= Qt::Key_9)
+    return keypad ? vk::number_pad_digit(key - Qt::Key_0) : vk::digit(key - Qt::Key_0);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return vk::function_key(1 + key - Qt::Key_F1);
+  // A letter's code is its capital's.
   if (key >= Qt::Key_A && key <= Qt::Key_Z) return key;
   switch (key) {
-    case Qt::Key_Delete: return 46;
-    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Delete: return vk::kDelete;
+    case Qt::Key_Backspace: return vk::kBackspace;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Down: return 40;
-    default: return 0;
+    case Qt::Key_Enter: return vk::kEnter;
+    case Qt::Key_Escape: return vk::kEscape;
+    case Qt::Key_Up: return vk::kUp;
+    case Qt::Key_Down: return vk::kDown;
+    default: return vk::kNone;
   }
 }
 
 void KeyboardHook::feed(const QKeyEvent& event) {
   if (event.type() == QEvent::KeyPress) {
     if (int m = modifier_of(event.key())) m_modifier = m;
-    const int vk = virtual_key_of(event);
+    const int key = virtual_key_of(event);
     // Copy first: an action may remove the hook (the program ending).
-    if (m_installed && vk != 0) {
+    if (m_installed && key != vk::kNone) {
       HotkeyCallback callback = m_callback;
-      callback(m_modifier, vk);
+      callback(m_modifier, key);
     }
   } else if (event.type() == QEvent::KeyRelease && modifier_of(event.key())) {
     m_modifier = 0;

@@ -22,6 +22,26 @@ class KasvelApplication;
 
 using HotkeyCallback = std::function<void(int modifier, int virtual_key)>;
 
+// The Windows virtual-key codes the hot keys are given.
+namespace virtual_key {
+inline constexpr int kNone = 0;
+inline constexpr int kBackspace = 8;
+inline constexpr int kEnter = 13;
+inline constexpr int kShift = 16;
+inline constexpr int kControl = 17;
+inline constexpr int kAlt = 18;
+inline constexpr int kEscape = 27;
+inline constexpr int kUp = 38;
+inline constexpr int kDown = 40;
+inline constexpr int kDelete = 46;
+inline constexpr int kWindows = 91;
+// The digits of the main keyboard; those of the number pad are other keys.
+constexpr int digit(int d) { return 48 + d; }
+constexpr int number_pad_digit(int d) { return 96 + d; }
+// F1 to F24.
+constexpr int function_key(int n) { return 111 + n; }
+}  // namespace virtual_key
+
 // The virtual-key code of a key press (0 for keys the hot keys do not know);
 // digits of the number pad are not the digits of the main keyboard.
 int virtual_key_of(const QKeyEvent& event);

@@ -21,18 +21,25 @@ struct MenuPlace {
   std::string submenu = {};  // "" for an entry of the menu itself
 };
 
+// A step of the host's own (the till's holding of the cart). The host that
+// builds the menus defines it and keeps one for each of its steps; an entry
+// points at one, so that choosing the entry runs that step, reached through
+// the pointer and never looked up by a name.
+struct HostStep;
+
 // What choosing an entry does.
 enum class MenuAction {
   None,        // nothing: the program has no work behind the entry
   OpenWindow,  // opens the window of that name modally, from the host
   ShowWindow,  // shows the window of that name beside the host
-  HostStep,    // runs the host's own step of that name
+  HostStep,    // runs the host's own step the entry points at
   Notice,      // tells the text as a short notice
 };
 
 struct MenuDoes {
   MenuAction action = MenuAction::None;
-  std::string target = {};  // the window's or the step's name, or the notice
+  std::string target = {};  // the window's name, or the notice
+  const HostStep* step = nullptr;  // the host's step; none names no step
 };
 
 inline MenuDoes opens(std::string_view window) {
@@ -41,9 +48,7 @@ inline MenuDoes opens(std::string_view window) {
 inline MenuDoes shows(std::string_view window) {
   return {MenuAction::ShowWindow, std::string(window)};
 }
-inline MenuDoes runs_host_step(std::string_view step) {
-  return {MenuAction::HostStep, std::string(step)};
-}
+inline MenuDoes runs_host_step(const HostStep& step) { return {MenuAction::HostStep, {}, &step}; }
 inline MenuDoes tells(std::string_view notice) { return {MenuAction::Notice, std::string(notice)}; }
 
 struct MenuEntry {

@@ -16,13 +16,6 @@
 #include <QPushButton>
 
 namespace kasvel {
-namespace {
-
-constexpr const char* kBarcodeMode = "条  码";
-constexpr const char* kPinyinMode = "拼音码";
-constexpr const char* kKeywordMode = "关键字";
-
-}  // namespace
 
 bool CashierWindow::return_mode() const { return m_return_mode && m_return_mode->isChecked(); }
 
@@ -35,16 +28,30 @@ EntryContext CashierWindow::entry_context() const {
   return c;
 }
 
+CashierWindow::EntryMode CashierWindow::entry_mode() const {
+  return static_cast<EntryMode>(m_entry_mode->currentData().toInt());
+}
+
+void CashierWindow::select_entry_mode(EntryMode mode) {
+  m_entry_mode->setCurrentIndex(m_entry_mode->findData(static_cast<int>(mode)));
+}
+
+void CashierWindow::open_keyword_search() {
+  KeywordSearchWindow search(*this);
+  m_services.opener.open_modal(search);
+}
+
 void CashierWindow::add_goods_to_cart() {
   const std::string code = m_barcode->text_utf8();
-  const QString mode = m_entry_mode->currentText();
+  const EntryMode mode = entry_mode();
+  const bool by_code = mode == EntryMode::Barcode || mode == EntryMode::Pinyin;
   // A scanner's stray Enter on an empty box must not sell the goods whose
   // code happens to be empty, nor forget the last code scanned.
-  if (code.empty() && (mode == kBarcodeMode || mode == kPinyinMode)) return;
+  if (code.empty() && by_code) return;
   m_last_entry = code;
   DbHandle db = m_services.databases.store_db.get();
-  if (db && (mode == kBarcodeMode || mode == kPinyinMode)) {
-    const bool by_barcode = mode == kBarcodeMode;
+  if (db && by_code) {
+    const bool by_barcode = mode == EntryMode::Barcode;
     GoodsRows found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
     if (found && by_barcode && found->size() >= 2) {
       BarcodeChoiceWindow choice(*this, *found);
@@ -87,13 +94,10 @@ void CashierWindow::after_entry(int shown_line) {
 
 void CashierWindow::choose_entry_mode() {
   m_barcode->setFocus();
-  const QString mode = m_entry_mode->currentText();
-  if (mode == kBarcodeMode || mode == kPinyinMode)
+  if (entry_mode() == EntryMode::Keyword)
+    open_keyword_search();
+  else
     m_barcode->set_text(to_upper_case(m_barcode->text_utf8()));
-  if (mode == kKeywordMode) {
-    KeywordSearchWindow search(*this);
-    m_services.opener.open_modal(search);
-  }
 }
 
 void CashierWindow::recall_last_entry(int key) {
@@ -107,7 +111,7 @@ void CashierWindow::recall_last_entry(int key) {
 }
 
 void CashierWindow::after_choice_window(bool empty_barcode_box, int entered_line) {
-  m_entry_mode->setCurrentIndex(0);
+  select_entry_mode(EntryMode::Barcode);
   m_barcode->setFocus();
   if (empty_barcode_box) m_barcode->set_text(QString());
   const int count = m_sale.line_count();

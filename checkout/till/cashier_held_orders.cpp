@@ -8,6 +8,7 @@
 #include "qr_image.h"
 #include "reentry_guard.h"
 #include "text_box.h"
+#include "window_parts.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -32,7 +33,6 @@ constexpr const char* kRestoreFailed = "取回挂单失败，请检查数据库�
 constexpr const char* kRestorePartly = "部分商品未能取回，它们仍在挂单列表中，请再次取回！";
 constexpr const char* kAlreadyRestored = "该挂单已被取回！";
 constexpr const char* kListFailed = "挂单列表读取失败，请检查数据库连接！";
-
 
 }  // namespace
 
@@ -103,15 +103,18 @@ void CashierWindow::list_held_orders() {
     return;
   }
   drop_repeated_held_numbers(*orders);
-  for (const HeldOrder& order : *orders)
-    new QTreeWidgetItem(m_held_list,
-                        {QString::fromStdString(order.number), QString::fromStdString(order.time)});
+  for (const HeldOrder& order : *orders) {
+    auto* line = new QTreeWidgetItem(
+        m_held_list, {QString::fromStdString(order.number), QString::fromStdString(order.time)});
+    // A line takes back the order it stands for, whatever its cells show.
+    set_line_key(*line, order.number);
+  }
 }
 
 void CashierWindow::restore_held_order() {
   QTreeWidgetItem* item = m_held_list->currentItem();
   if (!item) return;
-  const std::string number = item->text(0).toStdString();
+  const std::string number = line_key(*item);
   m_held_orders->hide();
   m_held_orders_button->setChecked(false);
 

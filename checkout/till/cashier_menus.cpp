@@ -21,6 +21,8 @@
 #include <QLineEdit>
 
 #include <functional>
+#include <map>
+#include <string>
 
 namespace kasvel {
 namespace {
@@ -33,17 +35,19 @@ constexpr const char* kPanelListMenu = "跨境购物窗";
 void lay_out_menu(QMenu& top, const std::vector<MenuEntry>& entries,
                   const std::function<void(QAction&, const MenuEntry&)>& connect_entry) {
   const MenuEntry* previous = nullptr;
+  // The submenus made so far, by the caption the entries give.
+  std::map<std::string, QMenu*> submenus;
   for (const MenuEntry& e : entries) {
     if (previous && previous->at.group != e.at.group) top.addSeparator();
     previous = &e;
     QMenu* parent = &top;
     if (!e.at.submenu.empty()) {
-      const QString submenu = qs(e.at.submenu);
-      parent = top.findChild<QMenu*>(submenu, Qt::FindDirectChildrenOnly);
-      if (!parent) {
-        parent = top.addMenu(submenu);
-        parent->setObjectName(submenu);
+      QMenu*& submenu = submenus[e.at.submenu];
+      if (!submenu) {
+        submenu = top.addMenu(qs(e.at.submenu));
+        submenu->setObjectName(qs(e.at.submenu));
       }
+      parent = submenu;
     }
     const QString text = qs(e.caption);
     // The grave accent some entries carry in their name is not shown.
@@ -69,17 +73,11 @@ void CashierWindow::open_about_window() {
   focus_barcode_box();
 }
 
-QMenu* CashierWindow::menu(const QString& name) const {
-  for (QMenu* m : m_menus)
-    if (m->objectName() == name) return m;
-  return nullptr;
-}
-
 QMenu* CashierWindow::create_menu(const char* name) {
   auto connect_entry = [this](QAction& action, const MenuEntry& e) {
-    // A step the till does not have is shown as an entry that cannot be
-    // chosen, rather than one that silently does nothing.
-    if (e.does.action == MenuAction::HostStep && !till_step(e.does.target)) {
+    // An entry of the till's own that points at no step is shown as one
+    // that cannot be chosen, rather than one that silently does nothing.
+    if (e.does.action == MenuAction::HostStep && !e.does.step) {
       action.setEnabled(false);
       return;
     }
@@ -88,7 +86,6 @@ QMenu* CashierWindow::create_menu(const char* name) {
   const QString text = QString::fromUtf8(name);
   auto* top = new QMenu(text, this);
   top->setObjectName(text);
-  m_menus.push_back(top);
   lay_out_menu(*top, m_services.windows.menu_entries(name), connect_entry);
   return top;
 }
@@ -99,24 +96,21 @@ void CashierWindow::create_menus() {
   if (m_cross_border) m_cross_border->take_list_menu(*panel_list);
 }
 
-const std::vector<CashierWindow::TillStep>& CashierWindow::till_steps() {
-  // Each entry with its step: an entry the till registers always has the
-  // step it names.
-  static const std::vector<TillStep> steps = {
-      {{.at = {"会员管理", 1, 50, "-其他"},
-        .caption = "商品挂单",
-        .does = runs_host_step("hold cart"),
-        .shortcut = "F6"},
-       &CashierWindow::hold_cart},
-      {{{"A4打印管理", 1, 10, "-送货单打印"}, "线上支付", runs_host_step("delivery slip, paid online")},
-       &CashierWindow::print_online_paid_slip},
-      {{{"A4打印管理", 1, 20, "-送货单打印"}, "货到付款",
-        runs_host_step("delivery slip, cash on delivery")},
-       &CashierWindow::print_cash_on_delivery_slip},
-      {{{"系统设置", 1, 50}, "退出软件", runs_host_step("exit program")},
-       &CashierWindow::exit_program},
+const std::vector<MenuEntry>& CashierWindow::till_menu_entries() {
+  static const HostStep hold_cart{&CashierWindow::hold_cart};
+  static const HostStep online_paid_slip{&CashierWindow::print_online_paid_slip};
+  static const HostStep cash_on_delivery_slip{&CashierWindow::print_cash_on_delivery_slip};
+  static const HostStep exit_program{&CashierWindow::exit_program};
+  static const std::vector<MenuEntry> entries = {
+      {.at = {"会员管理", 1, 50, "-其他"},
+       .caption = "商品挂单",
+       .does = runs_host_step(hold_cart),
+       .shortcut = "F6"},
+      {{"A4打印管理", 1, 10, "-送货单打印"}, "线上支付", runs_host_step(online_paid_slip)},
+      {{"A4打印管理", 1, 20, "-送货单打印"}, "货到付款", runs_host_step(cash_on_delivery_slip)},
+      {{"系统设置", 1, 50}, "退出软件", runs_host_step(exit_program)},
   };
-  return steps;
+  return entries;
 }
 
 void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
@@ -131,7 +125,7 @@ void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
       m_services.windows.show(target, this);
       break;
     case MenuAction::HostStep:
-      run_till_step(target);
+      if (entry.does.step) (this->*entry.does.step->run)();
       break;
     case MenuAction::Notice:
       m_services.toast.show(target);
@@ -142,25 +136,13 @@ void CashierWindow::choose_menu_entry(const MenuEntry& entry) {
 }
 
 void register_till_menu_entries(WindowRegistry& windows) {
-  std::vector<MenuEntry> entries;
-  for (const CashierWindow::TillStep& step : CashierWindow::till_steps())
-    entries.push_back(step.entry);
+  std::vector<MenuEntry> entries = CashierWindow::till_menu_entries();
   // The promotions: coupons are announced, the rest not shown.
   entries.insert(entries.end(),
                  {{{"活动管理", 1, 10}, "优惠卷管理", tells("尚未开放")},
                   {.at = {"活动管理", 1, 20}, .caption = "说口令管理", .hidden = true},
                   {.at = {"活动管理", 1, 30}, .caption = "抽奖管理", .hidden = true}});
   windows.add_menu_entries(entries);
-}
-
-const CashierWindow::TillStep* CashierWindow::till_step(std::string_view name) {
-  for (const TillStep& s : till_steps())
-    if (s.entry.does.target == name) return &s;
-  return nullptr;
-}
-
-void CashierWindow::run_till_step(std::string_view name) {
-  if (const TillStep* step = till_step(name)) (this->*step->run)();
 }
 
 void CashierWindow::print_delivery_slip(bool online_paid) {

@@ -249,7 +249,9 @@ void CashierWindow::create_item_entry_area() {
   m_item_entry_area->setStyleSheet(kAreaStyle);
   m_entry_mode = new QComboBox(m_item_entry_area);
   m_entry_mode->setObjectName("组合框1");
-  m_entry_mode->addItems({"条  码", "拼音码", "关键字"});
+  m_entry_mode->addItem("条  码", static_cast<int>(EntryMode::Barcode));
+  m_entry_mode->addItem("拼音码", static_cast<int>(EntryMode::Pinyin));
+  m_entry_mode->addItem("关键字", static_cast<int>(EntryMode::Keyword));
   m_entry_mode->setGeometry(8, 10, 90, 34);
   m_barcode = new TextBox("编辑框1", m_item_entry_area);
   m_barcode->setGeometry(104, 10, 188, 34);

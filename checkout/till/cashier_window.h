@@ -93,7 +93,8 @@ class CashierWindow : public TillWindow,
  private:
   // Tests run the steps that the till's controls, menus and keys run.
   friend struct test::TillProbe;
-  // Registers the till's own menu entries with their steps (till_steps).
+  // Registers the till's own menu entries with their steps
+  // (till_menu_entries).
   friend void register_till_menu_entries(WindowRegistry& windows);
 
   // ----- creation -----
@@ -135,6 +136,13 @@ class CashierWindow : public TillWindow,
   void show_customer_display(const std::string& text);
 
   // ----- item entry -----
+  // What the barcode box's text is looked up as. Each entry of the mode box
+  // carries its mode: the till decides by it, never by the caption shown.
+  enum class EntryMode { Barcode, Pinyin, Keyword };
+  EntryMode entry_mode() const;
+  // Shows the mode in the mode box without running the box's own handler.
+  void select_entry_mode(EntryMode mode);
+  void open_keyword_search();
   void add_goods_to_cart();
   void choose_entry_mode();
   void recall_last_entry(int key);
@@ -152,25 +160,15 @@ class CashierWindow : public TillWindow,
   void look_up_member(const std::string& preferred);
 
   // ----- navigation -----
-  // Menus by their name ("会员管理", …).
-  QMenu* menu(const QString& name) const;
   // A menu of the entries registered for it (WindowRegistry::menu_entries).
   QMenu* create_menu(const char* name);
-  // The till's own steps that its menu entries run, each entry together
-  // with its step, so that no entry the till registers names a step it
-  // lacks.
-  struct TillStep {
-    MenuEntry entry;
-    void (CashierWindow::*run)();
-  };
-  static const std::vector<TillStep>& till_steps();
-  // The step of that name, none when the till has no such step.
-  static const TillStep* till_step(std::string_view name);
+  // The till's own entries, each pointing at the step it runs (HostStep),
+  // so that no entry the till registers lacks its step.
+  static const std::vector<MenuEntry>& till_menu_entries();
   // An entry the program registered for the till's menus
   // (WindowRegistry::menu_entries), behind its administrator gate; a step
-  // of the till's own that an entry names (till_steps).
+  // of the till's own runs through the pointer its entry holds.
   void choose_menu_entry(const MenuEntry& entry);
-  void run_till_step(std::string_view step);
   // Opens a window of another module by class name; `admin` entries go
   // through the administrator gate first. False when nothing opened.
   bool open_window(std::string_view name, bool admin = false);
@@ -292,7 +290,6 @@ class CashierWindow : public TillWindow,
   };
   std::vector<MenuLabel> m_menu_labels;
   QLabel* m_sync_label = nullptr;  // "订单同步": not locked while offline
-  std::vector<QMenu*> m_menus;
   Sale m_sale;
   std::string m_last_entry;  // the last code entered, for the Up key
   mutable QByteArray m_order_qr;
@@ -315,6 +312,12 @@ class CashierWindow : public TillWindow,
   QtSerialPort m_port;
   // A no-code sale runs to its end before the button does anything again.
   bool m_recording_no_code_sale = false;
+};
+
+// A step of the till's own that an entry of its menus points at
+// (platform/menu_entry.h).
+struct HostStep {
+  void (CashierWindow::*run)();
 };
 
 }  // namespace kasvel

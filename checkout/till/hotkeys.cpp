@@ -1,17 +1,37 @@
 // The till's hot keys: one dispatch for every key press of the program.
 
 #include "cashier_window.h"
+#include "keyboard_hook.h"
 #include "run_directory.h"
 #include "text_box.h"
-#include "keyword_search_window.h"
 #include "till_window_names.h"
 
 #include <QApplication>
 #include <QBuffer>
-#include <QComboBox>
 #include <QScreen>
 
 namespace kasvel {
+namespace {
+
+namespace vk = virtual_key;
+
+// With Ctrl, the main keyboard's digits choose the entry mode.
+constexpr int kBarcodeModeKey = vk::digit(1);
+constexpr int kPinyinModeKey = vk::digit(2);
+constexpr int kKeywordModeKey = vk::digit(3);
+// The keys of the till's own steps.
+constexpr int kDeleteLineKey = vk::kDelete;
+constexpr int kMemberWindowKey = vk::function_key(2);
+constexpr int kBarcodeBoxKey = vk::function_key(3);
+constexpr int kNoCodeAmountKey = vk::function_key(4);
+constexpr int kShowMemberKey = vk::function_key(5);
+constexpr int kHoldCartKey = vk::function_key(6);
+constexpr int kUniformDiscountKey = vk::function_key(8);
+constexpr int kScreenshotKey = vk::function_key(10);
+constexpr int kCardBoxKey = vk::function_key(11);
+constexpr int kSettleKey = vk::function_key(12);
+
+}  // namespace
 
 void CashierWindow::install_hotkeys() {
   m_services.keyboard.install([this](int modifier, int key) { dispatch_hotkey(modifier, key); });
@@ -25,32 +45,30 @@ bool CashierWindow::sale_keys_allowed() const {
 }
 
 void CashierWindow::dispatch_hotkey(int modifier, int key) {
-  const bool ctrl = modifier == 17;
+  const bool ctrl = modifier == vk::kControl;
   // Selecting by hot key does not run the list's own handler.
-  if (ctrl && key == 49) m_entry_mode->setCurrentIndex(0);
-  if (ctrl && key == 50) m_entry_mode->setCurrentIndex(1);
-  if (ctrl && key == 51 && sale_keys_allowed()) {
-    m_entry_mode->setCurrentIndex(2);
-    if (m_entry_mode->currentText() == "关键字") {
-      KeywordSearchWindow search(*this);
-      m_services.opener.open_modal(search);
-    }
+  if (ctrl && key == kBarcodeModeKey) select_entry_mode(EntryMode::Barcode);
+  if (ctrl && key == kPinyinModeKey) select_entry_mode(EntryMode::Pinyin);
+  if (ctrl && key == kKeywordModeKey && sale_keys_allowed()) {
+    select_entry_mode(EntryMode::Keyword);
+    open_keyword_search();
   }
-  if (key == 46 && sale_keys_allowed()) delete_cart_line();
-  if (key == 122) m_card->setFocus();
-  if (key == 114) m_barcode->setFocus();
-  if (key == 115) m_no_code_amount->setFocus();
-  if (key == 116) {
+  if (key == kDeleteLineKey && sale_keys_allowed()) delete_cart_line();
+  if (key == kCardBoxKey) m_card->setFocus();
+  if (key == kBarcodeBoxKey) m_barcode->setFocus();
+  if (key == kNoCodeAmountKey) m_no_code_amount->setFocus();
+  if (key == kShowMemberKey) {
     if (m_card->text().isEmpty())
       m_barcode->setFocus();
     else
       show_member_on_cashier();
   }
-  if (key == 113 && sale_keys_allowed()) open_window(till_windows::kMemberServiceWindow);
-  if (key == 123 && sale_keys_allowed()) settle_by_key();
-  if (key == 117 && sale_keys_allowed()) hold_cart();
-  if (key == 119 && sale_keys_allowed()) open_uniform_discount();
-  if (key == 121) take_screenshot();
+  if (key == kMemberWindowKey && sale_keys_allowed())
+    open_window(till_windows::kMemberServiceWindow);
+  if (key == kSettleKey && sale_keys_allowed()) settle_by_key();
+  if (key == kHoldCartKey && sale_keys_allowed()) hold_cart();
+  if (key == kUniformDiscountKey && sale_keys_allowed()) open_uniform_discount();
+  if (key == kScreenshotKey) take_screenshot();
 }
 
 void CashierWindow::settle_by_key() {

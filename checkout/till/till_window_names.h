@@ -3,7 +3,7 @@
 // of other subsystems are parts app/ casts (WindowRegistry::add_alias): the
 // till names no window of theirs. Its menu entries are not here: every
 // subsystem registers its own (WindowRegistry::add_menu_entries), the till
-// its own steps' with the steps (CashierWindow::till_steps).
+// its own pointing at their steps (CashierWindow::till_menu_entries).
 
 #include "checkout_window_names.h"
 #include "window_names.h"

@@ -1,5 +1,7 @@
 #include "window_parts.h"
 
+#include "qt_text.h"
+
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QLineEdit>
@@ -18,6 +20,14 @@ void set_shop_title(QWidget& window, const ShopSettings& settings, std::string_v
 void set_all_ticks(QTreeWidget& list, int column, bool ticked) {
   for (int i = 0; i < list.topLevelItemCount(); ++i)
     list.topLevelItem(i)->setCheckState(column, ticked ? Qt::Checked : Qt::Unchecked);
+}
+
+void set_line_key(QTreeWidgetItem& line, std::string_view key, int slot) {
+  line.setData(0, Qt::UserRole + slot, qs(key));
+}
+
+std::string line_key(const QTreeWidgetItem& line, int slot) {
+  return line.data(0, Qt::UserRole + slot).toString().toStdString();
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include "text_box.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QPointer>
 #include <QTreeView>
 #include <QTreeWidget>
@@ -54,6 +55,8 @@ class CashierFixture : public ::testing::Test {
     EXPECT_NE(w, nullptr) << name;
     return w;
   }
+  // A menu the till made, by its caption ("会员管理").
+  QMenu* menu(const char* caption) const { return find<QMenu>(caption); }
   // The cart list, a view of the sale's lines.
   QTreeView* cart() const { return find<QTreeView>("超级列表框1"); }
   int cart_rows() const { return cart()->model()->rowCount(); }

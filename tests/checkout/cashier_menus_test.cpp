@@ -1,5 +1,6 @@
 #include "cashier_fixture.h"
 #include "cart_lines.h"
+#include "keyboard_hook.h"
 #include "till_probe.h"
 #include "window_registry.h"
 
@@ -56,7 +57,7 @@ TEST_F(CashierMenusTest, EveryMenuHoldsItsItemsInOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.menu);
-    QMenu* m = TillProbe::menu(*window, c.menu);
+    QMenu* m = menu(c.menu);
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(texts(m).join(","), QString::fromUtf8(c.items));
   }
@@ -70,12 +71,12 @@ TEST_F(CashierMenusTest, LabelsPopUpTheirMenus) {
       {"透明标签110", "会员管理"}, {"透明标签111", "员工管理"}, {"透明标签16", "活动管理"},
       {"透明标签112", "商品管理"}, {"透明标签114", "销售查询"}, {"透明标签115", "A4打印管理"},
       {"透明标签215", "系统设置"}, {"透明标签113", "同步订单st"}};
-  for (auto [label, menu] : labels) {
+  for (auto [label, caption] : labels) {
     SCOPED_TRACE(label);
     auto* l = find<QLabel>(label);
     EXPECT_EQ(l->size(), QSize(96, 32));
     QTest::mouseRelease(l, Qt::LeftButton, {}, QPoint(10, 30));
-    QMenu* m = TillProbe::menu(*window, menu);
+    QMenu* m = menu(caption);
     EXPECT_TRUE(m->isVisible());
     m->hide();
   }
@@ -197,12 +198,12 @@ TEST_F(CashierMenusTest, TheAboutWindowOpensFromMenuAndLogoAndTheCashierScansOnA
 }
 
 // The strip's labels, the logo and the settle area act through the controls
-// the till made, whatever their names read; an entry naming a step the till
-// does not have cannot be chosen.
+// the till made, whatever their names read; an entry of a step of the till's
+// that points at no step cannot be chosen.
 TEST_F(CashierMenusTest, ControlsActByWhatTheyAreNotByTheirNames) {
   register_fake("AboutWindow");
   register_fake("PaymentWindow");
-  tsv.windows.add_menu_entries({{{"活动管理", 1, 40}, "未知步骤", runs_host_step("no such step")}});
+  tsv.windows.add_menu_entries({{{"活动管理", 1, 40}, "未知步骤", {MenuAction::HostStep}}});
   open();
   window->show();
   test::put_lines(window->sale(), {{"1", "可乐", "3", "1", "1", "", "", "7", "10", "2", "0", ""}});
@@ -211,7 +212,7 @@ TEST_F(CashierMenusTest, ControlsActByWhatTheyAreNotByTheirNames) {
   QWidget* total = find("透明标签3");
   for (QObject* o : std::initializer_list<QObject*>{label, logo, total}) o->setObjectName("改名");
   QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(10, 30));
-  QMenu* members = TillProbe::menu(*window, "会员管理");
+  QMenu* members = menu("会员管理");
   EXPECT_TRUE(members->isVisible());
   members->hide();
   QTest::mouseClick(logo, Qt::LeftButton);
@@ -240,7 +241,7 @@ TEST_F(CashierMenusTest, EveryEntryNamesARegisteredWindow) {
     b->click();
   }
   QTest::mouseClick(find("图片框7"), Qt::LeftButton);
-  for (int key : {113, 123}) TillProbe::dispatch_hotkey(*window, 0, key);  // F2, F12
+  for (int f : {2, 12}) TillProbe::dispatch_hotkey(*window, 0, virtual_key::function_key(f));
 
   EXPECT_FALSE(asked.empty());
   // A part another subsystem plays (the member window of F2) counts when the
@@ -258,7 +259,7 @@ TEST_F(CashierMenusTest, AnEntryRegisteredByAnyPartTakesItsPlace) {
   });
   tsv.session.role = "收银员";
   open();
-  EXPECT_EQ(texts(TillProbe::menu(*window, "活动管理")).join(","),
+  EXPECT_EQ(texts(menu("活动管理")).join(","),
             QString::fromUtf8("优惠卷管理,优惠卷,(说口令管理),(抽奖管理),-,-统计[抽奖统计]"));
   item(nullptr, "优惠卷管理")->trigger();
   EXPECT_EQ(toast.last_text(), "即将开放");

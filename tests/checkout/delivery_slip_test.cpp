@@ -38,7 +38,7 @@ class DeliverySlipTest : public CashierFixture {
     write_file_atomically(tdb.run_dir() / "1.jpg", make_qr_image("shop", 0, 4, 1.0).toStdString(), 0644);
   }
   void choose(const char* item) {
-    TillProbe::menu(*window, "A4打印管理")->findChild<QAction*>(item)->trigger();
+    menu("A4打印管理")->findChild<QAction*>(item)->trigger();
   }
 
   // The texts a slip prints after the shop's QR picture.

@@ -68,7 +68,7 @@ class HeldOrdersTest : public CashierFixture {
     window->show_member_on_cashier();
     ASSERT_TRUE(window->sale().member_loaded());
   }
-  void hold_from_menu() { TillProbe::menu(*window, "会员管理")->findChild<QAction*>("商品挂单")->trigger(); }
+  void hold_from_menu() { menu("会员管理")->findChild<QAction*>("商品挂单")->trigger(); }
   std::string held_count() { return tdb.scalar("select count(*) from guadan"); }
   void show_panel(bool on) {
     auto* button = find<QPushButton>("图形按钮9");
@@ -185,6 +185,28 @@ TEST_F(HeldOrdersTest, ThePanelListsEachHeldOrderOnce) {
   EXPECT_EQ(held_list()->topLevelItem(1)->text(0).toStdString(), second);
   show_panel(false);
   EXPECT_FALSE(panel->isVisibleTo(window));
+}
+
+// A row takes back the order it was listed from, whatever its number cell
+// shows: here the two rows show each other's numbers.
+TEST_F(HeldOrdersTest, ARowTakesBackItsOwnOrderWhateverItsNumberCellShows) {
+  open();
+  fill({line("6901", "可乐", "3", "1", "1")});
+  const std::string first = window->sale().order_number();
+  TillProbe::hold_cart(*window);
+  fill({line("6902", "雪碧", "4", "1", "1")});
+  TillProbe::hold_cart(*window);
+  show_panel(true);
+  ASSERT_EQ(held_list()->topLevelItemCount(), 2);
+  QTreeWidgetItem* top = held_list()->topLevelItem(0);
+  QTreeWidgetItem* next = held_list()->topLevelItem(1);
+  ASSERT_EQ(top->text(0).toStdString(), first);
+  top->setText(0, next->text(0));
+  next->setText(0, QString::fromStdString(first));
+  restore(0);
+  EXPECT_EQ(window->sale().order_number(), first);
+  ASSERT_EQ(window->sale().line_count(), 1);
+  EXPECT_EQ(window->sale().lines()[0].name, "可乐");
 }
 
 TEST_F(HeldOrdersTest, RestoringAppendsTheHeldLinesUnderTheHeldNumber) {

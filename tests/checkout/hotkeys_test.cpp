@@ -60,6 +60,18 @@ TEST_F(HotkeysTest, CtrlDigitsSwitchTheEntryModeWithTheModifierPressedLast) {
   EXPECT_EQ(mode(), 1);
 }
 
+// Ctrl+3 opens the keyword search whatever the caption of its mode reads.
+TEST_F(HotkeysTest, CtrlThreeOpensTheKeywordSearchWhateverItsCaptionReads) {
+  till();
+  find<QComboBox>("组合框1")->setItemText(2, "搜索");
+  QWidget* box = focused();
+  QTest::keyPress(box, Qt::Key_Control);
+  QTest::keyClick(box, Qt::Key_3, Qt::ControlModifier);
+  QTest::keyRelease(box, Qt::Key_Control);
+  EXPECT_EQ(mode(), 2);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"KeywordSearchWindow"});
+}
+
 TEST_F(HotkeysTest, FocusKeysAndTheMemberKey) {
   till();
   tdb.exec("insert into xzhy set hykh6='M1',hyfl6='银卡',hyxm6='李四',ye6='5',jf6='1'");

@@ -329,6 +329,31 @@ TEST_F(ItemEntryTest, AnEmptyEntryInTheCodeModesSellsNothing) {
   }
 }
 
+// The till goes by the mode an entry of the mode box carries, whatever the
+// entry's caption reads.
+TEST_F(ItemEntryTest, TheEntryModeIsTheOneChosenWhateverItsCaptionReads) {
+  add("6901", "可乐", "3", "启用", "KL");
+  add("6902", "雪碧", "3", "启用", "XB");
+  open();
+  auto* mode = find<QComboBox>("组合框1");
+  for (int i = 0; i < mode->count(); ++i) mode->setItemText(i, QString("方式%1").arg(i + 1));
+  struct Case {
+    const char* mode;
+    int index;
+    const char* code;
+    std::vector<std::string> names;
+  };
+  const Case kCases[] = {{"barcode", 0, "6901", {"可乐"}}, {"pinyin", 1, "XB", {"可乐", "雪碧"}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.mode);
+    set_mode(c.index);
+    scan(c.code);
+    EXPECT_EQ(column(kNameColumn), c.names);
+  }
+  set_mode(2);
+  EXPECT_EQ(opener.opened, std::vector<std::string>{"KeywordSearchWindow"});
+}
+
 TEST_F(ItemEntryTest, EnterInKeywordModeOnlyRecalculates) {
   add("6901", "可乐", "3");
   open();

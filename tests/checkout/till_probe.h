@@ -5,8 +5,6 @@
 
 #include "cashier_window.h"
 
-#include <QMenu>
-
 namespace kasvel::test {
 
 struct TillProbe {
@@ -25,7 +23,6 @@ struct TillProbe {
   static void dispatch_hotkey(CashierWindow& w, int modifier, int key) {
     w.dispatch_hotkey(modifier, key);
   }
-  static QMenu* menu(CashierWindow& w, const QString& name) { return w.menu(name); }
   static void layout_cashier_window(CashierWindow& w) { w.layout_cashier_window(); }
   static void update_cashier_clock(CashierWindow& w) { w.update_cashier_clock(); }
   static void load_shop_picture(CashierWindow& w) { w.load_shop_picture(); }

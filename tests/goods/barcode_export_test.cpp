@@ -246,6 +246,24 @@ TEST_F(BarcodeExportTest, PrintsEachCodeFullSizeOnAPageOfItsOwn) {
   EXPECT_EQ(decode_files(files), (std::vector<std::string>{"6939219123456", "AB 12"}));
 }
 
+// The codes printed are the goods' own, whatever the list's cells show.
+TEST_F(BarcodeExportTest, PrintsTheStoredCodesWhateverTheListShows) {
+  add_goods("6939219123456");
+  add_goods("111");
+  open();
+  auto* list = control<QTreeWidget>("超级列表框1");
+  list->topLevelItem(0)->setText(0, "999");
+  list->topLevelItem(1)->setText(0, "");
+  QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);
+  ASSERT_EQ(printer.jobs.size(), 1u);
+  const auto pictures = printer.jobs[0].pictures();
+  ASSERT_EQ(pictures.size(), 2u);
+  Code128Drawer drawer;
+  drawer.fill_code128_tables();
+  EXPECT_EQ(pictures[0].picture, drawer.make_barcode_picture("6939219123456"));
+  EXPECT_EQ(pictures[1].picture, drawer.make_barcode_picture("111"));
+}
+
 TEST_F(BarcodeExportTest, PrintingAnEmptyListStartsAndEndsAJobWithoutPictures) {
   open();
   QTest::mouseClick(control<QPushButton>("按钮2"), Qt::LeftButton);

@@ -109,6 +109,20 @@ TEST_F(CategoryWindowTest, ABatchDeleteAsksTwiceAndDeletesOnlyTheTickedRows) {
   EXPECT_EQ(tdb.scalar("select fl2 from spzj"), "饮料");
 }
 
+// A ticked row deletes the category it was listed from, whatever its id
+// cell shows: here the first two rows show each other's ids.
+TEST_F(CategoryWindowTest, ATickedRowDeletesItsOwnCategoryWhateverItsIdCellShows) {
+  QTreeWidgetItem* first = list->topLevelItem(0);
+  QTreeWidgetItem* second = list->topLevelItem(1);
+  const QString first_id = first->text(0);
+  first->setText(0, second->text(0));
+  second->setText(0, first_id);
+  tick(0);
+  box.script({answer::kYes, answer::kYes});
+  menu("删除选择的分类");
+  EXPECT_EQ(names(), QStringList({"零食", "日用品"}));
+}
+
 TEST_F(CategoryWindowTest, AnswersOtherThanYesDeleteNothing) {
   struct Case {
     std::vector<int> answers;

@@ -338,6 +338,27 @@ TEST_F(LabelPrintTest, WebShopLabelsCarryTheShopAddressAndQrOnlyLabelsTheBareVal
   }
 }
 
+// A row prints the goods it was listed from, whatever its cells show: here
+// the two rows' id and code cells show each other's.
+TEST_F(LabelPrintTest, ARowPrintsItsOwnGoodsWhateverItsCellsShow) {
+  const std::string a = add_local("111", "毛巾");
+  const std::string b = add_local("222", "牙刷");
+  open();
+  choose_logo();
+  QTreeWidgetItem* first = row_of(a);
+  QTreeWidgetItem* second = row_of(b);
+  for (int column : {0, 1}) {
+    const QString shown = first->text(column);
+    first->setText(column, second->text(column));
+    second->setText(column, shown);
+  }
+  first->setCheckState(0, Qt::Checked);
+  click("图形按钮1");
+  list()->setCurrentItem(first);
+  menu_item("打印出二维码");
+  EXPECT_EQ(decoded_jobs(), (std::vector<std::string>{"111", "111"}));
+}
+
 TEST_F(LabelPrintTest, AQrPictureLoadedByHandGoesOnEveryLabelOfTheRun) {
   const std::string a = add_local("111", "毛巾");
   const std::string b = add_local("222", "牙刷");

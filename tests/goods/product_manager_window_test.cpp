@@ -180,6 +180,54 @@ TEST_F(ProductManagerTest, ADoubleClickShowsTheChosenRowByItsId) {
   }
 }
 
+// Each list row acts on the goods it was listed from, whatever its cells
+// show: here the two rows' id cells show each other's ids, as an edited or
+// re-sorted column would.
+TEST_F(ProductManagerTest, ARowActsOnItsOwnGoodsWhateverItsIdCellShows) {
+  struct Case {
+    const char* what;
+    std::function<void()> act;  // on the first row
+    const char* stored;         // the names stored afterwards
+    QStringList listed;
+  };
+  const Case kCases[] = {
+      {"shown and saved",
+       [&] {
+         double_click(0);
+         edit("编辑框3")->set_text(QString("可口可乐"));
+         box.script({answer::kYes});
+         click("图形按钮1");
+       },
+       "可口可乐,雪碧", {"可口可乐", "雪碧"}},
+      {"shown and deleted",
+       [&] {
+         double_click(0);
+         box.script({answer::kYes});
+         click("图形按钮2");
+       },
+       "雪碧", {"雪碧"}},
+      {"ticked and deleted",
+       [&] {
+         list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+         box.script({answer::kYes, answer::kYes});
+         menu("删除选择的商品");
+       },
+       "雪碧", {"雪碧"}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from spzj");
+    const std::string a = add_goods("6901", "可乐");
+    const std::string b = add_goods("6902", "雪碧");
+    open();
+    list->topLevelItem(0)->setText(0, QString::fromStdString(b));
+    list->topLevelItem(1)->setText(0, QString::fromStdString(a));
+    c.act();
+    EXPECT_EQ(tdb.scalar("select group_concat(pm2 order by spzjid2) from spzj"), c.stored);
+    EXPECT_EQ(column(2), c.listed);
+  }
+}
+
 // The category and supplier boxes show the stored name itself: choosing the
 // first listed name it begins with, or none, would change them on save.
 TEST_F(ProductManagerTest, CategoryAndSupplierKeepTheStoredName) {
@@ -481,6 +529,29 @@ TEST_F(ProductManagerTest, SearchesMatchWholeBarcodesOrPartsOfNames) {
   edit("编辑框1")->set_text(QString("雪"));
   click("按钮1");
   EXPECT_EQ(column(2), QStringList({"雪碧"}));
+}
+
+// The search goes by the kind chosen, whatever the caption of its entry reads.
+TEST_F(ProductManagerTest, TheSearchKindIsTheOneChosenWhateverItsCaptionReads) {
+  add_goods("6901", "可乐");
+  add_goods("7001", "雪碧");
+  open();
+  QComboBox* kind = combo("组合框1");
+  kind->setItemText(0, "按条码");
+  kind->setItemText(1, "按品名");
+  struct Case {
+    int index;
+    const char* text;
+    QStringList names;
+  };
+  const Case kCases[] = {{0, "7001", {"雪碧"}}, {1, "可", {"可乐"}}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    kind->setCurrentIndex(c.index);
+    edit("编辑框1")->set_text(QString(c.text));
+    click("图形按钮6");
+    EXPECT_EQ(column(2), c.names);
+  }
 }
 
 TEST_F(ProductManagerTest, TheGoodsListFitsItsColumnsWithoutScrollingSideways) {

@@ -177,7 +177,7 @@ class StockMoveFormTest : public StockMoveTest {
     tsv.session.cashier = "张三";
     StockMoveTest::SetUp();
     GoodsForm& goods = form.goods;
-    goods.boxes = make_goods_boxes(&window, kProductEditBoxes, {{"编辑框5", &form.quantity}});
+    goods.boxes = make_goods_boxes(&window, kProductEditBoxes, &form.quantity);
     goods.category = make_name_box(&window, "组合框1");
     goods.supplier = make_name_box(&window, "组合框2");
     goods.flags = new GoodsFlags(&window);
