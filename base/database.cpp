@@ -224,8 +224,10 @@ void DbSlot::replace(DbHandle handle) {
 }
 
 void DbSlot::renew(DbHandle fresh) {
-  if (fresh)
-    if (const DbHandle old = get()) old->pass_instruments_to(*fresh);
+  // No new connection: the one there opens itself again once the server
+  // answers, where an empty slot would stay empty until the next renewal.
+  if (!fresh) return;
+  if (const DbHandle old = get()) old->pass_instruments_to(*fresh);
   replace(std::move(fresh));
 }
 

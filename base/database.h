@@ -49,7 +49,8 @@ class DbSlot {
   void replace(DbHandle handle);
   // Replaces the connection with one opened afresh to the same place, which
   // takes over the old one's instruments (DbInstruments) as it takes its
-  // place: a test's commit fault or trip log, a wait's statement hook.
+  // place: a test's commit fault or trip log, a wait's statement hook. None
+  // (the connect failed) leaves the slot as it is.
   void renew(DbHandle fresh);
   operator DbHandle() const { return get(); }
 
@@ -312,7 +313,8 @@ DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbT
 
 // Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
 // read now ([shop] "Console" of the run directory). Failures are not
-// reported: the slot then holds no connection.
+// reported: a slot whose new connection could not be opened keeps the one
+// it held (which opens itself again once the server answers).
 void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir);
 
 // The remote server's password is assembled from two pieces of httpso.sxs,

@@ -17,7 +17,11 @@
 --   * tables refer to each other by value (names, card and order numbers),
 --     never by id, and nothing is unique: duplicate barcodes, names, cards
 --     and order numbers are allowed;
---   * plain indexes sit on the columns that look-ups and reports filter by.
+--   * plain indexes sit on the columns that look-ups and reports filter by,
+--     each made after its table by name, so that loading this file again
+--     into a database whose tables came from an earlier program adds the
+--     indexes they lack (a table there already is left as it is; no
+--     statement of the program names an index, so none is required).
 -- No program creates, alters or drops these tables.
 
 -- Staff and login accounts: one row per employee. xm1 is the account name
@@ -40,9 +44,9 @@ CREATE TABLE IF NOT EXISTS hydl (
   bysxjs1  VARCHAR(64)  NOT NULL DEFAULT '',  -- items sold this month
   bygzts1  VARCHAR(64)  NOT NULL DEFAULT '',  -- days worked this month
   ljxsje1  VARCHAR(64)  NOT NULL DEFAULT '',  -- accumulated sales amount
-  ljzzts1  VARCHAR(64)  NOT NULL DEFAULT '',  -- accumulated days employed
-  KEY idx_hydl_xm1 (xm1)
+  ljzzts1  VARCHAR(64)  NOT NULL DEFAULT ''  -- accumulated days employed
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_hydl_xm1 ON hydl (xm1);
 
 -- Goods catalogue: one row per goods item. Category and supplier are held by
 -- name. The flags spzt2 (on sale), jsjf2 (earns points) and yxdz2 (discount
@@ -65,11 +69,11 @@ CREATE TABLE IF NOT EXISTS spzj (
   hyj2     VARCHAR(64)  NOT NULL DEFAULT '',  -- member price
   bz2      VARCHAR(1024) NOT NULL DEFAULT '', -- remark
   jsjf2    VARCHAR(64)  NOT NULL DEFAULT '',  -- earns-points flag
-  yxdz2    VARCHAR(64)  NOT NULL DEFAULT '',  -- discount-allowed flag
-  KEY idx_spzj_tm2 (tm2),
-  KEY idx_spzj_pym2 (pym2),
-  KEY idx_spzj_pm2 (pm2)
+  yxdz2    VARCHAR(64)  NOT NULL DEFAULT ''  -- discount-allowed flag
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_spzj_tm2 ON spzj (tm2);
+CREATE INDEX IF NOT EXISTS idx_spzj_pym2 ON spzj (pym2);
+CREATE INDEX IF NOT EXISTS idx_spzj_pm2 ON spzj (pm2);
 
 -- Goods categories: one row per category name (names may repeat).
 CREATE TABLE IF NOT EXISTS spflxz (
@@ -88,9 +92,9 @@ CREATE TABLE IF NOT EXISTS spghs (
 CREATE TABLE IF NOT EXISTS hyfl (
   hyflid   INT NOT NULL AUTO_INCREMENT PRIMARY KEY,
   flmc5    VARCHAR(255) NOT NULL DEFAULT '',  -- class name
-  hyzk5    VARCHAR(64)  NOT NULL DEFAULT '',  -- discount factor
-  KEY idx_hyfl_flmc5 (flmc5)
+  hyzk5    VARCHAR(64)  NOT NULL DEFAULT ''  -- discount factor
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_hyfl_flmc5 ON hyfl (flmc5);
 
 -- Members: one row per member card. Balance and points are number texts.
 -- Members are found by card number, phone or identity-card number.
@@ -103,11 +107,11 @@ CREATE TABLE IF NOT EXISTS xzhy (
   ye6      VARCHAR(64)  NOT NULL DEFAULT '',  -- stored-value balance
   jf6      VARCHAR(64)  NOT NULL DEFAULT '',  -- points
   hysr6    VARCHAR(128) NOT NULL DEFAULT '',  -- identity-card number
-  lxdz6    VARCHAR(255) NOT NULL DEFAULT '',  -- contact address
-  KEY idx_xzhy_hykh6 (hykh6),
-  KEY idx_xzhy_hydh6 (hydh6),
-  KEY idx_xzhy_hysr6 (hysr6)
+  lxdz6    VARCHAR(255) NOT NULL DEFAULT ''  -- contact address
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_xzhy_hykh6 ON xzhy (hykh6);
+CREATE INDEX IF NOT EXISTS idx_xzhy_hydh6 ON xzhy (hydh6);
+CREATE INDEX IF NOT EXISTS idx_xzhy_hysr6 ON xzhy (hysr6);
 
 -- Sales: one row per sold line, grouped by the order number xsdh7; the order
 -- amount ssk7 is repeated on every line of an order. A paid cross-border order
@@ -137,12 +141,12 @@ CREATE TABLE IF NOT EXISTS xsdh (
   sfz_sjh   VARCHAR(128) NOT NULL DEFAULT '',  -- customs buyer: phone
   sfz_xm    VARCHAR(255) NOT NULL DEFAULT '',  -- customs buyer: name
   sfz_sfzh  VARCHAR(128) NOT NULL DEFAULT '',  -- customs buyer: identity-card number
-  sfz_dz    VARCHAR(255) NOT NULL DEFAULT '',  -- customs buyer: address
-  KEY idx_xsdh_xsdh7 (xsdh7),
-  KEY idx_xsdh_xssj7 (xssj7),
-  KEY idx_xsdh_sptm7 (sptm7),
-  KEY idx_xsdh_hykh7 (hykh7)
+  sfz_dz    VARCHAR(255) NOT NULL DEFAULT ''  -- customs buyer: address
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_xsdh_xsdh7 ON xsdh (xsdh7);
+CREATE INDEX IF NOT EXISTS idx_xsdh_xssj7 ON xsdh (xssj7);
+CREATE INDEX IF NOT EXISTS idx_xsdh_sptm7 ON xsdh (sptm7);
+CREATE INDEX IF NOT EXISTS idx_xsdh_hykh7 ON xsdh (hykh7);
 
 -- Stock movements: one row per stock increase or decrease made by hand
 -- (sales write none). Only ever added to.
@@ -156,10 +160,10 @@ CREATE TABLE IF NOT EXISTS kccx (
   spzt8    VARCHAR(64)  NOT NULL DEFAULT '',  -- goods status flag
   sj8      VARCHAR(64)  NOT NULL DEFAULT '',  -- time of the move
   syy8     VARCHAR(255) NOT NULL DEFAULT '',  -- operator (account name)
-  dh8      VARCHAR(128) NOT NULL DEFAULT '',  -- operation number
-  KEY idx_kccx_sptm8 (sptm8),
-  KEY idx_kccx_dh8 (dh8)
+  dh8      VARCHAR(128) NOT NULL DEFAULT ''  -- operation number
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_kccx_sptm8 ON kccx (sptm8);
+CREATE INDEX IF NOT EXISTS idx_kccx_dh8 ON kccx (dh8);
 
 -- Member account log: one row per recharge or points change. Only ever
 -- added to.
@@ -175,9 +179,9 @@ CREATE TABLE IF NOT EXISTS hygl (
   ye9      VARCHAR(64)  NOT NULL DEFAULT '',  -- balance after the event
   s9       VARCHAR(64)  NOT NULL DEFAULT '',  -- bonus amount as typed
   jf9      VARCHAR(64)  NOT NULL DEFAULT '',  -- points
-  bz9      VARCHAR(255) NOT NULL DEFAULT '',  -- event text
-  KEY idx_hygl_kh9 (kh9)
+  bz9      VARCHAR(255) NOT NULL DEFAULT ''  -- event text
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_hygl_kh9 ON hygl (kh9);
 
 -- Held orders: one row per cart line of a sale put aside at the till,
 -- grouped by the order number danhao11; rows are deleted when the order is
@@ -195,9 +199,9 @@ CREATE TABLE IF NOT EXISTS guadan (
   xykc11    VARCHAR(64)  NOT NULL DEFAULT '',  -- stock on hand when the line was added
   spjj11    VARCHAR(64)  NOT NULL DEFAULT '',  -- purchase price
   danhao11  VARCHAR(128) NOT NULL DEFAULT '',  -- order number of the held sale
-  gdsj11    VARCHAR(64)  NOT NULL DEFAULT '',  -- time the order was held
-  KEY idx_guadan_danhao11 (danhao11)
+  gdsj11    VARCHAR(64)  NOT NULL DEFAULT ''  -- time the order was held
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_guadan_danhao11 ON guadan (danhao11);
 
 -- Order reminders: follow-up dates bound to a sale's order number (one row
 -- per cart line of the sale; readers show one row per order number). Dates
@@ -207,7 +211,7 @@ CREATE TABLE IF NOT EXISTS tixo (
   tixokssj  VARCHAR(64)  NOT NULL DEFAULT '',  -- start date
   tixojssj  VARCHAR(64)  NOT NULL DEFAULT '',  -- due date
   tixodh    VARCHAR(128) NOT NULL DEFAULT '',  -- order number (xsdh.xsdh7)
-  tixotxgl  VARCHAR(64)  NOT NULL DEFAULT '',  -- contact state
-  KEY idx_tixo_tixodh (tixodh),
-  KEY idx_tixo_tixojssj (tixojssj)
+  tixotxgl  VARCHAR(64)  NOT NULL DEFAULT ''  -- contact state
 ) ENGINE=InnoDB DEFAULT CHARSET=gbk;
+CREATE INDEX IF NOT EXISTS idx_tixo_tixodh ON tixo (tixodh);
+CREATE INDEX IF NOT EXISTS idx_tixo_tixojssj ON tixo (tixojssj);

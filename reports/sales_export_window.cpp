@@ -61,8 +61,14 @@ void SalesExportWindow::load_sales_export_lines() {
   PleaseWait wait(m_services.please_wait, m_services.databases);
   std::optional<TextTable> lines = sales_export_lines(
       m_services.databases.store_db, m_services.databases.lookup_db, m_start_text, m_end_text);
-  // A failed query leaves the list as it was.
-  if (lines) m_model->set_table(std::make_shared<const TextTable>(std::move(*lines)));
+  // A failed query leaves the list as it was, and says so: an export now
+  // would write the list shown before.
+  if (!lines) {
+    m_services.messages.tell("销售数据没有读取完整，列表没有更新，请重试！", kNoticeTitle,
+                             Icon::Warning);
+    return;
+  }
+  m_model->set_table(std::make_shared<const TextTable>(std::move(*lines)));
 }
 
 void SalesExportWindow::export_sales_lines() {

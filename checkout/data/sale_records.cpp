@@ -443,7 +443,7 @@ std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vect
   OneTripSale trip;
   trip.statements.push_back(goods_stock_lock_statement(stock));
   std::string flag = "select @" + std::string(kSaleFlag) + " := ((" + stored_sale_count(sale) +
-                     ")=0 and (select count(*) from spzj force index (primary) where spzjid2 in (" +
+                     ")=0 and (select count(*) from spzj where spzjid2 in (" +
                      ids + ") and jhl2 regexp " + kPlainDecimal + " and " +
                      server_digits(stock_after) + "<=13)=" + std::to_string(changes.size());
   std::string account_write;
@@ -481,8 +481,8 @@ std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vect
   trip.what = {kStockNotStored};
   if (account) trip.what.push_back(kAccountNotStored);
   trip.what.push_back("数据库无法保存本次销售");
-  trip.statements.push_back("update spzj force index (primary) set jhl2=" + stock_after +
-                            " where spzjid2 in (" + ids + ") and " + kSaleHolds);
+  trip.statements.push_back("update spzj set jhl2=" + stock_after + " where spzjid2 in (" + ids +
+                            ") and " + kSaleHolds + " " + goods_rows_limit(changes.size()));
   trip.written.emplace_back(changes.size());
   trip.what.push_back(kStockNotStored);
   if (!account_write.empty()) {

@@ -50,15 +50,19 @@ void CashierWindow::add_goods_to_cart() {
   if (code.empty() && by_code) return;
   m_last_entry = code;
   DbHandle db = m_services.databases.store_db.get();
-  if (db && by_code) {
+  if (by_code) {
     const bool by_barcode = mode == EntryMode::Barcode;
     GoodsRows found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
-    if (found && by_barcode && found->size() >= 2) {
+    if (!found) {
+      tell_look_up_failed("商品", db);
+      return;
+    }
+    if (by_barcode && found->size() >= 2) {
       BarcodeChoiceWindow choice(*this, *found);
       if (!choice.took_single_row()) m_services.opener.open_modal(choice);
       return;
     }
-    if (found && !found->empty()) {
+    if (!found->empty()) {
       // A pinyin code shared by several goods takes the first one only.
       const GoodsRow& goods = found->front();
       if (!sold_by_direct_entry(goods)) {
@@ -76,6 +80,16 @@ void CashierWindow::add_goods_to_cart() {
   // quantity 0 becomes one item).
   const double ratio = m_services.settings().points_ratio();
   after_entry(m_sale.settle_lines(return_mode(), ratio));
+}
+
+void CashierWindow::tell_look_up_failed(const std::string& what, const DbHandle& db) {
+  // Not "no such goods": the database did not answer. The code stays in
+  // the box, chosen, for Enter once it answers again (or the next scan).
+  m_services.messages.tell("无法查询" + what + "，请稍后重试：" +
+                               (db ? db_failure_text(db_last_error(db)) : "数据库未连接"),
+                           kNoticeTitle, Icon::Warning);
+  m_barcode->setFocus();
+  m_barcode->selectAll();
 }
 
 int CashierWindow::enter_line(const CartLine& line) {
@@ -158,6 +172,10 @@ void CashierWindow::look_up_member(const std::string& preferred) {
     m_services.messages.tell("卡号[" + card +
                                  "]属于多位会员，请按F2打开会员管理，用手机号或身份证号查找本单会员！",
                              kNoticeTitle, Icon::Warning);
+    return;
+  }
+  if (found.result == CardHolder::Failed) {
+    tell_look_up_failed("会员", db);
     return;
   }
   // Nothing found leaves the member as shown.

@@ -144,6 +144,9 @@ class CashierWindow : public TillWindow,
   void select_entry_mode(EntryMode mode);
   void open_keyword_search();
   void add_goods_to_cart();
+  // A look-up of `what` (商品, 会员) the database did not answer: the
+  // cashier is told why, never shown it as not found.
+  void tell_look_up_failed(const std::string& what, const DbHandle& db);
   void choose_entry_mode();
   void recall_last_entry(int key);
   // After goods were entered or the cart settled: the line in view, the

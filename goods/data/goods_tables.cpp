@@ -180,13 +180,15 @@ std::string id_list(const std::map<long long, std::string>& stock) {
 
 }  // namespace
 
+std::string goods_rows_limit(std::size_t ids) { return "limit " + std::to_string(ids); }
+
 std::string goods_stock_lock_statement(const std::vector<StockChange>& changes,
                                        std::string_view stored_count) {
   const auto stock = stock_by_id(changes);
   if (stock.empty()) return {};
   std::string select = "select spzjid2,jhl2";
   if (!stored_count.empty()) select.append(",(").append(stored_count).append(") as stored");
-  return select + " from spzj force index (primary) where spzjid2 in (" + id_list(stock) +
+  return select + " from spzj where spzjid2 in (" + id_list(stock) +
          ") order by spzjid2 for update";
 }
 
@@ -234,8 +236,9 @@ StockChangeResult goods_stock_after_lock(const DbRows& rows,
   std::string cases;
   for (const auto& [id, value] : stock)
     cases += " when " + std::to_string(id) + " then " + sql_text(value);
-  result.write_statement = "update spzj force index (primary) set jhl2=case spzjid2" + cases +
-                           " end where spzjid2 in (" + id_list(stock) + ")";
+  result.write_statement = "update spzj set jhl2=case spzjid2" + cases +
+                           " end where spzjid2 in (" + id_list(stock) + ") " +
+                           goods_rows_limit(stock.size());
   result.status = Status::Changed;
   result.stock_after = std::move(stock);
   return result;

@@ -147,9 +147,12 @@ struct StockChangeResult {
 // the caller's transaction. The rows are read FOR UPDATE in ascending id
 // order, whatever the order of the changes: two tills selling the same goods
 // in another order then wait for each other instead of deadlocking. Both
-// statements go by the primary key only: on a small goods table the server
-// would rather scan the whole index for the update, locking the rows of
-// other tills' sales out of order. Each new stock is the stock stored now
+// statements go to the rows by their ids, led there by their own conditions
+// (no index is named: a shop's older table may lack the one named): the
+// lock by its order, the update by a limit of as many rows as it has ids
+// (goods_rows_limit). Without it, on a small goods table, the server would
+// rather scan the whole index for the update, locking the rows of other
+// tills' sales out of order. Each new stock is the stock stored now
 // plus its changes, added in decimal and written as number text, so a sale
 // made meanwhile elsewhere still counts. All rows are written by one
 // statement.
@@ -167,6 +170,9 @@ StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<Stock
 // result with the update that writes the new stock (not yet run).
 std::string goods_stock_lock_statement(const std::vector<StockChange>& changes,
                                        std::string_view stored_count = {});
+// "limit N": an update of `ids` goods rows by their ids ends so, to go to
+// them by their ids (see change_goods_stock).
+std::string goods_rows_limit(std::size_t ids);
 StockChangeResult goods_stock_after_lock(const DbRows& rows,
                                          const std::vector<StockChange>& changes,
                                          bool with_stored_count);

@@ -71,7 +71,10 @@ using GoodsByBarcode = std::unordered_map<std::string, GoodsOfBarcode>;
 // it matched: that collation takes letters in any case, trailing blanks and
 // even some other characters ('~' and 'Y') as equal, and no copy of it here
 // could be trusted to find the same goods the statement found.
-GoodsByBarcode goods_of_barcodes(const DbHandle& db, const std::vector<std::string>& barcodes) {
+// Nothing when a statement failed: lines without their goods would go out
+// as if they had none.
+std::optional<GoodsByBarcode> goods_of_barcodes(const DbHandle& db,
+                                                const std::vector<std::string>& barcodes) {
   GoodsByBarcode goods;
   for (std::size_t from = 0; from < barcodes.size(); from += kBarcodesPerStatement) {
     std::string sold;
@@ -81,7 +84,7 @@ GoodsByBarcode goods_of_barcodes(const DbHandle& db, const std::vector<std::stri
               (k > from ? "" : " as sold");
     DbRows rows = db_query(db, "select s.sold,g.fl2,g.ghs2 from (" + sold +
                                    ") as s join spzj as g on g.tm2=s.sold order by g.spzjid2");
-    if (!rows) continue;
+    if (!rows) return std::nullopt;
     std::string barcode;
     GoodsOfBarcode of;
     for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
@@ -119,7 +122,9 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
         barcodes.push_back(barcode);
     rows->seek(0);
   }
-  const GoodsByBarcode goods = goods_of_barcodes(goods_db, barcodes);
+  const std::optional<GoodsByBarcode> found_goods = goods_of_barcodes(goods_db, barcodes);
+  if (!found_goods) return std::nullopt;
+  const GoodsByBarcode& goods = *found_goods;
 
   std::array<std::string, kExportLineColumns> cells;
   for_each_line(rows, cells, [&] {

@@ -56,8 +56,8 @@ TextTable sales_lines_of_order(const DbHandle& db, std::string_view order);
 // goods, the no-code sale). The database matches the barcodes, as its
 // collation compares them ("ab12CD " finds "AB12cd"). The lines are read on
 // `sales_db`, the goods on `goods_db`, a few hundred barcodes to a
-// statement, never one statement per line. Nothing when the sales query
-// failed; without goods the two cells stay empty.
+// statement, never one statement per line. Nothing when a query failed
+// (the sales, or the goods of any of the barcodes).
 std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
                              std::string_view start, std::string_view end);
 

@@ -305,6 +305,15 @@ TEST(Database, RenewingConnectionsClosesTheReplacedOnes) {
   EXPECT_TRUE(settles_at(tdb.store_name(), "3"));
   EXPECT_TRUE(settles_at(tdb.shop_name(), "1"));
 
+  // A renewal while the server cannot be reached keeps the connections
+  // there: an empty slot would stay empty until the next renewal.
+  const DbConnection* kept = store_db.get().get();
+  std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << "127.0.0.99";
+  renew_all_connections(databases, tdb.run_dir());
+  EXPECT_EQ(store_db.get().get(), kept);
+  for (DbSlot* slot : {&store_db, &lookup_db, &spare_db, &shop_db})
+    EXPECT_TRUE(db_query(slot->get(), "select 1"));
+
   for (DbSlot* slot : {&store_db, &lookup_db, &spare_db, &shop_db})
     slot->replace(nullptr);
   EXPECT_TRUE(settles_at(tdb.store_name(), "0"));
@@ -544,6 +553,19 @@ TEST(Database, AServerThatCannotBeReachedIsToldApartFromABrokenConnection) {
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_TRUE(db_execute(db, "insert into hyfl set flmc5='after'"));
   EXPECT_EQ(read(db_query(db, "select group_concat(flmc5) as g from hyfl"), "g"), "after");
+}
+
+// A shop whose tables came from an earlier program loads the schema again:
+// what is stored stays, and the indexes its tables lack are added.
+TEST(Database, LoadingTheSchemaAgainAddsTheIndexesAnOlderTableLacks) {
+  TestDatabase tdb;
+  tdb.exec("alter table xsdh drop index idx_xsdh_xsdh7");
+  tdb.exec("insert into xsdh set xsdh7='kept'");
+  ASSERT_TRUE(test::load_schema_file(tdb.connect_store(), "db/store.sql"));
+  EXPECT_EQ(tdb.scalar("select count(*) from information_schema.statistics where table_schema=" +
+                       sql_text(tdb.store_name()) + " and index_name='idx_xsdh_xsdh7'"),
+            "1");
+  EXPECT_EQ(tdb.scalar("select xsdh7 from xsdh"), "kept");
 }
 
 TEST(Database, ReopeningAfterARestartEndsNoOtherTillsConnection) {

@@ -7,6 +7,7 @@
 #include "recording_printer.h"
 #include "recording_sound.h"
 #include "numbers.h"
+#include "own_db_server.h"
 #include "sale_records.h"
 #include "sql_quote.h"
 #include "text_box.h"
@@ -269,6 +270,54 @@ TEST_F(SaleCommitTest, ConnectionsTheServerEndedAreOpenedAgainForTheNextSale) {
   EXPECT_FALSE(still_open) << boxes.last_text();
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "2");
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "3");
+}
+
+// The till's server goes away and comes back (restarted, or killed and
+// started again): while it is away a scan tells the cashier so and adds
+// nothing; seconds after it answers again the next sale is stored.
+TEST_F(SaleCommitTest, ATillSellsAgainOnceItsServerAnswersAgain) {
+  OwnDbServer server;
+  ASSERT_TRUE(server.running());
+  ASSERT_TRUE(server.create_databases(tdb.store_name(), tdb.shop_name()));
+  const DbHandle admin = server.connect(tdb.store_name());
+  ASSERT_TRUE(db_execute(admin, "insert into spzj set tm2='A',pm2='可乐',xsj2='3',hyj2='3',"
+                                "jhj2='1',jhl2='50',fl2='饮料',spzt2='启用',jsjf2='启用',yxdz2='启用'"));
+  for (DbSlot* slot : {&tsv.databases.store_db, &tsv.databases.lookup_db, &tsv.databases.spare_db})
+    slot->replace(server.connect(tdb.store_name()));
+  tsv.databases.shop_db.replace(server.connect(tdb.shop_name()));
+  open();
+  const auto stored = [&] {
+    std::string count;
+    db_read_field(db_query(server.connect(tdb.store_name()), "select count(*) from xsdh"), 0,
+                  count);
+    return count;
+  };
+  scan("A");
+  pay("3");
+  ASSERT_EQ(stored(), "1");
+  for (const std::string way : {"restarted", "killed and started again"}) {
+    SCOPED_TRACE(way);
+    if (way == "restarted") {
+      ASSERT_TRUE(server.halt());
+      scan("A");
+      EXPECT_EQ(boxes.last_text(),
+                "无法查询商品，请稍后重试：无法连接数据库服务器（错误2003）");
+      EXPECT_EQ(window->sale().line_count(), 0);
+      EXPECT_EQ(find<TextBox>("编辑框1")->text_utf8(), "A");
+      ASSERT_TRUE(server.restart());
+      // A new connect is tried at most once a second.
+      std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    } else {
+      ASSERT_TRUE(server.crash());
+    }
+    const std::size_t told = boxes.shown.size();
+    scan("A");
+    EXPECT_EQ(window->sale().line_count(), 1);
+    pay("3");
+    EXPECT_FALSE(still_open) << boxes.last_text();
+    EXPECT_EQ(boxes.shown.size(), told + 1);  // the cashier's confirmation only
+  }
+  EXPECT_EQ(stored(), "3");
 }
 
 TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
@@ -1038,6 +1087,34 @@ TEST_F(SaleRecordTest, AnotherSaleUnderAStoredNumberIsStoredUnderANumberOfItsOwn
     EXPECT_EQ(first_again.order_number, number);
     EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(number)), "1");
   }
+}
+
+// A shop's sales table may come from an earlier program, without the
+// indexes of today's schema or with them under other names: no statement
+// depends on one.
+TEST_F(SaleRecordTest, SalesAreStoredAndFoundWithoutTheSchemasIndexes) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string member_id = add_member("10");
+  tdb.exec("alter table xsdh drop index idx_xsdh_xsdh7, drop index idx_xsdh_xssj7");
+  tdb.exec("alter table spzj drop index idx_spzj_tm2");
+  const SaleHeader plain = member_sale("plain", member_id);
+  EXPECT_TRUE(record_sale(store_db.get(), plain, {line_of(a, "可乐", "2")}).ok);
+  // The proof after a lost answer, and a sale sent again.
+  const SaleHeader lost = member_sale("lost", member_id);
+  DbHandle db = tdb.connect_store();
+  db->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  const SaleOutcome found = record_sale(db, lost, {line_of(a, "可乐", "1")});
+  EXPECT_TRUE(found.ok) << found.error;
+  EXPECT_FALSE(found.unknown);
+  const SaleOutcome again = record_sale(store_db.get(), lost, {line_of(a, "可乐", "1")});
+  EXPECT_TRUE(again.already_stored) << again.error;
+  // The two-trip path (two lines of one goods), sent twice.
+  const SaleHeader two_trips = member_sale("two trips", member_id);
+  const std::vector<CartLine> twice = {line_of(a, "可乐", "1"), line_of(a, "可乐", "1")};
+  const SaleOutcome stored = record_sale(store_db.get(), two_trips, twice);
+  EXPECT_TRUE(stored.ok) << stored.error;
+  EXPECT_TRUE(record_sale(store_db.get(), two_trips, twice).already_stored);
+  EXPECT_EQ(sale_state(), "45/200/28/4/4");
 }
 
 // A sale of nothing has no rows to show that it was stored.

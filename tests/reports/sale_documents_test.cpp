@@ -150,6 +150,20 @@ TEST_F(SaleDocumentsTest, ExportLinesCarryTheirGoodsFirstRowByIdAndEmptyCellsWit
   }
 }
 
+// The goods of the barcodes could not be read (here: a goods connection to
+// a database without them): no list goes out as if its lines had no goods.
+TEST_F(SaleDocumentsTest, AnExportWhoseGoodsCouldNotBeReadIsRefused) {
+  add_goods("6901", "饮料", "甲公司");
+  add_sales_lines(tdb, {{.order = "A", .time = "2016-08-01 00:00:00", .barcode = "6901"}});
+  tsv.databases.lookup_db.replace(tdb.connect_shop());
+  EXPECT_FALSE(sales_export_lines(tsv.databases.store_db, tsv.databases.lookup_db, "2016-8-1",
+                                  "2016-8-11"));
+  SalesExportWindow w(tsv.services);
+  click(w, "图形按钮2");
+  EXPECT_EQ(tsv.messages.last_text(), "销售数据没有读取完整，列表没有更新，请重试！");
+  EXPECT_TRUE(rows(w, {0}).empty());
+}
+
 TEST_F(SaleDocumentsTest, ExportWindowListsNineteenColumnsAndWritesThemUnderTheClocksName) {
   add_goods("6901", "饮料", "甲公司");
   tdb.exec(

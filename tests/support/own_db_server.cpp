@@ -50,6 +50,12 @@ bool OwnDbServer::restart() {
   return m_running;
 }
 
+bool OwnDbServer::crash() {
+  m_running = run("crash " + m_dir.string() + " " + test_db_address() + " " +
+                  std::to_string(m_port));
+  return m_running;
+}
+
 bool OwnDbServer::halt() {
   m_running = false;
   return run("halt " + m_dir.string());

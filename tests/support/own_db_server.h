@@ -27,6 +27,9 @@ class OwnDbServer {
   bool restart();
   // Stops it, keeping its data, until restart().
   bool halt();
+  // Kills it at once (kill -9), in the middle of whatever it does, and runs
+  // it again; it recovers from its logs.
+  bool crash();
 
   // A connection as the program makes one, to `database` ("" for none).
   DbHandle connect(std::string_view database = {}) const;
