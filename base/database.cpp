@@ -12,6 +12,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <random>
 #include <thread>
@@ -86,7 +87,6 @@ class DbConnection::InTransaction {
  private:
   DbConnection& m_db;
 };
-
 
 void DbConnection::pass_instruments_to(DbConnection& successor) {
   if (&successor == this) return;
@@ -364,13 +364,13 @@ bool lost_connection_ended(MYSQL* fresh, unsigned long old, const DbServerRun& w
   // Without the run the lost connection was on, nothing shows whether a
   // connection of its id is still it: killing it might end another till's.
   if (was.started == 0 || now.started == 0 || was.client_host.empty()) return false;
-  // Both starts are the statement's start less the uptime the server
-  // reckons from that same moment: one run gives the same second every
-  // time. A tolerance of a second would take a server restarted within
-  // one for the same run, and kill another till's connection that got
-  // the lost one's id in the new run.
   // Another run: the server that had the lost connection has stopped, and
-  // with it the connection; what it committed is there.
+  // with it the connection; what it committed is there. Both starts are the
+  // statement's start less the uptime the server reckons from that same
+  // moment: one run gives the same second every time. A tolerance of a
+  // second would take a server restarted within one for the same run, and
+  // kill another till's connection that got the lost one's id in the new
+  // run.
   if (now.started != was.started) return true;
   // The server may still be running the lost connection's COMMIT, or its
   // COMMIT may still be in the network: once the server has ended that
@@ -901,9 +901,11 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
     *failed = {};
     std::vector<DbBatchResult> got = db_run_batch(db, first);
     const bool began = !got.empty() && got.front().outcome.ok;
-    if (!began) return DbCommit::Failed;
+    if (!began && (got.empty() || db_connection_broke(db_last_error(db))))
+      return DbCommit::Failed;
     // From here on the connection is not opened again under the transaction.
-    const DbConnection::InTransaction in_transaction(*db);
+    std::optional<DbConnection::InTransaction> in_transaction;
+    if (began) in_transaction.emplace(*db);
     if (batch_ran_whole(got, first.size())) {
       got.erase(got.begin());
       std::optional<std::vector<std::string>> writes = decide(got);

@@ -298,20 +298,26 @@ TEST_F(SaleCommitTest, ATillSellsAgainOnceItsServerAnswersAgain) {
   for (const std::string way : {"restarted", "killed and started again"}) {
     SCOPED_TRACE(way);
     if (way == "restarted") {
+      scan("A");
       ASSERT_TRUE(server.halt());
+      // Paid while the server is away: not stored, and said so.
+      pay("3");
+      EXPECT_TRUE(still_open);
+      EXPECT_EQ(boxes.last_text(), "本次销售没有保存，请重试：数据库无法保存本次销售：无法连接数据库服务器（错误2003）");
+      EXPECT_EQ(window->sale().line_count(), 1);
       scan("A");
       EXPECT_EQ(boxes.last_text(),
                 "无法查询商品，请稍后重试：无法连接数据库服务器（错误2003）");
-      EXPECT_EQ(window->sale().line_count(), 0);
+      EXPECT_EQ(window->sale().line_count(), 1);
       EXPECT_EQ(find<TextBox>("编辑框1")->text_utf8(), "A");
       ASSERT_TRUE(server.restart());
       // A new connect is tried at most once a second.
       std::this_thread::sleep_for(std::chrono::milliseconds(1100));
     } else {
       ASSERT_TRUE(server.crash());
+      scan("A");
     }
     const std::size_t told = boxes.shown.size();
-    scan("A");
     EXPECT_EQ(window->sale().line_count(), 1);
     pay("3");
     EXPECT_FALSE(still_open) << boxes.last_text();
@@ -736,6 +742,10 @@ TEST_F(SaleRecordTest, ASaleTakesOneTripToTheServerWhateverItsLines) {
       {"one line", 1, false, false, false},
       {"sixty lines", 60, false, false, false},
       {"one line, member, reminder, card", 1, true, true, true},
+      // The last sale whose rows go a select each, and the first whose rows
+      // go as one table of values.
+      {"five lines, member, reminder, card", 5, true, true, true},
+      {"six lines, member, reminder, card", 6, true, true, true},
       {"sixty lines, member, reminder, card", 60, true, true, true},
   };
   std::map<std::string, std::uint64_t> sent;
@@ -744,8 +754,12 @@ TEST_F(SaleRecordTest, ASaleTakesOneTripToTheServerWhateverItsLines) {
     SCOPED_TRACE(c.what);
     SaleHeader sale = header("S" + std::to_string(order++));
     std::vector<CartLine> lines;
-    for (int i = 0; i < c.lines; ++i)
-      lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货", "1"));
+    std::string rows;  // as each row must be stored
+    for (int i = 0; i < c.lines; ++i) {
+      const std::string quantity = std::to_string(i % 3 + 1);
+      lines.push_back(line_of(ids[static_cast<std::size_t>(i)], "货" + std::to_string(i), quantity));
+      rows += (i ? "," : "") + ("货" + std::to_string(i)) + "|" + quantity + "|3|3";
+    }
     if (c.member) {
       sale.member_id = member_id;
       sale.points_earned = "3";
@@ -760,15 +774,20 @@ TEST_F(SaleRecordTest, ASaleTakesOneTripToTheServerWhateverItsLines) {
     ASSERT_TRUE(outcome.ok) << outcome.error;
     sent[std::string(c.member ? "full" : "bare") + std::to_string(c.lines)] =
         db->statements_sent() - before;
-    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(sale.order_number)), std::to_string(c.lines));
+    EXPECT_EQ(tdb.scalar("select group_concat(concat_ws('|',sptm7,sl7,xj7,xiaoji7) order by "
+                         "xsdhid7) from xsdh where xsdh7=" + sql_text(sale.order_number)),
+              rows);
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(sale.order_number) + " and hykh7='' and "
+                            "syyxm7='收银员甲' and fkfs7='现金付款'"),
+              std::to_string(c.lines));
     if (c.reminder) {
       EXPECT_EQ(count("tixo", "tixodh=" + sql_text(sale.order_number)), std::to_string(c.lines));
     }
   }
   // The locks, the server's check and the writes, with the commit.
   for (const auto& [what, trips] : sent) EXPECT_EQ(trips, 1u) << what;
-  EXPECT_EQ(tdb.scalar("select distinct jhl2 from spzj where tm2='G0'"), "96");
-  EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "198/16");
+  EXPECT_EQ(tdb.scalar("select distinct jhl2 from spzj where tm2='G0'"), "94");
+  EXPECT_EQ(tdb.scalar("select concat(ye6,'/',jf6) from xzhy"), "196/22");
 }
 
 TEST_F(SaleRecordTest, TheBenchFloorStoresWhatTheSaleStores) {
