@@ -315,7 +315,8 @@ void SettingsWindow::create_payment_page(QWidget* p) {
   QPushButton* wechat = make_till_button(
       "超级按钮EX4", "   微信付款\n\n  二维码选择\n\n不支持PNG格式", p, {310, 30, 130, 150});
   m_wechat_picture = make_picture("图片框EX3", p, {448, 30, 130, 150});
-  // The chosen files, beyond the page's right edge.
+  // Beyond the page's right edge, they show the chosen files, which the
+  // window keeps (m_chosen_alipay_file, m_chosen_wechat_file).
   m_alipay_file = make_till_box("编辑框1", p, {700, 30, 300, kRowHeight});
   m_wechat_file = make_till_box("编辑框2", p, {700, 70, 300, kRowHeight});
   connect(alipay, &QPushButton::clicked, this, [this] { choose_qr_picture(QrPicture::Alipay); });
@@ -377,10 +378,12 @@ void SettingsWindow::load_settings() {
   show_choice(m_customs_category, s.customs_category());
   m_display_port->set_text(s.customer_display_port());
 
-  m_wechat_file->set_text(s.wechat_picture());
-  show_picture(m_wechat_picture, s.wechat_picture());
-  m_alipay_file->set_text(s.alipay_picture());
-  show_picture(m_alipay_picture, s.alipay_picture());
+  m_chosen_wechat_file = s.wechat_picture();
+  m_wechat_file->set_text(m_chosen_wechat_file);
+  show_picture(m_wechat_picture, m_chosen_wechat_file);
+  m_chosen_alipay_file = s.alipay_picture();
+  m_alipay_file->set_text(m_chosen_alipay_file);
+  show_picture(m_alipay_picture, m_chosen_alipay_file);
 
   m_sync_account->set_text(s.sync_account());
   m_sync_password->set_text(s.sync_password());
@@ -419,6 +422,7 @@ void SettingsWindow::choose_qr_picture(QrPicture which) {
   const std::string file = m_services.files.open_file_name(
       this, alipay ? "选择支付宝收款二维码" : "选择微信收款二维码", kQrFilter);
   if (file.empty()) return;
+  (alipay ? m_chosen_alipay_file : m_chosen_wechat_file) = file;
   (alipay ? m_alipay_file : m_wechat_file)->set_text(file);
   show_picture(alipay ? m_alipay_picture : m_wechat_picture, file);
 }
@@ -440,8 +444,8 @@ void SettingsWindow::save_settings() {
   const bool display = m_customer_display->isChecked();
   s.set_customer_display(flag_text(m_customer_display));
   s.set_customer_display_port(display ? m_display_port->text_utf8() : "0");
-  s.set_alipay_picture(m_alipay_file->text_utf8());
-  s.set_wechat_picture(m_wechat_file->text_utf8());
+  s.set_alipay_picture(m_chosen_alipay_file);
+  s.set_wechat_picture(m_chosen_wechat_file);
   s.set_sync_account(m_sync_account->text_utf8());
   s.set_sync_password(m_sync_password->text_utf8());
   s.set_ticket_printer(m_ticket_printer->currentText().toStdString());

@@ -116,6 +116,10 @@ class SettingsWindow : public QDialog {
   QLabel* m_shop_qr_picture = nullptr;         // "图片框EX1"
   QLabel* m_alipay_picture = nullptr;          // "图片框EX2"
   QLabel* m_wechat_picture = nullptr;          // "图片框EX3"
+  // The payment code pictures as stored or chosen since: "编辑框1" and
+  // "编辑框2" only show them.
+  std::string m_chosen_alipay_file;
+  std::string m_chosen_wechat_file;
   bool m_saving = false;
 };
 

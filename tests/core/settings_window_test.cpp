@@ -263,6 +263,21 @@ TEST_F(SettingsWindowTest, ATextViruIniCannotHoldIsNotReportedAsSaved) {
   EXPECT_EQ(read("Name"), "好邻居超市");
 }
 
+// The boxes beyond the page's edge only show the payment code files: what
+// is stored is the file chosen, or the one stored before.
+TEST_F(SettingsWindowTest, SavesThePictureFilesChosenNotWhatTheirBoxesHold) {
+  write_all_keys();
+  auto w = open();
+  const std::string file = (tdb.run_dir() / "alipay.jpg").string();
+  tsv.files.answers = {file};
+  find<QPushButton>(*w, "超级按钮EX3")->click();
+  find<TextBox>(*w, "编辑框1")->set_text("other.jpg");
+  find<TextBox>(*w, "编辑框2")->set_text("other.jpg");
+  find<QPushButton>(*w, "超级按钮EX1")->click();
+  EXPECT_EQ(read("Alipay two-dimensional code"), file);
+  EXPECT_EQ(read("Micro channel two-dimensional code"), "wx.jpg");
+}
+
 TEST_F(SettingsWindowTest, PicturesLinksAndTheRunDirectory) {
   write_all_keys();
   QImage qr(40, 40, QImage::Format_RGB32);
