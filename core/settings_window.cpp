@@ -223,8 +223,9 @@ void SettingsWindow::create_controls() {
   create_payment_page(m_pages[3]);
   create_global_page(m_pages[4]);
 
-  // Kept beside the window, out of sight: the database mode (switched in the
-  // login window), the order-synchronisation account and the backup.
+  // Beside the window, out of sight: the database mode (switched in the
+  // login window), the order-synchronisation account, which the window
+  // keeps as stored (m_sync; the boxes only show it), and the backup.
   make_caption("使用本地数据库存储：", this, {660, 40, 170, kRowHeight});
   m_local_database = make_check("选择框EX6", this, {832, 40, 30, kRowHeight});
   m_local_database->setEnabled(false);
@@ -385,8 +386,9 @@ void SettingsWindow::load_settings() {
   m_alipay_file->set_text(m_chosen_alipay_file);
   show_picture(m_alipay_picture, m_chosen_alipay_file);
 
-  m_sync_account->set_text(s.sync_account());
-  m_sync_password->set_text(s.sync_password());
+  m_sync = {s.sync_account(), s.sync_password()};
+  m_sync_account->set_text(m_sync.account);
+  m_sync_password->set_text(m_sync.password);
   for (const TextSetting& t : kPaymentPages)
     (this->*t.box)->set_text(setting_text(s, t.custom_line, t.read));
 
@@ -446,8 +448,8 @@ void SettingsWindow::save_settings() {
   s.set_customer_display_port(display ? m_display_port->text_utf8() : "0");
   s.set_alipay_picture(m_chosen_alipay_file);
   s.set_wechat_picture(m_chosen_wechat_file);
-  s.set_sync_account(m_sync_account->text_utf8());
-  s.set_sync_password(m_sync_password->text_utf8());
+  s.set_sync_account(m_sync.account);
+  s.set_sync_password(m_sync.password);
   s.set_ticket_printer(m_ticket_printer->currentText().toStdString());
   s.set_label_printer(m_label_printer->currentText().toStdString());
   s.set_customs_id(flag_text(m_customs_id));

@@ -120,6 +120,12 @@ class SettingsWindow : public QDialog {
   // "编辑框2" only show them.
   std::string m_chosen_alipay_file;
   std::string m_chosen_wechat_file;
+  // The order-synchronisation account as stored, saved again as it was:
+  // "同步帐号" and "同步密码" only show it.
+  struct SyncAccount {
+    std::string account;
+    std::string password;
+  } m_sync;
   bool m_saving = false;
 };
 
