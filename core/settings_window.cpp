@@ -223,8 +223,9 @@ void SettingsWindow::create_controls() {
   create_payment_page(m_pages[3]);
   create_global_page(m_pages[4]);
 
-  // Kept beside the window, out of sight: the database mode (switched in the
-  // login window), the order-synchronisation account and the backup.
+  // Beside the window, out of sight: the database mode (switched in the
+  // login window), the order-synchronisation account, which the window
+  // keeps as stored (m_sync; the boxes only show it), and the backup.
   make_caption("使用本地数据库存储：", this, {660, 40, 170, kRowHeight});
   m_local_database = make_check("选择框EX6", this, {832, 40, 30, kRowHeight});
   m_local_database->setEnabled(false);
@@ -315,7 +316,8 @@ void SettingsWindow::create_payment_page(QWidget* p) {
   QPushButton* wechat = make_till_button(
       "超级按钮EX4", "   微信付款\n\n  二维码选择\n\n不支持PNG格式", p, {310, 30, 130, 150});
   m_wechat_picture = make_picture("图片框EX3", p, {448, 30, 130, 150});
-  // The chosen files, beyond the page's right edge.
+  // Beyond the page's right edge, they show the chosen files, which the
+  // window keeps (m_chosen_alipay_file, m_chosen_wechat_file).
   m_alipay_file = make_till_box("编辑框1", p, {700, 30, 300, kRowHeight});
   m_wechat_file = make_till_box("编辑框2", p, {700, 70, 300, kRowHeight});
   connect(alipay, &QPushButton::clicked, this, [this] { choose_qr_picture(QrPicture::Alipay); });
@@ -377,13 +379,16 @@ void SettingsWindow::load_settings() {
   show_choice(m_customs_category, s.customs_category());
   m_display_port->set_text(s.customer_display_port());
 
-  m_wechat_file->set_text(s.wechat_picture());
-  show_picture(m_wechat_picture, s.wechat_picture());
-  m_alipay_file->set_text(s.alipay_picture());
-  show_picture(m_alipay_picture, s.alipay_picture());
+  m_chosen_wechat_file = s.wechat_picture();
+  m_wechat_file->set_text(m_chosen_wechat_file);
+  show_picture(m_wechat_picture, m_chosen_wechat_file);
+  m_chosen_alipay_file = s.alipay_picture();
+  m_alipay_file->set_text(m_chosen_alipay_file);
+  show_picture(m_alipay_picture, m_chosen_alipay_file);
 
-  m_sync_account->set_text(s.sync_account());
-  m_sync_password->set_text(s.sync_password());
+  m_sync = {s.sync_account(), s.sync_password()};
+  m_sync_account->set_text(m_sync.account);
+  m_sync_password->set_text(m_sync.password);
   for (const TextSetting& t : kPaymentPages)
     (this->*t.box)->set_text(setting_text(s, t.custom_line, t.read));
 
@@ -419,6 +424,7 @@ void SettingsWindow::choose_qr_picture(QrPicture which) {
   const std::string file = m_services.files.open_file_name(
       this, alipay ? "选择支付宝收款二维码" : "选择微信收款二维码", kQrFilter);
   if (file.empty()) return;
+  (alipay ? m_chosen_alipay_file : m_chosen_wechat_file) = file;
   (alipay ? m_alipay_file : m_wechat_file)->set_text(file);
   show_picture(alipay ? m_alipay_picture : m_wechat_picture, file);
 }
@@ -440,10 +446,10 @@ void SettingsWindow::save_settings() {
   const bool display = m_customer_display->isChecked();
   s.set_customer_display(flag_text(m_customer_display));
   s.set_customer_display_port(display ? m_display_port->text_utf8() : "0");
-  s.set_alipay_picture(m_alipay_file->text_utf8());
-  s.set_wechat_picture(m_wechat_file->text_utf8());
-  s.set_sync_account(m_sync_account->text_utf8());
-  s.set_sync_password(m_sync_password->text_utf8());
+  s.set_alipay_picture(m_chosen_alipay_file);
+  s.set_wechat_picture(m_chosen_wechat_file);
+  s.set_sync_account(m_sync.account);
+  s.set_sync_password(m_sync.password);
   s.set_ticket_printer(m_ticket_printer->currentText().toStdString());
   s.set_label_printer(m_label_printer->currentText().toStdString());
   s.set_customs_id(flag_text(m_customs_id));

@@ -116,6 +116,16 @@ class SettingsWindow : public QDialog {
   QLabel* m_shop_qr_picture = nullptr;         // "图片框EX1"
   QLabel* m_alipay_picture = nullptr;          // "图片框EX2"
   QLabel* m_wechat_picture = nullptr;          // "图片框EX3"
+  // The payment code pictures as stored or chosen since: "编辑框1" and
+  // "编辑框2" only show them.
+  std::string m_chosen_alipay_file;
+  std::string m_chosen_wechat_file;
+  // The order-synchronisation account as stored, saved again as it was:
+  // "同步帐号" and "同步密码" only show it.
+  struct SyncAccount {
+    std::string account;
+    std::string password;
+  } m_sync;
   bool m_saving = false;
 };
 

@@ -31,6 +31,8 @@ namespace kasvel {
 namespace {
 
 constexpr const char* kPrintTitle = "热敏标签打印机专用 注：图片以黑白显示";
+// Beside the phone box, and in front of the phone on every label: the
+// labels take it from here, not from the caption that shows it.
 constexpr const char* kPhoneCaption = "客服热线：";
 constexpr const char* kPictureFilter = "*.jpg";
 
@@ -154,7 +156,7 @@ void LabelPrintWindow::create_controls() {
   m_logo_box = make_picture_box(this, "图片框1", {68, 322, 220, 72});
   m_logo_button = make_button(this, "按钮1", QStringLiteral("浏览"), {296, 344, 64, kRowHeight});
 
-  m_phone_caption = make_label(this, QString::fromUtf8(kPhoneCaption), {12, 408, 76, kRowHeight});
+  make_label(this, QString::fromUtf8(kPhoneCaption), {12, 408, 76, kRowHeight});
   m_phone = new TextBox(QStringLiteral("编辑框1"), this);
   m_phone->setGeometry(92, 408, 196, kRowHeight);
 
@@ -325,8 +327,6 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
     if (item->checkState(kGoodsIdColumn) == Qt::Checked)
       ticked.push_back(line_key(*item));
   }
-  const std::string phone_caption = m_phone_caption->text().toStdString();
-
   LabelRunOutcome outcome;
   for (const std::string& id : ticked) {
     const LabelGoodsRows found = label_goods_by_id(source_db(from), from, id);
@@ -336,7 +336,7 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
     }
     for (const LabelGoods& goods : *found) {
       if (m_auto_qr->isChecked()) show_qr(qr_picture(full_label_qr_text(from, goods)));
-      const LabelTexts texts = label_texts(goods, phone_caption, m_phone->text_utf8());
+      const LabelTexts texts = label_texts(goods, kPhoneCaption, m_phone->text_utf8());
       label_template.show_label_texts(texts);
       label_template.fill_label_fixed_parts(m_logo, m_qr, texts.phone_line);
       pause_for_drawing(m_pause_ms);

@@ -103,7 +103,6 @@ class LabelPrintWindow : public QDialog {
   QCheckBox* m_auto_qr;       // "选择框3"
   QPushButton* m_qr_button;   // "按钮2"
   QLabel* m_qr_box;           // "图片框2"
-  QLabel* m_phone_caption;    // "客服热线："
   TextBox* m_phone;           // "编辑框1"
   QMenu* m_menu;              // "菜单啊啊"
   QCheckBox* m_all;           // "选择框4"

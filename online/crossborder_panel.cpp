@@ -296,15 +296,18 @@ void CrossBorderPanel::load_crossborder_goods_on_sale() {
 
 void CrossBorderPanel::load_crossborder_categories() {
   m_categories->clear();
+  // The caption shows the id and the name; the entry keeps the id it
+  // chooses, so a name holding "@" or a caption worded otherwise still
+  // lists the goods of the category chosen.
   for (const ShopCategory& c : shop_categories(m_services.databases.shop_db).value_or(
            std::vector<ShopCategory>{}))
-    m_categories->addItem(qs(c.id + "@" + c.name));
+    m_categories->addItem(qs(c.id + "@" + c.name), qs(c.id));
   m_categories->setCurrentIndex(-1);
 }
 
 void CrossBorderPanel::load_crossborder_category_goods(int index) {
-  const std::string item = m_categories->itemText(index).toStdString();
-  show_goods_list(shop_goods_of_category(m_services.databases.shop_db, text_before(item, "@")));
+  const std::string category = m_categories->itemData(index).toString().toStdString();
+  show_goods_list(shop_goods_of_category(m_services.databases.shop_db, category));
 }
 
 void CrossBorderPanel::search_crossborder_goods() {
@@ -356,6 +359,7 @@ void CrossBorderPanel::show_page(int first) {
   for (int k = 0; k < kTilesPerPage; ++k) {
     const auto row = static_cast<std::size_t>(first + k);
     const bool shown = first >= 0 && row < m_goods.size();
+    m_tile_goods_ids[static_cast<std::size_t>(k)] = shown ? m_goods[row].id : std::string();
     m_tile_texts[static_cast<std::size_t>(k)]->setText(shown ? qs(tile_text(m_goods[row])) : QString());
     m_tile_pictures[static_cast<std::size_t>(k)]->clear();
     if (shown) addresses[static_cast<std::size_t>(k)] = qs(m_picture_addresses[row]);
@@ -390,8 +394,7 @@ void CrossBorderPanel::show_tile_picture(int generation, int tile, const QImage&
 }
 
 void CrossBorderPanel::confirm_crossborder_tile(int tile) {
-  m_selected_goods_id =
-      tile_goods_id(m_tile_texts[static_cast<std::size_t>(tile)]->text().toStdString());
+  m_selected_goods_id = m_tile_goods_ids[static_cast<std::size_t>(tile)];
   if (m_services.messages.ask("确定将产品ID [" + m_selected_goods_id + "] 加入到购物车吗？",
                               kNoticeTitle, Buttons::YesNo, Icon::Question) == answer::kYes)
     add_crossborder_goods_by_id(m_selected_goods_id);

@@ -113,6 +113,10 @@ class CrossBorderPanel : public TillPanel {
   std::vector<ShopGoods> m_goods;
   std::vector<std::string> m_picture_addresses;  // one per goods
   CrossBorderPaging m_paging;
+  // The goods each tile shows, by id ("" for a tile without goods, and
+  // while the tiles wait for their first list); the tile's text only shows
+  // it.
+  std::array<std::string, kTilesPerPage> m_tile_goods_ids{};
   std::string m_selected_goods_id;  // of the tile clicked last
   std::shared_ptr<PageFeed> m_feed;
   QThreadPool m_fetcher;

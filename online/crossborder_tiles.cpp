@@ -1,7 +1,5 @@
 #include "crossborder_tiles.h"
 
-#include "texts.h"
-
 namespace kasvel {
 
 void CrossBorderPaging::reset(int rows) {
@@ -30,8 +28,6 @@ std::optional<int> CrossBorderPaging::previous() {
 std::string tile_text(const ShopGoods& goods) {
   return goods.id + "#*#" + goods.name + "\r\n售价：" + goods.price + "元";
 }
-
-std::string tile_goods_id(std::string_view tile_text) { return text_before(tile_text, "#*#"); }
 
 std::string picture_address(std::string_view web_address, std::string_view picture) {
   return std::string(web_address) + "/" + std::string(picture);

@@ -34,9 +34,6 @@ struct CrossBorderPaging {
 // A tile's text: the id and the name on the first line, the price on the
 // second ("12#*#奶粉\r\n售价：89.00元").
 std::string tile_text(const ShopGoods& goods);
-// The goods id in front of a tile's text; "" for a text without one (the
-// text a tile shows while it waits for its goods).
-std::string tile_goods_id(std::string_view tile_text);
 // The address of a goods picture below the shop's web address.
 std::string picture_address(std::string_view web_address, std::string_view picture);
 

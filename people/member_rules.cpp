@@ -8,13 +8,6 @@
 
 namespace kasvel {
 
-std::optional<MemberSearch> member_search_mode(std::string_view mode_text) {
-  if (mode_text == "会员卡") return MemberSearch::Card;
-  if (mode_text == "手机号") return MemberSearch::Phone;
-  if (mode_text == "身份证") return MemberSearch::IdNumber;
-  return std::nullopt;
-}
-
 MemberLookup find_member(const DbHandle& db, MemberSearch mode, std::string_view text) {
   switch (mode) {
     case MemberSearch::Card: return find_member_by_card(db, text);

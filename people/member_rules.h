@@ -5,7 +5,6 @@
 
 #include "members.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,10 +12,6 @@
 namespace kasvel {
 
 enum class MemberSearch { Card, Phone, IdNumber };
-
-// The look-up mode named by the mode list's text ("会员卡", "手机号",
-// "身份证"); nothing for any other text.
-std::optional<MemberSearch> member_search_mode(std::string_view mode_text);
 
 // The member whose card, phone or ID-card number is exactly `text`.
 MemberLookup find_member(const DbHandle& db, MemberSearch mode, std::string_view text);

@@ -86,7 +86,10 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
 void MemberServiceWindow::create_controls() {
   m_mode = new QComboBox(this);
   m_mode->setObjectName("组合框1");
-  m_mode->addItems({"会员卡", "手机号", "身份证"});
+  // Each entry keeps the look-up it chooses: its caption only names it.
+  m_mode->addItem("会员卡", static_cast<int>(MemberSearch::Card));
+  m_mode->addItem("手机号", static_cast<int>(MemberSearch::Phone));
+  m_mode->addItem("身份证", static_cast<int>(MemberSearch::IdNumber));
   m_mode->setGeometry(16, 16, 100, 40);
   m_search = make_till_box("编辑框1", this, {124, 16, 326, 40});
   // The plain search and clear buttons lie outside the visible area; the
@@ -193,9 +196,10 @@ void MemberServiceWindow::show_card_in_search() {
 }
 
 void MemberServiceWindow::look_up_member() {
-  if (const auto mode = member_search_mode(m_mode->currentText().toStdString())) {
+  if (m_mode->currentIndex() >= 0) {
+    const auto mode = static_cast<MemberSearch>(m_mode->currentData().toInt());
     const MemberLookup found =
-        find_member(m_services.databases.store_db, *mode, m_search->text_utf8());
+        find_member(m_services.databases.store_db, mode, m_search->text_utf8());
     if (found.found == Found::Yes) show_member(found.member);
   }
   show_card_in_search();

@@ -64,7 +64,7 @@ void ReminderDateWindow::show_days_left() {
 }
 
 void ReminderDateWindow::set_reminder_dates() {
-  const std::string question = "您确定此单号" + m_order->text_utf8() + "设定提醒功能吗？";
+  const std::string question = "您确定此单号" + m_sale.order_number() + "设定提醒功能吗？";
   if (m_services.messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) !=
       answer::kYes) {
     m_sale.set_reminder_dates("", "");

@@ -35,7 +35,7 @@ class ReminderDateWindow : public QDialog {
   TextBox* m_start = nullptr;  // "编辑框1"
   TextBox* m_due = nullptr;    // "编辑框2"
   TextBox* m_days = nullptr;   // "编辑框3"
-  TextBox* m_order = nullptr;  // "编辑框4"
+  TextBox* m_order = nullptr;  // "编辑框4": shows the sale's order number
 };
 
 }  // namespace kasvel

@@ -37,6 +37,10 @@ StaffPerformanceWindow::StaffPerformanceWindow(Services& services, Content conte
   setFixedSize(788, 346);
   setStyleSheet(kStaffWindowStyle);
   create_controls();
+  // Before anyone is chosen the employee's boxes show "0", as the form has
+  // them.
+  m_employee.name = m_employee.job_number = m_employee.hire_date = "0";
+  show_sheet_employee();
   set_shop_title(*this, m_services.settings(), "员工业绩(工资单打印)");
   if (content == Content::Example)
     show_example();
@@ -100,11 +104,15 @@ void StaffPerformanceWindow::show_example() {
   example.id = "1";
   example.name = "admin";
   list_staff({example});
+  m_employee.sheet_name = "admin";
+  m_employee.name = "admin";
+  m_employee.job_number = "100000";
+  m_employee.hire_date = "1970-1-1";
+  show_sheet_employee();
   const std::pair<TextBox*, const char*> values[] = {
-      {m_id, "1"},                {m_sheet_name, "admin"},      {m_name, "admin"},
-      {m_job_number, "100000"},   {m_hire_date, "1970-1-1"},    {m_salary, "3000"},
-      {m_attendance, "100"},      {m_performance, "-30"},       {m_allowance, "200"},
-      {m_bonus, "0"},             {m_deductions, "-23.34"}};
+      {m_id, "1"},          {m_salary, "3000"},       {m_attendance, "100"},
+      {m_performance, "-30"}, {m_allowance, "200"}, {m_bonus, "0"},
+      {m_deductions, "-23.34"}};
   for (const auto& [box, value] : values) box->set_text(value);
 }
 
@@ -132,35 +140,42 @@ void StaffPerformanceWindow::show_staff_salary_basis() {
   const StaffMember chosen = m_staff[*position];
   PleaseWait wait(m_services.please_wait, m_services.databases);
   m_id->set_text(chosen.id);
-  m_sheet_name->set_text(chosen.name);
-  m_name->set_text(chosen.name);
-  // A row that cannot be read leaves what the boxes showed.
+  m_employee.sheet_name = chosen.name;
+  m_employee.name = chosen.name;
+  show_sheet_employee();
+  // A row that cannot be read leaves what the sheet held.
   const auto staff = staff_by_id(m_services.databases.store_db, chosen.id);
   if (!staff) return;
-  m_job_number->set_text(staff->job_number);
+  m_employee.job_number = staff->job_number;
+  m_employee.hire_date = staff->hire_date;
+  show_sheet_employee();
   m_salary->set_text(staff->salary);
-  m_hire_date->set_text(staff->hire_date);
 }
 
-void StaffPerformanceWindow::update_net_pay() {
+void StaffPerformanceWindow::show_sheet_employee() {
+  m_sheet_name->set_text(m_employee.sheet_name);
+  m_name->set_text(m_employee.name);
+  m_job_number->set_text(m_employee.job_number);
+  m_hire_date->set_text(m_employee.hire_date);
+}
+
+PayItems StaffPerformanceWindow::pay_items() const {
   PayItems items;
   for (std::size_t i = 0; i < items.size(); ++i) items[i] = m_pay[i]->text_utf8();
-  m_net_pay->set_text(net_pay(items));
+  return items;
 }
+
+void StaffPerformanceWindow::update_net_pay() { m_net_pay->set_text(net_pay(pay_items())); }
 
 void StaffPerformanceWindow::print_salary_sheet() {
   const ReentryGuard hold(m_printing);
   if (!hold) return;
   const ShopSettings settings = m_services.settings();
   if (!settings.ticket_printing_on()) return;
-  SalarySheet sheet;
+  SalarySheet sheet = m_employee;
   sheet.shop_name = settings.shop_name();
-  sheet.sheet_name = m_sheet_name->text_utf8();
-  sheet.name = m_name->text_utf8();
-  sheet.job_number = m_job_number->text_utf8();
-  sheet.hire_date = m_hire_date->text_utf8();
-  for (std::size_t i = 0; i < sheet.items.size(); ++i) sheet.items[i] = m_pay[i]->text_utf8();
-  sheet.net_pay = m_net_pay->text_utf8();
+  sheet.items = pay_items();
+  sheet.net_pay = net_pay(sheet.items);
   bool printed = start_small_ticket_job(m_printer, settings);
   if (printed) {
     for (const std::string& line : salary_sheet_lines(sheet)) print_lines(m_printer, line);

@@ -7,6 +7,7 @@
 
 #include "print_jobs.h"
 #include "staff_accounts.h"
+#include "staff_rules.h"
 
 #include <QDialog>
 
@@ -45,6 +46,10 @@ class StaffPerformanceWindow : public QDialog {
  private:
   void create_controls();
   void show_example();
+  // Writes the employee of m_employee into the boxes that show it.
+  void show_sheet_employee();
+  // The six pay items as typed, in the order of PayItems.
+  PayItems pay_items() const;
   // The employees of the list, one line each with its id and name.
   void list_staff(std::vector<StaffMember> staff);
 
@@ -54,6 +59,10 @@ class StaffPerformanceWindow : public QDialog {
   // The employees of the list's lines; each line keeps its employee's
   // position here.
   std::vector<StaffMember> m_staff;
+  // The employee the sheet is for (the header's name, name, job number and
+  // hire date) as read from the staff table, or the example's: the
+  // read-only boxes only show it and the sheet prints it.
+  SalarySheet m_employee;
   TextBox* m_salary = nullptr;       // "编辑框10"
   TextBox* m_hire_date = nullptr;    // "编辑框12"
   TextBox* m_name = nullptr;         // "编辑框11"
@@ -64,7 +73,7 @@ class StaffPerformanceWindow : public QDialog {
   TextBox* m_bonus = nullptr;        // "编辑框8"
   TextBox* m_deductions = nullptr;   // "编辑框9"
   TextBox* m_net_pay = nullptr;      // "编辑框1"
-  TextBox* m_sheet_name = nullptr;   // "编辑框2": the employee the sheet is for
+  TextBox* m_sheet_name = nullptr;   // "编辑框2": shows m_employee.sheet_name
   TextBox* m_id = nullptr;           // "id": the employee's row id
   // Base salary, attendance, performance, allowance, bonus, other
   // deductions: the boxes the net pay adds up.

@@ -32,11 +32,11 @@ DueRemindersWindow::DueRemindersWindow(ViewerServices services, QWidget* parent)
   m_list = make_reminder_list(this, {0, 0, kWidth, kHeight});
   on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_reminder(item); });
   // The day the list is of, in the corner of the list (beside the columns,
-  // so it hides no text of a row).
-  m_day = new TextBox("编辑框1", this);
-  m_day->setGeometry(kWidth - 136, kHeight - 32, 130, 26);
-  m_day->setReadOnly(true);
-  m_day->setFocusPolicy(Qt::NoFocus);
+  // so it hides no text of a row); the box only shows it.
+  auto* day = new TextBox("编辑框1", this);
+  day->setGeometry(kWidth - 136, kHeight - 32, 130, 26);
+  day->setReadOnly(true);
+  day->setFocusPolicy(Qt::NoFocus);
   m_trouble = new QLabel(this);
   m_trouble->setObjectName("连接提示");
   m_trouble->setGeometry(40, 200, kWidth - 80, 90);
@@ -47,7 +47,8 @@ DueRemindersWindow::DueRemindersWindow(ViewerServices services, QWidget* parent)
   connect_to_store();
   setWindowTitle("定时查看窗口");
   const DateTime now = m_services.clock.now();
-  m_day->set_text(reminder_date_text(now.year, now.month, now.day));
+  m_day = reminder_date_text(now.year, now.month, now.day);
+  day->set_text(m_day);
   load_due_reminders();
 }
 
@@ -73,7 +74,7 @@ void DueRemindersWindow::show_trouble(const QString& text) {
 
 void DueRemindersWindow::load_due_reminders() {
   if (!connected()) return;
-  ReminderList due = reminders_due_on(m_db.get(), m_day->text_utf8());
+  ReminderList due = reminders_due_on(m_db.get(), m_day);
   if (!due) {
     show_trouble("读取今天的提醒失败，请检查数据库连接！");
     return;

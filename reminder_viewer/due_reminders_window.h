@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 class QLabel;
@@ -24,7 +25,6 @@ namespace kasvel {
 
 class Clock;
 class MessageBox;
-class TextBox;
 class WindowOpener;
 
 // What the viewer needs of the desktop and where its files are.
@@ -41,8 +41,8 @@ class DueRemindersWindow : public QWidget {
  public:
   explicit DueRemindersWindow(ViewerServices services, QWidget* parent = nullptr);
 
-  // Reads the reminders due on the day of "编辑框1"; when that fails the
-  // list stays as it was and the window says so.
+  // Reads the reminders due on the window's day, which "编辑框1" shows;
+  // when that fails the list stays as it was and the window says so.
   void load_due_reminders();
   // The double click: the sheet of the reminder of that row; beside the
   // rows, a warning.
@@ -58,7 +58,7 @@ class DueRemindersWindow : public QWidget {
   DbSlot m_db;  // the viewer's one connection
   std::vector<Reminder> m_shown;  // row by row
   QTreeWidget* m_list = nullptr;
-  TextBox* m_day = nullptr;     // "编辑框1"
+  std::string m_day;  // the day the window was made, as the reminders store it
   QLabel* m_trouble = nullptr;  // "连接提示"
 };
 

@@ -77,9 +77,11 @@ void SalesListWindow::create_common_controls(const SalesListLook& look) {
 }
 
 void SalesListWindow::show_sales(SalesList list) {
-  m_count->setText(QString::number(list.orders.rows()) + " 单");
+  m_count_text = std::to_string(list.orders.rows()) + " 单";
   // Without orders the amount is left out, not written as 0.
-  m_amount->setText(list.orders.empty() ? QString(" 元") : money(list.amount));
+  m_amount_text = list.orders.empty() ? std::string(" 元") : money(list.amount).toStdString();
+  m_count->setText(QString::fromStdString(m_count_text));
+  m_amount->setText(QString::fromStdString(m_amount_text));
   for (std::size_t k = 0; k < kPaymentKindCount; ++k) m_totals[k]->setText(money(list.totals[k]));
   m_model->set_table(std::make_shared<const TextTable>(std::move(list.orders)));
 }
@@ -91,8 +93,8 @@ std::shared_ptr<const TextTable> SalesListWindow::shown_orders() const {
   return std::make_shared<const TextTable>(kSalesListColumns);
 }
 
-std::string SalesListWindow::order_count_text() const { return m_count->text().toStdString(); }
-std::string SalesListWindow::amount_text() const { return m_amount->text().toStdString(); }
+std::string SalesListWindow::order_count_text() const { return m_count_text; }
+std::string SalesListWindow::amount_text() const { return m_amount_text; }
 
 void SalesListWindow::add_export_buttons(const QRect& place, ExportNotice notice) {
   connect_clicks(this, make_report_buttons(this, "按钮2", "图形按钮2", "导出到excel", place),

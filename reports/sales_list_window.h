@@ -51,7 +51,7 @@ class SalesListWindow : public QDialog {
   void copy_selected_order() const;
 
   // What the window shows: the listed orders (a sales list's columns), and
-  // the texts of the count and amount boxes.
+  // the count and amount as made for the two boxes, which only show them.
   std::shared_ptr<const TextTable> shown_orders() const;
   std::string order_count_text() const;
   std::string amount_text() const;
@@ -76,6 +76,8 @@ class SalesListWindow : public QDialog {
   QTableView* m_list = nullptr;
   QLineEdit* m_count = nullptr;
   QLineEdit* m_amount = nullptr;
+  std::string m_count_text;   // "3 单"; "" before the first list
+  std::string m_amount_text;  // "55.5 元", " 元" without orders
   std::vector<QLabel*> m_totals;  // by PaymentKind
   QMenu* m_menu = nullptr;
 };

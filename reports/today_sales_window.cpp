@@ -30,13 +30,16 @@ const SalesListLook kTodayLook{
 }  // namespace
 
 TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
-    : SalesListWindow(services, kTodayLook, parent), m_print_unit(services.printer) {
-  // The day the list is of, set once: the list is not refreshed.
-  m_day = new QLineEdit(QString::fromStdString(today_text(services.clock.now())), this);
-  m_day->setObjectName("编辑框3");
-  m_day->setGeometry(640, 12, 150, 32);
-  m_day->setReadOnly(true);
-  m_day->setAlignment(Qt::AlignCenter);
+    : SalesListWindow(services, kTodayLook, parent),
+      m_day(today_text(services.clock.now())),
+      m_print_unit(services.printer) {
+  // The day the list is of, set once (the list is not refreshed); the box
+  // only shows it.
+  auto* day = new QLineEdit(QString::fromStdString(m_day), this);
+  day->setObjectName("编辑框3");
+  day->setGeometry(640, 12, 150, 32);
+  day->setReadOnly(true);
+  day->setAlignment(Qt::AlignCenter);
 
   // An item without an action, kept where the shop knows it.
   list_menu()->addAction("取消跨境信息")->setObjectName("取消跨境信息");
@@ -55,7 +58,7 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
 
 void TodaySalesWindow::list_todays_sales() {
   PleaseWait wait(m_services.please_wait, m_services.databases);
-  show_sales(sales_of_day(m_services.databases.store_db, m_day->text().toStdString(), true));
+  show_sales(sales_of_day(m_services.databases.store_db, m_day, true));
 }
 
 void TodaySalesWindow::print_today_sales() {

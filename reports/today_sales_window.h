@@ -5,8 +5,9 @@
 #include "print_jobs.h"
 #include "sales_list_window.h"
 
+#include <string>
+
 class QCheckBox;
-class QLineEdit;
 
 namespace kasvel {
 
@@ -14,8 +15,8 @@ class TodaySalesWindow : public SalesListWindow {
  public:
   explicit TodaySalesWindow(Services& services, QWidget* parent = nullptr);
 
-  // Lists the orders of the day of "编辑框3"; the window does it once, as it
-  // opens.
+  // Lists the orders of the window's day, which "编辑框3" shows; the window
+  // does it once, as it opens.
   void list_todays_sales();
 
   // Two tickets, every order and then the figures alone; only while "打印销售
@@ -25,7 +26,7 @@ class TodaySalesWindow : public SalesListWindow {
  private:
   void print_ticket(const std::vector<std::string>& lines);
 
-  QLineEdit* m_day = nullptr;
+  std::string m_day;  // the day the window opened on, as the query takes it
   QCheckBox* m_print_products = nullptr;
   PrintUnit m_print_unit;
 };

@@ -159,10 +159,10 @@ bool WaybillWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WaybillWindow::select_waybill_style() {
-  const QString chosen = m_style->currentText();
-  for (std::size_t k = 0; k < kWaybillCarriers.size(); ++k)
-    if (chosen == QString::fromUtf8(kWaybillCarriers[k]))
-      m_state.background = carrier_waybill_picture(static_cast<int>(k));
+  // The entries stand in the order of kWaybillCarriers: the one chosen is
+  // found by its index, whatever its caption says.
+  const int chosen = m_style->currentIndex();
+  if (chosen >= 0) m_state.background = carrier_waybill_picture(chosen);
   redraw_waybill_board();
 }
 

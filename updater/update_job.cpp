@@ -14,13 +14,11 @@ namespace {
 constexpr std::int64_t kMaxAddressBytes = 4096;
 constexpr std::int64_t kMaxSignatureBytes = 1024;
 
-const char* kRetryCaption = "更新失败，请重新更新！";
-const char* kManualCaption = "解压失败，请手动更新！";
-
-UpdateOutcome failed(std::string message, const char* caption = kRetryCaption) {
+UpdateOutcome failed(std::string message,
+                     UpdateOutcome::Remedy remedy = UpdateOutcome::Remedy::TryAgain) {
   UpdateOutcome out;
   out.message = std::move(message);
-  out.caption = caption;
+  out.remedy = remedy;
   return out;
 }
 
@@ -115,7 +113,7 @@ UpdateOutcome run_update(const UpdateJob& job, Processes& processes,
   // Everything that can be known before the till is ended: a till ended
   // for an update that cannot go in costs the shop its sales meanwhile.
   if (UnpackResult check = check_update_fits(archive, job.run_dir); !check.ok)
-    return failed(check.error, kManualCaption);
+    return failed(check.error, UpdateOutcome::Remedy::ByHand);
   if (cancel) return cancelled();
 
   if (!end_program(processes, job.run_dir / "kasvel", job.end_grace_ms))
@@ -125,7 +123,7 @@ UpdateOutcome run_update(const UpdateJob& job, Processes& processes,
   const UnpackResult unpacked = unpack_update(archive, job.run_dir);
   if (!unpacked.ok) {
     // Nothing of the new release stayed: the old till goes on.
-    UpdateOutcome out = failed(unpacked.error + "，已恢复原来的程序", kManualCaption);
+    UpdateOutcome out = failed(unpacked.error + "，已恢复原来的程序", UpdateOutcome::Remedy::ByHand);
     out.restart_old_till = true;
     return out;
   }

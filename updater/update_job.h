@@ -35,9 +35,13 @@ QString signature_address(const QString& archive_address);
 
 struct UpdateOutcome {
   enum class Result { Installed, Failed, Cancelled };
+  // What is left to the shop after a failure: trying again (a download or
+  // a check that may go through next time), or updating by hand (the
+  // archive itself cannot go into the run directory).
+  enum class Remedy { TryAgain, ByHand };
   Result result = Result::Failed;
+  Remedy remedy = Remedy::TryAgain;
   std::string message;  // for a message box ("" for none)
-  std::string caption;  // for the update button after a failure
   // The till was ended for the update, which then failed with the old
   // release in place: the old till is to be started again.
   bool restart_old_till = false;

@@ -227,11 +227,12 @@ void UpdaterWindow::finish_update() {
       m_update->setText("解压完成，正在运行主程序...");
       QTimer::singleShot(m_restart_delay_ms, this, &UpdaterWindow::restart_program);
       break;
-    case UpdateOutcome::Result::Failed:
-      m_update->setText(qs(outcome.caption));
+    case UpdateOutcome::Result::Failed: {
       // A download that can be tried again may be; an archive that does not
       // unpack needs the maker or the backup download.
-      m_update->setEnabled(outcome.caption != "解压失败，请手动更新！");
+      const bool again = outcome.remedy == UpdateOutcome::Remedy::TryAgain;
+      m_update->setText(again ? "更新失败，请重新更新！" : "解压失败，请手动更新！");
+      m_update->setEnabled(again);
       m_cancel->show();
       m_backup->show();
       // The till ended for the update runs again on the old release.
@@ -239,6 +240,7 @@ void UpdaterWindow::finish_update() {
         m_services.processes.start_detached((m_run_dir / "kasvel").string(), {});
       if (!outcome.message.empty()) m_services.messages.tell(outcome.message);
       break;
+    }
   }
   emit update_finished();
 }

@@ -76,7 +76,7 @@ void ReminderSheet::create_controls() {
   };
   const SheetBox below[] = {
       {"编辑框9", "会员卡号：", false, &m_card},
-      {"编辑框6", "会员名：", false, &m_member_name},
+      {"编辑框6", "会员名：", false, &m_member_name_box},
       {"编辑框7", "会员电话：", false, &m_phone},
       {"编辑框8", "会员地址：", false, &m_address},
   };
@@ -118,8 +118,10 @@ void ReminderSheet::show_reminder_order_lines() {
     for (const SaleLine& l : *lines) goods += qs(l.name + "   商品数量：" + l.quantity + "\n\n");
     m_goods->setPlainText(goods);
     if (!lines->empty()) {
-      m_member_name->set_text(lines->back().member_name);
-      m_card->set_text(lines->back().card);
+      m_member_name = lines->back().member_name;
+      m_member_card = lines->back().card;
+      m_member_name_box->set_text(m_member_name);
+      m_card->set_text(m_member_card);
     }
   }
   show_reminder_member_contact();
@@ -127,7 +129,7 @@ void ReminderSheet::show_reminder_order_lines() {
 
 void ReminderSheet::show_reminder_member_contact() {
   // An empty card (a sale without a member) is nobody's.
-  const MemberLookup found = find_member_by_card(m_database.get(), m_card->text_utf8());
+  const MemberLookup found = find_member_by_card(m_database.get(), m_member_card);
   if (found.found != Found::Yes) return;
   m_phone->set_text(found.member.phone);
   m_address->set_text(found.member.address);
@@ -137,7 +139,7 @@ void ReminderSheet::lock_or_unlock_reminder() {
   const ReentryGuard hold(m_saving);
   if (!hold) return;
   if (m_lock->isChecked()) {
-    const std::string question = "您确定锁定[" + m_member_name->text_utf8() + "]提醒单吗？";
+    const std::string question = "您确定锁定[" + m_member_name + "]提醒单吗？";
     if (m_messages.ask(question, kNoticeTitle, Buttons::YesNo, Icon::Question) == answer::kYes) {
       save_state(true);
       return;

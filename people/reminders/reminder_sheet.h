@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <string>
+
 class QCheckBox;
 class QPlainTextEdit;
 
@@ -33,8 +35,8 @@ class ReminderSheet : public QDialog {
   ReminderSheet(DbSlot& database, MessageBox& messages, const Reminder& reminder,
                 QWidget* parent = nullptr);
 
-  // The lines of the reminder's order into "编辑框5", the member's name and
-  // card (of the last line) into "编辑框6" and "编辑框9".
+  // The lines of the reminder's order into "编辑框5"; the member's name and
+  // card (of the last line), which "编辑框6" and "编辑框9" show.
   void show_reminder_order_lines();
   // The phone and address of the member with that card.
   void show_reminder_member_contact();
@@ -63,7 +65,11 @@ class ReminderSheet : public QDialog {
   TextBox* m_start = nullptr;        // "编辑框1"
   TextBox* m_due = nullptr;          // "编辑框2"
   TextBox* m_order = nullptr;        // "编辑框3"
-  TextBox* m_member_name = nullptr;  // "编辑框6"
+  // The member of the order's last line, as read: the question and the
+  // look-up take them, the boxes only show them.
+  std::string m_member_name;
+  std::string m_member_card;
+  TextBox* m_member_name_box = nullptr;  // "编辑框6"
   TextBox* m_card = nullptr;         // "编辑框9"
   TextBox* m_phone = nullptr;        // "编辑框7"
   TextBox* m_address = nullptr;      // "编辑框8"

@@ -263,6 +263,32 @@ TEST_F(SettingsWindowTest, ATextViruIniCannotHoldIsNotReportedAsSaved) {
   EXPECT_EQ(read("Name"), "好邻居超市");
 }
 
+// The boxes beyond the window's and the page's edges only show what the
+// window keeps: the payment code files chosen or stored, and the
+// synchronisation account as stored. Texts written there are not saved.
+TEST_F(SettingsWindowTest, SavesWhatTheBoxesOutOfSightShowNotWhatTheyHold) {
+  write_all_keys();
+  auto w = open();
+  const std::string file = (tdb.run_dir() / "alipay.jpg").string();
+  tsv.files.answers = {file};
+  find<QPushButton>(*w, "超级按钮EX3")->click();
+  struct Case {
+    const char* box;
+    const char* key;
+    std::string saved;
+  };
+  const Case kCases[] = {{"编辑框1", "Alipay two-dimensional code", file},
+                         {"编辑框2", "Micro channel two-dimensional code", "wx.jpg"},
+                         {"同步帐号", "TBZH", "sync01"},
+                         {"同步密码", "TBMM", "s3cret"}};
+  for (const Case& c : kCases) find<TextBox>(*w, c.box)->set_text("written");
+  find<QPushButton>(*w, "超级按钮EX1")->click();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.box);
+    EXPECT_EQ(read(c.key), c.saved);
+  }
+}
+
 TEST_F(SettingsWindowTest, PicturesLinksAndTheRunDirectory) {
   write_all_keys();
   QImage qr(40, 40, QImage::Format_RGB32);

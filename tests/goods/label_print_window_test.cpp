@@ -359,6 +359,29 @@ TEST_F(LabelPrintTest, ARowPrintsItsOwnGoodsWhateverItsCellsShow) {
   EXPECT_EQ(decoded_jobs(), (std::vector<std::string>{"111", "111"}));
 }
 
+// The caption beside the phone box only shows the phone line's start: a
+// caption written otherwise leaves the printed line as it is.
+TEST_F(LabelPrintTest, ThePhoneLineIsTheWindowsOwnWhateverItsCaptionShows) {
+  const std::string a = add_local("111", "毛巾");
+  open();
+  choose_logo();
+  QLabel* caption = nullptr;
+  for (QLabel* label : window->findChildren<QLabel*>())
+    if (label->text() == "客服热线：") caption = label;
+  ASSERT_NE(caption, nullptr);
+  caption->setText("电话：");
+  std::string phone_line;
+  printer.on_start = [&] {
+    auto* label_template = window->findChild<QDialog*>("LabelTemplateWindow");
+    if (label_template) phone_line = label_template->findChild<QLabel*>("透明标签1")->text().toStdString();
+    return true;
+  };
+  tick(a);
+  click("图形按钮1");
+  ASSERT_EQ(jobs().size(), 1u);
+  EXPECT_EQ(phone_line, "客服热线：400-800-1234");
+}
+
 TEST_F(LabelPrintTest, AQrPictureLoadedByHandGoesOnEveryLabelOfTheRun) {
   const std::string a = add_local("111", "毛巾");
   const std::string b = add_local("222", "牙刷");

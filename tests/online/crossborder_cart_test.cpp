@@ -201,8 +201,6 @@ TEST(CrossBorderTiles, PagesStepBetweenTheEnds) {
 
 TEST(CrossBorderTiles, TileTextsCarryTheIdAndThePrice) {
   EXPECT_EQ(tile_text(kMilk), "12#*#奶粉\r\n售价：89.00元");
-  EXPECT_EQ(tile_goods_id(tile_text(kMilk)), "12");
-  EXPECT_EQ(tile_goods_id("正在获取ID号以及数据,请稍等..."), "");
   EXPECT_EQ(picture_address("http://shop", "images/12.jpg"), "http://shop/images/12.jpg");
   EXPECT_EQ(picture_address("", "images/12.jpg"), "/images/12.jpg");
 }

@@ -314,6 +314,45 @@ TEST_F(CrossBorderPanelTest, TilesPutGoodsIntoTheCart) {
   EXPECT_EQ(label("透明标签18"), order);  // the same order all along
 }
 
+// A tile and a category entry only show what they stand for: a text
+// written over them still picks the goods and the category shown.
+TEST_F(CrossBorderPanelTest, TilesAndCategoriesActOnWhatTheyStandForNotOnTheirText) {
+  add_category(1, "奶粉");
+  add_category(2, "洗护");
+  add_goods("奶粉", "1", "1", 89);
+  add_goods("香皂", "1", "2", 5);
+  turn_on();
+
+  struct Case {
+    const char* what;
+    const char* text;     // the tile text written over
+    const char* written;  // what is written there
+    const char* clicked;  // the tile's part clicked
+    const char* asked;    // the id the question names
+  };
+  const Case kCases[] = {
+      {"another goods' text", "透1", "2#*#香皂\r\n售价：5元", "透1", "1"},
+      {"the text emptied", "透2", "", "图片框9", "2"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.messages.script({answer::kNo});
+    find<QLabel>(c.text)->setText(QString::fromUtf8(c.written));
+    QTest::mouseClick(find<QLabel>(c.clicked), Qt::LeftButton);
+    EXPECT_EQ(tsv.messages.last_text(), std::string("确定将产品ID [") + c.asked + "] 加入到购物车吗？");
+  }
+  tsv.messages.script({answer::kYes});
+  QTest::mouseClick(find<QLabel>("透1"), Qt::LeftButton);
+  EXPECT_EQ(cart_lines(), (std::vector<std::vector<std::string>>{{"1", "奶粉", "1", "89", "89", "SN1"}}));
+
+  // The second category, its caption worded as the first's: its own goods.
+  auto* categories = find<QComboBox>("跨境分级目录");
+  ASSERT_EQ(categories->count(), 2);
+  categories->setItemText(1, "1@奶粉");
+  drawn_after([&] { categories->activated(1); });
+  EXPECT_EQ(tile_ids(), (std::vector<std::string>{"2", "", "", "", ""}));
+}
+
 TEST_F(CrossBorderPanelTest, ScansAddOnlyTheGoodsOfAnExactId) {
   add_goods("奶粉", "1", "1", 89);
   add_goods("香皂", "0", "1", 5);

@@ -122,6 +122,29 @@ TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
   }
 }
 
+// The mode list's entries keep the look-up they choose: captions worded
+// otherwise still find by phone and by ID-card number.
+TEST_F(MemberServiceWindowTest, TheModeFoundByItsEntryNotByItsCaption) {
+  add_member("8001", "王芳", "50", "7", "13900000001", "110101");
+  add_member("8002", "李四", "60", "8", "13900000002", "110102");
+  auto w = open();
+  auto* modes = find<QComboBox>(*w, "组合框1");
+  for (int i = 0; i < modes->count(); ++i) modes->setItemText(i, QString("方式%1").arg(i + 1));
+  struct Case {
+    int mode;
+    const char* text;
+    const char* card_shown;
+  };
+  const Case kCases[] = {{1, "13900000002", "8002"}, {2, "110101", "8001"}, {0, "8002", "8002"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    modes->setCurrentIndex(c.mode);
+    box(*w, "编辑框1")->set_text(c.text);
+    click(*w, "图形按钮15");
+    EXPECT_EQ(text(*w, "编辑框2"), c.card_shown);
+  }
+}
+
 TEST_F(MemberServiceWindowTest, HoldsTheMemberItShowsAsRead) {
   const std::string id = add_member("8001", "王芳", "50.50", "7.0", "139", "110101");
   add_member("", "无卡", "1", "1", "13900000009");

@@ -6,6 +6,7 @@
 #include "list_rows.h"
 #include "member_windows.h"
 #include "reminder_list_window.h"
+#include "reminder_sheet.h"
 #include "sale_reminder_dates.h"
 #include "people_window_names.h"
 
@@ -142,6 +143,35 @@ TEST_F(ReminderWindowsTest, TheSheetShowsTheOrderAndHowToReachTheMember) {
   }
 }
 
+// The member's boxes only show the member of the order: a card or name
+// written there neither finds another member nor is named in the question.
+TEST_F(ReminderWindowsTest, TheSheetTakesTheOrdersMemberNotWhatItsBoxesShow) {
+  add_member("8001", "王芳", "50", "7", "13900001111");
+  add_member("8002", "李四", "50", "7", "13700002222");
+  sell("A100", "8001", "王芳", "可乐", "2");
+  remind("2016年8月1日", "2016年8月11日", "A100");
+  tsv.messages.script({answer::kNo});
+  std::string phone;
+  tsv.opener.on_open = [&](QDialog& d) {
+    if (d.objectName() == "ReminderListWindow") {
+      double_click_row(d, 0);
+      return;
+    }
+    box(d, "编辑框6")->set_text("李四");
+    box(d, "编辑框9")->set_text("8002");
+    auto* sheet = dynamic_cast<ReminderSheet*>(&d);
+    ASSERT_NE(sheet, nullptr);
+    sheet->show_reminder_member_contact();
+    phone = text(d, "编辑框7");
+    lock_box(d)->setChecked(true);
+    click(d, "图形按钮1");
+  };
+  ASSERT_TRUE(tsv.windows.open(people_names::kReminderListWindow, nullptr));
+  EXPECT_EQ(phone, "13900001111");
+  ASSERT_FALSE(tsv.messages.shown.empty());
+  EXPECT_EQ(tsv.messages.shown[0].text, "您确定锁定[王芳]提醒单吗？");
+}
+
 TEST_F(ReminderWindowsTest, SavingLocksOrUnlocksTheRowShownAndReloadsTheList) {
   struct Case {
     const char* name;
@@ -259,6 +289,8 @@ TEST_F(ReminderWindowsTest, TheDateWindowGivesThePaymentBothDatesOrNone) {
     tsv.opener.on_open = [&](QDialog& d) {
       caption = d.windowTitle().toStdString();
       for (const char* name : {"编辑框1", "编辑框2", "编辑框3", "编辑框4"}) boxes[name] = text(d, name);
+      // "编辑框4" only shows the sale's order: the question names the sale's.
+      box(d, "编辑框4")->set_text("A999");
       box(d, "编辑框2")->set_text("2016年8月10日");
       boxes["days after"] = text(d, "编辑框3");
       click(d, c.button);

@@ -449,6 +449,27 @@ TEST_F(StaffWindowsTest, TheSalaryWindowTakesTheEmployeeOfTheLineNotItsText) {
             first + "|张三|张三|100200|3000");
 }
 
+// The employee's boxes and the net pay only show what the window read and
+// summed: texts written there are not printed.
+TEST_F(StaffWindowsTest, TheSalarySheetPrintsTheEmployeeAsReadNotWhatTheBoxesShow) {
+  add_staff("张三");
+  ShopSettings settings(tdb.run_dir());
+  settings.set_ticket_printing("真");
+  StaffPerformanceWindow w(tsv.services);
+  w.show();
+  list(w)->setCurrentItem(list(w)->topLevelItem(0));
+  w.show_staff_salary_basis();
+  for (const char* name : {"编辑框2", "编辑框11", "编辑框13", "编辑框12", "编辑框1"})
+    box(w, name)->set_text("李四");
+  click(w, "图形按钮15");
+  ASSERT_EQ(tsv.printer.jobs.size(), 1u);
+  const std::vector<std::string> printed = tsv.printer.jobs[0].texts();
+  ASSERT_GE(printed.size(), 12u);
+  EXPECT_EQ((std::vector<std::string>{printed[0], printed[2], printed[3], printed[4], printed[11]}),
+            (std::vector<std::string>{"   好邻居-张三工资单", "入职时间：2016-01-02", "姓名：张三",
+                                      "工号：100200", "实获工资：3000元"}));
+}
+
 TEST_F(StaffWindowsTest, TheSalaryWindowComputesAndPrintsTheSheet) {
   const std::string id = add_staff("张三");
   ShopSettings settings(tdb.run_dir());

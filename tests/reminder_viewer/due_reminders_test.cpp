@@ -147,6 +147,19 @@ TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
   EXPECT_EQ(trouble(*w), "");
 }
 
+// "编辑框1" only shows the day: a list read again (after a lock) is of the
+// window's day whatever the box holds.
+TEST_F(DueRemindersTest, TheListIsReadForTheWindowsDayNotForItsBox) {
+  remind("2016年8月1日", "2016年8月11日", "A100");
+  remind("2016年8月1日", "2016年8月12日", "C300");
+  auto w = open();
+  w->findChild<TextBox*>("编辑框1")->set_text("2016年8月12日");
+  w->load_due_reminders();
+  const ListRows rows = list_rows(*w);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0][3], "A100");
+}
+
 TEST_F(DueRemindersTest, ADoubleClickBesideTheRowsWarnsAndOpensNothing) {
   remind("2016年8月1日", "2016年8月11日", "A100");
   auto w = open();

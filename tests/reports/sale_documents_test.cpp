@@ -509,6 +509,19 @@ TEST_F(WaybillTest, AClickAt400By200PrintsAtTheBoardsPaperPositionPlusTheMargins
   EXPECT_FALSE(state.background.isNull());
 }
 
+// The carrier list's entries stand in the carriers' order: captions worded
+// otherwise still give each its own blank waybill.
+TEST_F(WaybillTest, TheCarrierIsChosenByItsEntryNotByItsCaption) {
+  WaybillWindow w(tsv.services, state);
+  auto* styles = child<QComboBox>(w, "组合框");
+  for (int k = 0; k < styles->count(); ++k) styles->setItemText(k, QString("样式%1").arg(k + 1));
+  for (int k : {3, 1}) {
+    SCOPED_TRACE(k);
+    styles->setCurrentIndex(k);
+    EXPECT_TRUE(state.background == carrier_waybill_picture(k));
+  }
+}
+
 TEST_F(WaybillTest, LayoutFilesRoundTripInGbkAndASmallerSaveLeavesNoStaleFields) {
   WaybillWindow w(tsv.services, state);
   state.fields = {{400, 195, "张三"}, {12, 30, "幸福路 1 号"}, {0, 480, "易碎"}};

@@ -247,6 +247,30 @@ TEST_F(SalesWindowsTest, TodaysSalesPrintTwoTicketsOnlyWhenTickedAndPrintingIsOn
   EXPECT_EQ(tsv.printer.jobs.size(), 4u);
 }
 
+// The day, the count and the amount are the window's own: its boxes only
+// show them, so a text written there changes neither the list nor the
+// tickets.
+TEST_F(SalesWindowsTest, TodaysSalesListAndPrintTheirOwnDayAndFiguresWhateverTheBoxesShow) {
+  add({{.order = "A", .amount = "30"}, {.order = "Y", .amount = "8", .time = "2016-08-10 12:00:00"}});
+  const ShopSettings settings = tsv.services.settings();
+  settings.set_ticket_printer("TicketPrinter");
+  settings.set_ticket_printing("真");
+  TodaySalesWindow w(tsv.services);
+  w.findChild<QLineEdit*>("编辑框3")->setText("2016-08-10");
+  w.list_todays_sales();
+  EXPECT_EQ(rows(w, {0}), std::vector<QString>{"A"});
+
+  w.findChild<QLineEdit*>("编辑框1")->setText("7 单");
+  w.findChild<QLineEdit*>("编辑框2")->setText("1 元");
+  w.findChild<QCheckBox*>("选择框1")->setChecked(true);
+  click(w, "图形按钮1");
+  ASSERT_EQ(tsv.printer.jobs.size(), 2u);
+  const std::vector<std::string> summary = tsv.printer.jobs[1].texts();
+  ASSERT_GE(summary.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(summary.begin() + 3, summary.begin() + 5),
+            (std::vector<std::string>{"当日销售单数：1 单", "当日销售金额：30 元"}));
+}
+
 TEST_F(SalesWindowsTest, TodaysSalesExportFourColumnsAndCopyTheChosenOrder) {
   add({{.order = "007", .amount = "30", .id_number = "110101"},
        {.order = "K", .amount = "25.5 元", .payment = "跨境线上微信付款"}});

@@ -213,52 +213,53 @@ TEST_F(UpdaterWindowTest, AFailedUpdateIsShownAndLeavesTheTillRunning) {
     std::function<void()> arrange;
     const char* message;
     const char* caption;
+    bool again;  // the update button may be pressed again
     bool partial_kept;
   };
   const std::vector<Case> kCases = {
       {"archive not found",
        [&] { server.files.remove("/release/kasvel.zip"); },
-       "不能打开该URL!", "更新失败，请重新更新！", true},
+       "不能打开该URL!", "更新失败，请重新更新！", true, true},
       {"no address",
        [&] { server.files["/xiazai.txt"].body = "  \r\n"; },
-       "不能打开该URL!", "更新失败，请重新更新！", false},
+       "不能打开该URL!", "更新失败，请重新更新！", true, false},
       {"connection cut",
        [&] { server.files["/release/kasvel.zip"].cut_after = 60; },
-       "读文件出错!", "更新失败，请重新更新！", true},
+       "读文件出错!", "更新失败，请重新更新！", true, true},
       {"signed by someone else",
        [&] {
          server.files["/release/kasvel.zip.sig"].body =
              QByteArray::fromStdString(stranger.sign(archive));
        },
-       "更新包签名无效，已拒绝安装！", "更新失败，请重新更新！", false},
+       "更新包签名无效，已拒绝安装！", "更新失败，请重新更新！", true, false},
       {"archive changed after signing",
        [&] { server.files["/release/kasvel.zip"].body[40] ^= 1; },
-       "更新包签名无效，已拒绝安装！", "更新失败，请重新更新！", false},
+       "更新包签名无效，已拒绝安装！", "更新失败，请重新更新！", true, false},
       {"no signature",
        [&] { server.files.remove("/release/kasvel.zip.sig"); },
-       "无法获取更新包的签名，请稍后再试！", "更新失败，请重新更新！", true},
+       "无法获取更新包的签名，请稍后再试！", "更新失败，请重新更新！", true, true},
       {"no public key",
        [&] { ShopSettings(run).set_update_public_key(""); },
-       "没有设置有效的更新公钥，无法校验更新包，请手动更新！", "更新失败，请重新更新！", false},
+       "没有设置有效的更新公钥，无法校验更新包，请手动更新！", "更新失败，请重新更新！", true, false},
       {"signed, but leaves the run directory",
        [&] { release({{"kasvel", "new"}, {"../evil", "x"}}); },
-       "更新包中的文件名不安全：../evil", "解压失败，请手动更新！", false},
+       "更新包中的文件名不安全：../evil", "解压失败，请手动更新！", false, false},
       {"signed, but holds a link",
        [&] { release({{"kasvel", "new"}, {"lib", "/etc", 0120777}}); },
-       "更新包含有链接或特殊文件：lib", "解压失败，请手动更新！", false},
+       "更新包含有链接或特殊文件：lib", "解压失败，请手动更新！", false, false},
       // Releases that cannot go into the run directory as it is: refused
       // before the till is ended.
       {"a folder where the till is a file", [&] { release({{"kasvel/inner", "x"}}); },
-       "运行目录中已有同名文件，无法放入文件夹：kasvel", "解压失败，请手动更新！", false},
+       "运行目录中已有同名文件，无法放入文件夹：kasvel", "解压失败，请手动更新！", false, false},
       {"a file where a folder is",
        [&] {
          fs::create_directories(run / "docs");
          release({{"kasvel", "new"}, {"docs", "x"}});
        },
-       "运行目录中已有同名文件夹，无法放入文件：docs", "解压失败，请手动更新！", false},
+       "运行目录中已有同名文件夹，无法放入文件：docs", "解压失败，请手动更新！", false, false},
       {"a file and a folder of one name",
        [&] { release({{"tools", "x"}, {"tools/setup", "y"}}); },
-       "更新包中的文件与文件夹同名：tools", "解压失败，请手动更新！", false},
+       "更新包中的文件与文件夹同名：tools", "解压失败，请手动更新！", false, false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -269,6 +270,7 @@ TEST_F(UpdaterWindowTest, AFailedUpdateIsShownAndLeavesTheTillRunning) {
     ASSERT_EQ(messages.shown.size(), 1u);
     EXPECT_EQ(messages.shown[0].text, c.message);
     EXPECT_EQ(button("按钮EX1")->text(), c.caption);
+    EXPECT_EQ(button("按钮EX1")->isEnabled(), c.again);
     EXPECT_TRUE(button("按钮EX3")->isVisible());
     EXPECT_TRUE(processes.ended.empty());
     EXPECT_TRUE(processes.started.empty());
@@ -291,6 +293,8 @@ TEST_F(UpdaterWindowTest, AFailureAfterTheTillEndedPutsTheOldReleaseBackAndStart
   update();
   ASSERT_EQ(messages.shown.size(), 1u);
   EXPECT_EQ(messages.shown[0].text, "无法替换文件：" + (run / "zzz.txt").string() + "，已恢复原来的程序");
+  EXPECT_EQ(button("按钮EX1")->text(), "解压失败，请手动更新！");
+  EXPECT_FALSE(button("按钮EX1")->isEnabled());
   // The old release whole, nothing of the new one.
   EXPECT_EQ(read_bytes(run / "kasvel"), "the old till");
   EXPECT_EQ(test::tree(run), (std::vector<std::string>{"kasvel", "kasvel.zip", "renewo.txt",
