@@ -134,7 +134,7 @@ std::vector<std::size_t> statement_starts(const std::string& literal) {
 // ("update " + table + " set …", " values ", " join ").
 std::string first_statement(const std::string& code) {
   static const std::regex statement(
-      R"rx(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s|replace\s+into\s)rx"
+      R"rx(select\s|insert\s+into\s|update\s+[\w`.]+\s+set\s|delete\s+from\s|replace\s+into\s)rx"
       R"rx(|set\s+(?:names|@|session|global|autocommit|transaction)|show\s|kill\s)rx"
       R"rx(|start\s+transaction|begin\b|commit\b|rollback\b|truncate\s|create\s|drop\s|alter\s)rx"
       R"rx(|lock\s+tables|unlock\s+tables|call\s|savepoint\s|where\s|from\s|order\s+by\s)rx"
@@ -187,6 +187,7 @@ TEST(SqlPlacement, TheCheckCatchesStatementsWhereverALiteralHoldsThem) {
       {"const char* q = u8R\"(id=1\nrollback)\";", true},
       // Clause words the code pastes names and lists around.
       {R"c(std::string sql = "update " + table + " set " + assignments;)c", true},
+      {R"c(const char* q = "update `kasvel_store`.spxx set sl=0";)c", true},
       {R"c(sql.append(table).append(" set ").append(assignments);)c", true},
       {R"c(sql += " set jhl2=" + sql_text(price);)c", true},
       {R"c(sql += " SET `jhl2` = 0";)c", true},
