@@ -21,11 +21,13 @@ namespace fs = std::filesystem;
 
 // The part of the program a file belongs to: its top folder, and for a
 // subsystem the folder below that when it is a part of its own (data/,
-// till/, reminders/, sale_documents/, browser/, pinyin_gen/).
+// till/, reminders/, sale_documents/, browser/, pinyin_gen/). The core (with
+// its UI kit) and the base (with its statements in data/) are one part each.
 std::string part_of(const fs::path& relative) {
   std::vector<std::string> parts;
   for (const auto& p : relative) parts.push_back(p.string());
-  if (parts.size() > 2 && parts[0] != "core") return parts[0] + "/" + parts[1];
+  const bool one_part = parts[0] == "core" || parts[0] == "base";
+  if (parts.size() > 2 && !one_part) return parts[0] + "/" + parts[1];
   return parts[0];
 }
 

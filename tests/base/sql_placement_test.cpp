@@ -1,9 +1,10 @@
 // Statements live in the data modules: the data/ folder of their table's
-// subsystem (and the connection layer, base/database.cpp), whole statements
-// (SET and SHOW, transactions, KILL included) and the fragments they are
-// put together from. A window, a rule or anything else that spells out SQL
-// fails here, so that a newcomer finds every statement on a table in one
-// place.
+// subsystem, and the connection layer (base/database.cpp, the connection's
+// own statements, and base/data/, the routines that put statements
+// together for any table). Whole statements (SET and SHOW, transactions,
+// KILL included) and the fragments they are put together from. A window, a
+// rule or anything else that spells out SQL fails here, so that a newcomer
+// finds every statement on a table in one place.
 
 #include <gtest/gtest.h>
 
@@ -95,13 +96,14 @@ std::vector<std::string> string_literals(const std::string& code) {
 }
 
 // Where a statement, or a fragment of one, may begin in a literal: at its
-// start, at the start of a line in it, or after a comment in it; blanks,
-// comments and opening brackets before it hide nothing ("(select …",
-// "\n/* by id */ select …", "-- note\nselect …").
+// start, at the start of a line in it, after a comment in it, or after a
+// semicolon (a second statement on the same line); blanks, comments and
+// opening brackets before it hide nothing ("(select …",
+// "\n/* by id */ select …", "-- note\nselect …", "id=1; delete …").
 std::vector<std::size_t> statement_starts(const std::string& literal) {
   std::vector<std::size_t> starts = {0};
   for (std::size_t i = 0; i < literal.size(); ++i) {
-    if (literal[i] == '\n') starts.push_back(i + 1);
+    if (literal[i] == '\n' || literal[i] == ';') starts.push_back(i + 1);
     if (literal.compare(i, 2, "*/") == 0) starts.push_back(i + 2);
   }
   for (std::size_t& at : starts) {
@@ -126,15 +128,24 @@ std::vector<std::size_t> statement_starts(const std::string& literal) {
 
 // The first statement or fragment the code spells out in a literal, "" for
 // none: every kind of statement, and the clauses statements are put
-// together from.
+// together from. A clause word that could also be prose ("update",
+// "having", "join") counts where SQL follows it, or where it ends the
+// literal: the code pastes a table, a column list or a condition after it
+// ("update " + table + " set …", " values ", " join ").
 std::string first_statement(const std::string& code) {
   static const std::regex statement(
-      R"rx(select\s|insert\s+into\s|update\s+\w+\s+set\s|delete\s+from\s|replace\s+into\s)rx"
+      R"rx(select\s|insert\s+into\s|update\s+[\w`.]+\s+set\s|delete\s+from\s|replace\s+into\s)rx"
       R"rx(|set\s+(?:names|@|session|global|autocommit|transaction)|show\s|kill\s)rx"
       R"rx(|start\s+transaction|begin\b|commit\b|rollback\b|truncate\s|create\s|drop\s|alter\s)rx"
       R"rx(|lock\s+tables|unlock\s+tables|call\s|savepoint\s|where\s|from\s|order\s+by\s)rx"
-      R"rx(|group\s+by\s|values\s*\(|limit\s|and\s|or\s|inner\s+join|left\s+join|union\s)rx"
-      R"rx(|for\s+update\b|lock\s+in\s+share\s+mode|on\s+duplicate\s+key\b)rx",
+      R"rx(|group\s+by\s|values\s*\(|limit\s|and\s|or\s|union\s)rx"
+      R"rx(|for\s+update\b|lock\s+in\s+share\s+mode|on\s+duplicate\s+key\b)rx"
+      // A clause word closing the literal, and the assignments of a SET.
+      R"rx(|(?:update|set|values|having|join)\s*$|set\s+[\w`.]+\s*=)rx"
+      // A condition on groups, and joins of every kind.
+      R"rx(|having\s+(?:\w+\s*\(|[\w`.]+\s*[<>=!]))rx"
+      R"rx(|(?:inner|cross|natural|(?:left|right)(?:\s+outer)?)\s+join\s|straight_join\s)rx"
+      R"rx(|join\s+[\w`.]+(?:\s+(?:as\s+)?\w+)?\s+(?:on\s+[\w`.]+\s*[<>=!]|using\s*\())rx",
       std::regex::icase);
   for (const std::string& literal : string_literals(code)) {
     for (const std::size_t at : statement_starts(literal)) {
@@ -174,6 +185,26 @@ TEST(SqlPlacement, TheCheckCatchesStatementsWhereverALiteralHoldsThem) {
       {R"c(const char* q = "# the stock\nselect 1";)c", true},
       {"const char* q = R\"sql(\n  select a\n  from b)sql\";", true},
       {"const char* q = u8R\"(id=1\nrollback)\";", true},
+      // Clause words the code pastes names and lists around.
+      {R"c(std::string sql = "update " + table + " set " + assignments;)c", true},
+      {R"c(const char* q = "update `kasvel_store`.spxx set sl=0";)c", true},
+      {R"c(sql.append(table).append(" set ").append(assignments);)c", true},
+      {R"c(sql += " set jhl2=" + sql_text(price);)c", true},
+      {R"c(sql += " SET `jhl2` = 0";)c", true},
+      {R"c(const std::string start = std::string(head) + " values ";)c", true},
+      {R"c(sql += " having ";)c", true},
+      {R"c(sql += " having count(*)>1";)c", true},
+      {R"c(sql += " having total >= 10";)c", true},
+      {R"c(sql += " join ";)c", true},
+      {R"c(sql += " join hyxx h on h.kh=x.kh";)c", true},
+      {R"c(sql += " join hyxx using (kh)";)c", true},
+      {R"c(sql += " right outer join hyxx on 1";)c", true},
+      {R"c(sql += " cross join hyxx";)c", true},
+      {R"c(sql += " straight_join hyxx";)c", true},
+      // A second statement after a semicolon on the same line.
+      {R"c(const char* q = "id=1; delete from spxx";)c", true},
+      {R"c(const char* q = "sl=sl-1;update spxx set sl=0";)c", true},
+      {R"c(const char* q = "a=1 ; /* then */ commit";)c", true},
       // A quote in a character literal or a digit separator opens no string.
       {R"c(if (c == '"') q = "select 1";)c", true},
       {R"c(if (c == '\'') q = "select 1";)c", true},
@@ -189,6 +220,17 @@ TEST(SqlPlacement, TheCheckCatchesStatementsWhereverALiteralHoldsThem) {
       {R"c(tell("已选择 select 1");)c", false},
       {R"c(open("http://example.com/select");)c", false},
       {R"c(const char* q = "for updates";)c", false},
+      // Prose and interface texts that hold the clause words.
+      {R"c(tell("update available");)c", false},
+      {R"c(tell("settings saved");)c", false},
+      {R"c(tell("set the printer first");)c", false},
+      {R"c(tell("values differ");)c", false},
+      {R"c(tell("having trouble? call us");)c", false},
+      {R"c(tell("join us on the web");)c", false},
+      {R"c(tell("joined");)c", false},
+      {R"c(label->setStyleSheet("color: red; background: white;");)c", false},
+      {R"c(tell("已保存；请重新登录");)c", false},
+      {R"c(tell("first; then the rest");)c", false},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.code);

@@ -397,6 +397,18 @@ TEST_F(GoodsWorkbookTest, RefusedRowsAreCountedPastTheFirstTwenty) {
   EXPECT_EQ(tsv.messages.last_text(), want);
 }
 
+// Under AddressSanitizer (the sanitizer build) the allocator keeps the
+// blocks a program frees aside, up to 256 MB unless ASAN_OPTIONS says
+// otherwise (its quarantine), to catch a use after free: what the reader let
+// go of still counts in the heap there, so a cap grows by that much. A reader
+// whose memory grows with a file's claims still reaches the cap, and ends
+// there with the sanitizer's out-of-memory report instead of bad_alloc.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr rlim_t kFreedBlocksKept = 256ull << 20;
+#else
+constexpr rlim_t kFreedBlocksKept = 0;
+#endif
+
 // Caps the heap of this process (RLIMIT_DATA) at what it holds now plus
 // `extra` bytes while the object lives, so that a reader whose memory grows
 // with a file's claims fails here with bad_alloc instead of taking the
@@ -404,6 +416,7 @@ TEST_F(GoodsWorkbookTest, RefusedRowsAreCountedPastTheFirstTwenty) {
 class HeapCap {
  public:
   explicit HeapCap(rlim_t extra) {
+    extra += kFreedBlocksKept;
     getrlimit(RLIMIT_DATA, &m_old);
     std::ifstream status("/proc/self/status");
     std::string line;
