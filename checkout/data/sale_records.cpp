@@ -231,9 +231,7 @@ std::optional<bool> sale_stored(const DbHandle& db, const SaleHeader& sale,
 }
 
 // The rows this very sending of the sale stored: its order number, sale
-// time and cashier together name them. The condition leads the server to
-// an index on its own (the order number's or the sale time's, each a few
-// rows); no index is named, as a shop's older table may lack it.
+// time and cashier together name them.
 std::string sent_sale_rows(const SaleHeader& sale) {
   return of_number(sale) + " and xssj7=" + sql_text(sale.sold_at);
 }
@@ -442,10 +440,13 @@ std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vect
   const std::string stock_after = server_sum("jhl2", "case spzjid2" + cases + " end");
   OneTripSale trip;
   trip.statements.push_back(goods_stock_lock_statement(stock));
+  // The goods rows are taken by their ids (the limit leads the server
+  // there, as in the update), not by a pass over the whole goods table.
   std::string flag = "select @" + std::string(kSaleFlag) + " := ((" + stored_sale_count(sale) +
-                     ")=0 and (select count(*) from spzj where spzjid2 in (" +
-                     ids + ") and jhl2 regexp " + kPlainDecimal + " and " +
-                     server_digits(stock_after) + "<=13)=" + std::to_string(changes.size());
+                     ")=0 and (select count(*) from (select spzjid2,jhl2 from spzj where spzjid2 in (" +
+                     ids + ") " + goods_rows_limit(changes.size()) + ") as sold where jhl2 regexp " +
+                     kPlainDecimal + " and " + server_digits(stock_after) + "<=13)=" +
+                     std::to_string(changes.size());
   std::string account_write;
   if (account) {
     const auto id = sql_id(account->member_id);
@@ -500,9 +501,14 @@ std::optional<OneTripSale> one_trip_sale(const SaleHeader& sale, const std::vect
     trip.what.push_back("提醒记录无法保存");
   }
   // The proof, read inside the transaction just before COMMIT: the rows of
-  // this sending are there, in the transaction that COMMIT then ends.
+  // this sending are there, in the transaction that COMMIT then ends. The
+  // flag held only while the number had no rows of the cashier's, so those
+  // the transaction sees under it now are this sending's. Asked by the
+  // number and cashier alone, the server goes through the number's index
+  // by itself: the sale time's would hold the rows of every till at that
+  // second (no index is named: a shop's older table may lack it).
   trip.proof = trip.statements.size();
-  trip.statements.push_back("select count(*), @@in_transaction " + sent_sale_rows(sale));
+  trip.statements.push_back("select count(*), @@in_transaction " + of_number(sale));
   trip.written.emplace_back();
   trip.what.push_back("数据库无法保存本次销售");
   return trip;
