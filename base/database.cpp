@@ -8,12 +8,17 @@
 
 #include <errmsg.h>
 #include <mysql.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <climits>
+#include <condition_variable>
 #include <random>
 #include <thread>
 #include <utility>
@@ -21,6 +26,89 @@
 namespace kasvel {
 
 namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+constexpr SteadyClock::time_point kNever = SteadyClock::time_point::max();
+
+// The time limits of the statements this thread sends (DbTimeLimit), and
+// the moment their whole runs out.
+thread_local DbTimeLimits t_limits{};
+thread_local SteadyClock::time_point t_whole_deadline = kNever;
+// The moment the trip in progress on this thread must have ended by: every
+// wait of the client library for the socket ends there (wait_for_socket).
+thread_local SteadyClock::time_point t_io_deadline = kNever;
+
+// Sets the deadline of the client library's waits on this thread for its
+// life; the one in force before comes back when it goes.
+class IoDeadline {
+ public:
+  explicit IoDeadline(SteadyClock::time_point deadline) : m_outer(t_io_deadline) {
+    t_io_deadline = deadline;
+  }
+  ~IoDeadline() { t_io_deadline = m_outer; }
+  IoDeadline(const IoDeadline&) = delete;
+  IoDeadline& operator=(const IoDeadline&) = delete;
+
+ private:
+  SteadyClock::time_point m_outer;
+};
+
+// The deadline of a trip starting now: its own limit, and the whole's unless
+// it runs inside a transaction (which is never left half way).
+SteadyClock::time_point trip_deadline(bool in_transaction) {
+  SteadyClock::time_point deadline = in_transaction ? kNever : t_whole_deadline;
+  if (t_limits.trip.count() > 0) deadline = std::min(deadline, SteadyClock::now() + t_limits.trip);
+  return deadline;
+}
+
+// The client library waits for its socket here (MARIADB_OPT_IO_WAIT) on
+// every read and write, the connect's included: until the socket is ready,
+// the library's own time-out (the connect's; -1: none), or the deadline of
+// the trip on this thread. 0 tells the library that the time ran out: it
+// ends the connection, as a dead link would.
+int wait_for_socket(my_socket socket, my_bool is_read, int timeout_ms) {
+  const SteadyClock::time_point start = SteadyClock::now();
+  SteadyClock::time_point end = t_io_deadline;
+  if (timeout_ms >= 0) end = std::min(end, start + std::chrono::milliseconds(timeout_ms));
+  pollfd watched{static_cast<int>(socket), static_cast<short>(is_read ? POLLIN : POLLOUT), 0};
+  for (;;) {
+    int wait = -1;
+    if (end != kNever) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now()).count();
+      wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
+    }
+    const int ready = ::poll(&watched, 1, wait);
+    // A signal is no answer from the server: wait on for what is left.
+    if (ready >= 0 || errno != EINTR) return ready;
+  }
+}
+
+// Whether the server, at its last answer on the link, had a transaction
+// open there.
+bool link_in_transaction(MYSQL* mysql) {
+  unsigned status = 0;
+  if (!mysql || mariadb_get_infov(mysql, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0)
+    return false;
+  return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+// Keep-alive probes on a link at rest, and a bound on data the server's
+// machine leaves unacknowledged: a link that died (a cable pulled, a server
+// switched off) ends within seconds, between statements or in the middle of
+// one, where the system's defaults take two hours idle and a quarter of an
+// hour with data on its way. A server that is only slow still acknowledges
+// both, so a long report is waited for. Not for a local socket, which has
+// no such link (the options are refused there, harmlessly).
+void watch_link(MYSQL* mysql) {
+  const auto socket = static_cast<int>(mysql_get_socket(mysql));
+  if (socket < 0) return;
+  const int on = 1, idle_s = 5, interval_s = 2, probes = 3, unacknowledged_ms = 10000;
+  setsockopt(socket, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+  setsockopt(socket, IPPROTO_TCP, TCP_KEEPIDLE, &idle_s, sizeof idle_s);
+  setsockopt(socket, IPPROTO_TCP, TCP_KEEPINTVL, &interval_s, sizeof interval_s);
+  setsockopt(socket, IPPROTO_TCP, TCP_KEEPCNT, &probes, sizeof probes);
+  setsockopt(socket, IPPROTO_TCP, TCP_USER_TIMEOUT, &unacknowledged_ms, sizeof unacknowledged_ms);
+}
 
 std::once_flag g_library_once;
 
@@ -62,13 +150,36 @@ struct DbConnection::Pending {
   DbRows rows;
 };
 
+// Opening a connection again runs on a thread of its own (see reopen): the
+// connection and that thread meet here. The thread never takes the
+// connection's lock: it leaves the link it opened here, and the next trip
+// on the connection takes it.
+struct DbConnection::Reopening {
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool running = false;     // an attempt is under way
+  bool abandoned = false;   // the connection is gone: a link opened now is closed
+  SteadyClock::time_point last_ended{};  // the end of the last attempt that failed
+  MYSQL* fresh = nullptr;   // a link opened, waiting to be taken
+  DbServerRun run;          // the run of the server it is on
+  bool settled = false;     // the attempt saw the lost connection end
+};
+
 DbConnection::DbConnection(MYSQL* mysql, DbAddress address, DbServerRun run)
     : m_mysql(mysql),
       m_address(std::move(address)),
       m_server_id(mysql ? mysql_thread_id(mysql) : 0),
-      m_server_run(std::move(run)) {}
+      m_server_run(std::move(run)),
+      m_reopening(std::make_shared<Reopening>()) {}
 
 DbConnection::~DbConnection() {
+  MYSQL* fresh = nullptr;
+  {
+    std::lock_guard lock(m_reopening->mutex);
+    m_reopening->abandoned = true;
+    fresh = std::exchange(m_reopening->fresh, nullptr);
+  }
+  if (fresh) mysql_close(fresh);
   if (m_mysql) mysql_close(m_mysql);
 }
 
@@ -76,17 +187,6 @@ DbServerRun DbConnection::server_run() const {
   std::lock_guard lock(m_mutex);
   return m_server_run;
 }
-
-class DbConnection::InTransaction {
- public:
-  explicit InTransaction(DbConnection& db) : m_db(db) { ++m_db.m_transactions; }
-  ~InTransaction() { --m_db.m_transactions; }
-  InTransaction(const InTransaction&) = delete;
-  InTransaction& operator=(const InTransaction&) = delete;
-
- private:
-  DbConnection& m_db;
-};
 
 void DbConnection::pass_instruments_to(DbConnection& successor) {
   if (&successor == this) return;
@@ -227,7 +327,13 @@ void DbSlot::renew(DbHandle fresh) {
   // No new connection: the one there opens itself again once the server
   // answers, where an empty slot would stay empty until the next renewal.
   if (!fresh) return;
-  if (const DbHandle old = get()) old->pass_instruments_to(*fresh);
+  if (const DbHandle old = get()) {
+    // Its lost write is looked for on it, once the server has finished with
+    // the lost connection: a connection put beside it would not wait for
+    // that, and could find the write missing while it is still on its way.
+    if (old->has_unsettled_write()) return;
+    old->pass_instruments_to(*fresh);
+  }
   replace(std::move(fresh));
 }
 
@@ -284,10 +390,13 @@ constexpr std::string_view kModesOfOtherReadings[] = {
     "MYSQL323", "MYSQL40"};
 
 // A new connection of the client library to `a`, its session set as every
-// connection of the program has it: GBK, rows matched, the session's mode;
-// `run` gets the server's run. Null when it cannot be opened so.
+// connection of the program has it: GBK, rows matched, the session's mode,
+// its waits bounded by the trip's deadline and its link watched; `run` gets
+// the server's run. Null when it cannot be opened so, or not in
+// kDbOpenTimeout.
 MYSQL* open_link(const DbAddress& a, DbServerRun& run) {
   init_library();
+  const IoDeadline opening(std::min(t_io_deadline, SteadyClock::now() + kDbOpenTimeout));
   auto gbk_host = text_or_null(a.host);
   auto gbk_user = text_or_null(a.user);
   auto gbk_password = text_or_null(a.password);
@@ -297,12 +406,9 @@ MYSQL* open_link(const DbAddress& a, DbServerRun& run) {
   // The charset is set through the client API, not only by a statement, so
   // that escaping and the server agree on GBK from the first byte.
   mysql_options(mysql, MYSQL_SET_CHARSET_NAME, "gbk");
-  unsigned timeout = a.io_timeout > 0 ? a.io_timeout : 10;
+  const unsigned timeout = static_cast<unsigned>(kDbConnectTimeout.count());
   mysql_options(mysql, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-  if (a.io_timeout > 0) {
-    mysql_options(mysql, MYSQL_OPT_READ_TIMEOUT, &a.io_timeout);
-    mysql_options(mysql, MYSQL_OPT_WRITE_TIMEOUT, &a.io_timeout);
-  }
+  mysql_optionsv(mysql, MARIADB_OPT_IO_WAIT, &wait_for_socket);
   const char* h = gbk_host ? gbk_host->c_str() : nullptr;
   const char* u = gbk_user ? gbk_user->c_str() : nullptr;
   const char* p = gbk_password ? gbk_password->c_str() : nullptr;
@@ -313,6 +419,7 @@ MYSQL* open_link(const DbAddress& a, DbServerRun& run) {
     mysql_close(mysql);
     return nullptr;
   }
+  watch_link(mysql);
   // Every value is quoted with backslash escapes: a session that would read
   // them otherwise is not used at all.
   const std::optional<std::string> mode = read_server_run(mysql, run);
@@ -333,34 +440,72 @@ MYSQL* open_link(const DbAddress& a, DbServerRun& run) {
 // Whether the server has closed the connection while it was not asked
 // anything: a connection at rest has nothing to read, and one the server
 // ended (a kill, a restart, a time-out) reads its end, or the server's last
-// word on it. Costs no trip.
+// word on it; one whose link the keep-alive found dead reads an error.
+// Costs no trip. A poll that failed (a signal) says nothing of the link.
 bool closed_by_server(MYSQL* mysql) {
   const auto socket = mysql ? mysql_get_socket(mysql) : -1;
   if (socket < 0) return true;
   pollfd watched{static_cast<int>(socket), POLLIN | POLLRDHUP, 0};
-  return ::poll(&watched, 1, 0) != 0;
+  int ready = 0;
+  do ready = ::poll(&watched, 1, 0);
+  while (ready < 0 && errno == EINTR);
+  return ready > 0;
+}
+
+// The first word of a statement, after blanks and opening brackets, in
+// lower case ("select", "commit").
+std::string first_word(std::string_view sql) {
+  while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n' || sql.front() == '(' ||
+                          sql.front() == '\t' || sql.front() == '\r'))
+    sql.remove_prefix(1);
+  std::string word;
+  for (const char c : sql) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) break;
+    word += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return word;
 }
 
 // A read sends nothing the server keeps: sent again after its connection
 // broke, it asks the same question again.
 bool is_read(std::string_view sql) {
-  while (!sql.empty() && (sql.front() == ' ' || sql.front() == '\n' || sql.front() == '(' ||
-                          sql.front() == '\t' || sql.front() == '\r'))
-    sql.remove_prefix(1);
-  const auto starts = [sql](std::string_view word) {
-    if (sql.size() < word.size()) return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-      if (std::tolower(static_cast<unsigned char>(sql[i])) != word[i]) return false;
-    return sql.size() == word.size() || !std::isalnum(static_cast<unsigned char>(sql[word.size()]));
-  };
-  return starts("select") || starts("show");
+  const std::string word = first_word(sql);
+  return word == "select" || word == "show";
 }
 
-// The new connection has the lost one's place for certain once the server
-// has finished with the lost one (see db_reopen_after_unknown_commit).
-bool lost_connection_ended(MYSQL* fresh, unsigned long old, const DbServerRun& was,
-                           const DbServerRun& now) {
+// A statement that cannot store anything: a read, one that starts a
+// transaction or rolls it back, or one that sets the session. Whatever else
+// broke on its way leaves a write's outcome unknown.
+bool stores_nothing(std::string_view sql) {
+  const std::string word = first_word(sql);
+  return word == "select" || word == "show" || word == "start" || word == "begin" ||
+         word == "rollback" || word == "set";
+}
+
+// COMMIT or ROLLBACK: the end of the transaction open on the connection.
+bool ends_transaction(std::string_view sql) {
+  const std::string word = first_word(sql);
+  return word == "commit" || word == "rollback";
+}
+
+// Whether the new connection may take the lost one's place. After a write
+// whose outcome is unknown (`wait`), only once the server has finished with
+// the lost one (see db_reopen_after_unknown_commit). Otherwise at once; the
+// lost one, when it is on this run of the server, is killed without waiting
+// for its end: a transaction it left open holds its locks against the other
+// tills until the server notices that its link is dead, which may be hours.
+// Connection ids are not used twice in one run, so the id names it.
+bool old_connection_ended(MYSQL* fresh, unsigned long old, const DbServerRun& was,
+                          const DbServerRun& now, bool wait) {
   if (old == 0 || old == mysql_thread_id(fresh)) return true;
+  if (!wait) {
+    if (was.started != 0 && now.started == was.started) {
+      const std::string kill = "kill connection " + std::to_string(old);
+      // 1094 when the server has ended it already.
+      mysql_real_query(fresh, kill.data(), kill.size());
+    }
+    return true;
+  }
   // Without the run the lost connection was on, nothing shows whether a
   // connection of its id is still it: killing it might end another till's.
   if (was.started == 0 || now.started == 0 || was.client_host.empty()) return false;
@@ -392,11 +537,6 @@ bool lost_connection_ended(MYSQL* fresh, unsigned long old, const DbServerRun& w
   return false;
 }
 
-// How long a connection that could not be opened again waits before it
-// tries again: a server that cannot be reached may take the whole connect
-// time-out to say so, and a till sends a statement for every key.
-constexpr auto kReopenPause = std::chrono::seconds(1);
-
 }  // namespace
 
 std::string db_session_mode(std::string_view server_mode) {
@@ -419,62 +559,164 @@ std::string db_session_mode(std::string_view server_mode) {
 }
 
 DbHandle db_connect(std::string_view host, std::string_view user,
-                    std::string_view password, std::string_view database,
-                    unsigned port, unsigned io_timeout) {
+                    std::string_view password, std::string_view database, unsigned port) {
   DbAddress address{std::string(host), std::string(user), std::string(password),
-                    std::string(database), port, io_timeout};
+                    std::string(database), port};
   DbServerRun run;
   MYSQL* mysql = open_link(address, run);
   if (!mysql) return nullptr;
   return std::make_shared<DbConnection>(mysql, std::move(address), std::move(run));
 }
 
-bool DbConnection::reopen(bool paced) {
-  const auto now = std::chrono::steady_clock::now();
-  if (paced && m_failed_reopen != std::chrono::steady_clock::time_point{} &&
-      now - m_failed_reopen < kReopenPause)
-    return false;
-  DbServerRun run;
-  MYSQL* fresh = open_link(m_address, run);
-  if (fresh && !lost_connection_ended(fresh, m_server_id, m_server_run, run)) {
-    mysql_close(fresh);
-    fresh = nullptr;
-  }
-  if (!fresh) {
-    m_failed_reopen = now;
-    return false;
+DbTimeLimit::DbTimeLimit(const DbTimeLimits& limits)
+    : m_outer(t_limits), m_outer_deadline(t_whole_deadline) {
+  t_limits = limits;
+  // An inner scope does not give its work more time than the outer one has
+  // left.
+  if (limits.whole.count() > 0)
+    t_whole_deadline = std::min(t_whole_deadline, SteadyClock::now() + limits.whole);
+}
+
+DbTimeLimit::~DbTimeLimit() {
+  t_limits = m_outer;
+  t_whole_deadline = m_outer_deadline;
+}
+
+bool DbConnection::reopen(SteadyClock::time_point until) {
+  Reopening& state = *m_reopening;
+  MYSQL* fresh = nullptr;
+  {
+    std::unique_lock lock(state.mutex);
+    // The trip waits for one attempt: the one under way, or one it starts.
+    bool waited = false;
+    for (;;) {
+      if (state.fresh && m_unsettled_write && !state.settled) {
+        // Opened before a write was lost here: it did not wait for the end
+        // of the connection that lost it.
+        mysql_close(std::exchange(state.fresh, nullptr));
+        state.last_ended = {};
+      } else if (state.fresh) {
+        fresh = std::exchange(state.fresh, nullptr);
+        break;
+      }
+      if (!state.running) {
+        if (waited) return false;
+        // Paced from the end of the last failed attempt: an attempt that
+        // waited out the connect time-out is not followed by another at once.
+        const SteadyClock::time_point may_start = state.last_ended == SteadyClock::time_point{}
+                                                      ? SteadyClock::time_point{}
+                                                      : state.last_ended + kDbReopenPause;
+        if (may_start >= until) return false;
+        if (SteadyClock::now() < may_start) {
+          state.changed.wait_until(lock, may_start);
+          continue;
+        }
+        state.running = true;
+        std::thread(attempt_reopen, m_reopening, m_address, m_server_id.load(), m_server_run,
+                    m_unsettled_write.load())
+            .detach();
+      }
+      waited = true;
+      if (!state.changed.wait_until(lock, until, [&] { return state.fresh || !state.running; }))
+        return false;
+    }
+    if (state.settled) m_unsettled_write = false;
+    m_server_run = state.run;
   }
   if (m_mysql) mysql_close(m_mysql);
   m_mysql = fresh;
   m_server_id = mysql_thread_id(fresh);
-  m_server_run = std::move(run);
   m_multi_statements = false;
   m_ended = false;
-  m_failed_reopen = {};
+  m_transaction_lost = false;
   return true;
 }
 
-bool DbConnection::ready_for_trip() {
-  if (m_transactions > 0) {
-    // The transaction went with the connection: nothing of it may go out
-    // on another.
-    if (!m_ended) return true;
-    m_last_error = CR_SERVER_GONE_ERROR;
-    return false;
+void DbConnection::attempt_reopen(std::shared_ptr<Reopening> state, DbAddress address,
+                                  unsigned long old_id, DbServerRun old_run, bool unsettled) {
+  DbServerRun run;
+  MYSQL* fresh = open_link(address, run);
+  if (fresh && !old_connection_ended(fresh, old_id, old_run, run, unsettled)) {
+    mysql_close(fresh);
+    fresh = nullptr;
   }
-  if (!m_ended && !closed_by_server(m_mysql)) return true;
-  m_ended = true;
-  if (reopen(true)) return true;
+  std::unique_lock lock(state->mutex);
+  state->running = false;
+  if (fresh && !state->abandoned) {
+    state->fresh = fresh;
+    state->run = std::move(run);
+    state->settled = unsettled;
+    fresh = nullptr;
+  } else if (!fresh) {
+    state->last_ended = SteadyClock::now();
+  }
+  state->changed.notify_all();
+  lock.unlock();
+  if (fresh) mysql_close(fresh);
+}
+
+bool DbConnection::has_unsettled_write() const { return m_unsettled_write; }
+
+bool DbConnection::in_time_for_trip() {
+  if (t_whole_deadline == kNever || SteadyClock::now() < t_whole_deadline) return true;
+  // A transaction's statements go whatever the time: one left half way on
+  // the server would hold its locks.
+  if (!m_ended && server_in_transaction()) return true;
   m_last_error = kDbNotConnected;
   return false;
+}
+
+bool DbConnection::server_in_transaction() const { return link_in_transaction(m_mysql); }
+
+bool DbConnection::ready_for_trip(bool ends_transaction) {
+  for (;;) {
+    if (!m_ended) {
+      if (!closed_by_server(m_mysql)) return true;
+      // Found ended between trips: a transaction the server had open went
+      // with it.
+      m_ended = true;
+      m_transaction_lost = server_in_transaction();
+    }
+    if (m_transaction_lost) {
+      // The transaction went with the connection: nothing of it may go out
+      // on another. Its owner's COMMIT or ROLLBACK finds nothing left to
+      // end, and the connection may be opened again after it.
+      if (ends_transaction) m_transaction_lost = false;
+      m_last_error = CR_SERVER_GONE_ERROR;
+      return false;
+    }
+    const SteadyClock::time_point until =
+        std::min(t_whole_deadline, SteadyClock::now() + t_limits.reopen_wait);
+    if (!reopen(until)) {
+      m_last_error = kDbNotConnected;
+      return false;
+    }
+    // A link opened a while ago and left waiting may have been ended since:
+    // it is looked at like any other.
+  }
+}
+
+void DbConnection::after_trip(unsigned error, bool writes, bool ends_transaction,
+                              bool in_transaction_before) {
+  if (!db_connection_broke(error)) return;
+  // The library may forget the transaction once it finds the link gone;
+  // what the server said before the trip still holds.
+  const bool open = in_transaction_before || server_in_transaction();
+  m_ended = true;
+  m_transaction_lost = open && !ends_transaction;
+  if (writes) m_unsettled_write = true;
 }
 
 void DbConnection::cut_if_asked() {
   if (std::exchange(m_cut_before_trip, false)) cut_connection(m_mysql);
 }
 
-void DbConnection::note_failure(unsigned error) {
-  if (db_connection_broke(error)) m_ended = true;
+void DbConnection::cut_now(unsigned error) {
+  cut_connection(m_mysql);
+  m_last_error = error;
+  m_ended = true;
+  m_transaction_lost = false;
+  m_unsettled_write = true;
 }
 
 namespace {
@@ -492,44 +734,47 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
                 [&](const auto& p) { return p->thread == id; });
   db->m_last_error = 0;
   if (!gbk) return outcome;
-  if (!db->ready_for_trip()) {
-    outcome.error = db->m_last_error;
-    return outcome;
-  }
-  ++db->m_statements;
-  db->cut_if_asked();
-  bool failed = mysql_real_query(db->m_mysql, gbk->data(), gbk->size()) != 0;
-  if (failed) {
-    db->note_failure(mysql_errno(db->m_mysql));
-    // A read whose connection the server had ended asks again on a new one.
-    if (db->m_ended && db->m_transactions == 0 && is_read(sql) && db->reopen(false)) {
-      ++db->m_statements;
-      failed = mysql_real_query(db->m_mysql, gbk->data(), gbk->size()) != 0;
+  const bool ends = ends_transaction(sql);
+  unsigned broke = 0;  // the error of a read sent once already
+  for (;;) {
+    if (!db->in_time_for_trip() || !db->ready_for_trip(ends)) {
+      // A read asked again reports why it failed the first time.
+      if (broke) db->m_last_error = broke;
+      outcome.error = db->m_last_error;
+      return outcome;
     }
-  }
-  MYSQL* mysql = db->m_mysql;
-  auto fail = [&] {
+    const bool in_transaction = db->server_in_transaction();
+    const IoDeadline trip(trip_deadline(in_transaction));
+    ++db->m_statements;
+    db->cut_if_asked();
+    MYSQL* mysql = db->m_mysql;
+    bool failed = mysql_real_query(mysql, gbk->data(), gbk->size()) != 0;
+    MYSQL_RES* res = nullptr;
+    if (!failed && mysql_field_count(mysql) != 0) failed = !(res = mysql_store_result(mysql));
+    if (!failed) {
+      outcome.ok = true;
+      if (!res) {
+        outcome.affected = mysql_affected_rows(mysql);
+        outcome.insert_id = mysql_insert_id(mysql);
+        return outcome;
+      }
+      auto rows = std::make_unique<DbResult>(res);
+      outcome.affected = rows->row_count;
+      db->m_pending.push_back(
+          std::make_unique<DbConnection::Pending>(DbConnection::Pending{id, std::move(rows)}));
+      return outcome;
+    }
     outcome.error = mysql_errno(mysql);
     db->m_last_error = outcome.error;
-    db->note_failure(outcome.error);
-    return outcome;
-  };
-  if (failed) return fail();
-
-  if (mysql_field_count(mysql) == 0) {
-    outcome.ok = true;
-    outcome.affected = mysql_affected_rows(mysql);
-    outcome.insert_id = mysql_insert_id(mysql);
-    return outcome;
+    db->after_trip(outcome.error, !stores_nothing(sql), ends, in_transaction);
+    // A read whose connection ended on its way asks again on a new one,
+    // once, and only outside a transaction (which went with it); not one cut
+    // off when its time was up, which was slow, not lost.
+    if (broke || !db->m_ended || in_transaction || !is_read(sql) ||
+        SteadyClock::now() >= t_io_deadline)
+      return outcome;
+    broke = outcome.error;
   }
-  MYSQL_RES* res = mysql_store_result(mysql);
-  if (!res) return fail();
-  auto rows = std::make_unique<DbResult>(res);
-  outcome.ok = true;
-  outcome.affected = rows->row_count;
-  db->m_pending.push_back(
-      std::make_unique<DbConnection::Pending>(DbConnection::Pending{id, std::move(rows)}));
-  return outcome;
 }
 
 bool db_execute(const DbHandle& db, std::string_view sql) {
@@ -663,15 +908,13 @@ bool db_delete(const DbHandle& db, std::string_view table,
 DbTransaction::DbTransaction(DbHandle db) : m_db(std::move(db)) {
   if (!m_db) return;
   m_lock = std::unique_lock(m_db->mutex());
+  // From here on the server reports the transaction open, and the
+  // connection is not opened again under it.
   m_began = db_execute(m_db, "start transaction");
-  // From here on the connection is not opened again under the transaction.
-  if (m_began) ++m_db->m_transactions;
 }
 
 DbTransaction::~DbTransaction() {
-  if (!m_began) return;
-  if (!m_done) db_execute(m_db, "rollback");
-  --m_db->m_transactions;
+  if (m_began && !m_done) db_execute(m_db, "rollback");
 }
 
 bool DbTransaction::commit() { return commit_outcome() == DbCommit::Committed; }
@@ -683,8 +926,7 @@ DbCommit DbTransaction::commit_outcome() {
   if (fault == DbCommitFault::BreakBeforeCommit) m_db->m_cut_before_trip = true;
   const DbOutcome outcome = db_run(m_db, "commit");
   if (outcome.ok && fault == DbCommitFault::LoseCommitAnswer) {
-    cut_connection(m_db->raw());
-    m_db->m_last_error = CR_SERVER_LOST;
+    m_db->cut_now(CR_SERVER_LOST);
     return DbCommit::Unknown;
   }
   if (outcome.ok) return DbCommit::Committed;
@@ -776,6 +1018,7 @@ DbBatchResult statement_result(MYSQL* mysql, bool failed) {
 void run_one_by_one(MYSQL* mysql, const std::vector<std::string>& gbk,
                     std::vector<DbBatchResult>& results, std::atomic<std::uint64_t>& trips) {
   for (const std::string& statement : gbk) {
+    const IoDeadline trip(trip_deadline(link_in_transaction(mysql)));
     ++trips;
     const bool failed = mysql_real_query(mysql, statement.data(), statement.size()) != 0;
     results.push_back(statement_result(mysql, failed));
@@ -839,19 +1082,24 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   const auto id = std::this_thread::get_id();
   std::erase_if(db->m_pending, [&](const auto& p) { return p->thread == id; });
   db->m_last_error = 0;
-  if (!db->ready_for_trip()) return results;
+  const bool ends = ends_transaction(statements.back());
+  if (!db->in_time_for_trip() || !db->ready_for_trip(ends)) return results;
+  bool writes = false;
+  for (const std::string& statement : statements) writes = writes || !stores_nothing(statement);
   MYSQL* mysql = db->m_mysql;
+  const bool in_transaction = db->server_in_transaction();
   results.reserve(statements.size());
   if (db->sends_one_statement_a_trip()) {
     db->cut_if_asked();
     run_one_by_one(mysql, gbk, results, db->m_statements);
   } else {
+    const IoDeadline trip(trip_deadline(in_transaction));
     // Asked for once per connection, and only by the work that sends
     // batches, so that every other statement keeps going out alone.
     if (!db->m_multi_statements) {
       if (mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) != 0) {
         db->m_last_error = mysql_errno(mysql);
-        db->note_failure(db->m_last_error);
+        db->after_trip(db->m_last_error, false, false, in_transaction);
         return results;
       }
       db->m_multi_statements = true;
@@ -873,7 +1121,7 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   }
   if (!results.empty() && !results.back().outcome.ok) {
     db->m_last_error = results.back().outcome.error;
-    db->note_failure(db->m_last_error);
+    db->after_trip(db->m_last_error, writes, ends, in_transaction);
   }
   return results;
 }
@@ -903,9 +1151,8 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
     const bool began = !got.empty() && got.front().outcome.ok;
     if (!began && (got.empty() || db_connection_broke(db_last_error(db))))
       return DbCommit::Failed;
-    // From here on the connection is not opened again under the transaction.
-    std::optional<DbConnection::InTransaction> in_transaction;
-    if (began) in_transaction.emplace(*db);
+    // From here on the server reports the transaction open, and the
+    // connection is not opened again under it.
     if (batch_ran_whole(got, first.size())) {
       got.erase(got.begin());
       std::optional<std::vector<std::string>> writes = decide(got);
@@ -916,8 +1163,7 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
         const std::vector<DbBatchResult> done = db_run_batch(db, *writes);
         if (batch_ran_whole(done, writes->size())) {
           if (fault != DbCommitFault::LoseCommitAnswer) return DbCommit::Committed;
-          cut_connection(db->raw());
-          db->m_last_error = CR_SERVER_LOST;
+          db->cut_now(CR_SERVER_LOST);
           return DbCommit::Unknown;
         }
         error = db_last_error(db);
@@ -960,8 +1206,7 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
       got.pop_back();
       results = std::move(got);
       if (fault != DbCommitFault::LoseCommitAnswer) return DbCommit::Committed;
-      cut_connection(db->raw());
-      db->m_last_error = CR_SERVER_LOST;
+      db->cut_now(CR_SERVER_LOST);
       return DbCommit::Unknown;
     }
     const unsigned error = db_last_error(db);
@@ -985,10 +1230,14 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost) {
   if (!lost) return nullptr;
   std::lock_guard lock(lost->m_mutex);
-  // Opened again whatever it looks like: a connection whose COMMIT went
-  // unanswered is not trusted with the next statement.
+  // Opened again whatever it looks like, as any connection whose write broke
+  // on its way: one whose COMMIT went unanswered is not trusted with the
+  // next statement, and the new one waits for the server to end it. The
+  // COMMIT ended the transaction, one way or the other.
   lost->m_ended = true;
-  if (!lost->reopen(false)) return nullptr;
+  lost->m_unsettled_write = true;
+  lost->m_transaction_lost = false;
+  if (!lost->ready_for_trip(false)) return nullptr;
   return lost;
 }
 
@@ -1004,12 +1253,25 @@ DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbT
   return db;
 }
 
-void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir) {
+RenewedConnections open_renewed_connections(const std::filesystem::path& run_dir) {
   const bool remote = ShopSettings(run_dir).remote_mode();
-  databases.store_db.renew(connect_database(run_dir, remote, DbTarget::Store));
-  databases.lookup_db.renew(connect_database(run_dir, remote, DbTarget::Store));
-  databases.spare_db.renew(connect_database(run_dir, remote, DbTarget::Store));
-  databases.shop_db.renew(connect_database(run_dir, remote, DbTarget::Shop));
+  RenewedConnections renewed;
+  renewed.store = connect_database(run_dir, remote, DbTarget::Store);
+  renewed.lookup = connect_database(run_dir, remote, DbTarget::Store);
+  renewed.spare = connect_database(run_dir, remote, DbTarget::Store);
+  renewed.shop = connect_database(run_dir, remote, DbTarget::Shop);
+  return renewed;
+}
+
+void put_renewed_connections(Databases& databases, RenewedConnections renewed) {
+  databases.store_db.renew(std::move(renewed.store));
+  databases.lookup_db.renew(std::move(renewed.lookup));
+  databases.spare_db.renew(std::move(renewed.spare));
+  databases.shop_db.renew(std::move(renewed.shop));
+}
+
+void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir) {
+  put_renewed_connections(databases, open_renewed_connections(run_dir));
 }
 
 std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text) {

@@ -50,7 +50,10 @@ class DbSlot {
   // Replaces the connection with one opened afresh to the same place, which
   // takes over the old one's instruments (DbInstruments) as it takes its
   // place: a test's commit fault or trip log, a wait's statement hook. None
-  // (the connect failed) leaves the slot as it is.
+  // (the connect failed) leaves the slot as it is, and so does a connection
+  // there whose last write broke with its outcome unknown: opened again in
+  // its own place, it first makes sure the server finished with the lost
+  // one, which a connection opened beside it would not.
   void renew(DbHandle fresh);
   operator DbHandle() const { return get(); }
 
@@ -75,23 +78,85 @@ struct Databases {
 // password: none, database: none). The connection speaks GBK from the start
 // and reports rows matched, not rows changed, for updates. Its session reads
 // statements as the quoting routines write them, whatever the server's
-// sql_mode (db_session_mode). `io_timeout`: the seconds a connect, and each
-// read and write of the connection, may wait for the server before it fails
-// (0: the connect waits 10 s, reads and writes as long as the server takes,
-// as a till waits for a slow report).
+// sql_mode (db_session_mode). A connect waits at most kDbConnectTimeout for
+// the server to answer, and the whole opening at most kDbOpenTimeout; over
+// TCP the connection keeps its link watched (keep-alive probes, and a bound
+// on data the server's machine does not acknowledge), so that a dead link is
+// seen within seconds, idle or in the middle of a statement, while a server
+// that is only slow (a report over a million sales) is waited for.
 //
 // A connection opens itself again when it finds that the server has ended it
-// (a restart of the server, a kill, a time-out of an idle connection): before
-// a statement outside a transaction it looks whether the server closed it,
-// and a read that finds it gone is sent once more on the new one. A write is
-// never sent twice: one whose connection broke on the way fails as a broken
-// connection (its outcome unknown), and the next statement opens it again.
-// Inside a transaction nothing is opened again: the transaction went with
-// the connection. While the server cannot be reached, statements fail at once
-// with kDbNotConnected, a new connect being tried at most every few seconds.
+// (a restart of the server, a kill, a time-out of an idle connection, a dead
+// link): before a statement outside a transaction it looks whether the
+// server closed it, and a read that finds it gone is sent once more on the
+// new one. A write is never sent twice: one whose connection broke on the
+// way fails as a broken connection (its outcome unknown), and the next
+// statement opens it again. Inside a transaction (as the server reports it)
+// nothing is opened again: the transaction went with the connection.
+//
+// The opening itself runs on a thread of its own, never on the thread that
+// sends the statement: that thread waits for it only as long as its time
+// limits allow (DbTimeLimits::reopen_wait), and meanwhile its statements
+// fail at once, unsent, with kDbNotConnected. A new attempt starts no sooner
+// than kDbReopenPause after the last one ended, and one attempt at a time.
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
-                     unsigned port, unsigned io_timeout = 0);
+                     unsigned port);
+
+// How long a connect waits for the server's first answer, and how long the
+// whole opening of a connection (the account's check, the session's
+// settings) may take.
+constexpr std::chrono::seconds kDbConnectTimeout{4};
+constexpr std::chrono::seconds kDbOpenTimeout{8};
+// The pause between an attempt to open a connection again that failed and
+// the next one, counted from the end of the failed one.
+constexpr std::chrono::milliseconds kDbReopenPause{500};
+
+// --- time limits --------------------------------------------------------------
+
+// How long the statements a thread sends may keep it waiting, for work a
+// person waits on. A statement whose time is up is cut off as a dead link
+// would cut it (its connection ends; a write's outcome is unknown and looked
+// for as after any broken connection). Zero: no limit.
+struct DbTimeLimits {
+  // Each round trip, from its start to its last byte.
+  std::chrono::milliseconds trip{0};
+  // All the round trips of the work together, and the waits between them.
+  // Past it a statement outside a transaction is not sent (kDbNotConnected);
+  // a transaction's statements are always sent, so that none is left half
+  // way on the server.
+  std::chrono::milliseconds whole{0};
+  // How long a statement waits for its connection to be opened again.
+  std::chrono::milliseconds reopen_wait{2000};
+};
+
+// A look-up the cashier waits on at the till (a scan, a member card, a
+// search): answered, or told that the database cannot be reached, within
+// four seconds of the key.
+constexpr DbTimeLimits kDbLookUpLimits{std::chrono::milliseconds(4000),
+                                       std::chrono::milliseconds(4000),
+                                       std::chrono::milliseconds(1500)};
+// The trips of a sale: each a few seconds at most, so that a sale on a dead
+// link is told within twenty seconds, stored, not stored or looked for.
+constexpr DbTimeLimits kDbSaleLimits{std::chrono::milliseconds(5000), std::chrono::milliseconds(0),
+                                     std::chrono::milliseconds(3000)};
+
+// Sets the limits for the statements this thread sends while it lives; the
+// limits in force before come back when it goes. Limits with no value
+// (no scope at all) let a statement wait for the server as long as it takes
+// (the keep-alive of the link still sees a dead one) and a reopen two
+// seconds.
+class DbTimeLimit {
+ public:
+  explicit DbTimeLimit(const DbTimeLimits& limits);
+  ~DbTimeLimit();
+  DbTimeLimit(const DbTimeLimit&) = delete;
+  DbTimeLimit& operator=(const DbTimeLimit&) = delete;
+
+ private:
+  DbTimeLimits m_outer;
+  std::chrono::steady_clock::time_point m_outer_deadline;
+};
 
 // The session's sql_mode for a server whose mode is `server_mode`: the
 // server's, less the modes under which the program's statements would be read
@@ -144,8 +209,9 @@ bool db_is_conflict(unsigned error);
 bool db_connection_broke(unsigned error);
 
 // The error of a statement that was not sent: its connection had ended and
-// could not be opened again (the server cannot be reached, or would not take
-// the connection). Nothing of the statement reached a server.
+// could not be opened again in the time the thread's limits give (the server
+// cannot be reached, or would not take the connection), or the whole of
+// those limits was used up. Nothing of the statement reached a server.
 constexpr unsigned kDbNotConnected = 2003;  // the client's "can't connect"
 
 // A short text for the cashier on why a statement failed (UTF-8).
@@ -292,12 +358,16 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
 // object, so every slot and window holding it goes on with a working one),
 // to the same address, account and database, and the server finished with
 // the lost connection for certain, so that whatever it committed is visible
-// and nothing of it can still arrive. Every connection opened again does
-// that: on the run of the server that had the lost connection, that
-// connection is killed and waited for, found by its id and its client
-// address; a server started since has ended it already, and a connection
-// there with the same id is another till's, left alone. Null when the server
-// cannot be reached or the old connection does not end.
+// and nothing of it can still arrive. A connection whose write broke on its
+// way is opened again so by itself too, whenever it next opens: on the run
+// of the server that had the lost connection, that connection is killed and
+// waited for, found by its id and its client address; a server started
+// since has ended it already, and a connection there with the same id is
+// another till's, left alone. (A connection lost otherwise is only killed,
+// by its id on the same run, without waiting: a transaction it left open
+// would hold its locks until the server noticed the dead link.) Null when
+// the server cannot be reached in time or the old connection does not end;
+// the next statement on the connection tries again.
 DbHandle db_reopen_after_unknown_commit(const DbHandle& lost);
 
 // --- the program's connect operation ------------------------------------------
@@ -314,8 +384,19 @@ DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbT
 // Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
 // read now ([shop] "Console" of the run directory). Failures are not
 // reported: a slot whose new connection could not be opened keeps the one
-// it held (which opens itself again once the server answers).
+// it held (which opens itself again once the server answers), as does a
+// slot whose connection lost a write whose outcome is still to be looked for
+// (DbSlot::renew).
 void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir);
+
+// The same in two steps, so that the connects run on a worker while the
+// window thread only puts the new connections in their slots: opening waits
+// on the network, putting does not.
+struct RenewedConnections {
+  DbHandle store, lookup, spare, shop;
+};
+RenewedConnections open_renewed_connections(const std::filesystem::path& run_dir);
+void put_renewed_connections(Databases& databases, RenewedConnections renewed);
 
 // The remote server's password is assembled from two pieces of httpso.sxs,
 // cut out between three marker texts (settings with built-in defaults); it
@@ -333,7 +414,6 @@ struct DbAddress {
   std::string password;
   std::string database;
   unsigned port = 0;
-  unsigned io_timeout = 0;
 };
 
 // Which run of which server a connection was opened on: connection ids
@@ -423,9 +503,16 @@ class DbConnection {
   friend DbCommit db_run_one_trip_transaction(const DbHandle&, const std::vector<std::string>&,
                                               std::vector<DbBatchResult>&, int*);
   friend DbHandle db_reopen_after_unknown_commit(const DbHandle&);
+  friend class DbSlot;
 
-  // Counts a transaction running on the connection for as long as it lives.
-  class InTransaction;
+  // The state of opening the connection again, shared with the thread that
+  // does it (see reopen).
+  struct Reopening;
+  // One attempt to open the connection at `address` again, on a thread of
+  // its own; what it opened is left in `state` for the connection to take.
+  // `unsettled`: first wait for the server to finish with the lost one.
+  static void attempt_reopen(std::shared_ptr<Reopening> state, DbAddress address,
+                             unsigned long old_id, DbServerRun old_run, bool unsettled);
 
   DbCommitFault take_commit_fault();
   DbRetryPolicy retry_policy() const;
@@ -437,16 +524,27 @@ class DbConnection {
   // Outside a transaction, a connection the server has ended is opened
   // again first; false, with the error the trip fails with, when it is gone
   // and cannot be (or is inside a transaction, which went with it).
-  bool ready_for_trip();
-  // After a trip that failed with `error`: whether the connection ended.
-  void note_failure(unsigned error);
+  // `ends_transaction`: the trip carries COMMIT or ROLLBACK, the end of the
+  // transaction a lost connection held (nothing left to end).
+  bool ready_for_trip(bool ends_transaction);
+  // After a trip: what the server says of the transaction now, whether the
+  // connection ended with the trip's `error` (0: it did not fail), and
+  // whether that leaves a write's outcome unknown.
+  void after_trip(unsigned error, bool writes, bool ends_transaction, bool in_transaction_before);
+  // Whether the server, at its last answer, had a transaction open here.
+  bool server_in_transaction() const;
   // Cuts the connection under the client library, as a broken network
   // would, when a commit fault asked for it: just before the trip that
-  // carries COMMIT goes out.
+  // carries COMMIT goes out; `error` is then what the trip reports.
   void cut_if_asked();
-  // Opens the connection again in its place (see db_connect). `paced`: not
-  // when the last try failed only moments ago.
-  bool reopen(bool paced);
+  void cut_now(unsigned error);
+  // Puts a connection opened again in place of the ended one, waiting for
+  // an attempt until `until` (see db_connect); false when none came in time.
+  bool reopen(std::chrono::steady_clock::time_point until);
+  bool has_unsettled_write() const;
+  // Whether a trip may still start within this thread's time limits; false,
+  // with the error kDbNotConnected, when its whole is used up.
+  bool in_time_for_trip();
 
   MYSQL* m_mysql;
   DbAddress m_address;
@@ -457,8 +555,14 @@ class DbConnection {
   bool m_multi_statements = false;  // the server takes several statements a trip
   bool m_ended = false;             // the connection is known to have ended
   bool m_cut_before_trip = false;   // BreakBeforeCommit taken
-  int m_transactions = 0;           // transactions running on it (nested: more)
-  std::chrono::steady_clock::time_point m_failed_reopen{};  // the last failed try
+  // The server had a transaction open when the connection ended: nothing is
+  // opened again until its owner ends it (or a reopen after an unknown
+  // commit, which the owner asks for).
+  bool m_transaction_lost = false;
+  // A write broke on its way: before the connection is used again, the
+  // server must have finished with the lost one.
+  std::atomic<bool> m_unsettled_write{false};
+  std::shared_ptr<Reopening> m_reopening;
   mutable std::recursive_mutex m_mutex;
   mutable std::mutex m_instruments_mutex;  // no other lock is taken under it
   DbInstruments m_instruments;

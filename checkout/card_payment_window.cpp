@@ -3,6 +3,7 @@
 #include "qt_text.h"
 #include "sale_rules.h"
 #include "database.h"
+#include "look_up_failure.h"
 #include "members.h"
 #include "numbers.h"
 #include "reentry_guard.h"
@@ -131,11 +132,16 @@ void CardPaymentWindow::look_up_card_member() {
   // A card shared by several members stands for the member of the sale
   // when they are one of them; otherwise for none of them, since only the
   // member of the sale can be charged.
-  const CardHolderLookup found =
-      find_card_holder(db, m_card->text_utf8(), m_payment.sale_to_pay().member_id());
+  CardHolderLookup found;
+  {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    found = find_card_holder(db, m_card->text_utf8(), m_payment.sale_to_pay().member_id());
+  }
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
   show_member(found.result == CardHolder::One ? found.member : Member{});
+  // Not "no such card": the database did not answer.
+  if (found.result == CardHolder::Failed) tell_look_up_failure(m_services.messages, "会员", db);
 }
 
 void CardPaymentWindow::clear_card_member_boxes() {
@@ -193,18 +199,30 @@ void CardPaymentWindow::pay_with_member_card() {
                               kNoticeTitle, Buttons::YesNo, Icon::Question) != answer::kYes)
     return;
 
-  SaleHeader sale = sale_header(of_payment, now_text(m_services.clock.now()),
-                                m_services.session.cashier, m_services.settings());
+  SaleToSend to_send;
+  SaleHeader& sale = to_send.header;
+  sale = sale_header(of_payment, m_payment.sending_time(now_text(m_services.clock.now())),
+                     m_services.session.cashier, m_services.settings());
   sale.amount = amount.toStdString();
   sale.payment_kind = "会员卡扣款付款";
   // The card payment sets no reminder.
   sale.reminder_start.clear();
   sale.reminder_due.clear();
   sale.add_points = m_services.settings().card_payment_earns_points();
-  CardCharge charge{amount.toStdString()};
-  const SaleOutcome outcome =
-      record_sale(m_services.databases.store_db.get(), sale, of_payment.lines(), &charge);
-  m_payment.sale_sent_as(outcome.order_number);
+  to_send.lines = of_payment.lines();
+  to_send.charge = CardCharge{amount.toStdString()};
+  to_send.earlier = of_payment.unsettled_sending();
+  const PaidSale paid = send_till_sale_waiting(m_services, to_send);
+  if (paid.earlier_stored) {
+    // Nothing was charged now: the card paid for the sale stored before, or
+    // that sale was paid otherwise.
+    m_payment.end_sale_stored_earlier(paid);
+    guard.release();
+    accept();
+    return;
+  }
+  m_payment.sale_sent(sale.order_number, paid);
+  const SaleOutcome& outcome = paid.outcome;
   if (!outcome.ok) {
     // Nothing was stored: the card, the cart and the member stay as they
     // were, so the cashier can correct the amount or pay otherwise. A charge

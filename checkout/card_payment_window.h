@@ -8,6 +8,7 @@
 #include "close_blocker.h"
 #include "members.h"
 #include "sale.h"
+#include "sale_sending.h"
 
 #include <QDialog>
 
@@ -38,10 +39,17 @@ class CardPaymentHost {
   // The till shows the member of the sale again: a charged card has a new
   // balance.
   virtual void show_member_again() = 0;
-  // The sale was sent under another order number (another sale held its
-  // own): it is known by that one from now on, on its receipt and when it
-  // is sent again.
-  virtual void sale_sent_as(const std::string& order_number) = 0;
+  // The sale was sent under `number_sent`: what the till learnt. The sale
+  // is known by the number the outcome names from now on (another sale may
+  // have held its own), on its receipt and when it is sent again, and a
+  // sending whose outcome is not known is kept to be looked for first.
+  virtual void sale_sent(const std::string& number_sent, const PaidSale& paid) = 0;
+  // The earlier sending of the sale was found stored, and the sale changed
+  // since: the cashier is told, and the till starts a new sale (no receipt:
+  // the cart no longer shows what was stored).
+  virtual void end_sale_stored_earlier(const PaidSale& paid) = 0;
+  // The time the sale is sent with (Sale::sending_time).
+  virtual std::string sending_time(const std::string& now) = 0;
   // After the charge and the sale were stored: the receipt and the till's
   // new sale.
   virtual void finish_paid_sale(bool customs_stored) = 0;

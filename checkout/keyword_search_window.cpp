@@ -4,6 +4,7 @@
 #include "till_sale.h"
 #include "database.h"
 #include "item_entry.h"
+#include "look_up_failure.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
@@ -50,21 +51,31 @@ KeywordSearchWindow::KeywordSearchWindow(TillSale& cashier)
 }
 
 void KeywordSearchWindow::search_goods_by_keyword() {
+  const Services& services = m_cashier.services();
+  const DbHandle db = services.databases.lookup_db.get();
+  bool answered = false;
   {
     // One statement over all goods: nothing comes after it that could
     // bring the notice up once the wait is noticeable.
-    const Services& services = m_cashier.services();
     PleaseWait wait(services.please_wait, services.databases, PleaseWait::Show::AtOnce);
-    m_lines.clear();
-    if (DbHandle db = m_cashier.services().databases.lookup_db.get()) {
-      // Goods of any status are listed: the search is how a cashier finds a
-      // goods that the scanner refuses.
-      if (GoodsRows found = goods_name_contains(db, m_keyword->text_utf8())) {
-        EntryContext context = m_cashier.entry_context();
-        for (const GoodsRow& goods : *found)
-          m_lines.push_back(cart_line_for(goods, EntryWay::Keyword, context));
-      }
+    const DbTimeLimit limit(kDbLookUpLimits);
+    // Goods of any status are listed: the search is how a cashier finds a
+    // goods that the scanner refuses.
+    if (GoodsRows found = db ? goods_name_contains(db, m_keyword->text_utf8()) : GoodsRows()) {
+      answered = true;
+      m_lines.clear();
+      EntryContext context = m_cashier.entry_context();
+      for (const GoodsRow& goods : *found)
+        m_lines.push_back(cart_line_for(goods, EntryWay::Keyword, context));
     }
+  }
+  if (!answered) {
+    // An empty list would read as "no such goods". The goods listed before
+    // stay to be taken, and the word stays, chosen, for another search.
+    tell_look_up_failure(services.messages, "商品", db);
+    m_keyword->setFocus();
+    m_keyword->selectAll();
+    return;
   }
   price_keyword_lines();
 }

@@ -2,8 +2,10 @@
 
 #include "till_sale.h"
 #include "clock.h"
+#include "close_blocker.h"
 #include "database.h"
 #include "numbers.h"
+#include "please_wait.h"
 #include "sale_rules.h"
 #include "print_jobs.h"
 #include "reentry_guard.h"
@@ -110,8 +112,16 @@ void record_no_code_sale(TillSale& cashier, bool& recording) {
       sale_header(till_sale, now_text(sold_at), services.session.cashier, services.settings());
   sale.amount = till_sale.no_code_amount();
   sale.payment_kind = "无码收银方式付款";
-  const SaleOutcome outcome =
-      record_no_code_sale(services.databases.store_db.get(), sale, till_sale.no_code_remark());
+  SaleOutcome outcome;
+  {
+    // Off the window thread, the till kept open meanwhile: on a link that
+    // died the sale waits seconds, with the notice up.
+    const CloseBlocker keep_open(cashier.till_widget());
+    PleaseWait wait(services.please_wait, services.databases);
+    const DbHandle db = services.databases.store_db.get();
+    const std::string remark = till_sale.no_code_remark();
+    wait.run_off_window_thread([&] { outcome = record_no_code_sale(db, sale, remark); });
+  }
   if (!outcome.ok && !outcome.unknown) {
     // Nothing was stored, so nothing is printed: a ticket for a sale the
     // books do not hold would not add up. Amount and remark stay for a retry.

@@ -1,5 +1,7 @@
 #include "payment_window.h"
 
+#include "sale_sending.h"
+
 #include "qt_text.h"
 #include "till_sale.h"
 #include "clock.h"
@@ -318,9 +320,24 @@ void PaymentWindow::finish_paid_sale(bool customs_stored) {
   m_till.start_new_sale();
 }
 
-void PaymentWindow::sale_sent_as(const std::string& order_number) {
-  if (!order_number.empty() && order_number != m_till.sale().order_number())
-    m_till.sale().set_order_number(order_number);
+void PaymentWindow::sale_sent(const std::string& number_sent, const PaidSale& paid) {
+  Sale& sale = m_till.sale();
+  const std::string& number = paid.outcome.order_number;
+  if (!number.empty() && number != sale.order_number()) sale.set_order_number(number);
+  sale.set_unsettled_sending(number_sent, paid.unsettled);
+}
+
+std::string PaymentWindow::sending_time(const std::string& now) {
+  return m_till.sale().sending_time(now);
+}
+
+void PaymentWindow::end_sale_stored_earlier(const PaidSale& paid) {
+  if (const std::optional<SaleSending> earlier = m_till.sale().unsettled_sending())
+    m_services.messages.tell(earlier_sale_stored_text(*earlier), kNoticeTitle, Icon::Information);
+  m_till.sale().set_unsettled_sending(paid.outcome.order_number, std::nullopt);
+  m_ended_stored_earlier = true;
+  m_due->setFocus();
+  m_till.start_new_sale();
 }
 
 void PaymentWindow::commit_sale() {
@@ -353,15 +370,24 @@ void PaymentWindow::commit_sale() {
                               received.toStdString() + "\r\n找零：" + change.toStdString(),
                           kNoticeTitle, Buttons::Ok, Icon::None);
 
-  SaleOutcome outcome;
-  {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    m_till.sale().set_payment(payment());
-    const SaleHeader sale = sale_header(m_till.sale(), now_text(m_services.clock.now()),
-                                        m_services.session.cashier, settings);
-    outcome = record_sale(m_services.databases.store_db.get(), sale, m_till.sale().lines());
+  Sale& sale = m_till.sale();
+  sale.set_payment(payment());
+  SaleToSend to_send;
+  to_send.header = sale_header(sale, sale.sending_time(now_text(m_services.clock.now())),
+                               m_services.session.cashier, settings);
+  to_send.lines = sale.lines();
+  to_send.earlier = sale.unsettled_sending();
+  const PaidSale paid = send_till_sale_waiting(m_services, to_send);
+  if (paid.earlier_stored) {
+    end_sale_stored_earlier(paid);
+    guard.release();
+    accept();
+    m_reset_done = true;
+    m_till.reset_member_of_sale();
+    return;
   }
-  sale_sent_as(outcome.order_number);
+  sale_sent(to_send.header.order_number, paid);
+  const SaleOutcome& outcome = paid.outcome;
   if (!outcome.ok) {
     // Not stored: the sale stays on screen so the cashier can try again once
     // the cause is fixed. Perhaps stored: the cashier is told so and never
@@ -407,8 +433,8 @@ void PaymentWindow::open_card_payment() {
     m_services.opener.open_modal(card_window);
     paid = card_window.paid();
   }
-  if (paid) {
-    show_on_display(m_change->text(), lamp::kChange);
+  if (paid || m_ended_stored_earlier) {
+    if (paid) show_on_display(m_change->text(), lamp::kChange);
     guard.release();
     accept();
     m_till.reset_member_of_sale();

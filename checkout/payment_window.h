@@ -54,7 +54,9 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates, private CardP
   const Sale& sale_to_pay() const override;
   SalePayment payment() const override;
   void show_member_again() override;
-  void sale_sent_as(const std::string& order_number) override;
+  void sale_sent(const std::string& number_sent, const PaidSale& paid) override;
+  void end_sale_stored_earlier(const PaidSale& paid) override;
+  std::string sending_time(const std::string& now) override;
   // After a stored sale: the receipt (printed or not; its customs note only
   // when the sale stored the buyer's customs data), then the till's new
   // sale, which empties the buyer's customs data.
@@ -107,6 +109,8 @@ class PaymentWindow : public BusyDialog, public SaleReminderDates, private CardP
   std::string m_reminder_due;
   PrintUnit m_printer;
   bool m_reset_done = false;
+  // The sale ended as one stored by an earlier sending (end_sale_stored_earlier).
+  bool m_ended_stored_earlier = false;
 };
 
 }  // namespace kasvel

@@ -31,7 +31,9 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPushButton>
+#include <QPointer>
 #include <QThread>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -461,8 +463,23 @@ void LoginWindow::scroll_announcement() {
 
 void LoginWindow::keep_databases_alive() {
   pump_pending_input();
-  if (!m_services.network.is_online()) return;
-  renew_all_connections(m_services.databases, m_services.session.run_dir);
+  if (!m_services.network.is_online() || m_renewing) return;
+  m_renewing = true;
+  QPointer<LoginWindow> self(this);
+  // The global pool: the application waits for its workers before it ends.
+  QThreadPool::globalInstance()->start([self, run_dir = m_services.session.run_dir] {
+    auto renewed = std::make_shared<RenewedConnections>(open_renewed_connections(run_dir));
+    QMetaObject::invokeMethod(
+        qApp,
+        [self, renewed] {
+          // A window gone meanwhile leaves them unused: they close here.
+          if (!self) return;
+          self->m_renewing = false;
+          put_renewed_connections(self->m_services.databases, std::move(*renewed));
+          emit self->connections_renewed();
+        },
+        Qt::QueuedConnection);
+  });
 }
 
 void LoginWindow::switch_database_server() {

@@ -48,6 +48,10 @@ class LoginWindow : public QWidget {
   void remember_account_name();
   void update_clock_and_network();
   void scroll_announcement();
+  // Renews the connections every 20 minutes: the connects run on a worker
+  // (a server that cannot be reached keeps it seconds, never the window),
+  // and the window thread only puts the new connections in their slots
+  // (connections_renewed). One renewal at a time.
   void keep_databases_alive();
   void switch_database_server();
   void close_program();
@@ -74,6 +78,7 @@ class LoginWindow : public QWidget {
 
  signals:
   void startup_done();
+  void connections_renewed();
 
  private:
   friend class StartupWorker;
@@ -113,6 +118,7 @@ class LoginWindow : public QWidget {
   bool m_startup_finished = false;
   bool m_startup_armed = false;
   bool m_logging_in = false;
+  bool m_renewing = false;
   std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;
 };

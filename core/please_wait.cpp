@@ -3,7 +3,12 @@
 #include "event_pump.h"
 
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
+#include <condition_variable>
+#include <deque>
+#include <mutex>
 #include <thread>
 
 namespace kasvel {
@@ -21,6 +26,57 @@ void show_notice_now(WaitNotice& notice) {
   // The work goes on without serving messages: paint the notice now.
   pump_pending_input();
 }
+
+// The one thread that runs the work a window waits for, one piece at a
+// time: a thread of its own, not the global pool, whose threads reports may
+// all hold for minutes.
+class WaitWorker {
+ public:
+  static WaitWorker& instance() {
+    static WaitWorker worker;
+    return worker;
+  }
+  ~WaitWorker() {
+    {
+      std::lock_guard lock(m_mutex);
+      m_ending = true;
+    }
+    m_queued.notify_one();
+    m_thread.join();
+  }
+  void run(std::function<void()> job) {
+    {
+      std::lock_guard lock(m_mutex);
+      m_jobs.push_back(std::move(job));
+    }
+    m_queued.notify_one();
+  }
+
+ private:
+  WaitWorker() : m_thread([this] { serve(); }) {}
+  void serve() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+      m_queued.wait(lock, [this] { return m_ending || !m_jobs.empty(); });
+      if (m_jobs.empty()) return;
+      std::function<void()> job = std::move(m_jobs.front());
+      m_jobs.pop_front();
+      lock.unlock();
+      job();
+      lock.lock();
+    }
+  }
+
+  std::mutex m_mutex;
+  std::condition_variable m_queued;
+  std::deque<std::function<void()>> m_jobs;
+  bool m_ending = false;
+  std::thread m_thread;
+};
+
+// How long the window thread waits for the work before it serves messages:
+// well below the notice's delay, so a quick sale costs no event loop.
+constexpr int kQuietWaitMs = 50;
 
 }  // namespace
 
@@ -58,6 +114,49 @@ PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_
     show_notice_now(m_notice);
   else if (m_outermost)
     m_watch->show_when_slow();
+}
+
+void PleaseWait::run_off_window_thread(const std::function<void()>& work) {
+  struct Done {
+    std::mutex mutex;
+    std::condition_variable told;
+    bool done = false;
+  };
+  const auto done = std::make_shared<Done>();
+  QEventLoop loop;
+  bool quit_seen = false;
+  WaitWorker::instance().run([done, &work, &loop, &quit_seen] {
+    work();
+    // Posted before `done` is set: the window thread's `loop` lives until
+    // then, and a quit left in the queue goes with it.
+    QMetaObject::invokeMethod(
+        &loop,
+        [&loop, &quit_seen] {
+          quit_seen = true;
+          loop.quit();
+        },
+        Qt::QueuedConnection);
+    std::lock_guard lock(done->mutex);
+    done->done = true;
+    done->told.notify_all();
+  });
+  {
+    std::unique_lock lock(done->mutex);
+    if (done->told.wait_for(lock, std::chrono::milliseconds(kQuietWaitMs),
+                            [&done] { return done->done; }))
+      return;
+  }
+  QTimer notice;
+  notice.setSingleShot(true);
+  QObject::connect(&notice, &QTimer::timeout, [this] { show_notice_now(m_notice); });
+  // The outermost wait shows the notice, counted from its own start.
+  if (m_outermost)
+    notice.start(std::max<int>(0, m_notice.delay_ms() -
+                                      static_cast<int>(now_ms() - m_watch->started_ms)));
+  // The quit may have been served already, by a message pump of the notice.
+  if (!quit_seen) loop.exec(QEventLoop::ExcludeUserInputEvents);
+  std::unique_lock lock(done->mutex);
+  done->told.wait(lock, [&done] { return done->done; });
 }
 
 PleaseWait::~PleaseWait() {

@@ -7,6 +7,7 @@
 #include "database.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -49,6 +50,15 @@ class PleaseWait {
   ~PleaseWait();
   PleaseWait(const PleaseWait&) = delete;
   PleaseWait& operator=(const PleaseWait&) = delete;
+
+  // Runs `work` on a worker thread and returns when it is done, while the
+  // window thread serves window messages (user input held back, as in every
+  // wait): for work that may wait on the network, such as a sale on a link
+  // that died. The windows stay drawn, and the notice shows once the wait is
+  // noticeable (its delay from this wait's start), its ring turning. `work`
+  // touches no widget; a sale stored in a few milliseconds costs the hand-
+  // over only and shows nothing.
+  void run_off_window_thread(const std::function<void()>& work);
 
  private:
   struct Watch;

@@ -15,8 +15,9 @@ struct ErpServer {
   std::string password = "qzvt461";
   std::string database = "ledgrox";
   unsigned port = 3336;
-  // Seconds a connect, a read or a write may wait for the server: a frozen
-  // server makes the call fail instead of keeping its caller for ever.
+  // Seconds each round trip of a booking may wait for the server: a frozen
+  // server makes the call fail instead of keeping its caller for ever. (A
+  // connect waits at most kDbConnectTimeout, as every connection's.)
   unsigned timeout = 30;
 };
 

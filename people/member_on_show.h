@@ -31,7 +31,8 @@ class MemberOnShow {
   // A new document number in place of the one shown.
   virtual void new_document_number() = 0;
   // Reads the member shown again by row id, so that the window holds and
-  // shows what is stored now.
+  // shows what is stored now; when the database does not answer, it keeps
+  // what it shows and tells the cashier so.
   virtual void refresh_shown_member() = 0;
   // The printer unit tickets about this member print on.
   virtual PrintUnit& ticket_unit() = 0;

@@ -1,6 +1,7 @@
 #include "member_service_window.h"
 
 #include "clock.h"
+#include "look_up_failure.h"
 #include "member_accounts.h"
 #include "numbers.h"
 #include "people_window_names.h"
@@ -195,20 +196,49 @@ void MemberServiceWindow::show_card_in_search() {
   m_mode->setCurrentIndex(0);
 }
 
-void MemberServiceWindow::look_up_member() {
+void MemberServiceWindow::look_up_member() { search_member(); }
+
+Found MemberServiceWindow::search_member() {
+  Found found = Found::No;
   if (m_mode->currentIndex() >= 0) {
     const auto mode = static_cast<MemberSearch>(m_mode->currentData().toInt());
-    const MemberLookup found =
-        find_member(m_services.databases.store_db, mode, m_search->text_utf8());
-    if (found.found == Found::Yes) show_member(found.member);
+    const DbHandle db = m_services.databases.store_db.get();
+    // The cashier waits at the till: answered or told within seconds.
+    const DbTimeLimit limit(kDbLookUpLimits);
+    const MemberLookup lookup = find_member(db, mode, m_search->text_utf8());
+    if (lookup.found == Found::Failed) {
+      tell_look_up_failed(db);
+      return Found::Failed;
+    }
+    if (lookup.found == Found::Yes) {
+      show_member(lookup.member);
+      // The cashier chose whom the sale gets.
+      m_sale_member_unread = false;
+    }
+    found = lookup.found;
   }
   show_card_in_search();
+  return found;
+}
+
+void MemberServiceWindow::tell_look_up_failed(const DbHandle& db) {
+  // Not "no such member": the database did not answer. What was typed
+  // stays, chosen, for another search once it answers, and so does the
+  // member shown.
+  tell_look_up_failure(m_services.messages, "会员", db);
+  select_search_text();
 }
 
 // A look-up by card could find another member of that card: the row id
 // names the member shown.
 void MemberServiceWindow::refresh_shown_member() {
-  const MemberLookup found = find_member_by_id(m_services.databases.store_db, m_member.id);
+  const DbHandle db = m_services.databases.store_db.get();
+  const DbTimeLimit limit(kDbLookUpLimits);
+  const MemberLookup found = find_member_by_id(db, m_member.id);
+  if (found.found == Found::Failed) {
+    tell_look_up_failed(db);
+    return;
+  }
   if (found.found == Found::Yes) show_member(found.member);
   show_card_in_search();
 }
@@ -218,12 +248,21 @@ void MemberServiceWindow::show_member_of_sale(const std::string& card,
   m_search->set_text(card);
   // Another member may hold the same card: closing hands the shown member
   // back to the till, which must stay the member of the sale.
-  const CardHolderLookup found =
-      find_card_holder(m_services.databases.store_db, card, member_id);
+  const DbHandle db = m_services.databases.store_db.get();
+  CardHolderLookup found;
+  {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    found = find_card_holder(db, card, member_id);
+  }
+  if (found.result == CardHolder::Failed) {
+    m_sale_member_unread = true;
+    tell_look_up_failed(db);
+    return;
+  }
   if (found.result != CardHolder::One) {
     // No holder the till knows: the window's own look-up, which shows the
     // first of several (the cashier then sees whom).
-    look_up_member();
+    if (search_member() == Found::Failed) m_sale_member_unread = true;
     return;
   }
   show_member(found.member);
@@ -233,6 +272,8 @@ void MemberServiceWindow::show_member_of_sale(const std::string& card,
 void MemberServiceWindow::clear_member_boxes() {
   m_search->set_text(QString());
   m_member = Member{};
+  // Cleared on purpose: the sale goes to an ordinary customer.
+  m_sale_member_unread = false;
   fill_member_boxes();
   m_search->setFocus();
 }
@@ -254,6 +295,9 @@ ShownMember MemberServiceWindow::shown() const {
 }
 
 void MemberServiceWindow::hand_member_to_cashier() {
+  // No member shown here because the sale's member could not be read is
+  // not the cashier's choice of an ordinary customer: the sale keeps them.
+  if (m_sale_member_unread) return;
   if (m_till) m_till->hand_over_member(shown_card(), shown_member_id());
 }
 

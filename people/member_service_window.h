@@ -45,12 +45,16 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
 
   // Finds the member by the mode list and the search box; a member found
   // fills the boxes, none leaves them. Afterwards the search box holds the
-  // shown card and the mode is "会员卡".
+  // shown card and the mode is "会员卡". When the database does not answer
+  // the cashier is told so, and the search box, the mode and the member
+  // shown stay as they were.
   void look_up_member();
   // Empties the search box and the member boxes: no member is shown.
   void clear_member_boxes();
   // The shown member becomes the member of the sale; no member shown gives
-  // the sale back to an ordinary customer.
+  // the sale back to an ordinary customer. A sale whose member this window
+  // could not read keeps that member, until the cashier finds another or
+  // clears the boxes.
   void hand_member_to_cashier();
   // The cash or UnionPay recharge of the shown member.
   void recharge_member(RechargeKind kind);
@@ -83,6 +87,11 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   void create_controls();
   void connect_controls();
   void select_search_text();
+  // look_up_member, saying whether the member was found, not found, or the
+  // database did not answer.
+  Found search_member();
+  // Tells the cashier that the database did not answer a look-up on `db`.
+  void tell_look_up_failed(const DbHandle& db);
   // The member found becomes the member shown.
   void show_member(const Member& member);
   // Writes the member held into the member boxes.
@@ -102,6 +111,9 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   TillMember* m_till;
   bool m_busy = false;
   Member m_member;  // the member shown; Member{} when none
+  // The till's sale has a member whom the database did not let this window
+  // read: none is shown, and closing must not hand that "none" back.
+  bool m_sale_member_unread = false;
   // Drawn for each recharge or points change; the label only shows it.
   std::string m_document_number;
   // A recharge whose outcome nobody could learn: pressed again for the same

@@ -1,5 +1,6 @@
 #include "sales_order_query_window.h"
 
+#include "look_up_failure.h"
 #include "order_reprint.h"
 #include "please_wait_window.h"
 #include "report_window_parts.h"
@@ -98,13 +99,26 @@ bool SalesOrderQueryWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SalesOrderQueryWindow::query_sales_lines() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  m_model->clear();
   const DbHandle db = m_services.databases.store_db;
   const std::string barcode = m_barcode->text().toStdString();
-  TextTable lines = barcode.empty() ? sales_lines_of_order(db, m_order->text().toStdString())
-                                    : sales_lines_of_barcode(db, barcode);
-  m_model->set_table(std::make_shared<const TextTable>(std::move(lines)));
+  std::optional<TextTable> lines;
+  {
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    lines = barcode.empty() ? sales_lines_of_order(db, m_order->text().toStdString())
+                            : sales_lines_of_barcode(db, barcode);
+  }
+  if (!lines) {
+    // An empty list would read as "no such sale". The lines listed before
+    // stay (a receipt may still be printed from them), and so does the text
+    // typed, chosen in its box, for another query once the database answers;
+    // the box taking the focus empties only the other, empty one.
+    tell_look_up_failure(m_services.messages, "销售记录", db);
+    QLineEdit* typed = barcode.empty() ? m_order : m_barcode;
+    typed->setFocus();
+    typed->selectAll();
+    return;
+  }
+  m_model->set_table(std::make_shared<const TextTable>(std::move(*lines)));
   m_barcode->clear();
   m_order->clear();
   m_barcode->setFocus();

@@ -195,39 +195,48 @@ std::string of_number(const SaleHeader& sale) {
 // Counts them: none means the number is free for this sale.
 std::string stored_sale_count(const SaleHeader& sale) { return "select count(*) " + of_number(sale); }
 
-// What tells the sales of one number apart: the lines each stored.
+// What tells the sales of one number apart: the sending each row came with
+// (whether it holds this sending's time) and the lines each stored.
 std::string stored_lines_statement(const SaleHeader& sale) {
-  return "select sptm7,sl7,xj7,xiaoji7 " + of_number(sale);
+  return "select xssj7=" + sql_text(sale.sold_at) + ",sptm7,sl7,xj7,xiaoji7 " + of_number(sale);
 }
 
-// Whether the rows read by stored_lines_statement hold this sale: a row of
-// the same goods, quantity, price and subtotal for every line. A sale sent
-// again finds its own rows (sent at another time, the same lines); another
-// sale under the number does not.
-bool rows_hold_sale(const DbRows& rows, const std::vector<CartLine>& lines) {
-  if (!rows || lines.empty()) return false;
-  std::multiset<std::array<std::string, 4>> stored;
+// Whose rows lie under the sale's number and cashier.
+enum class NumberHolder { None, ThisSending, AnotherSale };
+
+// Read from the rows of stored_lines_statement: this very sending is stored
+// when the rows of its time are its lines exactly, a row of the same goods,
+// quantity, price and subtotal for every line, no more and no fewer. A
+// sending again keeps the time the sale was first sent with, so it finds
+// them. Any other rows are another sale's: one that drew the same number
+// (two tills logged in as one cashier in one second, or at two times that
+// print alike), whatever lines it holds, a part of these or more.
+NumberHolder number_holder(const DbRows& rows, const std::vector<CartLine>& lines) {
+  if (!rows || db_row_count(rows) == 0) return NumberHolder::None;
+  using Line = std::array<std::string, 4>;
+  std::multiset<Line> sent;
   rows->seek(0);
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-    std::array<std::string, 4> row;
-    for (int c = 0; c < 4; ++c) db_read_field(rows, c, row[static_cast<std::size_t>(c)]);
-    stored.insert(std::move(row));
+    std::string of_this_sending;
+    db_read_field(rows, 0, of_this_sending);
+    if (of_this_sending != "1") continue;
+    Line row;
+    for (int c = 0; c < 4; ++c) db_read_field(rows, c + 1, row[static_cast<std::size_t>(c)]);
+    sent.insert(std::move(row));
   }
-  for (const CartLine& line : lines) {
-    const auto it = stored.find(
-        {line.barcode, line.quantity.text(), line.price.text(), line.subtotal.text()});
-    if (it == stored.end()) return false;
-    stored.erase(it);
-  }
-  return true;
+  std::multiset<Line> sale;
+  for (const CartLine& line : lines)
+    sale.insert({line.barcode, line.quantity.text(), line.price.text(), line.subtotal.text()});
+  return !sent.empty() && sent == sale ? NumberHolder::ThisSending : NumberHolder::AnotherSale;
 }
 
-// Whether this sale is stored, read on `db`; none when it cannot be read.
+// Whether this sending of the sale is stored, read on `db`; none when it
+// cannot be read.
 std::optional<bool> sale_stored(const DbHandle& db, const SaleHeader& sale,
                                 const std::vector<CartLine>& lines) {
   DbRows rows = db_query(db, stored_lines_statement(sale));
   if (!rows) return std::nullopt;
-  return rows_hold_sale(rows, lines);
+  return number_holder(rows, lines) == NumberHolder::ThisSending;
 }
 
 // The rows this very sending of the sale stored: its order number, sale
@@ -311,9 +320,10 @@ bool decide_sale(std::vector<DbBatchResult>& got, const SaleReads& reads, const 
       reads.stock < 0 ? none : got[static_cast<std::size_t>(reads.stock)].rows, stock, true);
   using Status = StockChangeResult::Status;
   if (changed.status == Status::AlreadyStored) {
-    // Stored already when the rows are this sale's; another sale's rows
+    // Stored already when the rows are this sending's; another sale's rows
     // under the number leave it to be stored under a number of its own.
-    if (rows_hold_sale(got[static_cast<std::size_t>(reads.stored)].rows, lines))
+    if (number_holder(got[static_cast<std::size_t>(reads.stored)].rows, lines) ==
+        NumberHolder::ThisSending)
       outcome.already_stored = true;
     else
       number_taken = true;
@@ -598,6 +608,25 @@ struct Sending {
   bool number_taken = false;     // another sale is stored under the number: nothing written
 };
 
+// Sends the sale by `send` under its number, and again under the number
+// with its random digits drawn again for as long as another sale holds the
+// one sent (up to kNumberDraws times). The outcome names the number the sale
+// was last sent under, which a till that prints it must know.
+template <typename Send>
+SaleOutcome under_a_number_of_its_own(const SaleHeader& sale, const Send& send) {
+  SaleHeader sent = sale;
+  for (int draw = 0;; ++draw) {
+    Sending sending = send(static_cast<const SaleHeader&>(sent));
+    if (sending.number_taken && draw < kNumberDraws) {
+      sent.order_number = document_number_drawn_again(sent.order_number);
+      continue;
+    }
+    SaleOutcome outcome = sending.number_taken ? number_taken(sent) : std::move(sending.outcome);
+    outcome.order_number = sent.order_number;
+    return outcome;
+  }
+}
+
 Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<CartLine>& lines,
                   const CardCharge* charge, const std::vector<StockChange>& stock,
                   const std::optional<AccountChange>& account) {
@@ -631,10 +660,13 @@ Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<
       sending.committed_oddly = true;
       return sending;
     }
-    // A statement the server refused is not sent again the other way.
-    if (result == DbCommit::Failed && failed_statement >= 0 && db_last_error(db) != 0) {
-      sending.outcome =
-          failed(statement_failed(db, trip->what[static_cast<std::size_t>(failed_statement)]));
+    // A statement the server refused is not sent again the other way, nor
+    // a trip that could not be sent (the server cannot be reached): the two
+    // trips would only wait for it once more.
+    if (result == DbCommit::Failed && db_last_error(db) != 0) {
+      sending.outcome = failed(statement_failed(
+          db, failed_statement >= 0 ? trip->what[static_cast<std::size_t>(failed_statement)]
+                                    : "数据库无法保存本次销售"));
       return sending;
     }
     // Refused by the flag (nothing was written): the two trips below decide
@@ -699,6 +731,7 @@ Sending send_sale(const DbHandle& db, const SaleHeader& sale, const std::vector<
 SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
                         const std::vector<CartLine>& lines, const CardCharge* charge) {
   if (!db) return failed("数据库未连接");
+  const DbTimeLimit limit(kDbSaleLimits);
   // A sale of nothing would be told stored with no row to show for it.
   if (lines.empty()) return failed("本次销售没有商品");
   // One stock change per line, in cart order; the stock routine takes the
@@ -725,41 +758,29 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
 
   const std::optional<AccountChange> account = account_change_of(sale, charge);
   const bool customs = carries_customs(sale, lines);
-  const auto with_customs = [customs](SaleOutcome o) {
-    o.customs_stored = o.ok && customs;
-    return o;
-  };
-  SaleHeader sent = sale;
-  const auto numbered = [&sent, &with_customs](SaleOutcome o) {
-    o.order_number = sent.order_number;
-    return with_customs(std::move(o));
-  };
-  for (int draw = 0;; ++draw) {
-    const Sending sending = send_sale(db, sent, lines, charge, stock, account);
-    if (sending.number_taken && draw < kNumberDraws) {
-      // Another sale holds the number: this one goes under a number of its
-      // own, drawn again.
-      sent.order_number = document_number_drawn_again(sent.order_number);
-      continue;
-    }
-    if (sending.number_taken) return numbered(number_taken(sent));
+  SaleOutcome outcome = under_a_number_of_its_own(sale, [&](const SaleHeader& sent) {
+    Sending sending = send_sale(db, sent, lines, charge, stock, account);
     if (sending.committed_oddly) {
       // Committed, but not as the trip should have: what it stored is read
       // back on the same connection.
       const std::optional<bool> stored = sale_stored(db, sent, lines);
-      if (stored && *stored) return numbered(found_stored(db, sent));
-      const std::optional<std::string> count = sent_rows_stored(db, sent);
-      if (stored && count && *count == "0") return numbered(failed("数据库没有保存本次销售"));
-      return numbered(unknown_outcome(sent));
+      if (stored && *stored) sending.outcome = found_stored(db, sent);
+      else if (stored && sent_rows_stored(db, sent) == "0")
+        sending.outcome = failed("数据库没有保存本次销售");
+      else sending.outcome = unknown_outcome(sent);
+    } else if (sending.unknown) {
+      sending.outcome = settle_unknown_sale(db, sent, lines);
     }
-    if (sending.unknown) return numbered(settle_unknown_sale(db, sent, lines));
-    return numbered(sending.outcome);
-  }
+    return sending;
+  });
+  outcome.customs_stored = outcome.ok && customs;
+  return outcome;
 }
 
 SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
                                 const std::string& remark) {
   if (!db) return failed("数据库未连接");
+  const DbTimeLimit limit(kDbSaleLimits);
   CartLine line{};
   line.barcode = "未获取条码";
   line.name = remark;
@@ -767,39 +788,43 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
   line.factor = "1";
   line.quantity = "1";
   const std::vector<CartLine> lines{line};
-  SaleHeader sent = sale;
-  for (int draw = 0;; ++draw) {
+  return under_a_number_of_its_own(sale, [&](const SaleHeader& sent) {
     const std::string insert = "insert into xsdh set " + sql_assignments(sales_row(sent, line));
     // A transaction of its own, so that a connection lost at its end is told
     // apart from a refused row. A sale sent before and stored then is not
     // stored again; another sale's rows under the number leave it to a
     // number of its own.
-    bool already_stored = false, taken = false;
+    Sending sending;
     const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
-      already_stored = taken = false;
+      sending.outcome.already_stored = sending.number_taken = false;
       DbRows stored = db_query(tx, stored_lines_statement(sent));
       if (!stored) return false;
-      if (db_row_count(stored) > 0) {
-        already_stored = rows_hold_sale(stored, lines);
-        taken = !already_stored;
-        return false;
+      switch (number_holder(stored, lines)) {
+        case NumberHolder::ThisSending:
+          sending.outcome.already_stored = true;
+          return false;
+        case NumberHolder::AnotherSale:
+          sending.number_taken = true;
+          return false;
+        case NumberHolder::None:
+          return db_write(tx, insert).ok;
       }
-      return db_write(tx, insert).ok;
+      return false;
     });
-    SaleOutcome o;
-    o.order_number = sent.order_number;
-    if (taken && draw < kNumberDraws) {
-      sent.order_number = document_number_drawn_again(sent.order_number);
-      continue;
-    }
-    if (taken) o = number_taken(sent);
-    else if (already_stored) o.ok = o.already_stored = true;
-    else if (result == DbCommit::Unknown) o = settle_unknown_sale(db, sent, lines);
-    else if (result == DbCommit::Failed) o = failed(statement_failed(db, "销售记录无法保存"));
-    else o.ok = true;
-    o.order_number = sent.order_number;
-    return o;
-  }
+    if (sending.outcome.already_stored) sending.outcome.ok = true;
+    else if (sending.number_taken) return sending;
+    else if (result == DbCommit::Unknown) sending.outcome = settle_unknown_sale(db, sent, lines);
+    else if (result == DbCommit::Failed)
+      sending.outcome = failed(statement_failed(db, "销售记录无法保存"));
+    else sending.outcome.ok = true;
+    return sending;
+  });
+}
+
+std::optional<bool> sending_stored(const DbHandle& db, const SaleSending& sending) {
+  if (!db) return std::nullopt;
+  const DbTimeLimit limit(kDbSaleLimits);
+  return sale_stored(db, sending.header, sending.lines);
 }
 
 }  // namespace kasvel

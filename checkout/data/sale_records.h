@@ -9,6 +9,7 @@
 #include "customs_data.h"
 #include "database.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,15 +43,20 @@ struct SaleHeader {
 // a new connection: found, the sale counts as stored (ok); absent, as not
 // stored.
 //
-// A sale is safe to send again: its order number and cashier name it, and a
-// sale whose rows are stored already is not stored a second time (ok, with
-// `already_stored`). A till that could not learn whether its sale was
-// stored sends it again under the same order number. Rows under that number
-// and cashier count as this sale's only when they hold its lines (goods,
-// quantity, price, subtotal): another sale that drew the same number keeps
-// its rows, and this one is stored under the number with its random digits
-// drawn again (`order_number` says which), as a till that prints it must
-// know. A sale of no lines is not stored.
+// A sale is safe to send again: its order number, cashier and sale time name
+// the sending, and a sending whose rows are stored already is not stored a
+// second time (ok, with `already_stored`). A till sends a sale again under
+// the same order number and the time it was first sent with. Rows under
+// that number and cashier count as this sending's only when the rows of its
+// time are its lines exactly (goods, quantity, price, subtotal; no more, no
+// fewer): any others are another sale's, which keeps its rows, and this one
+// is stored under the number with its random digits drawn again
+// (`order_number` says which), as a till that prints it must know. A sale of
+// no lines is not stored.
+//
+// Each round trip of a sale waits at most kDbSaleLimits' trip time: a sale on
+// a dead link is told within seconds, not stored, stored, or (its commit
+// unanswered and the server not reachable again in time) maybe stored.
 
 // A payment from the member's stored-value card, charged with the sale.
 struct CardCharge {
@@ -79,5 +85,18 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
 // The one sales row of a sale of a bare amount (goods without a code).
 SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
                                 const std::string& remark);
+
+// A sending of a sale whose outcome the till could not learn (its commit
+// went unanswered and the server could not be asked in time): what it sent.
+struct SaleSending {
+  SaleHeader header;  // as sent: its order number, cashier and time name it
+  std::vector<CartLine> lines;
+};
+
+// Whether that sending is stored: the rows of its number, cashier and time
+// are its lines. Read on the connection that sent it, which first makes
+// sure the server has finished with the link it was sent on, so nothing of
+// it can still arrive; none when that or the read cannot be done now.
+std::optional<bool> sending_stored(const DbHandle& db, const SaleSending& sending);
 
 }  // namespace kasvel

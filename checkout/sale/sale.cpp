@@ -16,6 +16,7 @@ void Sale::start(std::string order_number) {
   // must not reach the next buyer's sales rows.
   m_customs.clear();
   m_payment = {};
+  m_sent_at.clear();
   // One event for the whole cart: the till empties its list in one go
   // instead of redrawing it once per line.
   if (!m_lines.empty()) {
@@ -31,6 +32,28 @@ void Sale::start(std::string order_number) {
 void Sale::set_order_number(std::string number) {
   m_order_number = std::move(number);
   tell(&SaleObserver::order_number_changed);
+}
+
+std::string Sale::sending_time(const std::string& now) {
+  if (const auto it = m_unsettled.find(m_order_number); it != m_unsettled.end())
+    return it->second.header.sold_at;
+  if (m_sent_at.empty()) m_sent_at = now;
+  return m_sent_at;
+}
+
+std::optional<SaleSending> Sale::unsettled_sending() const {
+  const auto it = m_unsettled.find(m_order_number);
+  if (it == m_unsettled.end()) return std::nullopt;
+  return it->second;
+}
+
+void Sale::set_unsettled_sending(const std::string& number_sent,
+                                 std::optional<SaleSending> unsettled) {
+  m_unsettled.erase(number_sent);
+  if (unsettled) {
+    const std::string number = unsettled->header.order_number;
+    m_unsettled.insert_or_assign(number, std::move(*unsettled));
+  }
 }
 
 void Sale::line_touched(std::size_t index) {

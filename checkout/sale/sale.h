@@ -11,7 +11,9 @@
 #include "cart.h"
 #include "customs_data.h"
 #include "line_edit.h"
+#include "sale_records.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -159,6 +161,21 @@ class Sale {
   const SalePayment& payment() const { return m_payment; }
   void set_payment(SalePayment payment) { m_payment = std::move(payment); }
 
+  // ----- its sendings to be stored -----
+  // The time the sale is sent with: the time it was first sent with (`now`
+  // the first time), which every sending again keeps, as the number, the
+  // cashier and that time name a sending; the earlier sending's time when
+  // its outcome is not known.
+  std::string sending_time(const std::string& now);
+  // The sending of the sale under its number whose outcome the till could
+  // not learn, if any. Kept by number until it is learnt, whatever else the
+  // till does meanwhile: a new sale leaves it, and a held order taken back
+  // under that number finds it again.
+  std::optional<SaleSending> unsettled_sending() const;
+  // After a sending under `number_sent`: what is still not known of it (none
+  // once it is learnt), kept under the number it names.
+  void set_unsettled_sending(const std::string& number_sent, std::optional<SaleSending> unsettled);
+
  private:
   template <typename Event, typename... Args>
   void tell(Event event, Args... args) {
@@ -188,6 +205,8 @@ class Sale {
 
   SaleObserver* m_observer = nullptr;
   std::string m_order_number;
+  std::string m_sent_at;  // the time the sale was first sent with
+  std::map<std::string, SaleSending> m_unsettled;  // by order number
   std::vector<CartLine> m_lines;
   std::vector<char> m_unpriced;      // per line: changed since it was last priced
   std::optional<double> m_priced_ratio;  // the points ratio the lines were priced with

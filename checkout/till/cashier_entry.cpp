@@ -4,6 +4,7 @@
 #include "cashier_window.h"
 #include "database.h"
 #include "keyword_search_window.h"
+#include "look_up_failure.h"
 #include "members.h"
 #include "numbers.h"
 #include "sale_rules.h"
@@ -52,7 +53,12 @@ void CashierWindow::add_goods_to_cart() {
   DbHandle db = m_services.databases.store_db.get();
   if (by_code) {
     const bool by_barcode = mode == EntryMode::Barcode;
-    GoodsRows found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
+    GoodsRows found;
+    {
+      // The cashier waits at the till: answered or told within seconds.
+      const DbTimeLimit limit(kDbLookUpLimits);
+      found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
+    }
     if (!found) {
       tell_look_up_failed("商品", db);
       return;
@@ -85,9 +91,7 @@ void CashierWindow::add_goods_to_cart() {
 void CashierWindow::tell_look_up_failed(const std::string& what, const DbHandle& db) {
   // Not "no such goods": the database did not answer. The code stays in
   // the box, chosen, for Enter once it answers again (or the next scan).
-  m_services.messages.tell("无法查询" + what + "，请稍后重试：" +
-                               (db ? db_failure_text(db_last_error(db)) : "数据库未连接"),
-                           kNoticeTitle, Icon::Warning);
+  tell_look_up_failure(m_services.messages, what, db);
   m_barcode->setFocus();
   m_barcode->selectAll();
 }
@@ -162,7 +166,9 @@ void CashierWindow::look_up_member(const std::string& preferred) {
   // The member already chosen stays chosen when another shares the card: a
   // member window hands over the row id, and the refresh after a card
   // payment must show the member charged.
-  // The holder and the holder's class in one round trip.
+  // The holder and the holder's class in one round trip, answered or told
+  // within seconds.
+  const DbTimeLimit limit(kDbLookUpLimits);
   const CardHolderWithClass lookup = find_card_holder_with_class(db, card, preferred);
   const CardHolderLookup& found = lookup.holder;
   if (found.result == CardHolder::Several) {
@@ -195,6 +201,7 @@ void CashierWindow::load_member_discount() {
     m_barcode->setFocus();
     return;
   }
+  const DbTimeLimit limit(kDbLookUpLimits);
   apply_member_discount(
       find_member_class(m_services.databases.store_db.get(), member->member_class));
 }

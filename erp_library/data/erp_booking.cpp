@@ -89,8 +89,12 @@ bool erp_quantity_accepted(const std::string& quantity) {
 }
 
 int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& server) {
+  // The profile's time-out bounds each round trip of the booking, and a
+  // wait for its connection to open again.
+  const std::chrono::milliseconds timeout = std::chrono::seconds(server.timeout);
+  const DbTimeLimit limit({timeout, std::chrono::milliseconds(0), timeout});
   DbHandle db = db_connect(server.host, server.user, server.password, server.database,
-                           server.port, server.timeout);
+                           server.port);
   if (!db) return LEDGROX_NO_CONNECTION;
 
   const DateTime now = SystemClock().now();

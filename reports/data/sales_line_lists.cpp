@@ -48,10 +48,11 @@ void for_each_line(const DbRows& rows, std::array<std::string, kExportLineColumn
   rows->seek(0);
 }
 
-TextTable lines_where(const DbHandle& db, const std::string& condition) {
+std::optional<TextTable> lines_where(const DbHandle& db, const std::string& condition) {
   TextTable table(kSalesLineColumns);
   std::array<std::string, kExportLineColumns> cells;
   DbRows rows = db_query(db, select_lines(condition));
+  if (!rows) return std::nullopt;
   for_each_line(rows, cells, [&] {
     table.add_row(std::span<const std::string>(cells.data(), kSalesLineColumns));
   });
@@ -97,11 +98,11 @@ std::optional<GoodsByBarcode> goods_of_barcodes(const DbHandle& db,
 
 }  // namespace
 
-TextTable sales_lines_of_barcode(const DbHandle& db, std::string_view barcode) {
+std::optional<TextTable> sales_lines_of_barcode(const DbHandle& db, std::string_view barcode) {
   return lines_where(db, " where sptm7 like " + sql_like_equal(barcode));
 }
 
-TextTable sales_lines_of_order(const DbHandle& db, std::string_view order) {
+std::optional<TextTable> sales_lines_of_order(const DbHandle& db, std::string_view order) {
   return lines_where(db, " where xsdh7 like " + sql_like_equal(order));
 }
 

@@ -44,10 +44,10 @@ enum SalesLineColumn : std::size_t {
 // The lines whose barcode, or whose order number, is the text exactly: a
 // "%" or "_" typed into the box is a character like any other, so a cashier
 // cannot list every sale with it. An empty text finds the lines whose
-// barcode (order number) is empty. In the order stored; empty when there is
-// no connection or the query failed.
-TextTable sales_lines_of_barcode(const DbHandle& db, std::string_view barcode);
-TextTable sales_lines_of_order(const DbHandle& db, std::string_view order);
+// barcode (order number) is empty. In the order stored; nothing when there
+// is no connection or the query failed, which is not the same as no lines.
+std::optional<TextTable> sales_lines_of_barcode(const DbHandle& db, std::string_view barcode);
+std::optional<TextTable> sales_lines_of_order(const DbHandle& db, std::string_view order);
 
 // The lines sold from `start` at 00:00:00 to the end of the day `end`
 // (bounds as range_bound_text writes them), each with the category and

@@ -3,6 +3,7 @@
 #include "shop_settings.h"
 #include "sql_quote.h"
 #include "own_db_server.h"
+#include "tcp_forwarder.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@ namespace kasvel {
 namespace {
 
 using test::OwnDbServer;
+using test::milliseconds_of;
+using test::TcpForwarder;
 using test::TestDatabase;
 using test::test_db_address;
 
@@ -548,9 +551,8 @@ TEST(Database, AServerThatCannotBeReachedIsToldApartFromABrokenConnection) {
   std::vector<DbBatchResult> got;
   EXPECT_EQ(db_run_one_trip_transaction(db, {"insert into hyfl set flmc5='x'"}, got),
             DbCommit::Failed);
+  // The first statement once the server answers again goes through.
   ASSERT_TRUE(server.restart());
-  // A new connect is tried at most once a second.
-  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
   EXPECT_TRUE(db_execute(db, "insert into hyfl set flmc5='after'"));
   EXPECT_EQ(read(db_query(db, "select group_concat(flmc5) as g from hyfl"), "g"), "after");
 }
@@ -603,6 +605,188 @@ TEST(Database, ReopeningOnTheSameServerEndsTheLostConnection) {
             "0");
   EXPECT_NE(lost->server_id(), old);
   EXPECT_TRUE(db_query(lost, "select 1"));
+}
+
+// Whether the server has ended its connection `id` within two seconds (a
+// kill takes effect as the connection next looks).
+bool connection_gone(const TestDatabase& tdb, const std::string& id) {
+  for (int i = 0; i < 40; ++i) {
+    if (tdb.scalar("select count(*) from information_schema.processlist where id=" + id) == "0")
+      return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
+}
+
+// The till and its server on two machines, the link between them dead
+// without a word (a cable pulled, a switch off): a statement under a time
+// limit is cut when its time is up, the connection's reopening waits no
+// longer than the limit allows, and once the link is back the next
+// statement goes through and the lost connection is ended on the server.
+TEST(Database, AStatementOnADeadLinkIsCutWhenItsTimeIsUp) {
+  TestDatabase tdb;
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(db);
+  const std::string lost_id = connection_id(db);
+  link.stop_forwarding();
+  {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    DbRows rows;
+    const long long cut = milliseconds_of([&] { rows = db_query(db, "select 1"); });
+    EXPECT_FALSE(rows);
+    EXPECT_TRUE(db_connection_broke(db_last_error(db))) << db_last_error(db);
+    EXPECT_GE(cut, 3800);
+    EXPECT_LE(cut, 4600);
+  }
+  {
+    // The link is known dead now: the look-up waits for the reopening only.
+    const DbTimeLimit limit(kDbLookUpLimits);
+    DbRows rows;
+    const long long waited = milliseconds_of([&] { rows = db_query(db, "select 1"); });
+    EXPECT_FALSE(rows);
+    EXPECT_EQ(db_last_error(db), kDbNotConnected);
+    EXPECT_LE(waited, 2000);
+  }
+  link.resume_forwarding();
+  {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    EXPECT_EQ(read(db_query(db, "select 'back' as b"), "b"), "back");
+  }
+  EXPECT_NE(connection_id(db), lost_id);
+  // The connection the dead link left on the server was ended, with any
+  // transaction and locks it held.
+  EXPECT_TRUE(connection_gone(tdb, lost_id));
+}
+
+// A server that takes the connect but never answers (a forwarder whose far
+// side is gone): the connect gives up within its time-out, and a statement
+// waits for an attempt to open its connection again no longer than its
+// reopen wait, while the attempt goes on without it.
+TEST(Database, AConnectThatIsNeverAnsweredGivesUpInTime) {
+  TestDatabase tdb;
+  TcpForwarder link(test_db_address(), 3306);
+  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(db);
+  // Its link ended by the server (as a restart does) while the network
+  // still carried the news.
+  const std::string id = connection_id(db);
+  tdb.exec("kill connection " + id);
+  ASSERT_TRUE(connection_gone(tdb, id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  link.stop_forwarding();
+  const long long connect = milliseconds_of([&] {
+    EXPECT_FALSE(db_connect(link.host(), "root", "", tdb.store_name(), link.port()));
+  });
+  EXPECT_GE(connect, 3800);
+  EXPECT_LE(connect, 4600);
+
+  // The statement looks for a new connection for two seconds, no longer.
+  const long long waited = milliseconds_of([&] { EXPECT_FALSE(db_query(db, "select 1")); });
+  EXPECT_EQ(db_last_error(db), kDbNotConnected);
+  EXPECT_GE(waited, 1800);
+  EXPECT_LE(waited, 2600);
+  link.resume_forwarding();
+  EXPECT_TRUE(db_query(db, "select 1"));
+}
+
+// A slow read is cut by a time limit only: without one it is waited for as
+// long as the server takes (a report over a million sales).
+TEST(Database, OnlyATimeLimitCutsASlowRead) {
+  TestDatabase tdb;
+  const DbHandle db = tdb.connect_store();
+  EXPECT_EQ(read(db_query(db, "select sleep(2) as s"), "s"), "0");
+  const DbTimeLimit limit({std::chrono::milliseconds(1000), std::chrono::milliseconds(0),
+                           std::chrono::milliseconds(2000)});
+  // Cut by its time, it is not asked again: it is slow, not lost.
+  const long long cut = milliseconds_of([&] { EXPECT_FALSE(db_query(db, "select sleep(2)")); });
+  EXPECT_LE(cut, 1500);
+  EXPECT_TRUE(db_connection_broke(db_last_error(db)));
+  EXPECT_TRUE(db_query(db, "select 1"));
+}
+
+// A transaction is known by what the server says of the connection, however
+// it was begun: its statements never go on in another session after the
+// connection ended, where they would be stored one by one. Its owner's
+// ROLLBACK ends it, and the connection opens again after that.
+TEST(Database, ATransactionBegunByAnyStatementDoesNotGoOnOnANewConnection) {
+  TestDatabase tdb;
+  const DbHandle db = tdb.connect_store();
+  ASSERT_TRUE(db_execute(db, "start transaction"));
+  ASSERT_TRUE(db_write(db, "insert into spghs set ghsmc4='first'").ok);
+  tdb.exec("kill connection " + connection_id(db));
+  EXPECT_TRUE(connection_gone(tdb, std::to_string(db->server_id())));
+  EXPECT_FALSE(db_write(db, "insert into spghs set ghsmc4='second'").ok);
+  EXPECT_TRUE(db_connection_broke(db_last_error(db)));
+  db_execute(db, "rollback");
+  EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "0");
+  EXPECT_TRUE(db_write(db, "insert into spghs set ghsmc4='after'").ok);
+  EXPECT_EQ(tdb.scalar("select group_concat(ghsmc4) from spghs"), "after");
+}
+
+// Opened again on the same run of the server, a connection reads the
+// server's list of connections only where a write of the lost one may still
+// arrive: that read is heavy for the server, and after a blip of the network
+// every till opens its connections again at once.
+TEST(Database, OnlyALostWriteMakesTheReopeningWaitForTheLostConnection) {
+  OwnDbServer server("--general-log=1 --log-output=TABLE");
+  ASSERT_TRUE(server.running());
+  const DbHandle db = server.connect();
+  const DbHandle admin = server.connect();
+  ASSERT_TRUE(db_execute(admin, "create database written"));
+  ASSERT_TRUE(db_execute(admin, "create table written.t (a int)"));
+  const auto lists_read = [&] {
+    std::string count;
+    // Not named whole here, or this read would count itself.
+    db_read_field(db_query(admin, "select count(*) from mysql.general_log where argument like "
+                                  "concat('%information_schema', '.processlist%')"),
+                  0, count);
+    return count;
+  };
+  const auto kill_soon = [&admin](unsigned long id) {
+    return std::thread([&admin, id] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      db_execute(admin, "kill connection " + std::to_string(id));
+    });
+  };
+  const std::string before = lists_read();
+  // Ended between statements, and in the middle of a read (asked again).
+  ASSERT_TRUE(db_execute(admin, "kill connection " + std::to_string(db->server_id())));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(db_query(db, "select 1"));
+  std::thread killer = kill_soon(db->server_id());
+  EXPECT_TRUE(db_query(db, "select sleep(2)"));
+  killer.join();
+  EXPECT_EQ(lists_read(), before);
+
+  killer = kill_soon(db->server_id());
+  EXPECT_FALSE(db_execute(db, "insert into written.t select sleep(2)"));
+  killer.join();
+  EXPECT_TRUE(db_query(db, "select 1"));
+  EXPECT_NE(lists_read(), before);
+}
+
+// A renewal does not put a new connection beside one whose write is still
+// to be looked for: opened again in its own place, that one first waits for
+// the server to end the lost link.
+TEST(Database, ARenewalKeepsAConnectionWhoseWriteIsToBeLookedFor) {
+  TestDatabase tdb;
+  DbSlot slot;
+  slot.replace(tdb.connect_store());
+  const DbHandle lost = slot.get();
+  lost->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  EXPECT_EQ(db_run_transaction(lost,
+                               [](const DbHandle& tx) {
+                                 return db_write(tx, "insert into spghs set ghsmc4='x'").ok;
+                               }),
+            DbCommit::Unknown);
+  slot.renew(tdb.connect_store());
+  EXPECT_EQ(slot.get(), lost);
+  EXPECT_TRUE(db_query(lost, "select 1"));
+  // Settled, it is renewed as any other.
+  slot.renew(tdb.connect_store());
+  EXPECT_NE(slot.get(), lost);
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ class CardPaymentTest : public CashierFixture {
     return tdb.scalar(std::string("select ye6 from xzhy where hykh6=") + sql_text(card));
   }
   std::string sales_rows() { return tdb.scalar("select count(*) from xsdh"); }
+  bool receipt_printed() const {
+    for (const auto& job : printer.jobs)
+      for (const std::string& text : job.texts())
+        if (text.find("单据号：") != std::string::npos) return true;
+    return false;
+  }
   std::vector<std::string> receipt() const {
     return printer.jobs.empty() ? std::vector<std::string>{} : printer.jobs.front().texts();
   }
@@ -349,6 +355,94 @@ TEST_F(CardPaymentTest, ARechargeMadeMeanwhileCountsInTheBalance) {
   EXPECT_EQ(balance(), "30");
   // The rows keep the balance the till showed before the sale.
   EXPECT_EQ(tdb.scalar("select distinct gsye7 from xsdh"), "100");
+}
+
+// The answer to a sale's commit is lost and the server cannot be asked at
+// once: the sale stays on screen, "may be stored". The cashier adds a line
+// and pays again, by cash or by card, once the server answers. The earlier
+// sending is looked for first: stored, the cashier is told its number and
+// amount and nothing more is stored or charged; not stored, the cart as it
+// stands now is stored under its number. Either way one set of rows, one
+// stock move, one charge.
+TEST_F(CardPaymentTest, AChangedSalePaidAgainAfterAnUnknownOutcomeIsStoredOnce) {
+  struct Case {
+    const char* what;
+    bool by_card;
+    DbCommitFault fault;  // LoseCommitAnswer: stored; BreakBeforeCommit: not
+  };
+  const Case kCases[] = {
+      {"by cash, the earlier sending stored", false, DbCommitFault::LoseCommitAnswer},
+      {"by card, the earlier sending stored", true, DbCommitFault::LoseCommitAnswer},
+      {"by cash, the earlier sending not stored", false, DbCommitFault::BreakBeforeCommit},
+      {"by card, the earlier sending not stored", true, DbCommitFault::BreakBeforeCommit},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    new_sale("100");
+    ASSERT_EQ(window->sale().line_count(), 2) << boxes.last_text();
+    const std::string order = window->sale().order_number();
+    store_db.replace(tdb.connect_store_whose_account_goes());
+    store_db.get()->set_next_commit_fault(c.fault);
+    const auto pay_now = [&](const char* amount) {
+      if (c.by_card) {
+        pay_by_card(amount, [&](CardPaymentWindow& card) { pay(card, amount); });
+        return;
+      }
+      opener.on_open = [&](QDialog& d) {
+        auto& w = static_cast<PaymentWindow&>(d);
+        box_of(w, "编辑框2")->set_text(amount);
+        w.findChild<QPushButton*>("图形按钮11")->click();
+        payment_open = w.isVisible();
+      };
+      TillProbe::settle_sale(*window);
+    };
+    boxes.shown.clear();
+    pay_now("30");
+    EXPECT_TRUE(payment_open);
+    // Told so (after it, the card window's closing may tell that the till
+    // could not show the member again).
+    EXPECT_TRUE(std::any_of(boxes.shown.begin(), boxes.shown.end(), [](const auto& box) {
+      return box.text.find("请不要重新收款") != std::string::npos;
+    })) << boxes.last_text();
+    EXPECT_FALSE(receipt_printed());
+    ASSERT_EQ(window->sale().order_number(), order);
+
+    // The server answers again, and the cashier adds one more A and loads
+    // the member's card again (a payment window that closes unpaid leaves
+    // an ordinary customer).
+    tdb.bring_back_the_account_that_went();
+    find<TextBox>("编辑框1")->set_text("A");
+    TillProbe::add_goods_to_cart(*window);
+    ASSERT_EQ(window->sale().line_count(), 2) << boxes.last_text();
+    find<TextBox>("编辑框3")->set_text("8001");
+    window->show_member_on_cashier();
+    ASSERT_TRUE(window->sale().member_loaded()) << boxes.last_text();
+    pay_now("40");
+    tdb.exec("drop user " + sql_text(tdb.store_name()) + "@'%'");
+
+    EXPECT_FALSE(payment_open);
+    EXPECT_EQ(tdb.scalar("select count(distinct xsdh7) from xsdh"), "1");
+    EXPECT_EQ(tdb.scalar("select count(*) from xsdh where xsdh7=" + sql_text(order)), "2");
+    EXPECT_EQ(window->sale().line_count(), 0);
+    EXPECT_NE(window->sale().order_number(), order);
+    if (c.fault == DbCommitFault::LoseCommitAnswer) {
+      // The sale of 30 as it was first sent; told, nothing more stored.
+      EXPECT_EQ(boxes.last_text(),
+                "单据号" + order +
+                    "的销售已经保存（金额30元），没有再次保存。之后对本单的改动没有保存："
+                    "请作为新的一单重新收款。");
+      EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "48,49");
+      EXPECT_EQ(balance(), c.by_card ? "70" : "100");
+      EXPECT_FALSE(receipt_printed());
+    } else {
+      // The sale as it stands: 3 × A and B, 40.
+      EXPECT_EQ(tdb.scalar("select group_concat(concat(sptm7,'×',sl7) order by sptm7) from xsdh"),
+                "A×3,B×1");
+      EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "47,49");
+      EXPECT_EQ(balance(), c.by_card ? "60" : "100");
+      EXPECT_TRUE(receipt_printed());
+    }
+  }
 }
 
 TEST_F(CardPaymentTest, CustomsDataGoWithTheLinesOfTheCustomsCategory) {

@@ -87,6 +87,33 @@ TEST_F(HotkeysTest, FocusKeysAndTheMemberKey) {
   EXPECT_EQ(focused(), find("编辑框1"));
 }
 
+// While offline the till locks the barcode box and Qt hands the keyboard to
+// a box left enabled (the no-code amount). Once the lock lifts, a scan goes
+// into the barcode box again, not into a no-code sale; the clock's ticks
+// while online leave the keyboard where the cashier put it.
+TEST_F(HotkeysTest, TheBarcodeBoxHasTheKeyboardAgainOnceTheOfflineLockLifts) {
+  tdb.exec("insert into spzj set tm2='6901',pm2='可乐',xsj2='3',hyj2='3',jhj2='1',jhl2='50',"
+           "fl2='饮料',spzt2='启用',jsjf2='启用',yxdz2='启用'");
+  till();
+  QWidget* barcode = find("编辑框1");
+  QWidget* no_code = find("编辑框2");
+  ASSERT_EQ(focused(), barcode);
+  for (int tick = 0; tick < 2; ++tick) window->set_cashier_controls_enabled(false);
+  EXPECT_NE(focused(), barcode);
+  window->set_cashier_controls_enabled(true);
+  EXPECT_EQ(focused(), barcode);
+  QTest::keyClicks(focused(), "6901");
+  QTest::keyClick(focused(), Qt::Key_Return);
+  ASSERT_EQ(window->sale().line_count(), 1);
+  EXPECT_EQ(window->sale().lines()[0].name, "可乐");
+  EXPECT_EQ(find<TextBox>("编辑框2")->text(), "");
+
+  QTest::keyClick(focused(), Qt::Key_F4);
+  ASSERT_EQ(focused(), no_code);
+  for (int tick = 0; tick < 2; ++tick) window->set_cashier_controls_enabled(true);
+  EXPECT_EQ(focused(), no_code);
+}
+
 TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {
   register_fake("PaymentWindow");
   till();

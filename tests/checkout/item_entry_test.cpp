@@ -3,6 +3,7 @@
 #include "cashier_fixture.h"
 #include "item_entry.h"
 #include "keyword_search_window.h"
+#include "tcp_forwarder.h"
 #include "sql_quote.h"
 #include "text_box.h"
 
@@ -306,6 +307,67 @@ TEST_F(ItemEntryTest, KeywordSearchShowsThePleaseWaitNoticeAtOnce) {
   };
   set_mode(2);
   EXPECT_EQ(tsv.please_wait.shows, 1);
+}
+
+// A keyword search the database did not answer is not "no such goods": the
+// cashier is told, and the word typed and the goods listed before stay.
+TEST_F(ItemEntryTest, AKeywordSearchTheDatabaseDidNotAnswerKeepsTheListAndTheWord) {
+  add("1", "可口可乐", "3");
+  add("2", "百事可乐", "4");
+  const DbHandle gone = connection_whose_server_is_gone(tdb.store_name());
+  ASSERT_TRUE(gone);
+  struct Case {
+    const char* what;
+    DbHandle connection;
+    std::function<std::string()> why;
+  };
+  const Case kCases[] = {
+      {"server gone", gone, [&] { return db_failure_text(db_last_error(gone)); }},
+      {"no connection", nullptr, [] { return std::string("数据库未连接"); }},
+  };
+  const auto names = [](const QTreeWidget& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.topLevelItemCount(); ++i)
+      out.push_back(list.topLevelItem(i)->text(1).toStdString());
+    return out;
+  };
+  open();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    lookup_db.replace(tdb.connect_store());
+    boxes.shown.clear();
+    std::vector<std::string> before;
+    std::vector<std::string> after;
+    QString word;
+    QString chosen;
+    opener.on_open = [&](QDialog& d) {
+      auto* keyword = d.findChild<TextBox*>("编辑框1");
+      auto* list = d.findChild<QTreeWidget*>("超级列表框1");
+      keyword->set_text("可乐");
+      d.findChild<QPushButton*>("图形按钮1")->click();
+      before = names(*list);
+      lookup_db.replace(c.connection);
+      keyword->set_text("雪碧");
+      d.findChild<QPushButton*>("按钮1")->click();
+      after = names(*list);
+      word = keyword->text();
+      chosen = keyword->selectedText();
+      // The goods still listed are the goods taken.
+      list->setCurrentItem(list->topLevelItem(1));
+      emit list->itemDoubleClicked(list->topLevelItem(1), 0);
+      d.reject();
+    };
+    set_mode(2);
+    EXPECT_EQ(before, (std::vector<std::string>{"可口可乐", "百事可乐"}));
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(word, "雪碧");
+    EXPECT_EQ(chosen, "雪碧");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].text, "无法查询商品，请稍后重试：" + c.why());
+    EXPECT_EQ(boxes.shown[0].title, kNoticeTitle);
+    EXPECT_EQ(boxes.shown[0].icon, Icon::Warning);
+    EXPECT_EQ(column(kNameColumn), std::vector<std::string>{"百事可乐"});
+  }
 }
 
 TEST_F(ItemEntryTest, AnEmptyEntryInTheCodeModesSellsNothing) {

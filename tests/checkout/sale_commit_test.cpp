@@ -8,13 +8,16 @@
 #include "recording_sound.h"
 #include "numbers.h"
 #include "own_db_server.h"
+#include "tcp_forwarder.h"
 #include "sale_records.h"
 #include "sql_quote.h"
 #include "text_box.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <algorithm>
 #include <atomic>
@@ -326,6 +329,83 @@ TEST_F(SaleCommitTest, ATillSellsAgainOnceItsServerAnswersAgain) {
   EXPECT_EQ(stored(), "3");
 }
 
+// The till and its server on two machines, the link between them dead
+// without a word (a cable pulled, a switch off): the cashier is told within
+// seconds that the database cannot be reached, a sale with the please-wait
+// notice up meanwhile, and nothing is taken for not found. Once the link is
+// back the sale is stored, once, and the next scan goes in.
+TEST_F(SaleCommitTest, ATillOnADeadLinkTellsTheCashierInTimeAndSellsOnceItIsBack) {
+  goods("A", "可乐", "3", "50");
+  tdb.exec("insert into xzhy set hykh6='M1',hyfl6='金卡',hyxm6='张三',hydh6='138',ye6='200',"
+           "jf6='10',hysr6='',lxdz6=''");
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  for (DbSlot* slot : {&tsv.databases.store_db, &tsv.databases.lookup_db, &tsv.databases.spare_db})
+    slot->replace(db_connect(link.host(), "root", "", tdb.store_name(), link.port()));
+  tsv.databases.shop_db.replace(db_connect(link.host(), "root", "", tdb.shop_name(), link.port()));
+  open();
+  scan("A");
+  pay("3");
+  ASSERT_FALSE(still_open) << boxes.last_text();
+  scan("A");
+  ASSERT_EQ(window->sale().line_count(), 1);
+  const std::string order = window->sale().order_number();
+
+  link.stop_forwarding();
+  const int notices = tsv.please_wait.shows;
+  const long long sale = milliseconds_of([&] { pay("3"); });
+  EXPECT_LE(sale, 20000);
+  EXPECT_TRUE(still_open);
+  EXPECT_GT(tsv.please_wait.shows, notices);
+  EXPECT_NE(boxes.last_text().find("单据号" + order), std::string::npos) << boxes.last_text();
+
+  struct LookUp {
+    const char* what;
+    std::function<void()> run;
+    const char* told;
+  };
+  const LookUp kLookUps[] = {
+      {"a scan", [&] { scan("A"); }, "无法查询商品，请稍后重试："},
+      {"a member card",
+       [&] {
+         find<TextBox>("编辑框3")->set_text("M1");
+         window->show_member_on_cashier();
+       },
+       "无法查询会员，请稍后重试："},
+      {"a keyword search",
+       [&] {
+         opener.on_open = [](QDialog& d) {
+           d.findChild<TextBox*>("编辑框1")->set_text("可乐");
+           d.findChild<QPushButton*>("图形按钮1")->click();
+           d.reject();
+         };
+         find<QComboBox>("组合框1")->setCurrentIndex(2);
+         TillProbe::choose_entry_mode(*window);
+       },
+       "无法查询商品，请稍后重试："},
+  };
+  for (const LookUp& look_up : kLookUps) {
+    SCOPED_TRACE(look_up.what);
+    boxes.shown.clear();
+    EXPECT_LE(milliseconds_of(look_up.run), 5000);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.last_text().starts_with(look_up.told)) << boxes.last_text();
+  }
+  EXPECT_EQ(window->sale().line_count(), 1);
+  EXPECT_EQ(find<TextBox>("编辑框1")->text_utf8(), "A");
+
+  link.resume_forwarding();
+  pay("3");
+  EXPECT_FALSE(still_open) << boxes.last_text();
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh where xsdh7=" + sql_text(order)), "1");
+  EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "2");
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "48");
+  boxes.shown.clear();
+  scan("A");
+  EXPECT_TRUE(boxes.shown.empty()) << boxes.last_text();
+  EXPECT_EQ(window->sale().line_count(), 1);
+}
+
 TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
   std::string a = goods("A", "可乐", "3", "50");
   open();
@@ -482,6 +562,13 @@ class SaleRecordTest : public SaleCommitTest {
     sale.sold_at = "2016-08-11 06:20:30";
     sale.cashier = "收银员甲";
     return sale;
+  }
+  // Every goods with 50 in stock, the member with 200 and 10 points, no
+  // sales.
+  void start_over() {
+    tdb.exec("update spzj set jhl2='50'");
+    tdb.exec("update xzhy set ye6='200', jf6='10'");
+    tdb.exec("delete from xsdh");
   }
   std::string count(const std::string& table, const std::string& where = "1") {
     return tdb.scalar("select count(*) from " + table + " where " + where);
@@ -885,8 +972,8 @@ TEST_F(SaleRecordTest, ASaleThroughAClusterNodeSendsAStatementATripAndIsStoredOn
   // Begin, two locks, the flag, four writes, the proof and COMMIT.
   EXPECT_EQ(node->statements_sent() - before, 10u);
   EXPECT_EQ(sale_state(), "49,48/195/16/2/2");
-  // Sent again (its outcome was not known at the till): stored once.
-  sale.sold_at = "2016-08-11 06:21:00";
+  // Sent again (its outcome was not known at the till), under the time it
+  // was first sent with: stored once.
   const SaleOutcome again = record_sale(node, sale, lines, &charge);
   EXPECT_TRUE(again.ok) << again.error;
   EXPECT_TRUE(again.already_stored);
@@ -986,7 +1073,7 @@ TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
     const std::string path = c.path;
     const CardCharge charge{"6"};
     // Each send on a connection of its own, as after a till was restarted;
-    // the second one later, at another time.
+    // the second one later, under the time the sale was first sent with.
     auto send = [&](DbCommitFault fault) {
       const DbHandle db = tdb.connect_store();
       db->set_next_commit_fault(fault);
@@ -999,7 +1086,6 @@ TEST_F(SaleRecordTest, ASaleSentAgainIsStoredOnce) {
     const SaleOutcome first = send(c.first_send);
     ASSERT_TRUE(first.ok) << first.error;
     EXPECT_FALSE(first.already_stored);
-    sale.sold_at = "2016-08-11 06:25:00";
     const SaleOutcome again = send(DbCommitFault::None);
     EXPECT_TRUE(again.ok) << again.error;
     EXPECT_TRUE(again.already_stored);
@@ -1043,9 +1129,7 @@ TEST_F(SaleRecordTest, AnotherSaleUnderAStoredNumberIsStoredUnderANumberOfItsOwn
   int n = 0;
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    tdb.exec("update spzj set jhl2='50'");
-    tdb.exec("update xzhy set ye6='200', jf6='10'");
-    tdb.exec("delete from xsdh");
+    start_over();
     const std::string number = "2016811620" + std::to_string(++n) + "48213";
     SaleHeader first = header(number);
     ASSERT_TRUE(record_sale(store_db.get(), first, {line_of(a, "可乐", "2")}).ok);
@@ -1093,18 +1177,87 @@ TEST_F(SaleRecordTest, AnotherSaleUnderAStoredNumberIsStoredUnderANumberOfItsOwn
     // Sent again under the number it went by, it is there once.
     SaleHeader again = second;
     again.order_number = stored.order_number;
-    again.sold_at = "2016-08-11 06:25:00";
     const SaleOutcome resent = send(again, DbCommitFault::None);
     EXPECT_TRUE(resent.ok) << resent.error;
     EXPECT_TRUE(resent.already_stored);
     EXPECT_EQ(resent.order_number, stored.order_number);
     EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(stored.order_number)), "1");
     // And the first sale, sent again, is there once too.
-    first.sold_at = "2016-08-11 06:26:00";
     const SaleOutcome first_again = record_sale(store_db.get(), first, {line_of(a, "可乐", "2")});
     EXPECT_TRUE(first_again.already_stored);
     EXPECT_EQ(first_again.order_number, number);
     EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(number)), "1");
+  }
+}
+
+// Only the same sending counts as stored: the rows of the number, cashier
+// and time it was first sent with are its lines exactly. Lines that are a
+// part of another sale's, or the same lines at another time, or more lines
+// than another sale's, are a sale of their own under a number drawn again;
+// nothing is taken for stored that was not.
+TEST_F(SaleRecordTest, OnlyTheSameSendingIsTakenForStored) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string b = goods("B", "雪碧", "4", "50");
+  const std::string member_id = add_member("10");
+  struct Case {
+    const char* what;
+    const char* first;    // the first sale's goods, each one of a line
+    const char* second;   // the second sale's, under the first's number
+    const char* second_at;
+    bool by_card;
+  };
+  const Case kCases[] = {
+      {"a part of the first sale's lines", "AB", "A", "2016-08-11 06:20:30", false},
+      {"a part of them, paid by card", "AB", "B", "2016-08-11 06:20:30", true},
+      {"the same lines at another time", "A", "A", "2016-08-01 16:20:30", false},
+      {"the first sale's lines and more", "A", "AB", "2016-08-11 06:20:30", false},
+  };
+  const auto lines_of = [&](std::string_view goods) {
+    std::vector<CartLine> lines;
+    for (const char g : goods)
+      lines.push_back(g == 'A' ? line_of(a, "可乐", "2") : line_of(b, "雪碧", "1"));
+    return lines;
+  };
+  int n = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    start_over();
+    const std::string number = "2016811620" + std::to_string(++n) + "77777";
+    const SaleHeader first = header(number);
+    ASSERT_TRUE(record_sale(store_db.get(), first, lines_of(c.first)).ok);
+    const std::vector<std::string> stock_after_first = column("select jhl2 from spzj order by spzjid2");
+
+    SaleHeader second = header(number);
+    second.sold_at = c.second_at;
+    second.member_id = member_id;
+    const CardCharge charge{"4"};
+    const SaleOutcome stored =
+        record_sale(store_db.get(), second, lines_of(c.second), c.by_card ? &charge : nullptr);
+    ASSERT_TRUE(stored.ok) << stored.error;
+    EXPECT_FALSE(stored.already_stored);
+    ASSERT_NE(stored.order_number, number);
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(number)), std::to_string(std::strlen(c.first)));
+    EXPECT_EQ(count("xsdh", "xsdh7=" + sql_text(stored.order_number)),
+              std::to_string(std::strlen(c.second)));
+    // Its stock moved, and its charge was taken.
+    std::vector<std::string> stock = stock_after_first;
+    for (const char g : std::string_view(c.second)) {
+      std::string& s = stock[g == 'A' ? 0 : 1];
+      s = *exact_sum_text(s, g == 'A' ? -2 : -1);
+    }
+    EXPECT_EQ(column("select jhl2 from spzj order by spzjid2"), stock);
+    EXPECT_EQ(tdb.scalar("select ye6 from xzhy"), c.by_card ? "196" : "200");
+
+    // Each sent again as it was first sent is there once, and moves nothing.
+    second.order_number = stored.order_number;
+    const SaleOutcome second_again =
+        record_sale(store_db.get(), second, lines_of(c.second), c.by_card ? &charge : nullptr);
+    EXPECT_TRUE(second_again.already_stored) << second_again.error;
+    const SaleOutcome first_again = record_sale(store_db.get(), first, lines_of(c.first));
+    EXPECT_TRUE(first_again.already_stored) << first_again.error;
+    EXPECT_EQ(count("xsdh"), std::to_string(std::strlen(c.first) + std::strlen(c.second)));
+    EXPECT_EQ(column("select jhl2 from spzj order by spzjid2"), stock);
+    EXPECT_EQ(tdb.scalar("select ye6 from xzhy"), c.by_card ? "196" : "200");
   }
 }
 

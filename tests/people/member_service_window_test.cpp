@@ -3,6 +3,7 @@
 #include "member_service_window.h"
 #include "member_window_fixture.h"
 #include "member_windows.h"
+#include "tcp_forwarder.h"
 #include "people_window_names.h"
 #include "till_member.h"
 
@@ -120,6 +121,8 @@ TEST_F(MemberServiceWindowTest, FindsByCardPhoneOrIdNumberAndThenShowsTheCard) {
     EXPECT_EQ(text(*w, "编辑框1"), c.card_shown);
     EXPECT_EQ(find<QComboBox>(*w, "组合框1")->currentText().toStdString(), "会员卡");
   }
+  // Nobody found is no failure: nothing to tell.
+  EXPECT_TRUE(tsv.messages.shown.empty());
 }
 
 // The mode list's entries keep the look-up they choose: captions worded
@@ -535,6 +538,150 @@ TEST_F(MemberServiceWindowTest, TheTillGetsTheMemberShownNotTheFirstOfTheirCard)
   w->close();
   EXPECT_EQ(cashier.sale().member_id(), second);
   EXPECT_EQ(cashier.sale().member()->name, "王芳二");
+  EXPECT_TRUE(tsv.messages.shown.empty());
+}
+
+// The window's store connection can be swapped for one whose server went
+// away: the database can no longer be reached.
+class MemberWindowOfflineTest : public MemberServiceWindowTest {
+ protected:
+  void SetUp() override {
+    MemberServiceWindowTest::SetUp();
+    first = add_member("8001", "王芳", "50", "7", "13900000001", "110101");
+    second = add_member("8002", "李四", "60", "8", "13900000002", "110102");
+    gone = connection_whose_server_is_gone(tdb.store_name());
+    ASSERT_TRUE(gone);
+  }
+  void go_away() { tsv.databases.store_db.replace(gone); }
+  void come_back() { tsv.databases.store_db.replace(tdb.connect_store()); }
+  // The one warning a look-up the database did not answer gives.
+  void expect_told_unreachable() {
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    const DbHandle db = tsv.databases.store_db.get();
+    EXPECT_NE(db_last_error(db), 0u);
+    EXPECT_EQ(tsv.messages.shown[0].text,
+              "无法查询会员，请稍后重试：" + db_failure_text(db_last_error(db)));
+    EXPECT_EQ(tsv.messages.shown[0].title, kNoticeTitle);
+    EXPECT_EQ(tsv.messages.shown[0].icon, Icon::Warning);
+    tsv.messages.shown.clear();
+  }
+
+  DbHandle gone;  // a connection whose server went away
+  std::string first;
+  std::string second;
+};
+
+// A search the database did not answer is not "nobody found": the cashier
+// is told, and what was typed and the member shown stay.
+TEST_F(MemberWindowOfflineTest, ALookUpTheDatabaseDidNotAnswerIsToldAndKeepsWhatIsShown) {
+  auto w = open();
+  look_up(*w, "会员卡", "8001");
+  ASSERT_EQ(w->shown_member_id(), first);
+  go_away();
+  struct Case {
+    const char* mode;
+    const char* typed;
+  };
+  const Case kCases[] = {{"会员卡", "8002"}, {"手机号", "13900000002"}, {"身份证", "110102"}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(std::string(c.mode) + " " + c.typed);
+    look_up(*w, c.mode, c.typed);
+    expect_told_unreachable();
+    EXPECT_EQ(text(*w, "编辑框1"), c.typed);
+    EXPECT_EQ(box(*w, "编辑框1")->selectedText().toStdString(), c.typed);
+    EXPECT_EQ(find<QComboBox>(*w, "组合框1")->currentText().toStdString(), c.mode);
+    EXPECT_EQ(text(*w, "编辑框2"), "8001");
+    EXPECT_EQ(text(*w, "编辑框6"), "王芳");
+    EXPECT_EQ(w->shown_member_id(), first);
+  }
+  // Reading the member shown again (after a recharge, or from the points
+  // panel) keeps what is shown as well.
+  box(*w, "编辑框1")->set_text("8002");
+  w->refresh_shown_member();
+  expect_told_unreachable();
+  EXPECT_EQ(text(*w, "编辑框1"), "8002");
+  EXPECT_EQ(text(*w, "编辑框3"), "50");
+  EXPECT_EQ(w->shown_member_id(), first);
+  w->close();
+  EXPECT_EQ(till.handed, (std::vector<std::pair<std::string, std::string>>{{"8001", first}}));
+}
+
+// Opened with the sale's member while the database cannot be reached, the
+// window shows nobody; closing it must not hand that "nobody" to the sale,
+// unless the cashier has since found a member or cleared the boxes.
+TEST_F(MemberWindowOfflineTest, ASaleWhoseMemberCouldNotBeReadKeepsThemOnClosing) {
+  using Handed = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::function<void(MemberServiceWindow&)> steps;
+    std::function<Handed()> handed;
+  };
+  const Case kCases[] = {
+      {"close box", [](MemberServiceWindow& w) { w.close(); }, [] { return Handed{}; }},
+      {"use at the till", [](MemberServiceWindow& w) { click(w, "图形按钮11"); },
+       [] { return Handed{}; }},
+      {"searched again while unreachable",
+       [this](MemberServiceWindow& w) {
+         look_up(w, "会员卡", "8002");
+         expect_told_unreachable();
+         w.close();
+       },
+       [] { return Handed{}; }},
+      {"another member found once it answers",
+       [this](MemberServiceWindow& w) {
+         come_back();
+         look_up(w, "手机号", "13900000002");
+         w.close();
+       },
+       [this] { return Handed{{"8002", second}}; }},
+      {"nobody found once it answers",
+       [this](MemberServiceWindow& w) {
+         come_back();
+         look_up(w, "手机号", "13999999999");
+         w.close();
+       },
+       [] { return Handed{}; }},
+      {"cleared on purpose",
+       [](MemberServiceWindow& w) {
+         click(w, "图形按钮16");
+         w.close();
+       },
+       [] { return Handed{{"", ""}}; }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    till.card = "8001";
+    till.id = first;
+    till.handed.clear();
+    tsv.messages.shown.clear();
+    go_away();
+    auto w = open();
+    expect_told_unreachable();
+    EXPECT_EQ(text(*w, "编辑框1"), "8001");
+    EXPECT_EQ(text(*w, "编辑框2"), "");
+    EXPECT_EQ(w->shown_member_id(), "");
+    c.steps(*w);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(till.handed, c.handed());
+    EXPECT_TRUE(tsv.messages.shown.empty());
+  }
+}
+
+// The same at the real till: the sale keeps its member, priced as before,
+// and the cashier hears of the failure once.
+TEST_F(MemberWindowOfflineTest, TheTillKeepsTheSalesMemberTheWindowCouldNotRead) {
+  CashierWindow cashier(tsv.services);
+  cashier.hand_over_member("8001", first);
+  ASSERT_EQ(cashier.sale().member_id(), first);
+  go_away();
+  auto w = open(&cashier);
+  expect_told_unreachable();
+  w->close();
+  EXPECT_TRUE(cashier.sale().member_loaded());
+  EXPECT_EQ(cashier.sale().member_id(), first);
+  EXPECT_EQ(cashier.sale().member_card(), "8001");
+  EXPECT_EQ(cashier.sale().member()->name, "王芳");
+  EXPECT_EQ(cashier.findChild<QLabel*>("透明标签5")->text().toStdString(), "王芳");
   EXPECT_TRUE(tsv.messages.shown.empty());
 }
 

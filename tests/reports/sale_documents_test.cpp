@@ -6,6 +6,7 @@
 #include "gbk.h"
 #include "pdf_reading.h"
 #include "ini_file.h"
+#include "tcp_forwarder.h"
 #include "program_windows.h"
 #include "python_workbooks.h"
 #include "sales_export_window.h"
@@ -264,6 +265,48 @@ TEST_F(OrderQueryTest, FindsLinesByExactBarcodeOrOrderNumberWithOneSearchBoxAtAT
   child(w, "编辑框2")->setText("O1");
   focus_in(child(w, "编辑框1"));
   EXPECT_EQ(text(w, "编辑框2"), "");
+}
+
+// A query the database did not answer is not "no such sale": the cashier is
+// told, and the lines listed before and the text typed stay.
+TEST_F(OrderQueryTest, AQueryTheDatabaseDidNotAnswerKeepsTheLinesAndTheTextTyped) {
+  const DbHandle gone = connection_whose_server_is_gone(tdb.store_name());
+  ASSERT_TRUE(gone);
+  struct Case {
+    const char* what;
+    DbHandle connection;
+    const char* box;  // the box typed into
+    const char* typed;
+    std::function<std::string()> why;
+  };
+  const auto gone_why = [&] { return db_failure_text(db_last_error(gone)); };
+  const Case kCases[] = {
+      {"order number, server gone", gone, "编辑框2", "O2", gone_why},
+      {"barcode, server gone", gone, "编辑框1", "6902", gone_why},
+      {"order number, no connection", nullptr, "编辑框2", "O2",
+       [] { return std::string("数据库未连接"); }},
+  };
+  const std::vector<std::string> listed = {"O1|6901", "O1|6902", "O1|6903"};
+  SalesOrderQueryWindow w(tsv.services, {});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.databases.store_db.replace(tdb.connect_store());
+    child(w, "编辑框1")->clear();
+    child(w, "编辑框2")->setText("O1");
+    click(w, "按钮1");
+    ASSERT_EQ(rows(w, {0, 1}), listed);
+    tsv.databases.store_db.replace(c.connection);
+    tsv.messages.shown.clear();
+    child(w, c.box)->setText(c.typed);
+    click(w, "图形按钮1");
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_EQ(tsv.messages.shown[0].text, "无法查询销售记录，请稍后重试：" + c.why());
+    EXPECT_EQ(tsv.messages.shown[0].title, kNoticeTitle);
+    EXPECT_EQ(tsv.messages.shown[0].icon, Icon::Warning);
+    EXPECT_EQ(rows(w, {0, 1}), listed);
+    EXPECT_EQ(text(w, c.box).toStdString(), c.typed);
+    EXPECT_EQ(child(w, c.box)->selectedText().toStdString(), c.typed);
+  }
 }
 
 TEST_F(OrderQueryTest, ReprintsEveryListedLineUnderTheChosenLinesHeadWithTheTillsPicture) {

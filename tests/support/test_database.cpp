@@ -272,6 +272,12 @@ DbHandle TestDatabase::connect_store_whose_account_goes() const {
   return db;
 }
 
+void TestDatabase::bring_back_the_account_that_went() const {
+  const std::string account = "'" + m_store + "'@'%'";
+  EXPECT_TRUE(db_execute(m_admin, "create user " + account + " identified by 'pw'"));
+  EXPECT_TRUE(db_execute(m_admin, "grant all on *.* to " + account));
+}
+
 bool load_schema_file(const DbHandle& db, const char* file) {
   const std::string script = read_source(file);
   if (script.empty()) {

@@ -44,6 +44,9 @@ class TestDatabase {
   // commit whose answer is lost no new connection can look for what it
   // wrote, so the outcome stays unknown.
   DbHandle connect_store_whose_account_goes() const;
+  // That account back, as the server answers a till again: the connection
+  // opens itself again as it.
+  void bring_back_the_account_that_went() const;
   // A connection to the store database that takes the test server for a
   // node of a Galera cluster, as db_connect does a real node: it sends
   // every statement in a trip of its own.

@@ -1,0 +1,22 @@
+#pragma once
+// A look-up the database did not answer. An empty result would read as
+// "nothing found" (no such goods, no such member, no sales): the cashier
+// would then sell without the member or type the goods in again. Every
+// window that looks something up for the cashier tells it this way instead.
+
+#include "database.h"
+
+#include <string>
+#include <string_view>
+
+namespace kasvel {
+
+class MessageBox;
+
+// "无法查询<what>，请稍后重试：" and why the last statement on `db` failed.
+std::string look_up_failure_text(std::string_view what, const DbHandle& db);
+
+// The same as a warning the cashier must acknowledge.
+void tell_look_up_failure(MessageBox& messages, std::string_view what, const DbHandle& db);
+
+}  // namespace kasvel

@@ -1,0 +1,73 @@
+#pragma once
+// A TCP forwarder between the program and a test's server, standing in for
+// the network between a till and a server on another machine. It listens on
+// a free port of the test address and passes each connection on to the
+// server named. Stopped, it is a link that died without a word, as an
+// unplugged cable or a switched-off switch: the bytes on their way are held,
+// neither side is closed or told anything, and a new connection is taken
+// but never reaches the server (its far side does not answer). Resumed, the
+// bytes held go on, as a network that comes back delivers what it kept, and
+// the connections taken meanwhile are passed on.
+
+#include "database.h"
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kasvel::test {
+
+class TcpForwarder {
+ public:
+  TcpForwarder(const std::string& server_host, unsigned server_port);
+  ~TcpForwarder();
+  TcpForwarder(const TcpForwarder&) = delete;
+  TcpForwarder& operator=(const TcpForwarder&) = delete;
+
+  const std::string& host() const { return m_host; }
+  // The port to connect to; 0 when the forwarder could not listen.
+  unsigned port() const { return m_port; }
+
+  void stop_forwarding();
+  void resume_forwarding();
+  // Connections taken so far, passed on or held.
+  int connections_taken() const { return m_taken; }
+
+ private:
+  struct Pair;
+  void run();
+  void wake();
+  bool connect_to_server(Pair& pair) const;
+
+  std::string m_host;
+  std::string m_server_host;
+  unsigned m_server_port;
+  int m_listener = -1;
+  unsigned m_port = 0;
+  int m_wake[2] = {-1, -1};
+  std::atomic<bool> m_forwarding{true};
+  std::atomic<bool> m_ending{false};
+  std::atomic<int> m_taken{0};
+  std::thread m_thread;
+};
+
+// A connection to `database` of the test server as the program holds one,
+// whose server then went away for good (its link closed, its address no
+// longer taking connections): every statement on it fails, unsent, as not
+// connected.
+DbHandle connection_whose_server_is_gone(const std::string& database = {});
+
+// How long `work` took, in milliseconds.
+template <typename Work>
+long long milliseconds_of(Work&& work) {
+  const auto start = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now() - start)
+      .count();
+}
+
+}  // namespace kasvel::test
