@@ -19,7 +19,9 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <future>
 #include <random>
+#include <set>
 #include <thread>
 #include <utility>
 
@@ -157,7 +159,9 @@ struct DbConnection::Pending {
 struct DbConnection::Reopening {
   std::mutex mutex;
   std::condition_variable changed;
-  bool running = false;     // an attempt is under way
+  std::set<std::uint64_t> running;  // the attempts under way, by number
+  std::uint64_t next = 0;           // the number of the next attempt
+  SteadyClock::time_point newest_start{};  // when the newest attempt began
   bool abandoned = false;   // the connection is gone: a link opened now is closed
   SteadyClock::time_point last_ended{};  // the end of the last attempt that failed
   MYSQL* fresh = nullptr;   // a link opened, waiting to be taken
@@ -582,13 +586,25 @@ DbTimeLimit::~DbTimeLimit() {
   t_whole_deadline = m_outer_deadline;
 }
 
+namespace {
+
+// An attempt under way longer than this is likely to be waiting out a link
+// that was dead when it began (its connect resent at growing intervals): a
+// trip that comes then starts one beside it, which gets through at once if
+// the link is back.
+constexpr auto kStaleAttempt = std::chrono::milliseconds(1000);
+
+}  // namespace
+
 bool DbConnection::reopen(SteadyClock::time_point until) {
   Reopening& state = *m_reopening;
   MYSQL* fresh = nullptr;
   {
     std::unique_lock lock(state.mutex);
-    // The trip waits for one attempt: the one under way, or one it starts.
-    bool waited = false;
+    // The trip waits for attempts that begin after it came, or one under
+    // way that is still young (an older one may have begun while the link
+    // was dead, and fail or hang for that), for as long as its time lasts.
+    std::optional<std::uint64_t> mine;
     for (;;) {
       if (state.fresh && m_unsettled_write && !state.settled) {
         // Opened before a write was lost here: it did not wait for the end
@@ -599,25 +615,37 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
         fresh = std::exchange(state.fresh, nullptr);
         break;
       }
-      if (!state.running) {
-        if (waited) return false;
+      // Its attempt failed: another, paced, while its time lasts.
+      if (mine && !state.running.contains(*mine)) mine.reset();
+      const SteadyClock::time_point now = SteadyClock::now();
+      SteadyClock::time_point wake = until;
+      if (!mine) {
+        const bool young = !state.running.empty() && now - state.newest_start < kStaleAttempt;
         // Paced from the end of the last failed attempt: an attempt that
         // waited out the connect time-out is not followed by another at once.
-        const SteadyClock::time_point may_start = state.last_ended == SteadyClock::time_point{}
-                                                      ? SteadyClock::time_point{}
-                                                      : state.last_ended + kDbReopenPause;
-        if (may_start >= until) return false;
-        if (SteadyClock::now() < may_start) {
-          state.changed.wait_until(lock, may_start);
-          continue;
+        const SteadyClock::time_point may_start =
+            state.running.empty() && state.last_ended != SteadyClock::time_point{}
+                ? state.last_ended + kDbReopenPause
+                : SteadyClock::time_point{};
+        if (young) {
+          wake = std::min(until, state.newest_start + kStaleAttempt);
+        } else if (state.running.size() >= 2) {
+          // Two under way already: wait for them.
+        } else if (may_start >= until) {
+          return false;
+        } else if (now < may_start) {
+          wake = may_start;
+        } else {
+          mine = state.next++;
+          state.running.insert(*mine);
+          state.newest_start = now;
+          std::thread(attempt_reopen, m_reopening, *mine, m_address, m_server_id.load(),
+                      m_server_run, m_unsettled_write.load())
+              .detach();
         }
-        state.running = true;
-        std::thread(attempt_reopen, m_reopening, m_address, m_server_id.load(), m_server_run,
-                    m_unsettled_write.load())
-            .detach();
       }
-      waited = true;
-      if (!state.changed.wait_until(lock, until, [&] { return state.fresh || !state.running; }))
+      if (state.changed.wait_until(lock, wake) == std::cv_status::timeout && wake == until &&
+          !state.fresh)
         return false;
     }
     if (state.settled) m_unsettled_write = false;
@@ -632,8 +660,9 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
   return true;
 }
 
-void DbConnection::attempt_reopen(std::shared_ptr<Reopening> state, DbAddress address,
-                                  unsigned long old_id, DbServerRun old_run, bool unsettled) {
+void DbConnection::attempt_reopen(std::shared_ptr<Reopening> state, std::uint64_t number,
+                                  DbAddress address, unsigned long old_id, DbServerRun old_run,
+                                  bool unsettled) {
   DbServerRun run;
   MYSQL* fresh = open_link(address, run);
   if (fresh && !old_connection_ended(fresh, old_id, old_run, run, unsettled)) {
@@ -641,8 +670,9 @@ void DbConnection::attempt_reopen(std::shared_ptr<Reopening> state, DbAddress ad
     fresh = nullptr;
   }
   std::unique_lock lock(state->mutex);
-  state->running = false;
-  if (fresh && !state->abandoned) {
+  state->running.erase(number);
+  // One link is enough: another attempt's, left first, is kept.
+  if (fresh && !state->abandoned && !state->fresh) {
     state->fresh = fresh;
     state->run = std::move(run);
     state->settled = unsettled;
@@ -1255,12 +1285,15 @@ DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbT
 
 RenewedConnections open_renewed_connections(const std::filesystem::path& run_dir) {
   const bool remote = ShopSettings(run_dir).remote_mode();
-  RenewedConnections renewed;
-  renewed.store = connect_database(run_dir, remote, DbTarget::Store);
-  renewed.lookup = connect_database(run_dir, remote, DbTarget::Store);
-  renewed.spare = connect_database(run_dir, remote, DbTarget::Store);
-  renewed.shop = connect_database(run_dir, remote, DbTarget::Shop);
-  return renewed;
+  // All four at once: a server that does not answer costs one connect
+  // time-out, not four.
+  const auto open = [&](DbTarget target) {
+    return std::async(std::launch::async,
+                      [&run_dir, remote, target] { return connect_database(run_dir, remote, target); });
+  };
+  auto store = open(DbTarget::Store), lookup = open(DbTarget::Store),
+       spare = open(DbTarget::Store), shop = open(DbTarget::Shop);
+  return {store.get(), lookup.get(), spare.get(), shop.get()};
 }
 
 void put_renewed_connections(Databases& databases, RenewedConnections renewed) {

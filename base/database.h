@@ -96,9 +96,10 @@ struct Databases {
 //
 // The opening itself runs on a thread of its own, never on the thread that
 // sends the statement: that thread waits for it only as long as its time
-// limits allow (DbTimeLimits::reopen_wait), and meanwhile its statements
-// fail at once, unsent, with kDbNotConnected. A new attempt starts no sooner
-// than kDbReopenPause after the last one ended, and one attempt at a time.
+// limits allow (DbTimeLimits::reopen_wait), trying again meanwhile, and
+// then fails, unsent, with kDbNotConnected. A new attempt starts no sooner
+// than kDbReopenPause after a failed one ended; one under way for more than
+// a second (perhaps begun while the link was dead) gets a second beside it.
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
                      unsigned port);
@@ -511,8 +512,9 @@ class DbConnection {
   // One attempt to open the connection at `address` again, on a thread of
   // its own; what it opened is left in `state` for the connection to take.
   // `unsettled`: first wait for the server to finish with the lost one.
-  static void attempt_reopen(std::shared_ptr<Reopening> state, DbAddress address,
-                             unsigned long old_id, DbServerRun old_run, bool unsettled);
+  static void attempt_reopen(std::shared_ptr<Reopening> state, std::uint64_t number,
+                             DbAddress address, unsigned long old_id, DbServerRun old_run,
+                             bool unsettled);
 
   DbCommitFault take_commit_fault();
   DbRetryPolicy retry_policy() const;
@@ -539,7 +541,8 @@ class DbConnection {
   void cut_if_asked();
   void cut_now(unsigned error);
   // Puts a connection opened again in place of the ended one, waiting for
-  // an attempt until `until` (see db_connect); false when none came in time.
+  // an attempt until `until` (see db_connect): one it starts, or one under
+  // way that began less than a second ago; false when none opened in time.
   bool reopen(std::chrono::steady_clock::time_point until);
   bool has_unsettled_write() const;
   // Whether a trip may still start within this thread's time limits; false,

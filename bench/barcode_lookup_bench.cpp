@@ -1,9 +1,15 @@
 // Measures a barcode point look-up on 100,000 goods through the program's
 // data access (statement text, GBK conversion, quoting, stored result, field
-// reads) beside the same statement through the bare client calls, and prints
-// the ratio. Needs a MariaDB server: bench/run.sh starts a throwaway one.
+// reads) beside the same statement through the bare client calls on a plain
+// connection, and prints the ratio. It also prints what the guard against a
+// dead link costs a look-up: the look-up under the till's time limits
+// (DbTimeLimit) against the same without them, and the bare statement on the
+// program's connection (whose socket waits go through the program's bounded
+// wait, its link watched by keep-alive) against a plain one. Needs a MariaDB
+// server: bench/run.sh starts a throwaway one.
 
 #include "bench_common.h"
+#include "floor.h"
 #include "database.h"
 #include "sql_quote.h"
 #include "test_database.h"
@@ -13,6 +19,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace {
@@ -22,6 +30,7 @@ using namespace kasvel::bench;
 
 constexpr int kGoods = 100000;
 DbHandle g_db;
+std::unique_ptr<PlainLink> g_plain;
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_store");
@@ -38,10 +47,12 @@ bool prepare(const char* host, const char* schema) {
   return true;
 }
 
-void BM_DataAccessLookup(benchmark::State& state) {
+void look_up(benchmark::State& state, bool limited) {
   int i = 0;
   for (auto _ : state) {
     std::string code = code_of((i++ * 31) % kGoods);
+    std::optional<DbTimeLimit> limit;
+    if (limited) limit.emplace(kDbLookUpLimits);
     DbRows rows = db_query(g_db, "select * from spzj where tm2 like " + sql_like_equal(code));
     std::string name, price;
     db_read_field(rows, "pm2", name);
@@ -50,18 +61,53 @@ void BM_DataAccessLookup(benchmark::State& state) {
     benchmark::DoNotOptimize(name);
   }
 }
-BENCHMARK(BM_DataAccessLookup)->Unit(benchmark::kMicrosecond);
 
-void BM_BareClientLookup(benchmark::State& state) {
-  bare_lookups(state, g_db->raw(), kGoods);
-}
-BENCHMARK(BM_BareClientLookup)->Unit(benchmark::kMicrosecond);
+// The four alternate, a round of each at a time, so that what the server
+// and the machine do meanwhile falls on all alike.
+void BM_DataAccessLookup(benchmark::State& state) { look_up(state, false); }
+void BM_LimitedLookup(benchmark::State& state) { look_up(state, true); }
+void BM_BareClientLookup(benchmark::State& state) { bare_lookups(state, g_plain->raw(), kGoods); }
+void BM_BareOnProgramLink(benchmark::State& state) { bare_lookups(state, g_db->raw(), kGoods); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
-  run_and_print_ratio(argc, argv, "BM_DataAccessLookup", "BM_BareClientLookup", "data access / bare client");
+  g_plain = std::make_unique<PlainLink>(std::getenv("KASVEL_TEST_DB_HOST"), "bench_store", 3306);
+  if (!*g_plain) return 1;
+  for (int round = 0; round < 5; ++round) {
+    const std::string n = "/round:" + std::to_string(round);
+    benchmark::RegisterBenchmark(("BM_DataAccessLookup" + n).c_str(), BM_DataAccessLookup)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_LimitedLookup" + n).c_str(), BM_LimitedLookup)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_BareClientLookup" + n).c_str(), BM_BareClientLookup)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("BM_BareOnProgramLink" + n).c_str(), BM_BareOnProgramLink)
+        ->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  // The least of the rounds of each: the cost of the work itself, least
+  // disturbed.
+  const auto least = [&](const std::string& name) {
+    double best = 0;
+    for (const auto& [run, time] : reporter.times)
+      if (run.rfind(name + "/", 0) == 0 && (best == 0 || time < best)) best = time;
+    return best;
+  };
+  const double ours = least("BM_DataAccessLookup"), limited = least("BM_LimitedLookup");
+  const double bare = least("BM_BareClientLookup"), bare_ours = least("BM_BareOnProgramLink");
+  if (bare > 0 && ours > 0 && bare_ours > 0) {
+    std::printf("data access / bare client: %.2f\n", ours / bare);
+    std::printf("under the look-up limits / bare client: %.2f\n", limited / bare);
+    std::printf("the limits' cost a look-up: %+.2f us (%+.1f%%)\n", limited - ours,
+                100 * (limited - ours) / ours);
+    std::printf("the program's connection's cost a bare statement: %+.2f us (%+.1f%%)\n",
+                bare_ours - bare, 100 * (bare_ours - bare) / bare);
+  }
+  g_plain.reset();
   db_execute(g_db, "drop database bench_store");
   return 0;
 }

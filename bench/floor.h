@@ -72,6 +72,33 @@ inline std::string one_trip(const std::vector<std::string>& trips) {
   return text;
 }
 
+// A connection as a plain program opens one: the client library's own,
+// speaking GBK and counting rows matched, with nothing of the program's (no
+// bounds on its waits, no watch on its link), so that a floor pays none of
+// what guards the program's connections.
+class PlainLink {
+ public:
+  PlainLink(const std::string& host, const std::string& database, unsigned port)
+      : m_mysql(mysql_init(nullptr)) {
+    mysql_options(m_mysql, MYSQL_SET_CHARSET_NAME, "gbk");
+    if (!mysql_real_connect(m_mysql, host.c_str(), "root", "", database.c_str(), port, nullptr,
+                            CLIENT_FOUND_ROWS)) {
+      mysql_close(m_mysql);
+      m_mysql = nullptr;
+    }
+  }
+  ~PlainLink() {
+    if (m_mysql) mysql_close(m_mysql);
+  }
+  PlainLink(const PlainLink&) = delete;
+  PlainLink& operator=(const PlainLink&) = delete;
+  MYSQL* raw() const { return m_mysql; }
+  explicit operator bool() const { return m_mysql != nullptr; }
+
+ private:
+  MYSQL* m_mysql;
+};
+
 // Lets the bare connection take several statements a trip.
 inline bool allow_one_trip(MYSQL* mysql) {
   return mysql_set_server_option(mysql, MYSQL_OPTION_MULTI_STATEMENTS_ON) == 0;

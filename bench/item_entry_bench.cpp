@@ -271,17 +271,17 @@ int main(int argc, char** argv) {
   for (int delay_ms : {0, 1, 5}) {
     std::unique_ptr<DelayProxy> proxy;
     DbHandle till_db = direct;
-    DbHandle floor_db = db_connect(host, "root", "", "bench_till", 3306);
     if (delay_ms > 0) {
       proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
       till_db = db_connect("127.0.0.1", "root", "", "bench_till", proxy->port());
-      floor_db = db_connect("127.0.0.1", "root", "", "bench_till", proxy->port());
     }
+    const PlainLink floor_db(delay_ms > 0 ? "127.0.0.1" : host, "bench_till",
+                             delay_ms > 0 ? proxy->port() : 3306);
     if (!till_db || !floor_db) {
       std::fprintf(stderr, "bench: no connection through the delay proxy\n");
       return 1;
     }
-    allow_one_trip(floor_db->raw());
+    allow_one_trip(floor_db.raw());
     bench.databases.store_db.replace(till_db);
     bench.databases.lookup_db.replace(till_db);
     std::printf("\n%d ms each way (ms)         till min   till med  floor min  floor med   ratio\n",
@@ -293,7 +293,7 @@ int main(int argc, char** argv) {
       Times times;
       for (int round = 0; round < rounds; ++round) {
         times.ours.push_back(scan_at_the_till(lines, n, trips));
-        times.floor.push_back(scan_floor(lines, n++, floor_db->raw()));
+        times.floor.push_back(scan_floor(lines, n++, floor_db.raw()));
       }
       const std::string what = "scan, " + std::to_string(lines) + " lines (" +
                                std::to_string(trips.size()) + " trip" +
@@ -303,7 +303,7 @@ int main(int argc, char** argv) {
     Times member;
     for (int round = 0; round < rounds; ++round) {
       member.ours.push_back(member_at_the_till(n, trips));
-      member.floor.push_back(member_floor(n++, floor_db->raw()));
+      member.floor.push_back(member_floor(n++, floor_db.raw()));
     }
     const std::string what = "member card (" + std::to_string(trips.size()) + " trip" +
                              (trips.size() == 1 ? "" : "s") + ")";

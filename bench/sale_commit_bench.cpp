@@ -354,18 +354,20 @@ void run_rounds(BenchServices& bench) {
   int round_number = 0;
   for (int delay_ms : {0, 1, 5}) {
     std::unique_ptr<DelayProxy> proxy;
-    DbHandle floor_db = db_connect(host, "root", "", "bench_sale", 3306);
     if (delay_ms > 0) {
       proxy = std::make_unique<DelayProxy>(host, 3306, std::chrono::milliseconds(delay_ms));
       g_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
-      floor_db = db_connect("127.0.0.1", "root", "", "bench_sale", proxy->port());
+    }
+    const PlainLink floor_db(delay_ms > 0 ? "127.0.0.1" : host, "bench_sale",
+                             delay_ms > 0 ? proxy->port() : 3306);
+    if (delay_ms > 0) {
       if (!g_db || !floor_db) {
         std::fprintf(stderr, "bench: no connection through the delay proxy\n");
         std::exit(1);
       }
       bench.databases.store_db.replace(g_db);
     }
-    allow_one_trip(floor_db->raw());
+    allow_one_trip(floor_db.raw());
     std::printf("%d ms each way (medians, ms; record and call against the floor's trip, the\n"
                 "event round after the call against Qt emptying the floor's list until it is\n"
                 "drawn, drawn against the floor's)\n"
@@ -378,12 +380,12 @@ void run_rounds(BenchServices& bench) {
       // Unmeasured: caches and plans warm, and what is drawn is logged.
       g_log_paints = true;
       commit_through_the_till(lines);
-      plain_commit(lines, round_number++, floor_db->raw());
+      plain_commit(lines, round_number++, floor_db.raw());
       record_alone(lines);
       g_log_paints = false;
       for (int round = 0; round < rounds; ++round) {
         const Round till = commit_through_the_till(lines);
-        const Round plain = plain_commit(lines, round_number++, floor_db->raw());
+        const Round plain = plain_commit(lines, round_number++, floor_db.raw());
         const Round alone = record_alone(lines);
         call.push_back(till.call);
         events.push_back(till.events);

@@ -12,6 +12,7 @@
 #include "shop_settings.h"
 #include "single_instance.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "test_database.h"
 #include "test_services.h"
 
@@ -20,6 +21,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTest>
@@ -535,6 +537,37 @@ TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {
   EXPECT_TRUE(cashier->findChild<QWidget*>("编辑框1")->isEnabled());
   EXPECT_EQ(w.connection_text(), "连接状态：成功  ");
   EXPECT_EQ(w.connection_colour(), QColor(0, 255, 0));
+}
+
+// The 20-minute renewal of the connections never holds the window: on a
+// dead link its connects run out their time on a worker while the window
+// goes on, the slots keep what they hold, and once the link is back the
+// next renewal puts new connections in.
+TEST_F(LoginTest, TheKeepAliveRenewsTheConnectionsWithoutHoldingTheWindow) {
+  LoginWindow& w = start();
+  // The remote server of the shop, on another machine (port 3336).
+  TcpForwarder link(test_db_address(), 3306, 3336);
+  ASSERT_NE(link.port(), 0u);
+  ShopSettings(tdb.run_dir()).set_remote_mode("真");
+  set_remote_db_password("");
+  const DbHandle before = tsv.databases.store_db.get();
+  QSignalSpy renewed(&w, &LoginWindow::connections_renewed);
+
+  link.stop_forwarding();
+  EXPECT_LE(milliseconds_of([&] { w.keep_databases_alive(); }), 500);
+  bool served = false;
+  QTimer::singleShot(50, &w, [&] { served = true; });
+  EXPECT_TRUE(QTest::qWaitFor([&] { return served; }, 1000));
+  EXPECT_TRUE(renewed.isEmpty());
+  ASSERT_TRUE(renewed.wait(15000));
+  EXPECT_EQ(tsv.databases.store_db.get(), before);
+
+  link.resume_forwarding();
+  w.keep_databases_alive();
+  ASSERT_TRUE(renewed.wait(15000));
+  EXPECT_NE(tsv.databases.store_db.get(), before);
+  EXPECT_EQ(tsv.databases.store_db.get()->address().port, 3336u);
+  EXPECT_TRUE(db_query(tsv.databases.store_db.get(), "select 1"));
 }
 
 TEST_F(LoginTest, MarqueeWrapsAroundWhenItHasLeftTheWindow) {

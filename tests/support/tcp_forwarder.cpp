@@ -30,11 +30,14 @@ struct TcpForwarder::Pair {
   }
 };
 
-TcpForwarder::TcpForwarder(const std::string& server_host, unsigned server_port)
+TcpForwarder::TcpForwarder(const std::string& server_host, unsigned server_port, unsigned port)
     : m_host(test_db_address()), m_server_host(server_host), m_server_port(server_port) {
   m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int reuse = 1;
+  ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   sockaddr_in here{};
   here.sin_family = AF_INET;
+  here.sin_port = htons(static_cast<std::uint16_t>(port));
   ::inet_pton(AF_INET, m_host.c_str(), &here.sin_addr);
   socklen_t size = sizeof here;
   if (m_listener < 0 || ::bind(m_listener, reinterpret_cast<sockaddr*>(&here), size) != 0 ||

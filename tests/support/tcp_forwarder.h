@@ -22,7 +22,8 @@ namespace kasvel::test {
 
 class TcpForwarder {
  public:
-  TcpForwarder(const std::string& server_host, unsigned server_port);
+  // `port`: the port to listen on, 0 for a free one.
+  TcpForwarder(const std::string& server_host, unsigned server_port, unsigned port = 0);
   ~TcpForwarder();
   TcpForwarder(const TcpForwarder&) = delete;
   TcpForwarder& operator=(const TcpForwarder&) = delete;
