@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   if (!prepare_from_environment(prepare)) return 1;
   g_plain = std::make_unique<PlainLink>(std::getenv("KASVEL_TEST_DB_HOST"), "bench_store", 3306);
   if (!*g_plain) return 1;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 8; ++round) {
     const std::string n = "/round:" + std::to_string(round);
     benchmark::RegisterBenchmark(("BM_DataAccessLookup" + n).c_str(), BM_DataAccessLookup)
         ->Unit(benchmark::kMicrosecond);
@@ -90,22 +90,29 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The least of the rounds of each: the cost of the work itself, least
-  // disturbed.
-  const auto least = [&](const std::string& name) {
+  // disturbed. The guard is work of this process, so its cost is read in
+  // this process's processor time; the time the server takes is the same
+  // for all four.
+  const auto least = [&](const std::map<std::string, double>& times, const std::string& name) {
     double best = 0;
-    for (const auto& [run, time] : reporter.times)
+    for (const auto& [run, time] : times)
       if (run.rfind(name + "/", 0) == 0 && (best == 0 || time < best)) best = time;
     return best;
   };
-  const double ours = least("BM_DataAccessLookup"), limited = least("BM_LimitedLookup");
-  const double bare = least("BM_BareClientLookup"), bare_ours = least("BM_BareOnProgramLink");
-  if (bare > 0 && ours > 0 && bare_ours > 0) {
+  const auto& wall = reporter.times;
+  const auto& cpu = reporter.cpu_times;
+  const double ours = least(wall, "BM_DataAccessLookup"), bare = least(wall, "BM_BareClientLookup");
+  const double ours_cpu = least(cpu, "BM_DataAccessLookup"),
+               limited_cpu = least(cpu, "BM_LimitedLookup"),
+               bare_cpu = least(cpu, "BM_BareClientLookup"),
+               bare_ours_cpu = least(cpu, "BM_BareOnProgramLink");
+  if (bare > 0 && ours_cpu > 0 && bare_cpu > 0) {
     std::printf("data access / bare client: %.2f\n", ours / bare);
-    std::printf("under the look-up limits / bare client: %.2f\n", limited / bare);
-    std::printf("the limits' cost a look-up: %+.2f us (%+.1f%%)\n", limited - ours,
-                100 * (limited - ours) / ours);
-    std::printf("the program's connection's cost a bare statement: %+.2f us (%+.1f%%)\n",
-                bare_ours - bare, 100 * (bare_ours - bare) / bare);
+    std::printf("the look-up limits' cost a look-up, in processor time: %+.2f us of %.2f (%+.1f%%)\n",
+                limited_cpu - ours_cpu, ours_cpu, 100 * (limited_cpu - ours_cpu) / ours_cpu);
+    std::printf("the program's bounded socket waits and watched link, a bare statement: "
+                "%+.2f us of %.2f (%+.1f%%)\n",
+                bare_ours_cpu - bare_cpu, bare_cpu, 100 * (bare_ours_cpu - bare_cpu) / bare_cpu);
   }
   g_plain.reset();
   db_execute(g_db, "drop database bench_store");

@@ -209,7 +209,7 @@ void CardPaymentWindow::pay_with_member_card() {
   sale.reminder_start.clear();
   sale.reminder_due.clear();
   sale.add_points = m_services.settings().card_payment_earns_points();
-  to_send.lines = of_payment.lines();
+  to_send.lines = &of_payment.lines();
   to_send.charge = CardCharge{amount.toStdString()};
   to_send.earlier = of_payment.unsettled_sending();
   const PaidSale paid = send_till_sale_waiting(m_services, to_send);

@@ -375,7 +375,7 @@ void PaymentWindow::commit_sale() {
   SaleToSend to_send;
   to_send.header = sale_header(sale, sale.sending_time(now_text(m_services.clock.now())),
                                m_services.session.cashier, settings);
-  to_send.lines = sale.lines();
+  to_send.lines = &sale.lines();
   to_send.earlier = sale.unsettled_sending();
   const PaidSale paid = send_till_sale_waiting(m_services, to_send);
   if (paid.earlier_stored) {

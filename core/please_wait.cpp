@@ -77,6 +77,8 @@ class WaitWorker {
 // How long the window thread waits for the work before it serves messages:
 // well below the notice's delay, so a quick sale costs no event loop.
 constexpr int kQuietWaitMs = 50;
+// How often the window thread then looks whether the work is done.
+constexpr int kLookEveryMs = 10;
 
 }  // namespace
 
@@ -123,29 +125,25 @@ void PleaseWait::run_off_window_thread(const std::function<void()>& work) {
     bool done = false;
   };
   const auto done = std::make_shared<Done>();
-  QEventLoop loop;
-  bool quit_seen = false;
-  WaitWorker::instance().run([done, &work, &loop, &quit_seen] {
+  WaitWorker::instance().run([done, &work] {
     work();
-    // Posted before `done` is set: the window thread's `loop` lives until
-    // then, and a quit left in the queue goes with it.
-    QMetaObject::invokeMethod(
-        &loop,
-        [&loop, &quit_seen] {
-          quit_seen = true;
-          loop.quit();
-        },
-        Qt::QueuedConnection);
     std::lock_guard lock(done->mutex);
     done->done = true;
     done->told.notify_all();
   });
-  {
+  const auto finished_within = [&done](std::chrono::milliseconds wait) {
     std::unique_lock lock(done->mutex);
-    if (done->told.wait_for(lock, std::chrono::milliseconds(kQuietWaitMs),
-                            [&done] { return done->done; }))
-      return;
-  }
+    return done->told.wait_for(lock, wait, [&done] { return done->done; });
+  };
+  if (finished_within(std::chrono::milliseconds(kQuietWaitMs))) return;
+  // Slow (the network): the windows are served meanwhile, and the work
+  // looked at every few milliseconds, which a wait this long does not feel.
+  QEventLoop loop;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    if (finished_within(std::chrono::milliseconds(0))) loop.quit();
+  });
+  look.start(kLookEveryMs);
   QTimer notice;
   notice.setSingleShot(true);
   QObject::connect(&notice, &QTimer::timeout, [this] { show_notice_now(m_notice); });
@@ -153,10 +151,7 @@ void PleaseWait::run_off_window_thread(const std::function<void()>& work) {
   if (m_outermost)
     notice.start(std::max<int>(0, m_notice.delay_ms() -
                                       static_cast<int>(now_ms() - m_watch->started_ms)));
-  // The quit may have been served already, by a message pump of the notice.
-  if (!quit_seen) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  std::unique_lock lock(done->mutex);
-  done->told.wait(lock, [&done] { return done->done; });
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 PleaseWait::~PleaseWait() {

@@ -9,7 +9,7 @@ namespace {
 bool same_sale(const SaleToSend& now, const SaleSending& earlier) {
   const SaleHeader& a = now.header;
   const SaleHeader& b = earlier.header;
-  return now.lines == earlier.lines && a.amount == b.amount && a.member_id == b.member_id &&
+  return *now.lines == earlier.lines && a.amount == b.amount && a.member_id == b.member_id &&
          a.payment_kind == b.payment_kind && a.card_number == b.card_number &&
          a.points_earned == b.points_earned && a.add_points == b.add_points;
 }
@@ -42,9 +42,9 @@ PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale) {
     header.order_number = earlier.header.order_number;
     header.sold_at = earlier.header.sold_at;
   }
-  paid.outcome = record_sale(db, header, sale.lines, sale.charge ? &*sale.charge : nullptr);
+  paid.outcome = record_sale(db, header, *sale.lines, sale.charge ? &*sale.charge : nullptr);
   if (paid.outcome.unknown) {
-    SaleSending sent{header, sale.lines};
+    SaleSending sent{header, *sale.lines};
     sent.header.order_number = paid.outcome.order_number;
     paid.unsettled = std::move(sent);
   }

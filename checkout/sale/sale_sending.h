@@ -15,10 +15,13 @@
 namespace kasvel {
 
 // What a payment sends: the sale as it stands, the card charge if any, and
-// the earlier sending of the sale whose outcome was not learnt, if any.
+// the earlier sending of the sale whose outcome was not learnt, if any. The
+// lines are the sale's own, read where they lie (a cart of hundreds of
+// lines is not copied for a sale): the window thread changes nothing of the
+// sale while it waits for the sending.
 struct SaleToSend {
   SaleHeader header;
-  std::vector<CartLine> lines;
+  const std::vector<CartLine>* lines = nullptr;
   std::optional<CardCharge> charge;
   std::optional<SaleSending> earlier;
 };
