@@ -66,8 +66,13 @@ bool CashierWindow::save_held_order() {
   if (m_unsettled_hold && m_unsettled_hold->number == number && m_unsettled_hold->lines == lines)
     time = m_unsettled_hold->time;
   m_unsettled_hold.reset();
-  const HoldOutcome outcome =
-      write_held_order(m_services.databases.store_db.get(), lines, number, time);
+  HoldOutcome outcome;
+  {
+    // Written as a sale is: each trip bounded, so that a dead link is told
+    // within seconds.
+    const DbTimeLimit limit(kDbSaleLimits);
+    outcome = write_held_order(m_services.databases.store_db.get(), lines, number, time);
+  }
   if (outcome.status == HoldOutcome::Status::Unknown) {
     m_unsettled_hold = UnsettledHold{number, time, lines};
     m_services.messages.tell(kHoldUnknown, kNoticeTitle, Icon::Warning);
@@ -94,8 +99,11 @@ void CashierWindow::toggle_held_orders() {
 void CashierWindow::list_held_orders() {
   pump_pending_input();
   m_held_list->clear();
-  std::optional<std::vector<HeldOrder>> orders =
-      read_held_orders(m_services.databases.store_db.get());
+  std::optional<std::vector<HeldOrder>> orders;
+  {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    orders = read_held_orders(m_services.databases.store_db.get());
+  }
   if (!orders) {
     // An empty list would read as "nothing held"; the cashier must know the
     // orders could not be read.
@@ -119,13 +127,21 @@ void CashierWindow::restore_held_order() {
   m_held_orders_button->setChecked(false);
 
   DbHandle db = m_services.databases.store_db.get();
-  std::optional<std::vector<HeldRow>> rows = read_held_rows(db, number);
+  std::optional<std::vector<HeldRow>> rows;
+  {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    rows = read_held_rows(db, number);
+  }
   if (!rows) {
     m_services.messages.tell(kRestoreFailed, kNoticeTitle, Icon::Warning);
     m_barcode->setFocus();
     return;
   }
-  const TakenRows taken = take_held_rows(db, *rows);
+  TakenRows taken;
+  {
+    const DbTimeLimit limit(kDbSaleLimits);
+    taken = take_held_rows(db, *rows);
+  }
   std::vector<CartLine> lines;
   for (const HeldRow& row : taken.rows) {
     lines.push_back(restored_line(row, m_sale.member_loaded(), m_sale.member_discount()));

@@ -147,6 +147,8 @@ void TcpForwarder::run() {
       char drained[64];
       (void)!::read(m_wake[0], drained, sizeof drained);
     }
+    // The pairs watched in this round: one taken now is watched from the next.
+    const std::size_t watched_pairs = forwarding ? pairs.size() : 0;
     if (watched[1].revents & POLLIN) {
       auto pair = std::make_unique<Pair>();
       pair->client = ::accept(m_listener, nullptr, nullptr);
@@ -161,8 +163,7 @@ void TcpForwarder::run() {
         pairs.push_back(std::move(pair));
       }
     }
-    if (!forwarding) continue;
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
+    for (std::size_t i = 0; i < watched_pairs; ++i) {
       Pair& pair = *pairs[i];
       const pollfd& client = watched[2 + 2 * i];
       const pollfd& server = watched[3 + 2 * i];
