@@ -332,8 +332,7 @@ std::string PaymentWindow::sending_time(const std::string& now) {
 }
 
 void PaymentWindow::end_sale_stored_earlier(const PaidSale& paid) {
-  if (const std::optional<SaleSending> earlier = m_till.sale().unsettled_sending())
-    m_services.messages.tell(earlier_sale_stored_text(*earlier), kNoticeTitle, Icon::Information);
+  m_services.messages.tell(paid.earlier_stored_text, kNoticeTitle, Icon::Information);
   m_till.sale().set_unsettled_sending(paid.outcome.order_number, std::nullopt);
   m_ended_stored_earlier = true;
   m_due->setFocus();

@@ -34,6 +34,9 @@ PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale) {
     }
     if (*stored && !same_sale(sale, earlier)) {
       paid.earlier_stored = true;
+      paid.earlier_stored_text = "单据号" + earlier.header.order_number + "的销售已经保存（金额" +
+                                 earlier.header.amount +
+                                 "元），没有再次保存。之后对本单的改动没有保存：请作为新的一单重新收款。";
       paid.outcome.order_number = earlier.header.order_number;
       return paid;
     }
@@ -57,11 +60,6 @@ PaidSale send_till_sale_waiting(Services& services, const SaleToSend& sale) {
   const DbHandle db = services.databases.store_db.get();
   wait.run_off_window_thread([&] { paid = send_till_sale(db, sale); });
   return paid;
-}
-
-std::string earlier_sale_stored_text(const SaleSending& earlier) {
-  return "单据号" + earlier.header.order_number + "的销售已经保存（金额" + earlier.header.amount +
-         "元），没有再次保存。之后对本单的改动没有保存：请作为新的一单重新收款。";
 }
 
 }  // namespace kasvel

@@ -32,8 +32,9 @@ struct PaidSale {
   // The earlier sending was found stored, and the sale has changed since (a
   // line added or taken off, a member loaded, another way of paying):
   // nothing was sent now. The cashier is told that sale's number and
-  // amount; what changed since is a new sale.
+  // amount (`earlier_stored_text`); what changed since is a new sale.
   bool earlier_stored = false;
+  std::string earlier_stored_text;
   // The sending whose outcome is still not known: the one sent now, or the
   // earlier one that could not be looked for. None once it is known.
   std::optional<SaleSending> unsettled;
@@ -51,9 +52,5 @@ PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale);
 // link that died a sale waits seconds, and meanwhile the windows stay drawn
 // and the please-wait notice comes up once the wait is noticeable.
 PaidSale send_till_sale_waiting(Services& services, const SaleToSend& sale);
-
-// The text that tells the cashier the earlier sending was stored and the
-// changes since were not.
-std::string earlier_sale_stored_text(const SaleSending& earlier);
 
 }  // namespace kasvel
