@@ -39,6 +39,23 @@ thread_local SteadyClock::time_point t_whole_deadline = kNever;
 // The moment the trip in progress on this thread must have ended by: every
 // wait of the client library for the socket ends there (wait_for_socket).
 thread_local SteadyClock::time_point t_io_deadline = kNever;
+// What a long socket wait of this thread calls after every slice
+// (DbWaitServing), and whether it is running now (it does not call itself).
+thread_local const std::function<void()>* t_serve = nullptr;
+thread_local std::chrono::milliseconds t_serve_slice{0};
+thread_local bool t_serving = false;
+
+// Marks a trip under way on a link for its life (DbConnection::m_in_trip).
+class TripUnderWay {
+ public:
+  explicit TripUnderWay(bool& flag) : m_flag(flag) { m_flag = true; }
+  ~TripUnderWay() { m_flag = false; }
+  TripUnderWay(const TripUnderWay&) = delete;
+  TripUnderWay& operator=(const TripUnderWay&) = delete;
+
+ private:
+  bool& m_flag;
+};
 
 // Sets the deadline of the client library's waits on this thread for its
 // life; the one in force before comes back when it goes.
@@ -79,7 +96,17 @@ int wait_for_socket(my_socket socket, my_bool is_read, int timeout_ms) {
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - SteadyClock::now()).count();
       wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
     }
-    const int ready = ::poll(&watched, 1, wait);
+    // A thread that serves its windows meanwhile waits a slice at a time.
+    const bool serving = t_serve && !t_serving;
+    const int slice = static_cast<int>(t_serve_slice.count());
+    const bool sliced = serving && (wait < 0 || wait > slice);
+    const int ready = ::poll(&watched, 1, sliced ? slice : wait);
+    if (ready == 0 && sliced) {
+      t_serving = true;
+      (*t_serve)();
+      t_serving = false;
+      continue;
+    }
     // A signal is no answer from the server: wait on for what is left.
     if (ready >= 0 || errno != EINTR) return ready;
   }
@@ -586,6 +613,17 @@ DbTimeLimit::~DbTimeLimit() {
   t_whole_deadline = m_outer_deadline;
 }
 
+DbWaitServing::DbWaitServing(std::function<void()> serve, std::chrono::milliseconds slice)
+    : m_serve(std::move(serve)), m_outer_serve(t_serve), m_outer_slice(t_serve_slice) {
+  t_serve = &m_serve;
+  t_serve_slice = std::max(slice, std::chrono::milliseconds(1));
+}
+
+DbWaitServing::~DbWaitServing() {
+  t_serve = m_outer_serve;
+  t_serve_slice = m_outer_slice;
+}
+
 namespace {
 
 // An attempt under way longer than this is likely to be waiting out a link
@@ -687,6 +725,12 @@ void DbConnection::attempt_reopen(std::shared_ptr<Reopening> state, std::uint64_
 
 bool DbConnection::has_unsettled_write() const { return m_unsettled_write; }
 
+bool DbConnection::refused_in_trip() {
+  if (!m_in_trip) return false;
+  m_last_error = kDbNotConnected;
+  return true;
+}
+
 bool DbConnection::in_time_for_trip() {
   if (t_whole_deadline == kNever || SteadyClock::now() < t_whole_deadline) return true;
   // A transaction's statements go whatever the time: one left half way on
@@ -759,6 +803,10 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
   db->before_trip([sql] { return std::string(sql); });
   auto gbk = utf8_to_gbk(sql);
   std::lock_guard lock(db->m_mutex);
+  if (db->refused_in_trip()) {
+    outcome.error = kDbNotConnected;
+    return outcome;
+  }
   auto id = std::this_thread::get_id();
   std::erase_if(db->m_pending,
                 [&](const auto& p) { return p->thread == id; });
@@ -775,6 +823,7 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) {
     }
     const bool in_transaction = db->server_in_transaction();
     const IoDeadline trip(trip_deadline(in_transaction));
+    const TripUnderWay under_way(db->m_in_trip);
     ++db->m_statements;
     db->cut_if_asked();
     MYSQL* mysql = db->m_mysql;
@@ -1109,6 +1158,7 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
     gbk.push_back(std::move(*text));
   }
   std::lock_guard lock(db->m_mutex);
+  if (db->refused_in_trip()) return results;
   const auto id = std::this_thread::get_id();
   std::erase_if(db->m_pending, [&](const auto& p) { return p->thread == id; });
   db->m_last_error = 0;
@@ -1118,6 +1168,7 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   for (const std::string& statement : statements) writes = writes || !stores_nothing(statement);
   MYSQL* mysql = db->m_mysql;
   const bool in_transaction = db->server_in_transaction();
+  const TripUnderWay under_way(db->m_in_trip);
   results.reserve(statements.size());
   if (db->sends_one_statement_a_trip()) {
     db->cut_if_asked();

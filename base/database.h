@@ -159,6 +159,27 @@ class DbTimeLimit {
   std::chrono::steady_clock::time_point m_outer_deadline;
 };
 
+// While it lives, a wait of this thread for a connection's socket that goes
+// on longer than `slice` calls `serve` after every slice: a window thread
+// waiting on the network (a sale on a link that died) keeps its windows
+// drawn and its please-wait notice turning, where it would otherwise be
+// still. A wait that ends within the first slice calls nothing and costs
+// nothing more. `serve` may send statements on other connections; one sent
+// meanwhile on the connection that waits is refused, unsent
+// (kDbNotConnected), as its link is in the middle of a trip.
+class DbWaitServing {
+ public:
+  DbWaitServing(std::function<void()> serve, std::chrono::milliseconds slice);
+  ~DbWaitServing();
+  DbWaitServing(const DbWaitServing&) = delete;
+  DbWaitServing& operator=(const DbWaitServing&) = delete;
+
+ private:
+  std::function<void()> m_serve;
+  const std::function<void()>* m_outer_serve;
+  std::chrono::milliseconds m_outer_slice;
+};
+
 // The session's sql_mode for a server whose mode is `server_mode`: the
 // server's, less the modes under which the program's statements would be read
 // otherwise than they are written — a backslash as a plain character
@@ -545,6 +566,10 @@ class DbConnection {
   // way that began less than a second ago; false when none opened in time.
   bool reopen(std::chrono::steady_clock::time_point until);
   bool has_unsettled_write() const;
+  // Whether a trip is under way on the link (the thread that sends it is
+  // serving its windows meanwhile): true, with the error kDbNotConnected,
+  // when a statement must not be sent now.
+  bool refused_in_trip();
   // Whether a trip may still start within this thread's time limits; false,
   // with the error kDbNotConnected, when its whole is used up.
   bool in_time_for_trip();
@@ -556,6 +581,9 @@ class DbConnection {
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   bool m_multi_statements = false;  // the server takes several statements a trip
+  // A trip is under way on the link: a statement this thread sends on it
+  // while it serves its windows (DbWaitServing) is refused.
+  bool m_in_trip = false;
   bool m_ended = false;             // the connection is known to have ended
   bool m_cut_before_trip = false;   // BreakBeforeCommit taken
   // The server had a transaction open when the connection ended: nothing is

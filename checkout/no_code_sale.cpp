@@ -114,13 +114,13 @@ void record_no_code_sale(TillSale& cashier, bool& recording) {
   sale.payment_kind = "无码收银方式付款";
   SaleOutcome outcome;
   {
-    // Off the window thread, the till kept open meanwhile: on a link that
-    // died the sale waits seconds, with the notice up.
+    // On a link that died the sale waits seconds: the windows are served
+    // meanwhile, with the notice up, and the till kept open.
     const CloseBlocker keep_open(cashier.till_widget());
     PleaseWait wait(services.please_wait, services.databases);
     const DbHandle db = services.databases.store_db.get();
     const std::string remark = till_sale.no_code_remark();
-    wait.run_off_window_thread([&] { outcome = record_no_code_sale(db, sale, remark); });
+    wait.run_serving_windows([&] { outcome = record_no_code_sale(db, sale, remark); });
   }
   if (!outcome.ok && !outcome.unknown) {
     // Nothing was stored, so nothing is printed: a ticket for a sale the

@@ -3,12 +3,8 @@
 #include "event_pump.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
 
-#include <condition_variable>
-#include <deque>
-#include <mutex>
+#include <chrono>
 #include <thread>
 
 namespace kasvel {
@@ -27,58 +23,10 @@ void show_notice_now(WaitNotice& notice) {
   pump_pending_input();
 }
 
-// The one thread that runs the work a window waits for, one piece at a
-// time: a thread of its own, not the global pool, whose threads reports may
-// all hold for minutes.
-class WaitWorker {
- public:
-  static WaitWorker& instance() {
-    static WaitWorker worker;
-    return worker;
-  }
-  ~WaitWorker() {
-    {
-      std::lock_guard lock(m_mutex);
-      m_ending = true;
-    }
-    m_queued.notify_one();
-    m_thread.join();
-  }
-  void run(std::function<void()> job) {
-    {
-      std::lock_guard lock(m_mutex);
-      m_jobs.push_back(std::move(job));
-    }
-    m_queued.notify_one();
-  }
-
- private:
-  WaitWorker() : m_thread([this] { serve(); }) {}
-  void serve() {
-    std::unique_lock lock(m_mutex);
-    for (;;) {
-      m_queued.wait(lock, [this] { return m_ending || !m_jobs.empty(); });
-      if (m_jobs.empty()) return;
-      std::function<void()> job = std::move(m_jobs.front());
-      m_jobs.pop_front();
-      lock.unlock();
-      job();
-      lock.lock();
-    }
-  }
-
-  std::mutex m_mutex;
-  std::condition_variable m_queued;
-  std::deque<std::function<void()>> m_jobs;
-  bool m_ending = false;
-  std::thread m_thread;
-};
-
-// How long the window thread waits for the work before it serves messages:
-// well below the notice's delay, so a quick sale costs no event loop.
-constexpr int kQuietWaitMs = 50;
-// How often the window thread then looks whether the work is done.
-constexpr int kLookEveryMs = 10;
+// How long a statement waits on the network before the window thread
+// serves messages, and then between two rounds of them: the cashier sees
+// nothing of a wait this short, and a sale stored at once costs nothing.
+constexpr auto kServeEvery = std::chrono::milliseconds(40);
 
 }  // namespace
 
@@ -118,40 +66,15 @@ PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_
     m_watch->show_when_slow();
 }
 
-void PleaseWait::run_off_window_thread(const std::function<void()>& work) {
-  struct Done {
-    std::mutex mutex;
-    std::condition_variable told;
-    bool done = false;
-  };
-  const auto done = std::make_shared<Done>();
-  WaitWorker::instance().run([done, &work] {
-    work();
-    std::lock_guard lock(done->mutex);
-    done->done = true;
-    done->told.notify_all();
-  });
-  const auto finished_within = [&done](std::chrono::milliseconds wait) {
-    std::unique_lock lock(done->mutex);
-    return done->told.wait_for(lock, wait, [&done] { return done->done; });
-  };
-  if (finished_within(std::chrono::milliseconds(kQuietWaitMs))) return;
-  // Slow (the network): the windows are served meanwhile, and the work
-  // looked at every few milliseconds, which a wait this long does not feel.
-  QEventLoop loop;
-  QTimer look;
-  QObject::connect(&look, &QTimer::timeout, [&] {
-    if (finished_within(std::chrono::milliseconds(0))) loop.quit();
-  });
-  look.start(kLookEveryMs);
-  QTimer notice;
-  notice.setSingleShot(true);
-  QObject::connect(&notice, &QTimer::timeout, [this] { show_notice_now(m_notice); });
-  // The outermost wait shows the notice, counted from its own start.
-  if (m_outermost)
-    notice.start(std::max<int>(0, m_notice.delay_ms() -
-                                      static_cast<int>(now_ms() - m_watch->started_ms)));
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
+void PleaseWait::run_serving_windows(const std::function<void()>& work) {
+  const DbWaitServing serving(
+      [this] {
+        // The outermost wait shows the notice, counted from its own start.
+        if (m_outermost) m_watch->show_when_slow();
+        pump_pending_input();
+      },
+      kServeEvery);
+  work();
 }
 
 PleaseWait::~PleaseWait() {

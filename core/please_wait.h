@@ -51,14 +51,13 @@ class PleaseWait {
   PleaseWait(const PleaseWait&) = delete;
   PleaseWait& operator=(const PleaseWait&) = delete;
 
-  // Runs `work` on a worker thread and returns when it is done, while the
-  // window thread serves window messages (user input held back, as in every
-  // wait): for work that may wait on the network, such as a sale on a link
-  // that died. The windows stay drawn, and the notice shows once the wait is
-  // noticeable (its delay from this wait's start), its ring turning. `work`
-  // touches no widget; a sale stored in a few milliseconds costs the hand-
-  // over only and shows nothing.
-  void run_off_window_thread(const std::function<void()>& work);
+  // Runs `work`, and while one of its statements waits on the network
+  // longer than a moment, serves window messages (user input held back, as
+  // in every wait; DbWaitServing): for work that may wait long, such as a
+  // sale on a link that died. The windows stay drawn, and the notice shows
+  // once the wait is noticeable (its delay from this wait's start), its
+  // ring turning. A sale stored in a few milliseconds costs nothing more.
+  void run_serving_windows(const std::function<void()>& work);
 
  private:
   struct Watch;

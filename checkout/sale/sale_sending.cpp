@@ -58,7 +58,7 @@ PaidSale send_till_sale_waiting(Services& services, const SaleToSend& sale) {
   PaidSale paid;
   PleaseWait wait(services.please_wait, services.databases);
   const DbHandle db = services.databases.store_db.get();
-  wait.run_off_window_thread([&] { paid = send_till_sale(db, sale); });
+  wait.run_serving_windows([&] { paid = send_till_sale(db, sale); });
   return paid;
 }
 

@@ -17,8 +17,8 @@ namespace kasvel {
 // What a payment sends: the sale as it stands, the card charge if any, and
 // the earlier sending of the sale whose outcome was not learnt, if any. The
 // lines are the sale's own, read where they lie (a cart of hundreds of
-// lines is not copied for a sale): the window thread changes nothing of the
-// sale while it waits for the sending.
+// lines is not copied for a sale): nothing changes the sale while it is
+// sent, as user input waits meanwhile.
 struct SaleToSend {
   SaleHeader header;
   const std::vector<CartLine>* lines = nullptr;
@@ -48,9 +48,10 @@ struct PaidSale {
 // outcome stays unknown.
 PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale);
 
-// The same on the till's store connection, run off the window thread: on a
-// link that died a sale waits seconds, and meanwhile the windows stay drawn
-// and the please-wait notice comes up once the wait is noticeable.
+// The same on the till's store connection, serving the windows while it
+// waits: on a link that died a sale waits seconds, and meanwhile the windows
+// stay drawn and the please-wait notice comes up once the wait is
+// noticeable.
 PaidSale send_till_sale_waiting(Services& services, const SaleToSend& sale);
 
 }  // namespace kasvel

@@ -789,5 +789,32 @@ TEST(Database, ARenewalKeepsAConnectionWhoseWriteIsToBeLookedFor) {
   EXPECT_NE(slot.get(), lost);
 }
 
+// A thread that serves its windows while a statement waits on the network
+// is called back every slice of the wait, not before the first ends; what it
+// runs then may use other connections, never the one that waits.
+TEST(Database, AWaitingStatementLetsItsThreadServeOtherWork) {
+  TestDatabase tdb;
+  const DbHandle db = tdb.connect_store();
+  const DbHandle other = tdb.connect_store();
+  int served = 0;
+  bool other_answered = false;
+  unsigned refused = 0;
+  const DbWaitServing serving(
+      [&] {
+        ++served;
+        other_answered = other_answered || db_query(other, "select 1");
+        if (!db_query(db, "select 1")) refused = db_last_error(db);
+      },
+      std::chrono::milliseconds(40));
+  EXPECT_TRUE(db_query(db, "select 1"));
+  EXPECT_EQ(served, 0);
+  EXPECT_EQ(read(db_query(db, "select sleep(0.5) as s"), "s"), "0");
+  EXPECT_GE(served, 5);
+  EXPECT_TRUE(other_answered);
+  EXPECT_EQ(refused, kDbNotConnected);
+  // The connection goes on as before.
+  EXPECT_EQ(read(db_query(db, "select 'after' as a"), "a"), "after");
+}
+
 }  // namespace
 }  // namespace kasvel
