@@ -682,6 +682,23 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
               .detach();
         }
       }
+      // A thread that serves its windows (DbWaitServing) does so while it
+      // waits here too, a slice at a time, the state let go meanwhile.
+      if (t_serve && !t_serving) {
+        const SteadyClock::time_point slice_end =
+            std::min(wake, SteadyClock::now() + t_serve_slice);
+        if (state.changed.wait_until(lock, slice_end) == std::cv_status::timeout &&
+            slice_end < wake) {
+          lock.unlock();
+          t_serving = true;
+          (*t_serve)();
+          t_serving = false;
+          lock.lock();
+          continue;
+        }
+        if (SteadyClock::now() >= until && !state.fresh) return false;
+        continue;
+      }
       if (state.changed.wait_until(lock, wake) == std::cv_status::timeout && wake == until &&
           !state.fresh)
         return false;
@@ -761,6 +778,9 @@ bool DbConnection::ready_for_trip(bool ends_transaction) {
     }
     const SteadyClock::time_point until =
         std::min(t_whole_deadline, SteadyClock::now() + t_limits.reopen_wait);
+    // A statement sent on it while the thread serves its windows meanwhile
+    // is refused, as during a trip.
+    const TripUnderWay under_way(m_in_trip);
     if (!reopen(until)) {
       m_last_error = kDbNotConnected;
       return false;

@@ -159,8 +159,9 @@ class DbTimeLimit {
   std::chrono::steady_clock::time_point m_outer_deadline;
 };
 
-// While it lives, a wait of this thread for a connection's socket that goes
-// on longer than `slice` calls `serve` after every slice: a window thread
+// While it lives, a wait of this thread for a connection's socket, or for
+// its connection to open again, that goes on longer than `slice` calls
+// `serve` after every slice: a window thread
 // waiting on the network (a sale on a link that died) keeps its windows
 // drawn and its please-wait notice turning, where it would otherwise be
 // still. A wait that ends within the first slice calls nothing and costs

@@ -814,6 +814,13 @@ TEST(Database, AWaitingStatementLetsItsThreadServeOtherWork) {
   EXPECT_EQ(refused, kDbNotConnected);
   // The connection goes on as before.
   EXPECT_EQ(read(db_query(db, "select 'after' as a"), "a"), "after");
+
+  // Waiting for a connection to open again, it serves as well.
+  const DbHandle gone = test::connection_whose_server_is_gone(tdb.store_name());
+  served = 0;
+  EXPECT_FALSE(db_query(gone, "select 1"));
+  EXPECT_EQ(db_last_error(gone), kDbNotConnected);
+  EXPECT_GE(served, 10);
 }
 
 }  // namespace
