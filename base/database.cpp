@@ -45,6 +45,14 @@ thread_local const std::function<void()>* t_serve = nullptr;
 thread_local std::chrono::milliseconds t_serve_slice{0};
 thread_local bool t_serving = false;
 
+// Whether this thread serves something while it waits, and serves it.
+bool may_serve() { return t_serve && !t_serving; }
+void serve_meanwhile() {
+  t_serving = true;
+  (*t_serve)();
+  t_serving = false;
+}
+
 // Marks a trip under way on a link for its life (DbConnection::m_in_trip).
 class TripUnderWay {
  public:
@@ -97,14 +105,11 @@ int wait_for_socket(my_socket socket, my_bool is_read, int timeout_ms) {
       wait = static_cast<int>(std::clamp<long long>(left, 0, INT_MAX));
     }
     // A thread that serves its windows meanwhile waits a slice at a time.
-    const bool serving = t_serve && !t_serving;
     const int slice = static_cast<int>(t_serve_slice.count());
-    const bool sliced = serving && (wait < 0 || wait > slice);
+    const bool sliced = may_serve() && (wait < 0 || wait > slice);
     const int ready = ::poll(&watched, 1, sliced ? slice : wait);
     if (ready == 0 && sliced) {
-      t_serving = true;
-      (*t_serve)();
-      t_serving = false;
+      serve_meanwhile();
       continue;
     }
     // A signal is no answer from the server: wait on for what is left.
@@ -684,24 +689,15 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
       }
       // A thread that serves its windows (DbWaitServing) does so while it
       // waits here too, a slice at a time, the state let go meanwhile.
-      if (t_serve && !t_serving) {
-        const SteadyClock::time_point slice_end =
-            std::min(wake, SteadyClock::now() + t_serve_slice);
-        if (state.changed.wait_until(lock, slice_end) == std::cv_status::timeout &&
-            slice_end < wake) {
-          lock.unlock();
-          t_serving = true;
-          (*t_serve)();
-          t_serving = false;
-          lock.lock();
-          continue;
-        }
-        if (SteadyClock::now() >= until && !state.fresh) return false;
+      const SteadyClock::time_point stop =
+          may_serve() ? std::min(wake, SteadyClock::now() + t_serve_slice) : wake;
+      if (state.changed.wait_until(lock, stop) == std::cv_status::timeout && stop < wake) {
+        lock.unlock();
+        serve_meanwhile();
+        lock.lock();
         continue;
       }
-      if (state.changed.wait_until(lock, wake) == std::cv_status::timeout && wake == until &&
-          !state.fresh)
-        return false;
+      if (SteadyClock::now() >= until && !state.fresh) return false;
     }
     if (state.settled) m_unsettled_write = false;
     m_server_run = state.run;

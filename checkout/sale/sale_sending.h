@@ -2,8 +2,8 @@
 // Sending the till's sale to be stored, so that a sale is stored at most
 // once whatever the cashier does after an outcome the till could not learn.
 // Without widgets and without the Sale: a payment window hands over what it
-// sends and runs this off the window thread, then tells the Sale what it
-// learnt.
+// sends, serving its windows while the sending waits on the network, then
+// tells the Sale what it learnt.
 
 #include "sale_records.h"
 #include "services.h"

@@ -669,14 +669,13 @@ void CashierWindow::set_cashier_controls_enabled(bool enabled) {
                   {m_no_code_button, m_clear_member, m_member_buttons[0], m_member_buttons[1],
                    m_member_buttons[2], m_total, m_settle_area, m_barcode, m_entry_mode,
                    m_delete_line, m_cart});
-  for (QWidget* w : controls) w->setEnabled(enabled);
   // The barcode box lost the focus to a control left enabled (the no-code
   // amount), where it would stay once the lock lifts: a scanner's code and
   // Enter would then make a no-code sale. As at a new sale, the cashier
   // scans on. Only when the lock lifts: this is called every second while
   // online, and the cashier may have put the focus elsewhere meanwhile.
-  const bool lifted = enabled && m_controls_locked;
-  m_controls_locked = !enabled;
+  const bool lifted = enabled && !m_barcode->isEnabled();
+  for (QWidget* w : controls) w->setEnabled(enabled);
   if (lifted) m_barcode->setFocus();
 }
 

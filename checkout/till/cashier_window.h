@@ -301,8 +301,6 @@ class CashierWindow : public TillWindow,
   QByteArray m_shop_qr;
   bool m_exiting = false;
   bool m_holding = false;
-  // The cashier controls are locked (the computer is offline).
-  bool m_controls_locked = false;
   // A hold whose outcome nobody could learn: pressed again for the same
   // cart, it is sent again with its time, so that it is stored once.
   struct UnsettledHold {
