@@ -1,0 +1,165 @@
+// Every window the program registers, opened from the till and its main read
+// run with the database gone: a window that reads tells the cashier why it
+// could not ("无法查询…，请稍后重试：…"), and shows no list, count, total or
+// success text as if the database had answered. A window added to the
+// program without a row here fails the test, so none escapes it.
+
+#include "cashier_fixture.h"
+#include "tcp_forwarder.h"
+#include "window_registry.h"
+
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+
+// A window's main read, run once the window is shown (inside the opener, as
+// the cashier would run it): clicking its search, typing a code and Enter,
+// choosing a day. None: the window reads as it opens.
+using ReadStep = std::function<void(QDialog& window)>;
+
+struct MainRead {
+  const char* window;  // the name it is registered under
+  ReadStep run;
+};
+
+// A window that reads nothing of the database, and why.
+struct NoRead {
+  const char* window;
+  const char* why;
+};
+
+// --- small steps on a window's controls ---------------------------------------
+
+template <typename T = QWidget>
+T* control(QDialog& window, const char* name) {
+  T* found = window.findChild<T*>(QString::fromUtf8(name));
+  EXPECT_NE(found, nullptr) << window.objectName().toStdString() << ": no " << name;
+  return found;
+}
+
+[[maybe_unused]] void click(QDialog& window, const char* button) {
+  if (auto* b = control<QPushButton>(window, button)) b->click();
+}
+
+[[maybe_unused]] void type(QDialog& window, const char* box, const char* text) {
+  if (auto* b = control<QLineEdit>(window, box)) b->setText(QString::fromUtf8(text));
+}
+
+// --- the windows, by the part of the program that registers them ---------------
+
+std::vector<MainRead> core_reads() { return {}; }
+std::vector<NoRead> core_no_reads() { return {}; }
+
+std::vector<MainRead> checkout_reads() { return {}; }
+std::vector<NoRead> checkout_no_reads() { return {}; }
+
+std::vector<MainRead> goods_reads() { return {}; }
+std::vector<NoRead> goods_no_reads() { return {}; }
+
+std::vector<MainRead> people_reads() { return {}; }
+std::vector<NoRead> people_no_reads() { return {}; }
+
+std::vector<MainRead> reports_reads() { return {}; }
+std::vector<NoRead> reports_no_reads() { return {}; }
+
+std::vector<MainRead> online_reads() { return {}; }
+std::vector<NoRead> online_no_reads() { return {}; }
+
+// --- what a window shows after its read failed --------------------------------
+
+bool inside_combo_box(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (qobject_cast<const QComboBox*>(w)) return true;
+  return false;
+}
+
+// A list of the window that holds rows (a combo box's entries are its own).
+std::vector<std::string> lists_with_rows(QDialog& window) {
+  std::vector<std::string> out;
+  for (QAbstractItemView* view : window.findChildren<QAbstractItemView*>())
+    if (!inside_combo_box(view) && view->model() && view->model()->rowCount() > 0)
+      out.push_back(view->objectName().toStdString());
+  return out;
+}
+
+// A text that says the work succeeded.
+std::vector<std::string> success_texts(QDialog& window) {
+  std::vector<std::string> out;
+  const auto look = [&](const QString& text) {
+    if (text.contains(QString::fromUtf8("成功"))) out.push_back(text.toStdString());
+  };
+  for (QLabel* l : window.findChildren<QLabel*>()) look(l->text());
+  for (QLineEdit* e : window.findChildren<QLineEdit*>()) look(e->text());
+  return out;
+}
+
+class DeadDatabaseTest : public CashierFixture {};
+
+TEST_F(DeadDatabaseTest, EveryWindowThatReadsTellsAFailedReadAndShowsNothingAsAnswered) {
+  std::map<std::string, MainRead> reads;
+  std::map<std::string, std::string> no_reads;
+  for (auto part : {core_reads, checkout_reads, goods_reads, people_reads, reports_reads,
+                    online_reads})
+    for (MainRead& r : part()) reads.emplace(r.window, std::move(r));
+  for (auto part : {core_no_reads, checkout_no_reads, goods_no_reads, people_no_reads,
+                    reports_no_reads, online_no_reads})
+    for (const NoRead& n : part()) no_reads.emplace(n.window, n.why);
+
+  open();
+  window->show();
+  // The database goes: every slot's connection has lost its server for good.
+  store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  lookup_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  tsv.databases.spare_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  tsv.databases.shop_db.replace(connection_whose_server_is_gone(tdb.shop_name()));
+  // Each read waits a moment for its connection to open again, not the two
+  // seconds a window without limits gives it: the server is gone either way.
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+
+  for (const std::string& name : tsv.windows.names()) {
+    SCOPED_TRACE(name);
+    const bool no_read = no_reads.contains(name);
+    const auto read = reads.find(name);
+    if (read == reads.end() && !no_read) {
+      ADD_FAILURE() << name << " has no main read here, nor a reason why it reads nothing";
+      continue;
+    }
+    const std::size_t boxes_before = boxes.shown.size();
+    const std::size_t toasts_before = toast.texts.size();
+    bool opened = false;
+    opener.on_open = [&](QDialog& shown) {
+      opened = true;
+      if (no_read) return;
+      if (read->second.run) read->second.run(shown);
+      bool told = false;
+      for (std::size_t i = boxes_before; i < boxes.shown.size(); ++i)
+        told = told || (boxes.shown[i].text.starts_with("无法") &&
+                        boxes.shown[i].text.find("请稍后重试：") != std::string::npos);
+      EXPECT_TRUE(told) << "no failed read was told";
+      EXPECT_EQ(lists_with_rows(shown), std::vector<std::string>{});
+      EXPECT_EQ(success_texts(shown), std::vector<std::string>{});
+      for (std::size_t i = toasts_before; i < toast.texts.size(); ++i)
+        EXPECT_EQ(toast.texts[i].find("成功"), std::string::npos) << toast.texts[i];
+    };
+    tsv.windows.open(name, window.data());
+    opener.on_open = nullptr;
+    EXPECT_TRUE(opened || no_read) << name << " did not open";
+  }
+}
+
+}  // namespace
+}  // namespace kasvel
