@@ -10,11 +10,20 @@
 // that runs in between (message pumps inside row loops) cannot overwrite
 // rows being read. A connection is used by one thread at a time: from a
 // statement to the storing of its result, and for a whole transaction.
+//
+// The layer's parts, each in base/db/: the time limits and waits
+// (db_time_limits.h), the link to the server and the names of its
+// connections (db_link.cpp), opening a connection again
+// (db_reopening.cpp), results (db_results.h), transactions and batches
+// (db_transactions.h), and the program's connections with their renewal
+// (db_connections.h). This header is the connection itself and brings in
+// the others.
+
+#include "db_time_limits.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -28,49 +37,63 @@ typedef struct st_mysql_res MYSQL_RES;
 
 namespace kasvel {
 
-class ShopSettings;
-
 class DbConnection;
 class DbResult;
+// The state of opening a connection again, shared with its attempts
+// (db_reopening.cpp).
+struct DbReopening;
 using DbHandle = std::shared_ptr<DbConnection>;
 using DbRows = std::unique_ptr<DbResult>;
 
-// One shared connection variable (store_db, lookup_db, spare_db, shop_db).
-// Replacing it never frees a connection under a thread that still uses it:
-// users hold their own reference, and the last one closes it.
-class DbSlot {
- public:
-  DbSlot();
-  ~DbSlot();
-  DbSlot(const DbSlot&) = delete;
-  DbSlot& operator=(const DbSlot&) = delete;
+// --- where a connection is, and which one it is -------------------------------
 
-  DbHandle get() const;
-  void replace(DbHandle handle);
-  // Replaces the connection with one opened afresh to the same place, which
-  // takes over the old one's instruments (DbInstruments) as it takes its
-  // place: a test's commit fault or trip log, a wait's statement hook. None
-  // (the connect failed) leaves the slot as it is, and so does a connection
-  // there whose last write broke with its outcome unknown: opened again in
-  // its own place, it first makes sure the server finished with the lost
-  // one, which a connection opened beside it would not.
-  void renew(DbHandle fresh);
-  operator DbHandle() const { return get(); }
-
- private:
-  mutable std::mutex m_mutex;
-  DbHandle m_handle;
+// Where a connection was opened, so that it can be opened again.
+struct DbAddress {
+  std::string host;
+  std::string user;
+  std::string password;
+  std::string database;
+  unsigned port = 0;
 };
 
-// The program's connections. A window reaches them through its services
-// value; several sets can live side by side (tests run two tills at once).
-struct Databases {
-  DbSlot store_db;   // the store database, for every statement
-  DbSlot lookup_db;  // the store database, for goods look-ups and exports
-  DbSlot spare_db;   // the store database, opened and renewed only
-  DbSlot shop_db;    // the web shop's database
+// Which server a connection was opened on, and which run of it: connection
+// ids start again from 1 when a server restarts, and two servers may stand
+// behind one address (a cluster's nodes behind a balancer, a server moved),
+// so an id alone may name another till's connection.
+struct DbServerRun {
+  // The server itself: its own id (a hash of its machine and port), host
+  // name, port and data folder as it tells them; "" when it could not be
+  // read.
+  std::string server;
+  // Its start (its clock less its uptime, to the second); 0 when it could
+  // not be read.
+  long long started = 0;
+  // A node of a Galera cluster (wsrep on). A transaction the cluster aborts
+  // in the middle of a trip of several statements does not stop the trip
+  // there: the node goes on with the rest outside the rolled-back
+  // transaction, or from the wrong place in its text. Such a connection
+  // sends every statement in a trip of its own.
+  bool cluster_node = false;
+
+  bool same_run(const DbServerRun& other) const {
+    return !server.empty() && started != 0 && server == other.server && started == other.started;
+  }
 };
 
+// One connection as its server knows it: the server and run it is on, its
+// id there, and the client's address and port as the server saw them. A
+// write whose answer was lost carries the name of the link it went on, so
+// that whoever settles it later (the till paying again, a held order taken
+// back) waits for exactly that connection to end, on whatever connection is
+// at hand, and no other is ever taken for it.
+struct DbLink {
+  DbServerRun run;
+  unsigned long id = 0;
+  std::string client;  // "192.168.1.20:51234"; "" when it could not be read
+
+  // Whether it names one connection for certain.
+  bool named() const { return id != 0 && !run.server.empty() && run.started != 0 && !client.empty(); }
+};
 
 // --- the operations ---------------------------------------------------------
 
@@ -90,9 +113,10 @@ struct Databases {
 // link): before a statement outside a transaction it looks whether the
 // server closed it, and a read that finds it gone is sent once more on the
 // new one. A write is never sent twice: one whose connection broke on the
-// way fails as a broken connection (its outcome unknown), and the next
-// statement opens it again. Inside a transaction (as the server reports it)
-// nothing is opened again: the transaction went with the connection.
+// way fails as a broken connection (its outcome unknown, to be settled by
+// its sender: db_wait_until_gone), and the next statement opens it again.
+// Inside a transaction (as the server reports it) nothing is opened again:
+// the transaction went with the connection.
 //
 // The opening itself runs on a thread of its own, never on the thread that
 // sends the statement: that thread waits for it only as long as its time
@@ -100,86 +124,14 @@ struct Databases {
 // then fails, unsent, with kDbNotConnected. A new attempt starts no sooner
 // than kDbReopenPause after a failed one ended; one under way for more than
 // a second (perhaps begun while the link was dead) gets a second beside it.
+// A link an attempt opens serves the trips waiting for it then, and is
+// closed when none is left waiting. The lost connection is killed on the
+// server when it is certainly it (the same server, run, id and client
+// address and port), so that a transaction it left open does not hold the
+// other tills' locks until the server notices the dead link.
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
                      unsigned port);
-
-// How long a connect waits for the server's first answer, and how long the
-// whole opening of a connection (the account's check, the session's
-// settings) may take.
-constexpr std::chrono::seconds kDbConnectTimeout{4};
-constexpr std::chrono::seconds kDbOpenTimeout{8};
-// The pause between an attempt to open a connection again that failed and
-// the next one, counted from the end of the failed one.
-constexpr std::chrono::milliseconds kDbReopenPause{500};
-
-// --- time limits --------------------------------------------------------------
-
-// How long the statements a thread sends may keep it waiting, for work a
-// person waits on. A statement whose time is up is cut off as a dead link
-// would cut it (its connection ends; a write's outcome is unknown and looked
-// for as after any broken connection). Zero: no limit.
-struct DbTimeLimits {
-  // Each round trip, from its start to its last byte.
-  std::chrono::milliseconds trip{0};
-  // All the round trips of the work together, and the waits between them.
-  // Past it a statement outside a transaction is not sent (kDbNotConnected);
-  // a transaction's statements are always sent, so that none is left half
-  // way on the server.
-  std::chrono::milliseconds whole{0};
-  // How long a statement waits for its connection to be opened again.
-  std::chrono::milliseconds reopen_wait{2000};
-};
-
-// A look-up the cashier waits on at the till (a scan, a member card, a
-// search): answered, or told that the database cannot be reached, within
-// four seconds of the key.
-constexpr DbTimeLimits kDbLookUpLimits{std::chrono::milliseconds(4000),
-                                       std::chrono::milliseconds(4000),
-                                       std::chrono::milliseconds(1500)};
-// The trips of a sale: each a few seconds at most, so that a sale on a dead
-// link is told within twenty seconds, stored, not stored or looked for.
-constexpr DbTimeLimits kDbSaleLimits{std::chrono::milliseconds(5000), std::chrono::milliseconds(0),
-                                     std::chrono::milliseconds(3000)};
-
-// Sets the limits for the statements this thread sends while it lives; the
-// limits in force before come back when it goes. Limits with no value
-// (no scope at all) let a statement wait for the server as long as it takes
-// (the keep-alive of the link still sees a dead one) and a reopen two
-// seconds.
-class DbTimeLimit {
- public:
-  explicit DbTimeLimit(const DbTimeLimits& limits);
-  ~DbTimeLimit();
-  DbTimeLimit(const DbTimeLimit&) = delete;
-  DbTimeLimit& operator=(const DbTimeLimit&) = delete;
-
- private:
-  DbTimeLimits m_outer;
-  std::chrono::steady_clock::time_point m_outer_deadline;
-};
-
-// While it lives, a wait of this thread for a connection's socket, or for
-// its connection to open again, that goes on longer than `slice` calls
-// `serve` after every slice: a window thread
-// waiting on the network (a sale on a link that died) keeps its windows
-// drawn and its please-wait notice turning, where it would otherwise be
-// still. A wait that ends within the first slice calls nothing and costs
-// nothing more. `serve` may send statements on other connections; one sent
-// meanwhile on the connection that waits is refused, unsent
-// (kDbNotConnected), as its link is in the middle of a trip.
-class DbWaitServing {
- public:
-  DbWaitServing(std::function<void()> serve, std::chrono::milliseconds slice);
-  ~DbWaitServing();
-  DbWaitServing(const DbWaitServing&) = delete;
-  DbWaitServing& operator=(const DbWaitServing&) = delete;
-
- private:
-  std::function<void()> m_serve;
-  const std::function<void()>* m_outer_serve;
-  std::chrono::milliseconds m_outer_slice;
-};
 
 // The session's sql_mode for a server whose mode is `server_mode`: the
 // server's, less the modes under which the program's statements would be read
@@ -240,20 +192,6 @@ constexpr unsigned kDbNotConnected = 2003;  // the client's "can't connect"
 // A short text for the cashier on why a statement failed (UTF-8).
 std::string db_failure_text(unsigned error);
 
-std::uint64_t db_row_count(const DbRows& rows);
-// Reads the field at the cursor without moving it. A column name is compared
-// byte for byte; NULL reads as "" (or 0). Returns false, leaving `out` as it
-// was, for none, an unknown column, or a result without rows. Past the last
-// row the last row is read.
-bool db_read_field(const DbRows& rows, std::string_view column,
-                   std::string& out);
-bool db_read_field(const DbRows& rows, int column, std::string& out);
-bool db_read_field(const DbRows& rows, std::string_view column,
-                   long long& out);
-// Moves the cursor one row on; true when it stood on a row.
-bool db_next_row(const DbRows& rows);
-void db_free_result(DbRows& rows);
-
 bool db_insert(const DbHandle& db, std::string_view table,
                std::string_view assignments);
 bool db_update(const DbHandle& db, std::string_view table,
@@ -261,42 +199,32 @@ bool db_update(const DbHandle& db, std::string_view table,
 bool db_delete(const DbHandle& db, std::string_view table,
                std::string_view condition);
 
-// A field of the current row as text ("" for an unknown column or no row).
-std::string db_field(const DbRows& rows, std::string_view column);
+// --- a write whose answer was lost ----------------------------------------------
 
-// --- transactions -------------------------------------------------------------
+// The link the last statement on `db` went on when it broke (its outcome
+// unknown if it wrote), as the connection knew it; not named when none
+// broke. Its sender takes it with the write it keeps.
+DbLink db_lost_link(const DbHandle& db);
 
-// How a COMMIT ended. When the connection fails while COMMIT is on its way
-// or before its answer arrives, the server may have applied it or not: such
-// a write must be looked for before anyone is told it was not stored.
-enum class DbCommit {
-  Committed,  // the server said so
-  Failed,     // refused, or never sent: nothing was stored
-  Unknown,    // the connection failed during or after COMMIT
-};
+// Waits until the server has ended `lost`, the connection a write whose
+// answer was lost went on, so that whatever it committed is visible and
+// nothing more of it can still arrive: on `db`, opened again as needed,
+// whichever connection it is. On the server and run `lost` was on, the
+// connection of its id and client address and port is killed and waited
+// for; a later run of that server has ended it already. False when that
+// cannot be told now: `db` cannot reach a server in time, it reached
+// another server (a cluster node, a server behind the same address: the
+// lost one may still be running there), `lost` does not name a connection
+// for certain, or it did not end within a few seconds. Then the write's
+// outcome stays unknown.
+bool db_wait_until_gone(const DbHandle& db, const DbLink& lost);
 
-// Holds the connection for the whole transaction; rolls back on destruction
-// unless committed. ok() is false when the transaction could not begin
-// (no connection, server gone).
-class DbTransaction {
- public:
-  explicit DbTransaction(DbHandle db);
-  ~DbTransaction();
-  DbTransaction(const DbTransaction&) = delete;
-  DbTransaction& operator=(const DbTransaction&) = delete;
+// After a write on `db` whose outcome is unknown (DbCommit::Unknown, a
+// broken statement): db_wait_until_gone for the link it went on, so that the
+// write can be looked for on `db` next.
+bool db_lost_write_settled(const DbHandle& db);
 
-  bool ok() const { return m_began; }
-  const DbHandle& db() const { return m_db; }
-  // True only when the server confirmed the commit.
-  bool commit();
-  DbCommit commit_outcome();
-
- private:
-  DbHandle m_db;
-  std::unique_lock<std::recursive_mutex> m_lock;
-  bool m_began = false;
-  bool m_done = false;
-};
+// --- the seams ----------------------------------------------------------------
 
 // How long a transaction is run again while the server keeps reporting
 // conflicts (db_is_conflict): for a time, not a count, since six tills
@@ -308,152 +236,6 @@ struct DbRetryPolicy {
   std::chrono::milliseconds time_limit{4000};
   std::chrono::milliseconds first_pause{5};
   std::chrono::milliseconds longest_pause{200};
-};
-
-// Runs `work` in a transaction on `db` and commits it. When a statement of
-// the work or the commit fails with a conflict, everything is rolled back
-// and the whole work runs again, after a pause, until the retry policy's time
-// is up. `work` returns false to give up (everything is rolled back); it
-// must start from nothing at each run. Failed: given up, refused, or still
-// in conflict when the time was up; db_last_error(db) then holds the error
-// of the failed statement (0 when the work gave up after statements that all
-// succeeded).
-DbCommit db_run_transaction(const DbHandle& db,
-                            const std::function<bool(const DbHandle&)>& work);
-
-// --- several statements in one round trip ------------------------------------
-
-// The outcome of one statement of a batch, and its rows when it returned some.
-struct DbBatchResult {
-  DbOutcome outcome;
-  DbRows rows;
-};
-
-// Sends `statements` to the server together, as one round trip (a till on a
-// remote server pays every trip in network time), and returns one result
-// per statement the server ran, in order. The server stops at the first
-// statement that fails: its result (ok false, with its error) is the last
-// one, and the statements after it did not run. Nothing is sent when a
-// statement cannot be held in GBK (no results, error 0). On a cluster node
-// (DbServerRun::cluster_node) each statement goes in a trip of its own,
-// with the same results. A trip the server did not end as it should (more
-// results after a failed statement, fewer than were sent without one) ends
-// with a failed result of the error kDbTripEndedOddly: what ran of it is
-// not known.
-std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
-                                        const std::vector<std::string>& statements);
-constexpr unsigned kDbTripEndedOddly = 2014;  // the client's "commands out of sync"
-
-// A transaction in two round trips, for work whose reads decide its writes:
-// the first trip begins it and sends `reads` (which lock what they read);
-// `decide` gets their results and returns the writes, or nothing to give up
-// (everything is rolled back). The second trip sends the writes and COMMIT
-// together, so the writes must be ones that cannot miss the rows the reads
-// locked. Conflicts run the whole of it again as db_run_transaction does.
-// The connection failing during the second trip leaves the outcome Unknown:
-// COMMIT may have run; so does a second trip that ended oddly.
-// When it fails on a statement, `failed` (if given) names which: the index
-// of the read or of the write, the other -1.
-using DbDecide =
-    std::function<std::optional<std::vector<std::string>>(std::vector<DbBatchResult>& reads)>;
-struct DbFailedStatement {
-  int read = -1;
-  int write = -1;
-};
-DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::string>& reads,
-                                     const DbDecide& decide, DbFailedStatement* failed = nullptr);
-
-// A transaction in one round trip: START TRANSACTION, `statements` and
-// COMMIT sent together; the results of `statements` go to `results`. For
-// work whose writes decide in their own text whether they apply (each
-// conditioned on a flag an earlier statement of the trip sets): nothing
-// can be decided between them. A failing statement stops the trip before
-// COMMIT, and everything is rolled back (a second trip); conflicts run it
-// again as db_run_transaction does. The connection failing during the trip,
-// or the trip ending oddly, leaves the outcome Unknown: only COMMIT's own
-// answer at the end of a trip that ran whole tells that it committed.
-// When it fails on a statement, `failed` (if given) is its index in
-// `statements` (-1 for none of them).
-DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::string>& statements,
-                                     std::vector<DbBatchResult>& results, int* failed = nullptr);
-
-// After an unknown commit on `lost`: the connection opened again (the same
-// object, so every slot and window holding it goes on with a working one),
-// to the same address, account and database, and the server finished with
-// the lost connection for certain, so that whatever it committed is visible
-// and nothing of it can still arrive. A connection whose write broke on its
-// way is opened again so by itself too, whenever it next opens: on the run
-// of the server that had the lost connection, that connection is killed and
-// waited for, found by its id and its client address; a server started
-// since has ended it already, and a connection there with the same id is
-// another till's, left alone. (A connection lost otherwise is only killed,
-// by its id on the same run, without waiting: a transaction it left open
-// would hold its locks until the server noticed the dead link.) Null when
-// the server cannot be reached in time or the old connection does not end;
-// the next statement on the connection tries again.
-DbHandle db_reopen_after_unknown_commit(const DbHandle& lost);
-
-// --- the program's connect operation ------------------------------------------
-
-enum class DbTarget { Store, Shop };
-
-
-// Host from ipconfig.txt, user "root"; local: password from seething.txt,
-// port 3306; remote: remote_db_password(), port 3336. Database from [shop]
-// "Name word" (store) or "Is word" (shop). "SET NAMES GBK" is sent on the
-// new connection.
-DbHandle connect_database(const std::filesystem::path& run_dir, bool remote, DbTarget target);
-
-// Renews store_db, lookup_db, spare_db and shop_db in this order for the mode
-// read now ([shop] "Console" of the run directory). Failures are not
-// reported: a slot whose new connection could not be opened keeps the one
-// it held (which opens itself again once the server answers), as does a
-// slot whose connection lost a write whose outcome is still to be looked for
-// (DbSlot::renew).
-void renew_all_connections(Databases& databases, const std::filesystem::path& run_dir);
-
-// The same in two steps, so that the connects run on a worker while the
-// window thread only puts the new connections in their slots: opening waits
-// on the network, putting does not.
-struct RenewedConnections {
-  DbHandle store, lookup, spare, shop;
-};
-RenewedConnections open_renewed_connections(const std::filesystem::path& run_dir);
-void put_renewed_connections(Databases& databases, RenewedConnections renewed);
-
-// The remote server's password is assembled from two pieces of httpso.sxs,
-// cut out between three marker texts (settings with built-in defaults); it
-// lives only in memory.
-std::string build_remote_db_password(const ShopSettings& settings, std::string_view httpso_text);
-void set_remote_db_password(std::string password);
-std::string remote_db_password();
-
-// --- the connection object ----------------------------------------------------
-
-// Where a connection was opened, so that it can be opened again.
-struct DbAddress {
-  std::string host;
-  std::string user;
-  std::string password;
-  std::string database;
-  unsigned port = 0;
-};
-
-// Which run of which server a connection was opened on: connection ids
-// start again from 1 when a server restarts, so an id alone may name another
-// till's connection by then. The server's start (its clock less its
-// uptime, to the second) tells the runs apart, and the client's address and
-// port as the server sees them (held by our socket while it is open) the
-// connections of one run.
-struct DbServerRun {
-  long long started = 0;    // seconds since 1970; 0 when it could not be read
-  std::string client_host;  // the client's address as the server sees it, "127.0.0.1"
-  // A node of a Galera cluster (wsrep on). A transaction the cluster aborts
-  // in the middle of a trip of several statements does not stop the trip
-  // there: the node goes on with the rest outside the rolled-back
-  // transaction, or from the wrong place in its text. Such a connection
-  // sends every statement in a trip of its own.
-  bool cluster_node = false;
 };
 
 // The seams a connection offers tests, benchmarks and the please-wait
@@ -482,9 +264,18 @@ struct DbInstruments {
   bool one_statement_a_trip = false;
 };
 
+// --- the connection object ----------------------------------------------------
+
+// A connection's states: open (a link to the server, between trips or in
+// one); lost (the server ended it, or its link died: found between trips
+// without a word to the server, or by a trip that broke); opening again (a
+// trip that comes while it is lost waits for an attempt on a thread of its
+// own, as long as its limits allow); open again on a new link, which the
+// server knows by another name (DbLink). A transaction lost with its link
+// keeps the connection from opening again until its owner ends it.
 class DbConnection {
  public:
-  explicit DbConnection(MYSQL* mysql, DbAddress address = {}, DbServerRun run = {});
+  explicit DbConnection(MYSQL* mysql, DbAddress address = {}, DbLink link = {});
   ~DbConnection();
   DbConnection(const DbConnection&) = delete;
   DbConnection& operator=(const DbConnection&) = delete;
@@ -496,8 +287,10 @@ class DbConnection {
   const DbAddress& address() const { return m_address; }
   // The server's id of this connection (its thread id) and the run of the
   // server it is on, as of its last opening.
-  unsigned long server_id() const { return m_server_id; }
+  unsigned long server_id() const;
   DbServerRun server_run() const;
+  // Its name as the server knows it, as of its last opening.
+  DbLink link() const;
   // How many statements were sent on this connection (each a round trip to
   // the server).
   std::uint64_t statements_sent() const { return m_statements; }
@@ -513,30 +306,11 @@ class DbConnection {
   void pass_instruments_to(DbConnection& successor);
 
  private:
-  friend DbOutcome db_run(const DbHandle&, std::string_view);
-  friend DbRows db_store_result(const DbHandle&);
-  friend unsigned db_last_error(const DbHandle&);
-  friend class DbTransaction;
-  friend DbCommit db_run_transaction(const DbHandle&,
-                                     const std::function<bool(const DbHandle&)>&);
-  friend std::vector<DbBatchResult> db_run_batch(const DbHandle&,
-                                                 const std::vector<std::string>&);
-  friend DbCommit db_run_two_trip_transaction(const DbHandle&, const std::vector<std::string>&,
-                                              const DbDecide&, DbFailedStatement*);
-  friend DbCommit db_run_one_trip_transaction(const DbHandle&, const std::vector<std::string>&,
-                                              std::vector<DbBatchResult>&, int*);
-  friend DbHandle db_reopen_after_unknown_commit(const DbHandle&);
-  friend class DbSlot;
-
-  // The state of opening the connection again, shared with the thread that
-  // does it (see reopen).
-  struct Reopening;
-  // One attempt to open the connection at `address` again, on a thread of
-  // its own; what it opened is left in `state` for the connection to take.
-  // `unsettled`: first wait for the server to finish with the lost one.
-  static void attempt_reopen(std::shared_ptr<Reopening> state, std::uint64_t number,
-                             DbAddress address, unsigned long old_id, DbServerRun old_run,
-                             bool unsettled);
+  // The connection layer's own files (base/db/) reach what follows through
+  // it; nothing else does.
+  friend class DbLayer;
+  class Trip;
+  struct Pending;
 
   DbCommitFault take_commit_fault();
   DbRetryPolicy retry_policy() const;
@@ -551,10 +325,14 @@ class DbConnection {
   // `ends_transaction`: the trip carries COMMIT or ROLLBACK, the end of the
   // transaction a lost connection held (nothing left to end).
   bool ready_for_trip(bool ends_transaction);
-  // After a trip: what the server says of the transaction now, whether the
-  // connection ended with the trip's `error` (0: it did not fail), and
-  // whether that leaves a write's outcome unknown.
-  void after_trip(unsigned error, bool writes, bool ends_transaction, bool in_transaction_before);
+  // The session's lock wait time-out this thread's limits ask for, in
+  // seconds (0: the server's own), and the statement that sets it when the
+  // session has another ("" when it has that one).
+  long lock_wait_wanted() const;
+  std::string lock_wait_statement(long wanted) const;
+  // After a trip: whether the connection ended with the trip's `error` (0:
+  // it did not fail), and whether a transaction went with it.
+  void after_trip(unsigned error, bool ends_transaction, bool in_transaction_before);
   // Whether the server, at its last answer, had a transaction open here.
   bool server_in_transaction() const;
   // Cuts the connection under the client library, as a broken network
@@ -563,10 +341,9 @@ class DbConnection {
   void cut_if_asked();
   void cut_now(unsigned error);
   // Puts a connection opened again in place of the ended one, waiting for
-  // an attempt until `until` (see db_connect): one it starts, or one under
-  // way that began less than a second ago; false when none opened in time.
+  // an attempt until `until` (see db_connect); false when none opened in
+  // time.
   bool reopen(std::chrono::steady_clock::time_point until);
-  bool has_unsettled_write() const;
   // Whether a trip is under way on the link (the thread that sends it is
   // serving its windows meanwhile): true, with the error kDbNotConnected,
   // when a statement must not be sent now.
@@ -577,59 +354,31 @@ class DbConnection {
 
   MYSQL* m_mysql;
   DbAddress m_address;
-  std::atomic<unsigned long> m_server_id{0};
-  DbServerRun m_server_run;
+  DbLink m_link;       // the link now, as the server knows it
+  DbLink m_lost_link;  // the link the last broken statement went on
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   bool m_multi_statements = false;  // the server takes several statements a trip
+  // The session's lock wait time-out as we set it, in seconds; 0: the
+  // server's own.
+  long m_lock_wait = 0;
   // A trip is under way on the link: a statement this thread sends on it
   // while it serves its windows (DbWaitServing) is refused.
   bool m_in_trip = false;
   bool m_ended = false;             // the connection is known to have ended
   bool m_cut_before_trip = false;   // BreakBeforeCommit taken
   // The server had a transaction open when the connection ended: nothing is
-  // opened again until its owner ends it (or a reopen after an unknown
-  // commit, which the owner asks for).
+  // opened again until its owner ends it.
   bool m_transaction_lost = false;
-  // A write broke on its way: before the connection is used again, the
-  // server must have finished with the lost one.
-  std::atomic<bool> m_unsettled_write{false};
-  std::shared_ptr<Reopening> m_reopening;
+  std::shared_ptr<DbReopening> m_reopening;
   mutable std::recursive_mutex m_mutex;
   mutable std::mutex m_instruments_mutex;  // no other lock is taken under it
   DbInstruments m_instruments;
-  struct Pending;
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread
 };
 
-// A query's complete result, held as the client library stored it (no copy
-// of its rows is made: a result of a hundred thousand rows is read where it
-// lies). It needs no connection once stored.
-class DbResult {
- public:
-  explicit DbResult(MYSQL_RES* result);
-  ~DbResult();
-  DbResult(const DbResult&) = delete;
-  DbResult& operator=(const DbResult&) = delete;
-
-  std::vector<std::string> columns;
-  std::size_t row_count = 0;
-
-  int column_index(std::string_view name) const;
-  // The field `column` of the row at the cursor (the last row once past it):
-  // false without rows or for a column the result does not have; `null` for
-  // SQL NULL, else its GBK bytes in `text`.
-  bool current_field(int column, bool& null, std::string_view& text) const;
-  // Moves the cursor one row on; false when it stood past the last row.
-  bool next();
-  // Puts the cursor on row `row` (the first is 0); false past the last row.
-  bool seek(std::size_t row);
-
- private:
-  MYSQL_RES* m_result;
-  char** m_row = nullptr;               // the row at the cursor (or the last one)
-  unsigned long* m_lengths = nullptr;
-  std::size_t m_cursor = 0;
-};
-
 }  // namespace kasvel
+
+#include "db_results.h"
+#include "db_transactions.h"
+#include "db_connections.h"

@@ -149,6 +149,7 @@ LoginWindow::~LoginWindow() {
   // before the window goes, and what it hands over now is dropped; events
   // are served meanwhile so that a hand-over it waits for cannot hang us.
   m_closing = true;
+  *m_renewal_stop = true;
   if (m_worker) {
     while (!m_worker->wait(20)) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     delete m_worker;
@@ -319,7 +320,12 @@ void LoginWindow::on_window_thread(std::function<void()> f, bool wait) {
 void LoginWindow::start_startup_thread() {
   if (m_worker || m_closing) return;
   m_startup_armed = true;
-  m_worker = QThread::create([this] { prepare_startup(); });
+  m_worker = QThread::create([this] {
+    // A window closed while the start waits on a dead link ends it within a
+    // moment, not after the connects' time-outs.
+    const DbStopWhen stopping(m_closing);
+    prepare_startup();
+  });
   connect(m_worker, &QThread::finished, this, [this] {
     m_startup_finished = true;
     emit startup_done();
@@ -467,8 +473,10 @@ void LoginWindow::keep_databases_alive() {
   m_renewing = true;
   QPointer<LoginWindow> self(this);
   // The global pool: the application waits for its workers before it ends.
-  QThreadPool::globalInstance()->start([self, run_dir = m_services.session.run_dir] {
-    auto renewed = std::make_shared<RenewedConnections>(open_renewed_connections(run_dir));
+  QThreadPool::globalInstance()->start([self, run_dir = m_services.session.run_dir,
+                                        stop = m_renewal_stop] {
+    auto renewed =
+        std::make_shared<RenewedConnections>(open_renewed_connections(run_dir, *stop));
     QMetaObject::invokeMethod(
         qApp,
         [self, renewed] {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -119,6 +120,10 @@ class LoginWindow : public QWidget {
   bool m_startup_armed = false;
   bool m_logging_in = false;
   bool m_renewing = false;
+  // Set when the window goes: a renewal under way on a worker ends its
+  // connects then, also on a dead link, so that the program's end does not
+  // wait for their time-outs.
+  std::shared_ptr<std::atomic<bool>> m_renewal_stop = std::make_shared<std::atomic<bool>>(false);
   std::atomic<bool> m_closing{false};
   class QThread* m_worker = nullptr;
 };

@@ -56,8 +56,8 @@ StockMoveResult settle_unknown_move(const DbHandle& lost, long long id, const St
   using Status = StockMoveResult::Status;
   StockMoveResult result;
   result.status = Status::Unknown;
-  DbHandle db = db_reopen_after_unknown_commit(lost);
-  if (!db) return result;
+  if (!db_lost_write_settled(lost)) return result;
+  const DbHandle& db = lost;
   const std::optional<bool> stored = stock_record_stored(db, record);
   if (!stored) return result;
   if (!*stored) {

@@ -3,7 +3,10 @@
 #include "line_edit.h"
 #include "sql_quote.h"
 
+#include <cstdio>
+#include <random>
 #include <set>
+#include <string_view>
 
 namespace kasvel {
 namespace {
@@ -29,6 +32,23 @@ bool read_row(const DbRows& rows, HeldRow& row, std::string& time) {
 
 namespace {
 
+// The number under which a taking's mark is written: no order has it, and
+// lists leave it out.
+constexpr std::string_view kTakingMark = "取回#";
+
+std::string taking_mark() {
+  thread_local std::mt19937_64 random{std::random_device{}()};
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(random()));
+  return std::string(kTakingMark) + digits;
+}
+
+// Once the taking is known, its mark says nothing more; one left behind (the
+// connection gone again) is harmless, as no list shows it.
+void drop_taking_mark(const DbHandle& db, const std::string& mark) {
+  db_execute(db, "delete from guadan where danhao11=" + sql_text(mark));
+}
+
 std::string held_rows_count(const std::string& number, const std::string& time) {
   return "select count(*) from guadan where danhao11=" + sql_text(number) +
          " and gdsj11=" + sql_text(time);
@@ -45,10 +65,18 @@ std::optional<std::string> count_held_rows(const DbHandle& db, const std::string
 }  // namespace
 
 HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartLine>& lines,
-                             const std::string& number, const std::string& time) {
+                             const std::string& number, const std::string& time,
+                             const DbLink& earlier) {
   using Status = HoldOutcome::Status;
   HoldOutcome outcome;
   if (!db || lines.empty()) return outcome;
+  // The earlier sending of this hold may still arrive while it is looked
+  // for: its link must have ended first.
+  if (earlier.named() && !db_wait_until_gone(db, earlier)) {
+    outcome.status = Status::Unknown;
+    outcome.sent_on = earlier;
+    return outcome;
+  }
   std::string columns;
   std::string values;
   for (const CartLine& line : lines) {
@@ -74,8 +102,9 @@ HoldOutcome write_held_order(const DbHandle& db, const std::vector<CartLine>& li
     outcome.status = Status::Stored;
   } else if (result == DbCommit::Unknown) {
     outcome.status = Status::Unknown;
-    if (const DbHandle fresh = db_reopen_after_unknown_commit(db))
-      if (const auto count = count_held_rows(fresh, number, time))
+    outcome.sent_on = db_lost_link(db);
+    if (db_wait_until_gone(db, outcome.sent_on))
+      if (const auto count = count_held_rows(db, number, time))
         outcome.status = *count == "0" ? Status::Failed : Status::Stored;
   }
   return outcome;
@@ -89,7 +118,8 @@ std::optional<std::vector<HeldOrder>> read_held_orders(const DbHandle& db) {
   for (std::uint64_t i = 0, n = db_row_count(rows); i < n; ++i, db_next_row(rows)) {
     HeldRow row;
     std::string time;
-    if (read_row(rows, row, time)) orders.push_back({row.number, time});
+    if (read_row(rows, row, time) && !row.number.starts_with(kTakingMark))
+      orders.push_back({row.number, time});
   }
   return orders;
 }
@@ -114,18 +144,80 @@ std::optional<std::vector<HeldRow>> read_held_rows(const DbHandle& db, const std
 }
 
 TakenRows take_held_rows(const DbHandle& db, const std::vector<HeldRow>& rows) {
+  using Status = TakenRows::Status;
   TakenRows taken;
-  for (const HeldRow& row : rows) {
-    // The delete decides who owns the line: only the till whose delete
-    // removed the row puts it into its cart.
-    const DbOutcome outcome =
-        db_run(db, "delete from guadan where gdid11=" + std::to_string(row.id));
-    if (!outcome.ok)
-      taken.failed = true;
-    else if (outcome.affected == 1)
-      taken.rows.push_back(row);
+  if (rows.empty()) {
+    taken.status = Status::Taken;
+    return taken;
   }
-  return taken;
+  if (!db) return taken;
+  std::string ids;
+  for (const HeldRow& row : rows) ids += (ids.empty() ? "" : ",") + std::to_string(row.id);
+  taken.mark = taking_mark();
+  bool none_left = false;
+  // The rows are locked and those still there deleted together, with the
+  // mark of this taking: the delete decides who owns the lines, and the
+  // mark tells, after a lost answer, whether the delete was committed.
+  const DbCommit result = db_run_two_trip_transaction(
+      db, {"select gdid11 from guadan where gdid11 in (" + ids + ") for update"},
+      [&](std::vector<DbBatchResult>& read) -> std::optional<std::vector<std::string>> {
+        taken.locked.clear();
+        std::set<long long> there;
+        const DbRows& found = read.front().rows;
+        for (std::uint64_t i = 0, n = db_row_count(found); i < n; ++i, db_next_row(found)) {
+          long long id = 0;
+          if (db_read_field(found, "gdid11", id)) there.insert(id);
+        }
+        for (const HeldRow& row : rows)
+          if (there.contains(row.id)) taken.locked.push_back(row);
+        none_left = taken.locked.empty();
+        if (none_left) return std::nullopt;
+        std::string locked;
+        for (const HeldRow& row : taken.locked)
+          locked += (locked.empty() ? "" : ",") + std::to_string(row.id);
+        return std::vector<std::string>{
+            "delete from guadan where gdid11 in (" + locked + ")",
+            "insert into guadan set danhao11=" + sql_text(taken.mark)};
+      });
+  switch (result) {
+    case DbCommit::Committed:
+      taken.status = Status::Taken;
+      taken.rows = taken.locked;
+      drop_taking_mark(db, taken.mark);
+      return taken;
+    case DbCommit::Failed:
+      // All taken at other tills meanwhile: nothing to take, nothing failed.
+      if (none_left && db_last_error(db) == 0) taken.status = Status::Taken;
+      return taken;
+    case DbCommit::Unknown:
+      break;
+  }
+  taken.status = Status::Unknown;
+  taken.answer_lost = true;
+  taken.sent_on = db_lost_link(db);
+  return settle_taken_rows(db, taken);
+}
+
+TakenRows settle_taken_rows(const DbHandle& db, const TakenRows& unknown) {
+  using Status = TakenRows::Status;
+  TakenRows settled = unknown;
+  settled.answer_lost = true;
+  if (!db || !db_wait_until_gone(db, unknown.sent_on)) return settled;
+  std::string count;
+  if (!db_read_field(db_query(db, "select count(*) from guadan where danhao11=" +
+                                      sql_text(unknown.mark)),
+                     0, count))
+    return settled;
+  if (count == "0") {
+    // Not committed: the rows are still held, unless another till has taken
+    // them since.
+    settled.status = Status::Failed;
+    return settled;
+  }
+  settled.status = Status::Taken;
+  settled.rows = unknown.locked;
+  drop_taking_mark(db, unknown.mark);
+  return settled;
 }
 
 CartLine restored_line(const HeldRow& row, bool member_loaded, const Figure& member_factor) {

@@ -48,7 +48,12 @@ SaleOutcome failed(std::string why) {
 
 // Why a statement failed, after what could not be stored.
 std::string statement_failed(const DbHandle& db, const std::string& what) {
-  return what + "：" + db_failure_text(db_last_error(db));
+  const unsigned error = db_last_error(db);
+  // Another till held the rows past the wait the server gives a sale (well
+  // within the trip's time): the goods or the member are busy, and the
+  // link is fine.
+  if (error == 1205) return "商品或会员正被其他收银台使用，请稍后重试（错误1205）";
+  return what + "：" + db_failure_text(error);
 }
 
 bool is_customs_line(const SaleHeader& sale, const CartLine& line) {
@@ -576,25 +581,26 @@ SaleOutcome number_taken(const SaleHeader& sale) {
   return failed("单据号" + sale.order_number + "已被另一笔销售使用");
 }
 
-SaleOutcome unknown_outcome(const SaleHeader& sale) {
+SaleOutcome unknown_outcome(const SaleHeader& sale, DbLink sent_on) {
   SaleOutcome o;
   o.unknown = true;
+  o.sent_on = std::move(sent_on);
   o.error = "保存时与数据库的连接中断，无法确认单据号" + sale.order_number +
             "的销售是否已经保存。请不要重新收款：连接恢复后先查询这张单据。";
   return o;
 }
 
 // After a commit whose answer was lost, or a trip that ended oddly, the
-// sale is looked for on a new connection before anything is said: its order
-// number, sale time and cashier together name its rows. Found means stored,
-// as after a commit the server confirmed; absent means nothing of it was
-// stored, and the cashier may send it again.
-SaleOutcome settle_unknown_sale(const DbHandle& lost, const SaleHeader& sale,
+// sale is looked for before anything is said, once the server has ended the
+// link it went on: its order number, sale time and cashier together name
+// its rows. Found means stored, as after a commit the server confirmed;
+// absent means nothing of it was stored, and the cashier may send it again.
+SaleOutcome settle_unknown_sale(const DbHandle& db, const SaleHeader& sale,
                                 const std::vector<CartLine>& lines) {
-  DbHandle db = db_reopen_after_unknown_commit(lost);
-  if (!db) return unknown_outcome(sale);
+  const DbLink sent_on = db_lost_link(db);
+  if (!db_wait_until_gone(db, sent_on)) return unknown_outcome(sale, sent_on);
   const std::optional<bool> stored = sale_stored(db, sale, lines);
-  if (!stored) return unknown_outcome(sale);
+  if (!stored) return unknown_outcome(sale, sent_on);
   if (*stored) return found_stored(db, sale);
   return failed("与数据库的连接中断");
 }
@@ -767,7 +773,7 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
       if (stored && *stored) sending.outcome = found_stored(db, sent);
       else if (stored && sent_rows_stored(db, sent) == "0")
         sending.outcome = failed("数据库没有保存本次销售");
-      else sending.outcome = unknown_outcome(sent);
+      else sending.outcome = unknown_outcome(sent, db_lost_link(db));
     } else if (sending.unknown) {
       sending.outcome = settle_unknown_sale(db, sent, lines);
     }
@@ -824,6 +830,7 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
 std::optional<bool> sending_stored(const DbHandle& db, const SaleSending& sending) {
   if (!db) return std::nullopt;
   const DbTimeLimit limit(kDbSaleLimits);
+  if (!db_wait_until_gone(db, sending.sent_on)) return std::nullopt;
   return sale_stored(db, sending.header, sending.lines);
 }
 

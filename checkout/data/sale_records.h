@@ -70,6 +70,9 @@ struct SaleOutcome {
   // for afterwards: it may be stored. `error` then says so; the cashier must
   // not be asked to take the payment again.
   bool unknown = false;
+  // Then: the link the sending went on, which whoever settles it later
+  // waits to see ended first (db_wait_until_gone).
+  DbLink sent_on;
   std::string error;          // why nothing was stored (UTF-8, for the cashier)
   // The order number the sale is stored under, or was last sent under:
   // the header's, unless another sale held that one.
@@ -91,12 +94,14 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
 struct SaleSending {
   SaleHeader header;  // as sent: its order number, cashier and time name it
   std::vector<CartLine> lines;
+  DbLink sent_on;     // the link it went on
 };
 
 // Whether that sending is stored: the rows of its number, cashier and time
-// are its lines. Read on the connection that sent it, which first makes
-// sure the server has finished with the link it was sent on, so nothing of
-// it can still arrive; none when that or the read cannot be done now.
+// are its lines. Read on `db`, whichever connection it is, once the server
+// has ended the link the sending went on, so that nothing of it can still
+// arrive; none when that or the read cannot be done now (the server cannot
+// be reached, or `db` reached another server than the one it went to).
 std::optional<bool> sending_stored(const DbHandle& db, const SaleSending& sending);
 
 }  // namespace kasvel

@@ -14,7 +14,24 @@ bool same_sale(const SaleToSend& now, const SaleSending& earlier) {
          a.points_earned == b.points_earned && a.add_points == b.add_points;
 }
 
+constexpr const char* kChangesNotStored = "之后对本单的改动没有保存：请作为新的一单重新收款。";
+
+std::string earlier_stored(const SaleSending& earlier) {
+  return "单据号" + earlier.header.order_number + "的销售已经保存（金额" + earlier.header.amount +
+         "元），没有再次保存。";
+}
+
 }  // namespace
+
+EarlierSending earlier_sending_before_hold(const DbHandle& db, const SaleSending& earlier,
+                                    const std::vector<CartLine>& lines_now) {
+  EarlierSending found;
+  found.stored = sending_stored(db, earlier);
+  if (found.stored && *found.stored)
+    found.stored_text =
+        earlier_stored(earlier) + (lines_now == earlier.lines ? "这一单不再挂单。" : kChangesNotStored);
+  return found;
+}
 
 PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale) {
   PaidSale paid;
@@ -34,9 +51,7 @@ PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale) {
     }
     if (*stored && !same_sale(sale, earlier)) {
       paid.earlier_stored = true;
-      paid.earlier_stored_text = "单据号" + earlier.header.order_number + "的销售已经保存（金额" +
-                                 earlier.header.amount +
-                                 "元），没有再次保存。之后对本单的改动没有保存：请作为新的一单重新收款。";
+      paid.earlier_stored_text = earlier_stored(earlier) + kChangesNotStored;
       paid.outcome.order_number = earlier.header.order_number;
       return paid;
     }
@@ -47,7 +62,7 @@ PaidSale send_till_sale(const DbHandle& db, const SaleToSend& sale) {
   }
   paid.outcome = record_sale(db, header, *sale.lines, sale.charge ? &*sale.charge : nullptr);
   if (paid.outcome.unknown) {
-    SaleSending sent{header, *sale.lines};
+    SaleSending sent{header, *sale.lines, paid.outcome.sent_on};
     sent.header.order_number = paid.outcome.order_number;
     paid.unsettled = std::move(sent);
   }

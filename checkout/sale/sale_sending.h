@@ -40,6 +40,19 @@ struct PaidSale {
   std::optional<SaleSending> unsettled;
 };
 
+// An earlier sending of the sale whose outcome was unknown, looked for on
+// `db` (once the server has ended the link it went on) before the sale is
+// held: stored or not, or none when that is still not known; when stored,
+// what the cashier is told: its number and amount, and whether the cart
+// (`lines_now`) changed since (those changes were not stored) or the sale
+// is simply not held.
+struct EarlierSending {
+  std::optional<bool> stored;
+  std::string stored_text;
+};
+EarlierSending earlier_sending_before_hold(const DbHandle& db, const SaleSending& earlier,
+                                    const std::vector<CartLine>& lines_now);
+
 // Before a sale whose earlier sending's outcome is unknown is sent again,
 // that sending is looked for: stored and the same sale, it is not stored
 // again (the outcome says stored); stored and changed since, nothing is

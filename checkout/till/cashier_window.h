@@ -5,6 +5,7 @@
 // (the checkout windows), a TillMember (the member windows) or a TillWindow
 // (the login); everything else here is the till's own.
 
+#include "held_orders.h"
 #include "menu_entry.h"
 #include "print_jobs.h"
 #include "serial_port.h"
@@ -191,11 +192,23 @@ class CashierWindow : public TillWindow,
   // and a double click on one takes it back into the cart.
   void hold_cart();
   // Writes the cart into guadan and starts a new sale; false (with a
-  // message, the cart kept) when the rows could not all be written.
+  // message, the cart kept) when the rows could not all be written. A sale
+  // whose earlier sending's outcome is unknown is held only once that
+  // sending is found out: stored, the cashier is told and a new sale
+  // starts, nothing held; not stored, it is held as a new sale; not found
+  // out, nothing is held.
   bool save_held_order();
   void toggle_held_orders();
   void list_held_orders();
   void restore_held_order();
+  // Finds out a taking whose answer was lost, and puts its lines into the
+  // cart if it was committed; false while it still cannot be told.
+  bool settle_unsettled_taking();
+  // Puts the rows taken back into the cart under their order number.
+  void take_back_rows(const std::vector<HeldRow>& rows);
+  // Runs `work` on the window thread as a sale waits on the network: the
+  // windows served meanwhile and the please-wait notice up once it lasts.
+  void wait_serving(const std::function<void()>& work);
 
   // ----- windows on the sale -----
   // The line edit window for the selected cart line (the cart's double
@@ -307,8 +320,13 @@ class CashierWindow : public TillWindow,
     std::string number;
     std::string time;
     std::vector<CartLine> lines;
+    DbLink sent_on;  // the link it went on: ended before it is sent again
   };
   std::optional<UnsettledHold> m_unsettled_hold;
+  // A taking back whose answer was lost and could not be found out yet: found
+  // out before the panel lists the orders or another is taken back, and its
+  // lines put into the cart if it was committed.
+  std::optional<TakenRows> m_unsettled_taking;
   Services& m_services;
   std::function<void()> m_end_program;
   PrintUnit m_printer;

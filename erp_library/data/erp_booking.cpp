@@ -229,8 +229,8 @@ int book_erp_order(const ErpArguments& a, ErpOrderKind kind, const ErpServer& se
   }
   // The answer to COMMIT was lost: the order row, found by its document
   // number with the caller's order and partner, tells whether it was stored.
-  const DbHandle fresh = db_reopen_after_unknown_commit(db);
-  if (!fresh) return LEDGROX_OUTCOME_UNKNOWN;
+  if (!db_lost_write_settled(db)) return LEDGROX_OUTCOME_UNKNOWN;
+  const DbHandle& fresh = db;
   DbRows found = db_query(fresh, "select order_id from orderinfo where timeup_id=" +
                                      sql_text(timeup_id) + " and order_no=" +
                                      sql_text(a[kOrderNo]) + " and partner_id like " +

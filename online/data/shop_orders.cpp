@@ -55,8 +55,8 @@ OrderSubmission settle_unknown_order(const DbHandle& lost, const ShopOrder& orde
   o.result = StoreResult::Unknown;
   o.error = "保存订单时与数据库的连接中断，无法确认订单" + order.order_sn +
             "是否已经保存。请不要收款：连接恢复后先查询这张订单。";
-  DbHandle db = db_reopen_after_unknown_commit(lost);
-  if (!db) return o;
+  if (!db_lost_write_settled(lost)) return o;
+  const DbHandle& db = lost;
   DbRows rows = db_query(db, "select order_id from ecs_order_info where order_sn=" +
                                  sql_text(order.order_sn) + " and add_time=" +
                                  sql_text(order.add_time) + " and user_id=" +
@@ -228,8 +228,8 @@ PaymentRecording record_shop_order_payment(const DbHandle& db, const ShopOrderPa
       out.result = StoreResult::Unknown;
       out.error = "记录付款时与数据库的连接中断，无法确认订单" + payment.sale.order_number +
                   "的付款是否已经记录。请不要重新收款：连接恢复后先查询这张订单。";
-      DbHandle again = db_reopen_after_unknown_commit(db);
-      if (!again) return out;
+      if (!db_lost_write_settled(db)) return out;
+      const DbHandle& again = db;
       const auto count = first_value(again, sale_count);
       if (!count) return out;
       if (*count == "0") {

@@ -34,8 +34,9 @@ std::string all_equal(const SqlColumns& columns) {
 }
 
 // Inserts one row in a transaction of its own. When the commit's answer was
-// lost, a new connection looks for a row holding exactly these values: the
-// write is stored when one is there, and it is not sent again.
+// lost, a row holding exactly these values is looked for once the server
+// has ended the lost link: the write is stored when one is there, and it is
+// not sent again.
 ShopWrite insert_settled(const DbHandle& db, std::string_view table, const SqlColumns& columns,
                          std::string_view id_column, std::string* new_id) {
   if (!db) return ShopWrite::Failed;
@@ -53,8 +54,8 @@ ShopWrite insert_settled(const DbHandle& db, std::string_view table, const SqlCo
     return ShopWrite::Stored;
   }
   if (commit == DbCommit::Failed) return ShopWrite::Failed;
-  const DbHandle fresh = db_reopen_after_unknown_commit(db);
-  if (!fresh) return ShopWrite::Unknown;
+  if (!db_lost_write_settled(db)) return ShopWrite::Unknown;
+  const DbHandle& fresh = db;
   DbRows rows = db_query(fresh, "select " + std::string(id_column) + " from " + std::string(table) +
                                     " where " + all_equal(columns) + " order by " +
                                     std::string(id_column) + " desc limit 1");

@@ -28,8 +28,8 @@ AccountOutcome with(AccountOutcome outcome, AccountResult result) {
 // nobody can tell.
 AccountResult result_after_unknown_commit(const DbHandle& lost, const AccountChange& change) {
   if (!change.log) return AccountResult::Unknown;
-  const DbHandle db = db_reopen_after_unknown_commit(lost);
-  if (!db) return AccountResult::Unknown;
+  if (!db_lost_write_settled(lost)) return AccountResult::Unknown;
+  const DbHandle& db = lost;
   const MemberLogEntry& log = *change.log;
   DbRows rows = db_query(db, "select hyglid from hygl where djh9=" + sql_text(log.document) +
                                  " and kh9=" + sql_text(log.card) + " and sj9=" +

@@ -41,8 +41,8 @@ std::string refusal(const Member& m) {
 // by the id the database gave it, shows whether the rows are there.
 ImportResult result_after_unknown_commit(const DbHandle& lost, std::uint64_t first_id,
                                          const Member& first) {
-  const DbHandle db = db_reopen_after_unknown_commit(lost);
-  if (!db || first_id == 0) return ImportResult::Unknown;
+  if (first_id == 0 || !db_lost_write_settled(lost)) return ImportResult::Unknown;
+  const DbHandle& db = lost;
   DbRows rows = db_query(db, "select hykh6, hyxm6 from xzhy where xzhyid6=" + std::to_string(first_id));
   if (!rows) return ImportResult::Unknown;
   if (db_row_count(rows) == 0) return ImportResult::Failed;

@@ -131,8 +131,8 @@ ReminderSave set_reminder_contacted(const DbHandle& db, std::string_view reminde
     case DbCommit::Unknown: break;
   }
   // The commit may have been applied: the row tells.
-  const DbHandle again = db_reopen_after_unknown_commit(db);
-  if (!again) return ReminderSave::Unknown;
+  if (!db_lost_write_settled(db)) return ReminderSave::Unknown;
+  const DbHandle& again = db;
   DbRows rows = db_query(again, "select tixotxgl from tixo" + row);
   std::string stored;
   if (!rows) return ReminderSave::Unknown;

@@ -51,11 +51,12 @@ std::string staff_assignments(const StaffMember& staff, const std::string& passw
 
 std::string id_condition(long long id) { return " where dlid1=" + std::to_string(id); }
 
-// Whether the row with this id is there, asked on a connection of its own
-// after a commit whose answer was lost; nothing when nobody can tell.
+// Whether the row with this id is there, asked after a commit whose answer
+// was lost once the server has ended the lost link; nothing when nobody can
+// tell.
 std::optional<bool> row_there_after_lost_commit(const DbHandle& lost, const std::string& condition) {
-  const DbHandle fresh = db_reopen_after_unknown_commit(lost);
-  if (!fresh) return std::nullopt;
+  if (!db_lost_write_settled(lost)) return std::nullopt;
+  const DbHandle& fresh = lost;
   DbRows rows = db_query(fresh, "select dlid1 from hydl" + condition);
   if (!rows) return std::nullopt;
   return db_row_count(rows) > 0;
@@ -189,8 +190,8 @@ StaffChange save_staff(const DbHandle& db, const StaffMember& staff,
   // Writing the same values again changes nothing if the first write was
   // stored, and stores them if it was not; the rights were judged on these
   // very values before the commit.
-  const DbHandle fresh = db_reopen_after_unknown_commit(db);
-  if (!fresh) return StaffChange::Unknown;
+  if (!db_lost_write_settled(db)) return StaffChange::Unknown;
+  const DbHandle& fresh = db;
   const DbOutcome again = db_write(fresh, sql);
   if (again.ok) return StaffChange::Done;
   return again.error == 0 ? StaffChange::NoRow : StaffChange::Failed;

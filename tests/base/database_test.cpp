@@ -366,8 +366,8 @@ TEST(Database, InstrumentsActOnTheirOwnConnectionAndPassToOneInItsPlace) {
   EXPECT_EQ(hooked, 3);
   // The connection opened in its place keeps the log and the hook; the
   // fault was taken once.
-  const DbHandle fresh = db_reopen_after_unknown_commit(db);
-  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(db_lost_write_settled(db));
+  const DbHandle& fresh = db;
   EXPECT_EQ(slot.get(), fresh);
   trips.clear();
   hooked = 0;
@@ -575,6 +575,8 @@ TEST(Database, ReopeningAfterARestartEndsNoOtherTillsConnection) {
   ASSERT_TRUE(server.running());
   const DbHandle lost = server.connect();
   ASSERT_TRUE(lost);
+  const DbLink lost_link = lost->link();
+  ASSERT_TRUE(lost_link.named());
   // The lost connection's server had been running a while, as a shop's has:
   // a run is told from the next by the second it started in.
   std::this_thread::sleep_for(std::chrono::milliseconds(1100));
@@ -587,24 +589,34 @@ TEST(Database, ReopeningAfterARestartEndsNoOtherTillsConnection) {
     if (other_till->server_id() >= lost->server_id()) break;
   }
   ASSERT_EQ(other_till->server_id(), lost->server_id());
-  const DbHandle fresh = db_reopen_after_unknown_commit(lost);
-  EXPECT_TRUE(fresh);
+  // Opened again, and the lost one is known ended with its run of the
+  // server, on this connection or another.
+  EXPECT_TRUE(db_query(lost, "select 1"));
+  EXPECT_TRUE(db_wait_until_gone(lost, lost_link));
+  EXPECT_TRUE(db_wait_until_gone(server.connect(), lost_link));
   // The other till's connection goes on.
   EXPECT_TRUE(db_query(other_till, "select 1"));
 }
 
-TEST(Database, ReopeningOnTheSameServerEndsTheLostConnection) {
+// A write's answer lost with its link, the connection it went on still on
+// the server (its COMMIT may be running): whoever settles the write, on any
+// connection to that server, has it killed and waits for its end.
+TEST(Database, ALostConnectionIsWaitedForUntilTheServerHasEndedIt) {
   TestDatabase tdb;
   const DbHandle lost = tdb.connect_store();
   ASSERT_TRUE(db_execute(lost, "start transaction"));
-  const unsigned long old = lost->server_id();
-  const DbHandle fresh = db_reopen_after_unknown_commit(lost);
-  ASSERT_EQ(fresh, lost);
+  ASSERT_TRUE(db_write(lost, "insert into spghs set ghsmc4='open'").ok);
+  const DbLink link = lost->link();
+  const DbHandle other = tdb.connect_store();
+  EXPECT_TRUE(db_wait_until_gone(other, link));
   EXPECT_EQ(tdb.scalar("select count(*) from information_schema.processlist where id=" +
-                       std::to_string(old)),
+                       std::to_string(link.id)),
             "0");
-  EXPECT_NE(lost->server_id(), old);
-  EXPECT_TRUE(db_query(lost, "select 1"));
+  EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "0");
+  // What names no connection for certain is never taken as ended.
+  DbLink unnamed = link;
+  unnamed.client.clear();
+  EXPECT_FALSE(db_wait_until_gone(other, unnamed));
 }
 
 // Whether the server has ended its connection `id` within two seconds (a
@@ -725,52 +737,46 @@ TEST(Database, ATransactionBegunByAnyStatementDoesNotGoOnOnANewConnection) {
   EXPECT_EQ(tdb.scalar("select group_concat(ghsmc4) from spghs"), "after");
 }
 
-// Opened again on the same run of the server, a connection reads the
-// server's list of connections only where a write of the lost one may still
-// arrive: that read is heavy for the server, and after a blip of the network
-// every till opens its connections again at once.
-TEST(Database, OnlyALostWriteMakesTheReopeningWaitForTheLostConnection) {
-  OwnDbServer server("--general-log=1 --log-output=TABLE");
-  ASSERT_TRUE(server.running());
-  const DbHandle db = server.connect();
-  const DbHandle admin = server.connect();
-  ASSERT_TRUE(db_execute(admin, "create database written"));
-  ASSERT_TRUE(db_execute(admin, "create table written.t (a int)"));
-  const auto lists_read = [&] {
-    std::string count;
-    // Not named whole here, or this read would count itself.
-    db_read_field(db_query(admin, "select count(*) from mysql.general_log where argument like "
-                                  "concat('%information_schema', '.processlist%')"),
-                  0, count);
-    return count;
+// A link an attempt opens after every trip waiting for it gave up is closed,
+// not kept for whoever comes next: it was opened for a trip that has ended,
+// and one left on the server beside the connection's next link is a
+// connection of the till the server holds for nothing.
+TEST(Database, ALinkOpenedAfterItsTripGaveUpIsClosed) {
+  TestDatabase tdb;
+  TcpForwarder link(test_db_address(), 3306);
+  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(db);
+  const auto connections = [&] {
+    return tdb.scalar("select count(*) from information_schema.processlist where id <> "
+                      "connection_id() and db=" +
+                      sql_text(tdb.store_name()));
   };
-  const auto kill_soon = [&admin](unsigned long id) {
-    return std::thread([&admin, id] {
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      db_execute(admin, "kill connection " + std::to_string(id));
-    });
-  };
-  const std::string before = lists_read();
-  // Ended between statements, and in the middle of a read (asked again).
-  ASSERT_TRUE(db_execute(admin, "kill connection " + std::to_string(db->server_id())));
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string before = connections();
+  // Ended by the server while the network still carried the news, then the
+  // link dies: the attempt's connect is taken but not answered.
+  const std::string id = connection_id(db);
+  tdb.exec("kill connection " + id);
+  ASSERT_TRUE(connection_gone(tdb, id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  link.stop_forwarding();
+  {
+    const DbTimeLimit limit({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                             std::chrono::milliseconds(300)});
+    EXPECT_FALSE(db_query(db, "select 1"));
+    EXPECT_EQ(db_last_error(db), kDbNotConnected);
+  }
+  // Back: the attempt opens its link with nobody waiting for it.
+  link.resume_forwarding();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  EXPECT_EQ(std::stoi(connections()), std::stoi(before) - 1);
   EXPECT_TRUE(db_query(db, "select 1"));
-  std::thread killer = kill_soon(db->server_id());
-  EXPECT_TRUE(db_query(db, "select sleep(2)"));
-  killer.join();
-  EXPECT_EQ(lists_read(), before);
-
-  killer = kill_soon(db->server_id());
-  EXPECT_FALSE(db_execute(db, "insert into written.t select sleep(2)"));
-  killer.join();
-  EXPECT_TRUE(db_query(db, "select 1"));
-  EXPECT_NE(lists_read(), before);
+  EXPECT_EQ(connections(), before);
 }
 
-// A renewal does not put a new connection beside one whose write is still
-// to be looked for: opened again in its own place, that one first waits for
-// the server to end the lost link.
-TEST(Database, ARenewalKeepsAConnectionWhoseWriteIsToBeLookedFor) {
+// A renewal may replace any connection, whatever it sent: a write whose
+// answer was lost on it is settled by its link's name, on the connection
+// that took its place.
+TEST(Database, ARenewalReplacesAConnectionWhoseWriteIsToBeLookedFor) {
   TestDatabase tdb;
   DbSlot slot;
   slot.replace(tdb.connect_store());
@@ -781,12 +787,42 @@ TEST(Database, ARenewalKeepsAConnectionWhoseWriteIsToBeLookedFor) {
                                  return db_write(tx, "insert into spghs set ghsmc4='x'").ok;
                                }),
             DbCommit::Unknown);
-  slot.renew(tdb.connect_store());
-  EXPECT_EQ(slot.get(), lost);
-  EXPECT_TRUE(db_query(lost, "select 1"));
-  // Settled, it is renewed as any other.
+  const DbLink sent_on = db_lost_link(lost);
+  EXPECT_TRUE(sent_on.named());
   slot.renew(tdb.connect_store());
   EXPECT_NE(slot.get(), lost);
+  EXPECT_TRUE(db_wait_until_gone(slot.get(), sent_on));
+  EXPECT_EQ(read(db_query(slot.get(), "select count(*) as n from spghs"), "n"), "1");
+}
+
+// A row another session holds is waited for as the server's lock wait says,
+// well within the trip's limit: the server answers that it is busy, and the
+// connection and its transaction stay, where a trip cut by its time would
+// have been taken for a dead link. Without limits the server's own wait
+// holds.
+TEST(Database, ALockWaitUnderATripLimitGetsTheServersAnswerAndKeepsTheConnection) {
+  TestDatabase tdb;
+  tdb.exec("insert into spghs set ghsmc4='held'");
+  const DbHandle holder = tdb.connect_store();
+  ASSERT_TRUE(db_execute(holder, "start transaction"));
+  ASSERT_TRUE(db_query(holder, "select * from spghs for update"));
+  const DbHandle db = tdb.connect_store();
+  const unsigned long id = db->server_id();
+  {
+    const DbTimeLimit limit(kDbSaleLimits);
+    ASSERT_TRUE(db_execute(db, "start transaction"));
+    const long long waited =
+        milliseconds_of([&] { EXPECT_FALSE(db_query(db, "select * from spghs for update")); });
+    EXPECT_EQ(db_last_error(db), 1205u);
+    EXPECT_LT(waited, 4000);
+    EXPECT_EQ(db->server_id(), id);
+    EXPECT_TRUE(db_execute(db, "rollback"));
+  }
+  db_execute(holder, "rollback");
+  // A write without limits waits as the server is set to again.
+  EXPECT_TRUE(db_write(db, "update spghs set ghsmc4='free'").ok);
+  EXPECT_EQ(read(db_query(db, "select @@session.innodb_lock_wait_timeout as w"), "w"),
+            tdb.scalar("select @@global.innodb_lock_wait_timeout"));
 }
 
 // A thread that serves its windows while a statement waits on the network

@@ -1,6 +1,6 @@
 // Statements live in the data modules: the data/ folder of their table's
-// subsystem, and the connection layer (base/database.cpp, the connection's
-// own statements, and base/data/, the routines that put statements
+// subsystem, and the connection layer (base/database.cpp and base/db/, the
+// connection's own statements, and base/data/, the routines that put statements
 // together for any table). Whole statements (SET and SHOW, transactions,
 // KILL included) and the fragments they are put together from. A window, a
 // rule or anything else that spells out SQL fails here, so that a newcomer
@@ -21,7 +21,8 @@ namespace {
 namespace fs = std::filesystem;
 
 bool is_data_module(const fs::path& relative) {
-  if (relative == fs::path("base/database.cpp")) return true;
+  if (relative == fs::path("base/database.cpp") || relative.parent_path() == fs::path("base/db"))
+    return true;
   for (const auto& part : relative.parent_path())
     if (part == "data") return true;
   return false;

@@ -3,6 +3,7 @@
 #include "till_probe.h"
 #include "held_orders.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "text_box.h"
 
 #include <QAction>
@@ -10,11 +11,16 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
 
 namespace kasvel {
 namespace {
 
 using namespace test;
+using test::milliseconds_of;
 
 CartLine line(const std::string& barcode, const std::string& name, const char* base,
              const char* factor, const char* quantity) {
@@ -276,18 +282,18 @@ TEST_F(HeldOrdersTest, OnlyRowsThisTillDeletedAreTaken) {
   // Between this till's read and its deletes, another till takes line b.
   tdb.exec("delete from guadan where sptm11='2'");
   TakenRows taken = take_held_rows(db, *rows);
-  EXPECT_FALSE(taken.failed);
+  EXPECT_EQ(taken.status, TakenRows::Status::Taken);
   ASSERT_EQ(taken.rows.size(), 2u);
   EXPECT_EQ(taken.rows[0].line.name, "a");
   EXPECT_EQ(taken.rows[1].line.name, "c");
   // A second attempt on the same rows takes nothing.
   EXPECT_TRUE(take_held_rows(db, *rows).rows.empty());
   EXPECT_EQ(tdb.scalar("select spmc11 from guadan"), "z");
-  EXPECT_TRUE(take_held_rows(nullptr, *rows).failed);
+  EXPECT_EQ(take_held_rows(nullptr, *rows).status, TakenRows::Status::Failed);
   EXPECT_FALSE(read_held_rows(nullptr, "N21"));
 }
 
-TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
+TEST_F(HeldOrdersTest, WithoutAConnectionTheListKeepsWhatItShowedAndNothingIsRestored) {
   open();
   fill({line("6901", "可乐", "3", "1", "1")});
   TillProbe::hold_cart(*window);
@@ -297,11 +303,143 @@ TEST_F(HeldOrdersTest, WithoutAConnectionNothingIsListedOrRestored) {
   restore(0);
   EXPECT_EQ(window->sale().line_count(), 0);
   ASSERT_EQ(boxes.shown.size(), 1u);
-  EXPECT_EQ(boxes.shown[0].text, "取回挂单失败，请检查数据库连接后重试！");
+  EXPECT_EQ(boxes.shown[0].text, "无法查询挂单，请稍后重试：数据库未连接");
   show_panel(true);
-  EXPECT_EQ(held_list()->topLevelItemCount(), 0);
-  EXPECT_EQ(toast.last_text(), "挂单列表读取失败，请检查数据库连接！");
+  // Not an empty list, which would read as "nothing held".
+  EXPECT_EQ(held_list()->topLevelItemCount(), 1);
+  ASSERT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(boxes.shown[1].text, "无法查询挂单，请稍后重试：数据库未连接");
   EXPECT_EQ(held_count(), "1");
+}
+
+// Taking back whose answer is lost on the way: the till finds out whether
+// its delete was committed, and every held line ends either still held or
+// in its cart, once.
+TEST_F(HeldOrdersTest, ATakingWhoseAnswerIsLostEndsEitherHeldOrInTheCart) {
+  struct Case {
+    const char* what;
+    DbCommitFault fault;
+    bool committed;
+  };
+  const Case cases[] = {
+      {"the delete committed, its answer lost", DbCommitFault::LoseCommitAnswer, true},
+      {"the link gone before the commit", DbCommitFault::BreakBeforeCommit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from guadan");
+    boxes.shown.clear();
+    open();
+    fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
+    TillProbe::hold_cart(*window);
+    show_panel(true);
+    store_db.get()->set_next_commit_fault(c.fault);
+    restore(0);
+    EXPECT_EQ(window->sale().line_count(), c.committed ? 2 : 0);
+    EXPECT_EQ(held_count(), c.committed ? "0" : "2");
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.shown[0].text.find(c.committed ? "本机取回了2行商品" : "本机没有取回任何商品"),
+              std::string::npos)
+        << boxes.shown[0].text;
+    delete window.data();
+  }
+}
+
+// The answer lost and the server not reachable to find out: the cashier is
+// told so, and the till finds out before it lists or takes back again.
+TEST_F(HeldOrdersTest, ATakingNotFoundOutIsFoundOutBeforeTheNextListing) {
+  connect_till_whose_account_goes();
+  boxes.shown.clear();
+  open();
+  fill({line("6901", "可乐", "3", "1", "2"), line("6902", "雪碧", "4", "1", "1")});
+  TillProbe::hold_cart(*window);
+  show_panel(true);
+  store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  restore(0);
+  EXPECT_EQ(window->sale().line_count(), 0);
+  ASSERT_EQ(boxes.shown.size(), 1u);
+  EXPECT_NE(boxes.shown[0].text.find("无法确认商品是否已经取回"), std::string::npos);
+  // Still not reachable: told again, nothing listed as if taken.
+  show_panel(true);
+  EXPECT_EQ(boxes.shown.size(), 2u);
+  EXPECT_EQ(window->sale().line_count(), 0);
+  show_panel(false);
+  // Back: found out (it was committed), the lines go into the cart once.
+  tdb.bring_back_the_account_that_went();
+  show_panel(true);
+  EXPECT_EQ(window->sale().line_count(), 2);
+  EXPECT_NE(boxes.last_text().find("本机取回了2行商品"), std::string::npos) << boxes.last_text();
+  EXPECT_EQ(held_list()->topLevelItemCount(), 0);
+  EXPECT_EQ(held_count(), "0");
+}
+
+// On a link that died, holding and taking back wait as a sale does: the
+// notice comes up, the window is served all along, and the cashier is told
+// within twenty seconds; no held line is lost or doubled.
+TEST_F(HeldOrdersTest, HoldingAndTakingBackOnADeadLinkWaitAsASaleDoes) {
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  store_db.replace(db_connect(link.host(), "root", "", tdb.store_name(), link.port()));
+  open();
+  std::vector<CartLine> lines;
+  for (int i = 0; i < 10; ++i)
+    lines.push_back(line("690" + std::to_string(i), "商品" + std::to_string(i), "3", "1", "1"));
+  fill(lines);
+  TillProbe::hold_cart(*window);
+  ASSERT_EQ(held_count(), "10");
+  show_panel(true);
+
+  // The longest the window goes unserved while `work` runs, and how long it
+  // runs.
+  QTimer tick;
+  std::chrono::steady_clock::time_point last;
+  long long stillest = 0;
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    const auto now = std::chrono::steady_clock::now();
+    stillest = std::max<long long>(
+        stillest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+    last = now;
+  });
+  const auto served = [&](const std::function<void()>& work) {
+    stillest = 0;
+    last = std::chrono::steady_clock::now();
+    tick.start(50);
+    const long long took = milliseconds_of(work);
+    tick.stop();
+    return took;
+  };
+
+  // Another till holds a row a moment, so that the link dies while the
+  // taking waits on the server.
+  const DbHandle other_till = tdb.connect_store();
+  ASSERT_TRUE(db_execute(other_till, "start transaction"));
+  ASSERT_TRUE(db_query(other_till, "select * from guadan where sptm11='6905' for update"));
+  QTimer::singleShot(300, [&] { link.stop_forwarding(); });
+  QTimer::singleShot(800, [&] { db_execute(other_till, "rollback"); });
+  const int notices = tsv.please_wait.shows;
+  boxes.shown.clear();
+  EXPECT_LE(served([&] { restore(0); }), 20000);
+  EXPECT_LE(stillest, 5000);
+  EXPECT_GT(tsv.please_wait.shows, notices);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+
+  fill({line("7001", "果汁", "6", "1", "1")});
+  const int in_cart = window->sale().line_count();
+  boxes.shown.clear();
+  EXPECT_LE(served([&] { TillProbe::hold_cart(*window); }), 20000);
+  EXPECT_LE(stillest, 5000);
+  EXPECT_EQ(boxes.shown.size(), 1u);
+  EXPECT_EQ(window->sale().line_count(), in_cart);
+
+  // Back: every held line is either still held or in the cart, once.
+  link.resume_forwarding();
+  show_panel(false);
+  show_panel(true);
+  const int held = std::stoi(held_count());
+  EXPECT_EQ(held + window->sale().line_count() - 1, 10) << held;
+  if (held_list()->topLevelItemCount() > 0) restore(0);
+  EXPECT_EQ(held_count(), "0");
+  EXPECT_EQ(window->sale().line_count(), 11);
 }
 
 TEST_F(HeldOrdersTest, AHoldSentAgainIsStoredOnce) {

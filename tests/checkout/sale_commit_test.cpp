@@ -10,6 +10,7 @@
 #include "own_db_server.h"
 #include "tcp_forwarder.h"
 #include "sale_records.h"
+#include "sale_sending.h"
 #include "sql_quote.h"
 #include "text_box.h"
 
@@ -17,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -969,8 +971,10 @@ TEST_F(SaleRecordTest, ASaleThroughAClusterNodeSendsAStatementATripAndIsStoredOn
   EXPECT_FALSE(outcome.already_stored);
   EXPECT_EQ(outcome.points_after, "16");
   EXPECT_EQ(outcome.balance_after, "195");
-  // Begin, two locks, the flag, four writes, the proof and COMMIT.
-  EXPECT_EQ(node->statements_sent() - before, 10u);
+  // Begin, two locks, the flag, four writes, the proof and COMMIT; and,
+  // once on a connection, the session's lock wait set within a sale's
+  // trip.
+  EXPECT_EQ(node->statements_sent() - before, 11u);
   EXPECT_EQ(sale_state(), "49,48/195/16/2/2");
   // Sent again (its outcome was not known at the till), under the time it
   // was first sent with: stored once.
@@ -978,6 +982,77 @@ TEST_F(SaleRecordTest, ASaleThroughAClusterNodeSendsAStatementATripAndIsStoredOn
   EXPECT_TRUE(again.ok) << again.error;
   EXPECT_TRUE(again.already_stored);
   EXPECT_EQ(sale_state(), "49,48/195/16/2/2");
+}
+
+// Another till holds the goods' row longer than a sale may wait for it: the
+// server gives up the wait well within the trip's time, so the sale is told
+// that the goods are busy, on the connection it had (no dead link is taken
+// for it), and nothing of it is stored, also once the other till lets go.
+TEST_F(SaleRecordTest, ASaleBehindAnotherTillsLockIsToldTheGoodsAreBusy) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const DbHandle other_till = tdb.connect_store();
+  ASSERT_TRUE(db_execute(other_till, "start transaction"));
+  ASSERT_TRUE(db_query(other_till, "select * from spzj for update"));
+  const DbHandle db = store_db.get();
+  const unsigned long link = db->server_id();
+  SaleOutcome outcome;
+  const long long took =
+      milliseconds_of([&] { outcome = record_sale(db, header("busy"), {line_of(a, "可乐", "1")}); });
+  EXPECT_FALSE(outcome.ok);
+  EXPECT_FALSE(outcome.unknown);
+  EXPECT_NE(outcome.error.find("正被其他收银台使用"), std::string::npos) << outcome.error;
+  EXPECT_LT(took, 15000);
+  EXPECT_EQ(db->server_id(), link);
+  ASSERT_TRUE(db_execute(other_till, "rollback"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(count("xsdh"), "0");
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "50");
+}
+
+// The keep-alive renews the till's connections while a sale waits on a link
+// that died with the sale on the server, behind another till's lock: the
+// sale's outcome is unknown, and the changed cart paid again on the new
+// connection is stored once. Whatever connection looks for the earlier
+// sending first has the server end the link it went on; one that looked
+// without it found nothing while that sending was still waiting for its
+// lock, and both were stored when the lock was let go.
+TEST_F(SaleRecordTest, ARenewalDuringASalesWaitLetsNoSendingBeStoredTwice) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string b = goods("B", "雪碧", "3", "50");
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  store_db.replace(db_connect(link.host(), "root", "", tdb.store_name(), link.port()));
+  ASSERT_TRUE(store_db.get());
+  const DbHandle other_till = tdb.connect_store();
+  ASSERT_TRUE(db_execute(other_till, "start transaction"));
+  ASSERT_TRUE(db_query(other_till, "select * from spzj where spzjid2=" + a + " for update"));
+
+  std::vector<CartLine> lines{line_of(a, "可乐", "1")};
+  SaleHeader sale = header("renewed");
+  // The sale reaches the server and waits there for the lock; then the link
+  // dies, and the renewal comes while the till waits.
+  QTimer::singleShot(300, [&] { link.stop_forwarding(); });
+  QTimer::singleShot(1000, [&] {
+    put_renewed_connections(tsv.databases, {tdb.connect_store(), tdb.connect_store(),
+                                            tdb.connect_store(), tdb.connect_shop()});
+  });
+  const PaidSale first = send_till_sale_waiting(services, {sale, &lines});
+  ASSERT_TRUE(first.outcome.unknown) << first.outcome.error;
+  ASSERT_TRUE(first.unsettled);
+  EXPECT_TRUE(first.unsettled->sent_on.named());
+
+  // The cashier adds a line and pays again; the other till lets go meanwhile.
+  lines.push_back(line_of(b, "雪碧", "1"));
+  QTimer::singleShot(1500, [&] { db_execute(other_till, "rollback"); });
+  SaleToSend again{sale, &lines};
+  again.earlier = first.unsettled;
+  const PaidSale second = send_till_sale_waiting(services, again);
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.error;
+  link.resume_forwarding();
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  EXPECT_EQ(count("xsdh"), "2");
+  EXPECT_EQ(count("xsdh", "xsdh7='renewed'"), "2");
+  EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "49,49");
 }
 
 TEST_F(SaleRecordTest, TheServerWritesStockPointsAndBalanceAsTheProgramAddsThem) {
@@ -1450,6 +1525,73 @@ TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {
   EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
   EXPECT_TRUE(receipt_printed());
   EXPECT_NE(window->sale().order_number(), order);
+}
+
+// A sale whose outcome is unknown is held only once that outcome is found
+// out: until then the hold is refused and the cart kept; stored, the
+// cashier is told and nothing is held; not stored, it is held as a new sale,
+// and taken back and paid it is stored once.
+TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsHeldOnlyOnceItIsFoundOut) {
+  goods("A", "可乐", "3", "5");
+  struct Case {
+    const char* what;
+    DbCommitFault fault;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"stored after all", DbCommitFault::LoseCommitAnswer, true},
+      {"not stored", DbCommitFault::BreakBeforeCommit, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("delete from xsdh");
+    tdb.exec("delete from guadan");
+    tdb.exec("update spzj set jhl2='5'");
+    connect_till_whose_account_goes();
+    open();
+    scan("A");
+    const std::string order = window->sale().order_number();
+    store_db.get()->set_next_commit_fault(c.fault);
+    pay("3");
+    ASSERT_TRUE(still_open);
+    ASSERT_TRUE(window->sale().unsettled_sending());
+
+    boxes.shown.clear();
+    TillProbe::hold_cart(*window);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_NE(boxes.last_text().find("暂不能挂单"), std::string::npos) << boxes.last_text();
+    EXPECT_EQ(window->sale().line_count(), 1);
+    EXPECT_EQ(tdb.scalar("select count(*) from guadan"), "0");
+
+    tdb.bring_back_the_account_that_went();
+    boxes.shown.clear();
+    TillProbe::hold_cart(*window);
+    EXPECT_EQ(window->sale().line_count(), 0);
+    EXPECT_NE(window->sale().order_number(), order);
+    EXPECT_FALSE(window->sale().unsettled_sending());
+    if (c.stored) {
+      ASSERT_EQ(boxes.shown.size(), 1u);
+      EXPECT_NE(boxes.last_text().find("单据号" + order + "的销售已经保存"), std::string::npos)
+          << boxes.last_text();
+      EXPECT_EQ(tdb.scalar("select count(*) from guadan"), "0");
+    } else {
+      EXPECT_TRUE(boxes.shown.empty()) << boxes.last_text();
+      EXPECT_EQ(tdb.scalar("select count(*) from guadan"), "1");
+      // Taken back and paid: stored once, under its own number.
+      find<QPushButton>("图形按钮9")->click();
+      auto* held = find<QTreeWidget>("超级列表框2");
+      ASSERT_EQ(held->topLevelItemCount(), 1);
+      held->setCurrentItem(held->topLevelItem(0));
+      emit held->itemDoubleClicked(held->topLevelItem(0), 0);
+      ASSERT_EQ(window->sale().order_number(), order);
+      pay("3");
+      EXPECT_FALSE(still_open) << boxes.last_text();
+    }
+    EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");
+    EXPECT_EQ(tdb.scalar("select count(distinct xsdh7) from xsdh"), "1");
+    EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
+    delete window.data();
+  }
 }
 
 }  // namespace

@@ -71,11 +71,20 @@ void TcpForwarder::wake() {
   if (m_wake[1] >= 0) (void)!::write(m_wake[1], "x", 1);
 }
 
+void TcpForwarder::forward_to(const std::string& server_host, unsigned server_port) {
+  std::lock_guard lock(m_server_mutex);
+  m_server_host = server_host;
+  m_server_port = server_port;
+}
+
 bool TcpForwarder::connect_to_server(Pair& pair) const {
   sockaddr_in server{};
   server.sin_family = AF_INET;
-  server.sin_port = htons(static_cast<std::uint16_t>(m_server_port));
-  ::inet_pton(AF_INET, m_server_host.c_str(), &server.sin_addr);
+  {
+    std::lock_guard lock(m_server_mutex);
+    server.sin_port = htons(static_cast<std::uint16_t>(m_server_port));
+    ::inet_pton(AF_INET, m_server_host.c_str(), &server.sin_addr);
+  }
   pair.server = ::socket(AF_INET, SOCK_STREAM, 0);
   if (pair.server < 0 ||
       ::connect(pair.server, reinterpret_cast<const sockaddr*>(&server), sizeof server) != 0)

@@ -34,6 +34,9 @@ class TcpForwarder {
 
   void stop_forwarding();
   void resume_forwarding();
+  // Passes the connections taken from now on to another server (another
+  // machine behind the same address); those passed on already stay.
+  void forward_to(const std::string& server_host, unsigned server_port);
   // Connections taken so far, passed on or held.
   int connections_taken() const { return m_taken; }
 
@@ -44,6 +47,7 @@ class TcpForwarder {
   bool connect_to_server(Pair& pair) const;
 
   std::string m_host;
+  mutable std::mutex m_server_mutex;  // guards the server's address
   std::string m_server_host;
   unsigned m_server_port;
   int m_listener = -1;

@@ -265,7 +265,7 @@ DbHandle TestDatabase::connect_shop() const {
 DbHandle TestDatabase::connect_store_whose_account_goes() const {
   // Named after the process's own database: test programs run side by side.
   const std::string account = "'" + m_store + "'@'%'";
-  EXPECT_TRUE(db_execute(m_admin, "create user " + account + " identified by 'pw'"));
+  EXPECT_TRUE(db_execute(m_admin, "create or replace user " + account + " identified by 'pw'"));
   EXPECT_TRUE(db_execute(m_admin, "grant all on *.* to " + account));
   DbHandle db = db_connect(test_db_address(), m_store, "pw", m_store, 3306);
   EXPECT_TRUE(db_execute(m_admin, "drop user " + account));
@@ -274,7 +274,7 @@ DbHandle TestDatabase::connect_store_whose_account_goes() const {
 
 void TestDatabase::bring_back_the_account_that_went() const {
   const std::string account = "'" + m_store + "'@'%'";
-  EXPECT_TRUE(db_execute(m_admin, "create user " + account + " identified by 'pw'"));
+  EXPECT_TRUE(db_execute(m_admin, "create or replace user " + account + " identified by 'pw'"));
   EXPECT_TRUE(db_execute(m_admin, "grant all on *.* to " + account));
 }
 

@@ -1,0 +1,139 @@
+// Which connection a lost one is: a connection is ended (killed, or waited
+// for) only where the server, its run, the id and the client's address and
+// port all name the lost one. Behind one address may stand two servers (a
+// cluster's nodes behind a balancer, a server moved to another machine),
+// started in the same second, whose ids overlap.
+
+#include "database.h"
+#include "db_layer.h"
+#include "own_db_server.h"
+#include "tcp_forwarder.h"
+#include "test_database.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <thread>
+
+namespace kasvel {
+namespace {
+
+using db_layer::LostLinkState;
+using test::OwnDbServer;
+using test::TcpForwarder;
+using test::test_db_address;
+
+DbLink link_of(std::string server, long long started, unsigned long id, std::string client) {
+  DbLink link;
+  link.run.server = std::move(server);
+  link.run.started = started;
+  link.id = id;
+  link.client = std::move(client);
+  return link;
+}
+
+TEST(DbLink, ALostConnectionIsTakenForListedOnlyWhereEverythingNamesIt) {
+  const DbLink lost = link_of("uid-a/shop1:3306:/var/lib/mysql/", 1000, 40, "10.0.0.5:51000");
+  const db_layer::ProcessHosts listed{{40, "10.0.0.5:51000"}, {41, "10.0.0.6:42000"}};
+  struct Case {
+    const char* what;
+    DbLink now;
+    db_layer::ProcessHosts seen;
+    LostLinkState expected;
+  };
+  const Case cases[] = {
+      {"listed on its server and run", link_of(lost.run.server, 1000, 57, "10.0.0.5:51002"), listed,
+       LostLinkState::There},
+      {"not listed any more", link_of(lost.run.server, 1000, 57, "x"), {{41, "10.0.0.6:42000"}},
+       LostLinkState::Gone},
+      {"its id listed for another client", link_of(lost.run.server, 1000, 57, "x"),
+       {{40, "10.0.0.9:40000"}}, LostLinkState::Gone},
+      {"a later run of its server", link_of(lost.run.server, 1060, 40, "x"), listed,
+       LostLinkState::Gone},
+      {"a run begun in the same second", link_of(lost.run.server, 1000, 12, "x"), listed,
+       LostLinkState::Gone},
+      // Another server behind the same address, started in the same second,
+      // with a connection of the same id and even the same client.
+      {"another server", link_of("uid-b/shop2:3306:/var/lib/mysql/", 1000, 57, "x"), listed,
+       LostLinkState::CannotTell},
+      {"a server that does not name itself", link_of("", 1000, 57, "x"), listed,
+       LostLinkState::CannotTell},
+      {"the lost link itself", link_of(lost.run.server, 1000, 40, "10.0.0.5:51000"), listed,
+       LostLinkState::CannotTell},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(db_layer::lost_link_state(lost, c.now, c.seen), c.expected);
+  }
+  DbLink without_client = lost;
+  without_client.client.clear();
+  EXPECT_EQ(db_layer::lost_link_state(without_client, cases[0].now, listed),
+            LostLinkState::CannotTell);
+}
+
+// Two servers of their own, started at once (in the same second, where the
+// system lets them), each with its own run.
+struct TwoServers {
+  std::unique_ptr<OwnDbServer> first, second;
+  bool same_second = false;
+};
+
+TwoServers two_servers_started_together() {
+  TwoServers out;
+  for (int attempt = 0; attempt < 4 && !out.same_second; ++attempt) {
+    auto a = std::async(std::launch::async, [] { return std::make_unique<OwnDbServer>(); });
+    auto b = std::async(std::launch::async, [] { return std::make_unique<OwnDbServer>(); });
+    out.first = a.get();
+    out.second = b.get();
+    if (!out.first->running() || !out.second->running()) continue;
+    out.same_second = out.first->connect()->server_run().started ==
+                      out.second->connect()->server_run().started;
+  }
+  return out;
+}
+
+// A till's connection lost on one server behind an address, and opened
+// again through that address on another server, started in the same second,
+// where another client's connection has the lost one's id: that connection
+// is not killed, and the lost one is not taken for ended there.
+TEST(DbLink, AnotherServerBehindTheSameAddressKeepsItsConnections) {
+  TwoServers servers = two_servers_started_together();
+  ASSERT_TRUE(servers.first && servers.first->running());
+  ASSERT_TRUE(servers.second && servers.second->running());
+  if (!servers.same_second) GTEST_SKIP() << "the two servers never started in the same second";
+  TcpForwarder address(test_db_address(), servers.first->port());
+  const DbHandle till = db_connect(address.host(), "root", "", "", address.port());
+  ASSERT_TRUE(till);
+  const DbLink lost = till->link();
+  // Behind the address now: the second server, where another client holds
+  // a connection of the same id.
+  address.forward_to(test_db_address(), servers.second->port());
+  DbHandle other_client;
+  for (int i = 0; i < 200; ++i) {
+    other_client = servers.second->connect();
+    ASSERT_TRUE(other_client);
+    if (other_client->server_id() >= lost.id) break;
+  }
+  ASSERT_EQ(other_client->server_id(), lost.id);
+  EXPECT_EQ(other_client->server_run().started, lost.run.started);
+
+  // The till's link ends (its server ended it): opened again through the
+  // address, it reaches the second server, whose connection of that id is
+  // another client's.
+  ASSERT_TRUE(db_execute(servers.first->connect(), "kill connection " + std::to_string(lost.id)));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_TRUE(db_query(till, "select 1"));
+  EXPECT_NE(till->server_run().server, lost.run.server);
+  // Nor is the lost one taken for ended there: the second server cannot
+  // tell of the first one's connections.
+  EXPECT_FALSE(db_wait_until_gone(till, lost));
+  // The other client's connection is still the one it had (a killed one
+  // would have been opened again under another id by the read).
+  EXPECT_TRUE(db_query(other_client, "select 1"));
+  EXPECT_EQ(other_client->server_id(), lost.id);
+}
+
+}  // namespace
+}  // namespace kasvel
