@@ -1,6 +1,5 @@
 #include "date_range_sales_window.h"
 
-#include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
 
@@ -51,8 +50,9 @@ DateRangeSalesWindow::DateRangeSalesWindow(Services& services, QWidget* parent)
 }
 
 void DateRangeSalesWindow::query_range_sales() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  show_sales(sales_between(m_services.databases.store_db, m_start_text, m_end_text));
+  list_sales([start = m_start_text, end = m_end_text](const DbHandle& db) {
+    return sales_between(db, start, end);
+  });
 }
 
 }  // namespace kasvel

@@ -1,6 +1,5 @@
 #include "day_sales_window.h"
 
-#include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
 
@@ -53,8 +52,7 @@ std::string DaySalesWindow::picked_day() const {
 void DaySalesWindow::make_day_text() { m_day->setText(QString::fromStdString(picked_day())); }
 
 void DaySalesWindow::query_day_sales() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  show_sales(sales_of_day(m_services.databases.store_db, picked_day()));
+  list_sales([day = picked_day()](const DbHandle& db) { return sales_of_day(db, day); });
 }
 
 }  // namespace kasvel

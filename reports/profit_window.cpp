@@ -101,59 +101,73 @@ void ProfitWindow::create_controls() {
   keep_range_bound(m_end, m_end_text);
 }
 
-void ProfitWindow::query_barcode() {
-  const std::string barcode = m_barcode->text_utf8();
-  m_barcode->set_text(QString());
-  run_query(kSelectionGroup, [barcode](const DbHandle& db, const std::atomic<bool>&) {
-    return std::optional(profit_of_barcode(db, barcode));
-  });
-}
+void ProfitWindow::query_barcode() { query_typed(*m_barcode, profit_of_barcode); }
 
-void ProfitWindow::query_order() {
-  const std::string order = m_order->text_utf8();
-  m_order->set_text(QString());
-  run_query(kSelectionGroup, [order](const DbHandle& db, const std::atomic<bool>&) {
-    return std::optional(profit_of_order(db, order));
-  });
+void ProfitWindow::query_order() { query_typed(*m_order, profit_of_order); }
+
+void ProfitWindow::query_typed(TextBox& box, TypedRead read) {
+  const Typed typed{&box, box.text()};
+  box.set_text(QString());
+  run_query(
+      kSelectionGroup,
+      [text = typed.text.toStdString(), read](const DbHandle& db, const std::atomic<bool>&) {
+        return read(db, text);
+      },
+      typed);
 }
 
 void ProfitWindow::query_range() {
   run_query(kSelectionGroup,
             [start = m_start_text, end = m_end_text](const DbHandle& db, const std::atomic<bool>&) {
-              return std::optional(profit_between(db, start, end));
-            });
+              return profit_between(db, start, end);
+            },
+            Typed{});
 }
 
 void ProfitWindow::query_all() {
   run_query(kAllGroup,
-            [](const DbHandle& db, const std::atomic<bool>& stop) { return all_profit(db, stop); });
+            [](const DbHandle& db, const std::atomic<bool>& stop) { return all_profit(db, stop); },
+            Typed{});
 }
 
-void ProfitWindow::run_query(Group group, Read read) {
+void ProfitWindow::run_query(Group group, Read read, const Typed& typed) {
   const int query = ++m_last_query;
   m_last_of[static_cast<std::size_t>(group)] = query;
-  m_model->clear();
   if (m_reading++ == 0) setCursor(Qt::BusyCursor);
   const DbHandle db = m_services.databases.store_db;
-  run_report_worker<std::optional<ProfitList>>(
-      this, m_stop, [db, read](const std::atomic<bool>& stop) { return read(db, stop); },
-      [this, query, group](std::optional<ProfitList>& list) { show_profit(query, group, list); });
+  run_report_worker<ReportRead<ProfitList>>(
+      this, m_stop,
+      [db, read](const std::atomic<bool>& stop) {
+        return report_read(read(db, stop), kSalesRecords, db);
+      },
+      [this, query, group, typed](ReportRead<ProfitList>& read) {
+        show_profit(query, group, read, typed);
+      });
 }
 
-void ProfitWindow::show_profit(int query, Group group, std::optional<ProfitList>& list) {
+void ProfitWindow::show_profit(int query, Group group, ReportRead<ProfitList>& read,
+                               const Typed& typed) {
   if (--m_reading == 0) unsetCursor();
-  if (!list) return;
-  const bool any = !list->lines.empty();
+  if (!read.list) {
+    // The list and the sums stay as they were, and the text typed comes
+    // back to its box for another query, unless something was typed there
+    // meanwhile.
+    tell_report_failure(m_services.messages, read);
+    if (typed.box && typed.box->text().isEmpty()) typed.box->set_text(typed.text);
+    return;
+  }
+  ProfitList& list = *read.list;
+  const bool any = !list.lines.empty();
   // A query asked for later of the same group has the boxes; one asked for
   // later of any group has the list.
   if (m_last_of[static_cast<std::size_t>(group)] == query) {
     auto& boxes = m_sums[static_cast<std::size_t>(group)];
-    boxes[0]->setText(sum_text(any, list->purchase));
-    boxes[1]->setText(sum_text(any, list->price));
-    boxes[2]->setText(sum_text(any, list->profit));
+    boxes[0]->setText(sum_text(any, list.purchase));
+    boxes[1]->setText(sum_text(any, list.price));
+    boxes[2]->setText(sum_text(any, list.profit));
   }
   if (m_last_query == query)
-    m_model->set_table(std::make_shared<const TextTable>(std::move(list->lines)));
+    m_model->set_table(std::make_shared<const TextTable>(std::move(list.lines)));
   emit profit_shown();
 }
 

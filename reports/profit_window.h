@@ -5,18 +5,22 @@
 //
 // Every query reads on a thread of its own, so that the list of all sales,
 // which the window shows as it opens, never holds the window up; a query
-// asked for while another still reads replaces it in the list.
+// asked for while another still reads replaces it in the list. The list
+// and the sums shown stay until a query's answer replaces them: a query the
+// database did not answer is told, and changes nothing.
 
 #include "report_worker.h"
 #include "sales_reports.h"
 #include "services.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class QDateEdit;
 class QLineEdit;
@@ -35,7 +39,7 @@ class ProfitWindow : public QDialog {
   ~ProfitWindow() override;
 
   // The four queries. The barcode and order queries take their box's text
-  // and empty the box.
+  // and empty the box; the text comes back when the query fails.
   void query_barcode();
   void query_order();
   void query_range();
@@ -54,10 +58,17 @@ class ProfitWindow : public QDialog {
   // date range).
   enum Group { kAllGroup, kSelectionGroup, kGroups };
   using Read = std::function<std::optional<ProfitList>(const DbHandle&, const std::atomic<bool>&)>;
+  using TypedRead = std::optional<ProfitList> (*)(const DbHandle&, std::string_view);
+  // The box a query took its text from, and the text.
+  struct Typed {
+    TextBox* box = nullptr;
+    QString text;
+  };
 
   void create_controls();
-  void run_query(Group group, Read read);
-  void show_profit(int query, Group group, std::optional<ProfitList>& list);
+  void query_typed(TextBox& box, TypedRead read);
+  void run_query(Group group, Read read, const Typed& typed);
+  void show_profit(int query, Group group, ReportRead<ProfitList>& read, const Typed& typed);
   void export_profit();
 
   Services& m_services;

@@ -29,6 +29,9 @@ class Clock;
 struct Services;
 class TextTableModel;
 
+// What a report reads, as a failed read names it ("无法查询销售记录…").
+inline constexpr const char* kSalesRecords = "销售记录";
+
 // The look every report window shares (fonts, figure boxes, picture buttons).
 void apply_report_look(QWidget* window);
 

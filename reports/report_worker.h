@@ -3,6 +3,9 @@
 // the window shows at once and stays usable; its result reaches the window
 // on the window thread, and never a window that was closed meanwhile.
 
+#include "look_up_failure.h"
+#include "message_box.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
@@ -11,6 +14,10 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace kasvel {
 
@@ -39,6 +46,33 @@ void run_report_worker(QObject* window, StopFlag stop,
         Qt::QueuedConnection);
   };
   QThreadPool::globalInstance()->start(std::move(run));
+}
+
+// What a report read on a worker hands its window: the list, or, when the
+// database did not answer, the text that tells it as the till tells a
+// look-up (look_up_failure.h), never an empty list. The text is made on
+// the worker as the read fails: by the time the window has the result,
+// another statement on the shared connection may have replaced the error
+// it tells.
+template <typename List>
+struct ReportRead {
+  std::optional<List> list;
+  std::string failure;  // when there is no list
+};
+
+// Run on the worker right after the read of `what` ("销售记录") on `db`.
+template <typename List>
+ReportRead<List> report_read(std::optional<List> list, std::string_view what, const DbHandle& db) {
+  ReportRead<List> read{std::move(list), {}};
+  if (!read.list) read.failure = look_up_failure_text(what, db);
+  return read;
+}
+
+// Tells the failure of a read, on the window thread, as
+// tell_look_up_failure does.
+template <typename List>
+void tell_report_failure(MessageBox& messages, const ReportRead<List>& read) {
+  messages.tell(read.failure, kNoticeTitle, Icon::Warning);
 }
 
 }  // namespace kasvel

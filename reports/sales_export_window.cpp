@@ -1,12 +1,13 @@
 #include "sales_export_window.h"
 
 #include "clock.h"
-#include "please_wait_window.h"
+#include "look_up_failure.h"
 #include "report_window_parts.h"
 #include "sales_line_lists.h"
 #include "text_table_model.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QDateEdit>
 #include <QTableView>
@@ -58,17 +59,21 @@ SalesExportWindow::SalesExportWindow(Services& services, QWidget* parent)
 }
 
 void SalesExportWindow::load_sales_export_lines() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  std::optional<TextTable> lines = sales_export_lines(
-      m_services.databases.store_db, m_services.databases.lookup_db, m_start_text, m_end_text);
+  const DbHandle sales_db = m_services.databases.store_db;
+  const DbHandle goods_db = m_services.databases.lookup_db;
+  SalesExportLines read = read_waiting(m_services, [&] {
+    return sales_export_lines(sales_db, goods_db, m_start_text, m_end_text);
+  });
   // A failed query leaves the list as it was, and says so: an export now
   // would write the list shown before.
-  if (!lines) {
-    m_services.messages.tell("销售数据没有读取完整，列表没有更新，请重试！", kNoticeTitle,
-                             Icon::Warning);
+  if (!read.lines) {
+    if (read.goods_failed)
+      tell_look_up_failure(m_services.messages, "商品", goods_db);
+    else
+      tell_look_up_failure(m_services.messages, kSalesRecords, sales_db);
     return;
   }
-  m_model->set_table(std::make_shared<const TextTable>(std::move(*lines)));
+  m_model->set_table(std::make_shared<const TextTable>(std::move(*read.lines)));
 }
 
 void SalesExportWindow::export_sales_lines() {

@@ -1,10 +1,12 @@
 #include "sales_list_window.h"
 
+#include "look_up_failure.h"
 #include "numbers.h"
 #include "report_window_parts.h"
 #include "text_table_model.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -84,6 +86,17 @@ void SalesListWindow::show_sales(SalesList list) {
   m_amount->setText(QString::fromStdString(m_amount_text));
   for (std::size_t k = 0; k < kPaymentKindCount; ++k) m_totals[k]->setText(money(list.totals[k]));
   m_model->set_table(std::make_shared<const TextTable>(std::move(list.orders)));
+}
+
+void SalesListWindow::list_sales(
+    const std::function<std::optional<SalesList>(const DbHandle& db)>& read) {
+  const DbHandle db = m_services.databases.store_db;
+  std::optional<SalesList> list = read_waiting(m_services, [&] { return read(db); });
+  if (!list) {
+    tell_look_up_failure(m_services.messages, kSalesRecords, db);
+    return;
+  }
+  show_sales(std::move(*list));
 }
 
 void SalesListWindow::copy_selected_order() const { copy_current_cell(*m_list, kSalesOrderColumn); }

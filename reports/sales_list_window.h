@@ -12,7 +12,9 @@
 #include <QDialog>
 #include <QRect>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,11 @@ class SalesListWindow : public QDialog {
   std::string amount_text() const;
 
  protected:
+  // Reads a list on the window thread, serving the windows while it waits
+  // on the network (read_waiting), and shows it. A read the database did not
+  // answer is told, and the list, the boxes and the labels stay as they
+  // were: no "0 单" made from nothing.
+  void list_sales(const std::function<std::optional<SalesList>(const DbHandle& db)>& read);
   // Exports the four shown columns under their titles.
   void export_sales(ExportNotice notice);
   // The export command: "按钮2" "导出到excel" with the picture button

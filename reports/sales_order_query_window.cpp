@@ -2,12 +2,12 @@
 
 #include "look_up_failure.h"
 #include "order_reprint.h"
-#include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "sales_line_lists.h"
 #include "text_table_model.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QEvent>
 #include <QItemSelectionModel>
@@ -101,18 +101,18 @@ bool SalesOrderQueryWindow::eventFilter(QObject* watched, QEvent* event) {
 void SalesOrderQueryWindow::query_sales_lines() {
   const DbHandle db = m_services.databases.store_db;
   const std::string barcode = m_barcode->text().toStdString();
-  std::optional<TextTable> lines;
-  {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    lines = barcode.empty() ? sales_lines_of_order(db, m_order->text().toStdString())
-                            : sales_lines_of_barcode(db, barcode);
-  }
+  const std::string order = m_order->text().toStdString();
+  // Serving the windows while it waits: on a link that has just died the
+  // till stays drawn, with the notice up, until the link is given up.
+  std::optional<TextTable> lines = read_waiting(m_services, [&] {
+    return barcode.empty() ? sales_lines_of_order(db, order) : sales_lines_of_barcode(db, barcode);
+  });
   if (!lines) {
     // An empty list would read as "no such sale". The lines listed before
     // stay (a receipt may still be printed from them), and so does the text
     // typed, chosen in its box, for another query once the database answers;
     // the box taking the focus empties only the other, empty one.
-    tell_look_up_failure(m_services.messages, "销售记录", db);
+    tell_look_up_failure(m_services.messages, kSalesRecords, db);
     QLineEdit* typed = barcode.empty() ? m_order : m_barcode;
     typed->setFocus();
     typed->selectAll();

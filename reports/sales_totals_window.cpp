@@ -31,13 +31,22 @@ SalesTotalsWindow::~SalesTotalsWindow() { *m_stop = true; }
 
 void SalesTotalsWindow::compute_sales_totals() {
   const DbHandle db = m_services.databases.store_db;
-  run_report_worker<std::optional<SalesList>>(
-      this, m_stop, [db](const std::atomic<bool>& stop) { return all_sales(db, stop); },
-      [this](std::optional<SalesList>& list) {
-        if (!list) return;
-        show_sales(std::move(*list));
-        emit sales_totals_shown();
-      });
+  run_report_worker<ReportRead<SalesList>>(
+      this, m_stop,
+      [db](const std::atomic<bool>& stop) {
+        return report_read(all_sales(db, stop), kSalesRecords, db);
+      },
+      [this](ReportRead<SalesList>& read) { show_sales_totals(read); });
+}
+
+void SalesTotalsWindow::show_sales_totals(ReportRead<SalesList>& read) {
+  // Not "0 单" for a table that could not be read: the boxes stay empty.
+  if (!read.list) {
+    tell_report_failure(m_services.messages, read);
+    return;
+  }
+  show_sales(std::move(*read.list));
+  emit sales_totals_shown();
 }
 
 }  // namespace kasvel

@@ -2,7 +2,7 @@
 // Every order ever sold, one row per order, with the figures of all time.
 // The whole sales table is read on a thread of its own: the window shows at
 // once with an empty list, stays usable, and is filled when the reading
-// ends.
+// ends, or tells that the table could not be read.
 
 #include "report_worker.h"
 #include "sales_list_window.h"
@@ -22,6 +22,7 @@ class SalesTotalsWindow : public SalesListWindow {
 
  private:
   void compute_sales_totals();
+  void show_sales_totals(ReportRead<SalesList>& read);
 
   StopFlag m_stop = make_stop_flag();
 };

@@ -1,7 +1,6 @@
 #include "today_sales_window.h"
 
 #include "clock.h"
-#include "please_wait_window.h"
 #include "report_window_parts.h"
 #include "sales_tickets.h"
 #include "ticket_layout.h"
@@ -57,8 +56,7 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
 }
 
 void TodaySalesWindow::list_todays_sales() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  show_sales(sales_of_day(m_services.databases.store_db, m_day, true));
+  list_sales([this](const DbHandle& db) { return sales_of_day(db, m_day, true); });
 }
 
 void TodaySalesWindow::print_today_sales() {

@@ -106,11 +106,11 @@ std::optional<TextTable> sales_lines_of_order(const DbHandle& db, std::string_vi
   return lines_where(db, " where xsdh7 like " + sql_like_equal(order));
 }
 
-std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
-                             std::string_view start, std::string_view end) {
+SalesExportLines sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
+                                    std::string_view start, std::string_view end) {
   TextTable table(kExportLineColumns);
   DbRows rows = db_query(sales_db, select_lines(sale_days_condition(start, end)));
-  if (!rows) return std::nullopt;
+  if (!rows) return {};
 
   // The barcodes sold, each text once, then their goods in a few statements.
   std::vector<std::string> barcodes;
@@ -124,7 +124,7 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
     rows->seek(0);
   }
   const std::optional<GoodsByBarcode> found_goods = goods_of_barcodes(goods_db, barcodes);
-  if (!found_goods) return std::nullopt;
+  if (!found_goods) return {.lines = std::nullopt, .goods_failed = true};
   const GoodsByBarcode& goods = *found_goods;
 
   std::array<std::string, kExportLineColumns> cells;
@@ -135,7 +135,7 @@ std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHa
     cells[kLineSupplier] = found == goods.end() ? std::string() : found->second.supplier;
     table.add_row(cells);
   });
-  return table;
+  return {.lines = std::move(table)};
 }
 
 }  // namespace kasvel

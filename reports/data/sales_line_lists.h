@@ -56,9 +56,14 @@ std::optional<TextTable> sales_lines_of_order(const DbHandle& db, std::string_vi
 // goods, the no-code sale). The database matches the barcodes, as its
 // collation compares them ("ab12CD " finds "AB12cd"). The lines are read on
 // `sales_db`, the goods on `goods_db`, a few hundred barcodes to a
-// statement, never one statement per line. Nothing when a query failed
-// (the sales, or the goods of any of the barcodes).
-std::optional<TextTable> sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
-                             std::string_view start, std::string_view end);
+// statement, never one statement per line. No lines when a query failed
+// (the sales, or the goods of any of the barcodes), and which connection
+// it failed on, for its error.
+struct SalesExportLines {
+  std::optional<TextTable> lines;
+  bool goods_failed = false;  // the goods' read on `goods_db`, not the sales'
+};
+SalesExportLines sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
+                                    std::string_view start, std::string_view end);
 
 }  // namespace kasvel

@@ -78,7 +78,6 @@ void for_each_row(const DbRows& rows, Take take) {
 // is listed, so the further lines are passed over on their order number
 // alone. A line of which a column cannot be read is left out.
 void take_sales(const DbRows& rows, std::size_t columns, SalesListBuilder& builder) {
-  if (!rows) return;
   const RowFields fields(rows, Columns(kSalesColumns).first(columns));
   std::array<std::string, std::size(kSalesColumns)> cells;
   for_each_row(rows, [&] {
@@ -105,7 +104,6 @@ class ProfitListBuilder {
     m_list.profit = add_to_running_sum(m_list.profit, profit);
   }
   void add_rows(const DbRows& rows) {
-    if (!rows) return;
     const RowFields fields(rows, kProfitColumnNames);
     std::array<std::string, std::size(kProfitColumnNames)> cells;
     for_each_row(rows, [&] {
@@ -119,56 +117,42 @@ class ProfitListBuilder {
   ProfitList m_list;
 };
 
-enum class Pieces { Done, Failed, Stopped };
-
 // Reads the whole table in pieces of consecutive row ids, `select` naming
-// the row id first; each piece's result goes to `take`.
-Pieces read_in_pieces(const DbHandle& db, const std::string& select, const std::atomic<bool>& stop,
-                      const std::function<void(const DbRows&)>& take) {
+// the row id first; each piece's result goes to `take`. False when a piece
+// failed or `stop` was set: the pieces taken are then not the whole table.
+bool read_in_pieces(const DbHandle& db, const std::string& select, const std::atomic<bool>& stop,
+                    const std::function<void(const DbRows&)>& take) {
   long long last = 0;
   for (;;) {
-    if (stop) return Pieces::Stopped;
+    if (stop) return false;
     DbRows rows = db_query(db, select + " where xsdhid7>" + std::to_string(last) + kByRowId +
                                    " limit " + std::to_string(kPieceLines));
-    if (!rows) return Pieces::Failed;
+    if (!rows) return false;
     take(rows);
     const std::uint64_t read = db_row_count(rows);
-    if (read < static_cast<std::uint64_t>(kPieceLines)) return Pieces::Done;
+    if (read < static_cast<std::uint64_t>(kPieceLines)) return true;
     rows->seek(static_cast<std::size_t>(read - 1));
-    if (!db_read_field(rows, kRowId, last)) return Pieces::Failed;
+    if (!db_read_field(rows, kRowId, last)) return false;
   }
 }
 
-// What a whole-table read gives: its list; an empty one when a piece
-// failed (a part of the table would pass for the whole); nothing when it
-// was stopped.
-template <typename Builder>
-auto whole_table_list(Pieces outcome, Builder& builder) -> std::optional<decltype(builder.take())> {
-  using List = decltype(builder.take());
-  switch (outcome) {
-    case Pieces::Done:
-      return builder.take();
-    case Pieces::Failed:
-      return List{};
-    case Pieces::Stopped:
-      break;
-  }
-  return std::nullopt;
-}
-
-SalesList sales_where(const DbHandle& db, const std::string& condition, bool with_id_number) {
+std::optional<SalesList> sales_where(const DbHandle& db, const std::string& condition,
+                                     bool with_id_number) {
   const std::size_t columns =
       with_id_number ? std::size(kSalesColumns) : kSalesColumnsWithoutIdNumber;
+  const DbRows rows =
+      db_query(db, select_of(Columns(kSalesColumns).first(columns), false) + condition + kByRowId);
+  if (!rows) return std::nullopt;
   SalesListBuilder builder;
-  take_sales(
-      db_query(db, select_of(Columns(kSalesColumns).first(columns), false) + condition + kByRowId),
-      columns, builder);
+  take_sales(rows, columns, builder);
   return builder.take();
 }
 
-ProfitList profit_where(const DbHandle& db, const std::string& condition) {
+std::optional<ProfitList> profit_where(const DbHandle& db, const std::string& condition) {
+  const DbRows rows = db_query(db, select_of(kProfitColumnNames, false) + condition + kByRowId);
+  if (!rows) return std::nullopt;
   ProfitListBuilder builder(false);
-  builder.add_rows(db_query(db, select_of(kProfitColumnNames, false) + condition + kByRowId));
+  builder.add_rows(rows);
   return builder.take();
 }
 
@@ -209,21 +193,23 @@ void SalesListBuilder::add_line(std::string_view order, std::string_view amount,
   m_list.amount += value;
 }
 
-SalesList sales_of_day(const DbHandle& db, std::string_view day, bool with_id_number) {
+std::optional<SalesList> sales_of_day(const DbHandle& db, std::string_view day,
+                                      bool with_id_number) {
   return sales_where(db, sale_days_condition(day, day), with_id_number);
 }
 
-SalesList sales_between(const DbHandle& db, std::string_view start, std::string_view end) {
+std::optional<SalesList> sales_between(const DbHandle& db, std::string_view start,
+                                       std::string_view end) {
   return sales_where(db, sale_days_condition(start, end), false);
 }
 
 std::optional<SalesList> all_sales(const DbHandle& db, const std::atomic<bool>& stop) {
   const std::size_t columns = kSalesColumnsWithoutIdNumber;
   SalesListBuilder builder;
-  return whole_table_list(
-      read_in_pieces(db, select_of(Columns(kSalesColumns).first(columns), true), stop,
-                     [&](const DbRows& rows) { take_sales(rows, columns, builder); }),
-      builder);
+  if (!read_in_pieces(db, select_of(Columns(kSalesColumns).first(columns), true), stop,
+                      [&](const DbRows& rows) { take_sales(rows, columns, builder); }))
+    return std::nullopt;
+  return builder.take();
 }
 
 std::string line_profit(std::string_view name, std::string_view subtotal,
@@ -237,23 +223,25 @@ double add_to_running_sum(double sum, std::string_view cell) {
   return text_to_number(number_text(sum + text_to_number(cell)));
 }
 
-ProfitList profit_of_barcode(const DbHandle& db, std::string_view barcode) {
+std::optional<ProfitList> profit_of_barcode(const DbHandle& db, std::string_view barcode) {
   return profit_where(db, " where sptm7 like " + sql_like_equal(barcode));
 }
 
-ProfitList profit_of_order(const DbHandle& db, std::string_view order) {
+std::optional<ProfitList> profit_of_order(const DbHandle& db, std::string_view order) {
   return profit_where(db, " where xsdh7 like " + sql_like_equal(order));
 }
 
-ProfitList profit_between(const DbHandle& db, std::string_view start, std::string_view end) {
+std::optional<ProfitList> profit_between(const DbHandle& db, std::string_view start,
+                                         std::string_view end) {
   return profit_where(db, sale_days_condition(start, end));
 }
 
 std::optional<ProfitList> all_profit(const DbHandle& db, const std::atomic<bool>& stop) {
   ProfitListBuilder builder(true);
-  return whole_table_list(read_in_pieces(db, select_of(kProfitColumnNames, true), stop,
-                                         [&](const DbRows& rows) { builder.add_rows(rows); }),
-                          builder);
+  if (!read_in_pieces(db, select_of(kProfitColumnNames, true), stop,
+                      [&](const DbRows& rows) { builder.add_rows(rows); }))
+    return std::nullopt;
+  return builder.take();
 }
 
 }  // namespace kasvel

@@ -87,22 +87,28 @@ class SalesListBuilder {
   std::string m_last;
 };
 
+// Every list below is nothing when there is no connection or a query
+// failed: an empty list is a day (range, barcode) without sales, never a
+// database that did not answer.
+
 // The orders sold on `day` ("2016-08-11"); `with_id_number` reads the
 // buyer's ID number too. A day is the range from its 00:00:00 up to the
-// next day's, which the index on the sale time serves. Empty when there is
-// no connection or the query failed.
-SalesList sales_of_day(const DbHandle& db, std::string_view day, bool with_id_number = false);
+// next day's, which the index on the sale time serves.
+std::optional<SalesList> sales_of_day(const DbHandle& db, std::string_view day,
+                                      bool with_id_number = false);
 
 // The orders sold from `start` at 00:00:00 to the end of the day `end`, the
 // whole end day included (bounds as range_bound_text writes them). A start
 // after the end gives an empty list.
-SalesList sales_between(const DbHandle& db, std::string_view start, std::string_view end);
+std::optional<SalesList> sales_between(const DbHandle& db, std::string_view start,
+                                       std::string_view end);
 
 // Every order ever sold. The table is read in pieces, so that other users
 // of the connection get their turn in between and no piece holds more than
 // a few thousand lines; the whole run is one consistent list all the same,
-// since sales lines are only ever added. Nothing when `stop` was set
-// meanwhile; empty when there is no connection or a piece failed.
+// since sales lines are only ever added. Nothing also when `stop` was set
+// meanwhile (by a caller that wants no list then), and when a piece failed
+// after others were read: a part of the table would pass for the whole.
 std::optional<SalesList> all_sales(const DbHandle& db, const std::atomic<bool>& stop);
 
 // --- profit -------------------------------------------------------------------
@@ -143,12 +149,14 @@ struct ProfitList {
 
 // The lines of one barcode, or of one order number, matched whole (an
 // empty text matches the lines whose barcode or order number is empty).
-ProfitList profit_of_barcode(const DbHandle& db, std::string_view barcode);
-ProfitList profit_of_order(const DbHandle& db, std::string_view order);
+// Nothing, as every list here, when the read failed.
+std::optional<ProfitList> profit_of_barcode(const DbHandle& db, std::string_view barcode);
+std::optional<ProfitList> profit_of_order(const DbHandle& db, std::string_view order);
 // The lines sold from `start` to the end of the day `end`.
-ProfitList profit_between(const DbHandle& db, std::string_view start, std::string_view end);
+std::optional<ProfitList> profit_between(const DbHandle& db, std::string_view start,
+                                         std::string_view end);
 // Every sales line, the order amount in the taken column; read in pieces as
-// all_sales. Nothing when `stop` was set meanwhile.
+// all_sales, and nothing as it is.
 std::optional<ProfitList> all_profit(const DbHandle& db, const std::atomic<bool>& stop);
 
 }  // namespace kasvel

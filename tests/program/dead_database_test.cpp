@@ -10,10 +10,12 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QThreadPool>
 
 #include <chrono>
 #include <functional>
@@ -65,7 +67,13 @@ std::vector<MainRead> core_reads() { return {}; }
 std::vector<NoRead> core_no_reads() { return {}; }
 
 std::vector<MainRead> checkout_reads() { return {}; }
-std::vector<NoRead> checkout_no_reads() { return {}; }
+std::vector<NoRead> checkout_no_reads() {
+  return {
+      {"PaymentWindow",
+       "takes the payment of the till's sale as the till holds it; its commit is the sale's write"},
+      {"CustomsIdWindow", "keeps the buyer's data typed for the till's sale"},
+  };
+}
 
 std::vector<MainRead> goods_reads() { return {}; }
 std::vector<NoRead> goods_no_reads() { return {}; }
@@ -73,8 +81,34 @@ std::vector<NoRead> goods_no_reads() { return {}; }
 std::vector<MainRead> people_reads() { return {}; }
 std::vector<NoRead> people_no_reads() { return {}; }
 
-std::vector<MainRead> reports_reads() { return {}; }
-std::vector<NoRead> reports_no_reads() { return {}; }
+// Lets the report reads on workers end and hands their results to the
+// windows.
+void finish_report_work(QDialog&) {
+  QThreadPool::globalInstance()->waitForDone();
+  QCoreApplication::sendPostedEvents();
+}
+
+std::vector<MainRead> reports_reads() {
+  return {
+      {"TodaySalesWindow", {}},
+      {"DaySalesWindow", [](QDialog& w) { click(w, "图形按钮1"); }},
+      {"DateRangeSalesWindow", [](QDialog& w) { click(w, "图形按钮1"); }},
+      {"SalesTotalsWindow", finish_report_work},
+      {"ProfitWindow", finish_report_work},
+      {"SalesExportWindow", [](QDialog& w) { click(w, "图形按钮2"); }},
+      {"SalesOrderQueryWindow",
+       [](QDialog& w) {
+         type(w, "编辑框1", "6901");
+         click(w, "按钮1");
+       }},
+  };
+}
+std::vector<NoRead> reports_no_reads() {
+  return {
+      {"WaybillWindow", "places typed texts on a carrier's form; its layouts are files"},
+      {"DeliveryNoteWindow", "shows the till's sale as the till holds it"},
+  };
+}
 
 std::vector<MainRead> online_reads() { return {}; }
 std::vector<NoRead> online_no_reads() { return {}; }

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -139,7 +140,8 @@ TEST_F(SaleDocumentsTest, ExportLinesCarryTheirGoodsFirstRowByIdAndEmptyCellsWit
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.start) + " - " + c.end);
-    auto table = sales_export_lines(tsv.databases.store_db, tsv.databases.lookup_db, c.start, c.end);
+    auto table =
+        sales_export_lines(tsv.databases.store_db, tsv.databases.lookup_db, c.start, c.end).lines;
     ASSERT_TRUE(table);
     std::vector<std::string> got;
     for (std::size_t r = 0; r < table->rows(); ++r)
@@ -151,18 +153,46 @@ TEST_F(SaleDocumentsTest, ExportLinesCarryTheirGoodsFirstRowByIdAndEmptyCellsWit
   }
 }
 
-// The goods of the barcodes could not be read (here: a goods connection to
-// a database without them): no list goes out as if its lines had no goods.
-TEST_F(SaleDocumentsTest, AnExportWhoseGoodsCouldNotBeReadIsRefused) {
+// The sales, or the goods of their barcodes, could not be read (a goods
+// connection to a database without them, a server gone): no list goes out
+// as if its lines had no goods, the read that failed is told, and the list
+// shown before stays.
+TEST_F(SaleDocumentsTest, AnExportWhoseSalesOrGoodsCouldNotBeReadIsToldAndKeepsTheList) {
   add_goods("6901", "饮料", "甲公司");
   add_sales_lines(tdb, {{.order = "A", .time = "2016-08-01 00:00:00", .barcode = "6901"}});
-  tsv.databases.lookup_db.replace(tdb.connect_shop());
-  EXPECT_FALSE(sales_export_lines(tsv.databases.store_db, tsv.databases.lookup_db, "2016-8-1",
-                                  "2016-8-11"));
+  struct Case {
+    const char* what;
+    DbSlot& slot;
+    std::function<DbHandle()> connection;
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"goods not there", tsv.databases.lookup_db, [&] { return tdb.connect_shop(); },
+       "无法查询商品，请稍后重试："},
+      {"sales server gone", tsv.databases.store_db,
+       [&] { return connection_whose_server_is_gone(tdb.store_name()); },
+       "无法查询销售记录，请稍后重试："},
+  };
   SalesExportWindow w(tsv.services);
-  click(w, "图形按钮2");
-  EXPECT_EQ(tsv.messages.last_text(), "销售数据没有读取完整，列表没有更新，请重试！");
-  EXPECT_TRUE(rows(w, {0}).empty());
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.databases.store_db.replace(tdb.connect_store());
+    tsv.databases.lookup_db.replace(tdb.connect_store());
+    click(w, "图形按钮2");
+    ASSERT_EQ(rows(w, {0, 17}), std::vector<std::string>{"A|饮料"});
+
+    const DbHandle failing = c.connection();
+    c.slot.replace(failing);
+    EXPECT_FALSE(sales_export_lines(tsv.databases.store_db, tsv.databases.lookup_db, "2016-8-1",
+                                    "2016-8-11")
+                     .lines);
+    tsv.messages.shown.clear();
+    click(w, "图形按钮2");
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_EQ(tsv.messages.shown[0].text, c.told + db_failure_text(db_last_error(failing)));
+    EXPECT_EQ(tsv.messages.shown[0].icon, Icon::Warning);
+    EXPECT_EQ(rows(w, {0, 17}), std::vector<std::string>{"A|饮料"});
+  }
 }
 
 TEST_F(SaleDocumentsTest, ExportWindowListsNineteenColumnsAndWritesThemUnderTheClocksName) {
@@ -307,6 +337,38 @@ TEST_F(OrderQueryTest, AQueryTheDatabaseDidNotAnswerKeepsTheLinesAndTheTextTyped
     EXPECT_EQ(text(w, c.box).toStdString(), c.typed);
     EXPECT_EQ(child(w, c.box)->selectedText().toStdString(), c.typed);
   }
+}
+
+// The link to the server dies without a word between two queries: while the
+// query waits on it, the windows are served (a timer of the till goes off)
+// with the please-wait notice up, and once the link is given up the cashier
+// is told, the lines and the text typed kept.
+TEST_F(OrderQueryTest, AQueryOnALinkThatJustDiedServesTheWindowsWithTheNoticeUp) {
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  tsv.databases.store_db.replace(db_connect(link.host(), "root", "", tdb.store_name(), link.port()));
+  SalesOrderQueryWindow w(tsv.services, {});
+  child(w, "编辑框2")->setText("O1");
+  click(w, "按钮1");
+  const std::vector<std::string> listed = {"O1|6901", "O1|6902", "O1|6903"};
+  ASSERT_EQ(rows(w, {0, 1}), listed);
+
+  link.stop_forwarding();
+  // The link is given up sooner than its watch would see it dead.
+  using std::chrono::milliseconds;
+  const DbTimeLimit limit(DbTimeLimits{milliseconds(1500), milliseconds(0), milliseconds(300)});
+  bool served = false;
+  QTimer::singleShot(100, [&] { served = true; });
+  const int notices = tsv.please_wait.shows;
+  child(w, "编辑框1")->setText("6902");
+  click(w, "图形按钮1");
+  EXPECT_TRUE(served);
+  EXPECT_GT(tsv.please_wait.shows, notices);
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_TRUE(tsv.messages.shown[0].text.starts_with("无法查询销售记录，请稍后重试："))
+      << tsv.messages.shown[0].text;
+  EXPECT_EQ(rows(w, {0, 1}), listed);
+  EXPECT_EQ(text(w, "编辑框1"), "6902");
 }
 
 TEST_F(OrderQueryTest, ReprintsEveryListedLineUnderTheChosenLinesHeadWithTheTillsPicture) {

@@ -4,12 +4,17 @@
 
 #include "sales_reports.h"
 
+#include "sales_line_lists.h"
 #include "sales_lines.h"
+#include "tcp_forwarder.h"
 #include "test_database.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +22,7 @@ namespace kasvel {
 namespace {
 
 using test::TestDatabase;
+using namespace std::chrono_literals;
 
 class SalesReportsTest : public ::testing::Test {
  protected:
@@ -26,6 +32,12 @@ class SalesReportsTest : public ::testing::Test {
     for (std::size_t i = 0; i < table.rows(); ++i) out.emplace_back(table.cell(i, k));
     return out;
   }
+  // The list of a read that must have been answered.
+  template <typename List>
+  static List answered(std::optional<List> list) {
+    EXPECT_TRUE(list) << "the read failed";
+    return list ? std::move(*list) : List{};
+  }
 
   TestDatabase tdb;
   DbHandle db = tdb.connect_store();
@@ -34,7 +46,7 @@ class SalesReportsTest : public ::testing::Test {
 TEST_F(SalesReportsTest, ADayListsEachOrderOnceByItsFirstLineAndTotalsEveryKind) {
   test::add_sales_lines(tdb, test::day_of_every_kind());
 
-  const SalesList list = sales_of_day(db, "2016-08-11", true);
+  const SalesList list = answered(sales_of_day(db, "2016-08-11", true));
   EXPECT_EQ(column(list.orders, kSalesOrderColumn),
             (std::vector<std::string>{"A", "X", "R", "B", "C", "D", "E", "F", "G"}));
   EXPECT_EQ(column(list.orders, kSalesAmountColumn),
@@ -50,7 +62,7 @@ TEST_F(SalesReportsTest, ADayListsEachOrderOnceByItsFirstLineAndTotalsEveryKind)
   EXPECT_EQ(list.amount, 78);
 
   // Without the ID number asked for, its column stays empty.
-  EXPECT_EQ(sales_of_day(db, "2016-08-11").orders.cell(0, kSalesIdNumberColumn), "");
+  EXPECT_EQ(answered(sales_of_day(db, "2016-08-11")).orders.cell(0, kSalesIdNumberColumn), "");
 }
 
 TEST_F(SalesReportsTest, ARangeRunsFromItsStartDayToTheEndOfItsEndDay) {
@@ -80,9 +92,9 @@ TEST_F(SalesReportsTest, ARangeRunsFromItsStartDayToTheEndOfItsEndDay) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string(c.start) + " .. " + c.end);
-    EXPECT_EQ(column(sales_between(db, c.start, c.end).orders, kSalesOrderColumn), c.orders);
-    EXPECT_EQ(column(profit_between(db, c.start, c.end).lines, kProfitBarcodeColumn).size(),
-              c.orders.size());
+    EXPECT_EQ(column(answered(sales_between(db, c.start, c.end)).orders, kSalesOrderColumn),
+              c.orders);
+    EXPECT_EQ(answered(profit_between(db, c.start, c.end)).lines.rows(), c.orders.size());
   }
 }
 
@@ -118,15 +130,72 @@ TEST_F(SalesReportsTest, AllSalesReadInPiecesMatchTheWholeTable) {
   EXPECT_FALSE(all_profit(db, stop));
 }
 
-TEST_F(SalesReportsTest, WithoutAConnectionEveryListIsEmpty) {
+// A read the database did not answer gives no list: an empty one would
+// read as a day without sales, "0 单" and every total "0 元".
+TEST_F(SalesReportsTest, AReadTheDatabaseDidNotAnswerGivesNoList) {
+  test::add_sales_lines(tdb, test::day_of_every_kind());
+  test::add_profit_lines(tdb);
   const std::atomic<bool> go{false};
-  EXPECT_TRUE(sales_of_day(nullptr, "2016-08-11").orders.empty());
-  EXPECT_TRUE(sales_between(nullptr, "2016-8-1", "2016-8-31").orders.empty());
-  ASSERT_TRUE(all_sales(nullptr, go));
-  EXPECT_TRUE(all_sales(nullptr, go)->orders.empty());
-  EXPECT_TRUE(profit_of_order(nullptr, "A").lines.empty());
-  ASSERT_TRUE(all_profit(nullptr, go));
-  EXPECT_TRUE(all_profit(nullptr, go)->lines.empty());
+  using Read = std::function<bool(const DbHandle&)>;  // true: a list came back
+  struct Case {
+    const char* what;
+    Read read;
+  };
+  const Case kCases[] = {
+      {"a day", [](const DbHandle& d) { return sales_of_day(d, "2016-08-11", true).has_value(); }},
+      {"a range",
+       [](const DbHandle& d) { return sales_between(d, "2016-8-1", "2016-8-31").has_value(); }},
+      {"all sales", [&](const DbHandle& d) { return all_sales(d, go).has_value(); }},
+      {"profit of a barcode",
+       [](const DbHandle& d) { return profit_of_barcode(d, "6901").has_value(); }},
+      {"profit of an order",
+       [](const DbHandle& d) { return profit_of_order(d, "P1").has_value(); }},
+      {"profit of a range",
+       [](const DbHandle& d) { return profit_between(d, "2016-8-1", "2016-8-31").has_value(); }},
+      {"all profit", [&](const DbHandle& d) { return all_profit(d, go).has_value(); }},
+      {"lines of a barcode",
+       [](const DbHandle& d) { return sales_lines_of_barcode(d, "6901").has_value(); }},
+      {"lines of an order",
+       [](const DbHandle& d) { return sales_lines_of_order(d, "P1").has_value(); }},
+      {"lines to export",
+       [](const DbHandle& d) {
+         return sales_export_lines(d, d, "2016-8-1", "2016-8-31").lines.has_value();
+       }},
+  };
+
+  const DbHandle gone = test::connection_whose_server_is_gone(tdb.store_name());
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_TRUE(c.read(db));
+    EXPECT_FALSE(c.read(nullptr));
+    EXPECT_FALSE(c.read(gone));
+  }
+}
+
+// The whole table read in pieces, its link dead after the first piece: the
+// pieces read are not the whole table, and no list comes back.
+TEST_F(SalesReportsTest, AWholeTableReadWhoseLaterPieceFailsGivesNoList) {
+  tdb.exec(
+      "insert into xsdh (xsdh7,ssk7,xssj7,fkfs7,sptm7) select concat('D', seq), 1,"
+      " '2016-08-11 10:00:00', '现金付款', '6901' from seq_1_to_25000");
+  test::TcpForwarder link(test::test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  const DbHandle linked = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(linked);
+  const std::atomic<bool> go{false};
+  const DbTimeLimit quick(DbTimeLimits{500ms, 0ms, 300ms});
+  for (bool profit : {false, true}) {
+    SCOPED_TRACE(profit ? "profit" : "sales");
+    link.resume_forwarding();
+    int trips = 0;
+    linked->set_statement_hook([&] {
+      if (++trips == 2) link.stop_forwarding();
+    });
+    EXPECT_FALSE(profit ? all_profit(linked, go).has_value() : all_sales(linked, go).has_value());
+    EXPECT_GE(trips, 2);
+  }
+  linked->set_statement_hook({});
 }
 
 TEST(SalesReportTexts, TheProfitOfALineIsItsSubtotalLessItsCost) {
@@ -154,7 +223,7 @@ TEST(SalesReportTexts, TheProfitOfALineIsItsSubtotalLessItsCost) {
 
 TEST_F(SalesReportsTest, ProfitListsShowTheirLinesAndAddTheCellsAsTheyStand) {
   test::add_profit_lines(tdb);
-  const ProfitList order = profit_of_order(db, "P1");
+  const ProfitList order = answered(profit_of_order(db, "P1"));
   EXPECT_EQ(column(order.lines, kProfitBarcodeColumn),
             (std::vector<std::string>{"6901", "6902", "6903"}));
   EXPECT_EQ(column(order.lines, kProfitTakenColumn), (std::vector<std::string>{"10", "0", "3"}));
@@ -163,7 +232,7 @@ TEST_F(SalesReportsTest, ProfitListsShowTheirLinesAndAddTheCellsAsTheyStand) {
   EXPECT_EQ(order.price, 11);
   EXPECT_EQ(order.profit, 6);
 
-  const ProfitList barcode = profit_of_barcode(db, "6901");
+  const ProfitList barcode = answered(profit_of_barcode(db, "6901"));
   EXPECT_EQ(column(barcode.lines, kProfitColumn), (std::vector<std::string>{"3", "-2"}));
 
   // All sales show each line's order amount, while the profit stays the
@@ -182,13 +251,13 @@ TEST_F(SalesReportsTest, ABarcodeOrOrderIsMatchedWholeAndTakenAsText) {
        {.order = "AB", .barcode = "6901"},
        {.order = "", .barcode = "x'; delete from xsdh; --"},
        {.order = "C", .barcode = ""}});
-  EXPECT_EQ(profit_of_barcode(db, "69_1").lines.rows(), 1u);
-  EXPECT_EQ(profit_of_order(db, "A%").lines.rows(), 1u);
-  EXPECT_EQ(profit_of_barcode(db, "x'; delete from xsdh; --").lines.rows(), 1u);
+  EXPECT_EQ(answered(profit_of_barcode(db, "69_1")).lines.rows(), 1u);
+  EXPECT_EQ(answered(profit_of_order(db, "A%")).lines.rows(), 1u);
+  EXPECT_EQ(answered(profit_of_barcode(db, "x'; delete from xsdh; --")).lines.rows(), 1u);
   // An empty box looks for the lines without a barcode (order number).
-  EXPECT_EQ(column(profit_of_barcode(db, "").lines, kProfitBarcodeColumn),
+  EXPECT_EQ(column(answered(profit_of_barcode(db, "")).lines, kProfitBarcodeColumn),
             std::vector<std::string>{""});
-  EXPECT_EQ(profit_of_order(db, "").lines.cell(0, kProfitBarcodeColumn),
+  EXPECT_EQ(answered(profit_of_order(db, "")).lines.cell(0, kProfitBarcodeColumn),
             "x'; delete from xsdh; --");
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "4");
 }

@@ -11,6 +11,7 @@
 #include "sales_lines.h"
 #include "sales_totals_window.h"
 #include "shop_settings.h"
+#include "tcp_forwarder.h"
 #include "test_services.h"
 #include "toast_window.h"
 #include "today_sales_window.h"
@@ -32,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +45,7 @@ namespace kasvel {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
 // The value labels of the six payment kinds, in the order cash, Alipay,
@@ -388,14 +392,75 @@ TEST_F(SalesWindowsTest, SalesTotalsFillOnAWorkerAndNeverAClosedWindow) {
   auto* closed = new SalesTotalsWindow(tsv.services);
   delete closed;
   finish_report_work();
+}
 
-  // Without a connection: nothing listed, nothing said.
-  tsv.databases.store_db.replace(nullptr);
-  SalesTotalsWindow w(tsv.services);
-  finish_report_work();
-  EXPECT_EQ(text(w, "编辑框1"), "0 单");
-  EXPECT_EQ(text(w, "编辑框2"), " 元");
-  EXPECT_EQ(totals(w), std::vector<QString>(6, "0 元"));
+// A sales window opened with the database gone, read as it opens (on the
+// window thread, or on a worker): the failure is told, and no "0 单", no
+// amount and no "0 元" stand as the figures of a day without sales.
+TEST_F(SalesWindowsTest, ASalesWindowReadAsItOpensTellsAFailedReadAndShowsNoFigures) {
+  add({{.order = "A", .amount = "30"}});
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<SalesListWindow>()> open;
+  };
+  const Case kCases[] = {
+      {"today", [&] { return std::make_unique<TodaySalesWindow>(tsv.services); }},
+      {"all time", [&] { return std::make_unique<SalesTotalsWindow>(tsv.services); }},
+  };
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    for (const DbHandle& gone : {DbHandle(), connection_whose_server_is_gone(tdb.store_name())}) {
+      tsv.databases.store_db.replace(gone);
+      tsv.messages.shown.clear();
+      const std::unique_ptr<SalesListWindow> w = c.open();
+      finish_report_work();
+      ASSERT_EQ(tsv.messages.shown.size(), 1u);
+      EXPECT_EQ(tsv.messages.shown[0].text,
+                "无法查询销售记录，请稍后重试：" +
+                    (gone ? db_failure_text(db_last_error(gone)) : std::string("数据库未连接")));
+      EXPECT_TRUE(rows(*w).empty());
+      EXPECT_EQ(text(*w, "编辑框1"), "");
+      EXPECT_EQ(text(*w, "编辑框2"), "");
+      EXPECT_EQ(totals(*w), std::vector<QString>(6));
+    }
+  }
+}
+
+// A query the database did not answer keeps what the window showed: the
+// orders, the count, the amount and the totals of the query before.
+TEST_F(SalesWindowsTest, ADayOrRangeQueryTheDatabaseDidNotAnswerKeepsWhatWasShown) {
+  add({{.order = "A", .amount = "30", .time = "2016-08-11 09:00:00"},
+       {.order = "B", .amount = "4", .time = "2016-08-11 10:00:00", .payment = "微信付款"}});
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<SalesListWindow>()> open;
+    const char* other;  // the value label of the other kinds
+  };
+  const Case kCases[] = {
+      {"a day", [&] { return std::make_unique<DaySalesWindow>(tsv.services); }, "透明标签13"},
+      {"a range", [&] { return std::make_unique<DateRangeSalesWindow>(tsv.services); },
+       "透明标签15"},
+  };
+  const std::vector<QString> shown_totals = {"30 元", "0 元", "0 元", "0 元", "4 元", "0 元"};
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.databases.store_db.replace(tdb.connect_store());
+    const std::unique_ptr<SalesListWindow> w = c.open();
+    click(*w, "图形按钮1");
+    ASSERT_EQ(rows(*w, {0}), (std::vector<QString>{"A", "B"}));
+
+    tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+    tsv.messages.shown.clear();
+    click(*w, "图形按钮1");
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_TRUE(tsv.messages.shown[0].text.starts_with("无法查询销售记录，请稍后重试："));
+    EXPECT_EQ(rows(*w, {0}), (std::vector<QString>{"A", "B"}));
+    EXPECT_EQ(text(*w, "编辑框1"), "2 单");
+    EXPECT_EQ(text(*w, "编辑框2"), "34 元");
+    EXPECT_EQ(totals(*w, c.other), shown_totals);
+  }
 }
 
 TEST_F(SalesWindowsTest, ADateRangeIncludesItsWholeEndDay) {
@@ -519,6 +584,47 @@ TEST_F(ProfitWindowTest, ExportsWhatTheListShowsUnderItsSevenTitles) {
   auto* closed = new ProfitWindow(tsv.services);
   delete closed;
   finish_report_work();
+}
+
+// A profit query the database did not answer (read on a worker) is told,
+// and changes nothing: the lines and the sums shown stay, and the text
+// typed comes back to its box.
+TEST_F(ProfitWindowTest, AQueryTheDatabaseDidNotAnswerKeepsTheListTheSumsAndTheTextTyped) {
+  ProfitWindow w(tsv.services);
+  finish_report_work();
+  w.findChild<QLineEdit*>("编辑框5")->setText("P2");
+  click(w, "按钮2");
+  finish_report_work();
+  const std::vector<QString> listed = {"6901|-2"};
+  ASSERT_EQ(rows(w, {0, 6}), listed);
+  const std::vector<QString> all = all_sums(w), selection = selection_sums(w);
+
+  tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  struct Case {
+    const char* what;
+    const char* box;  // typed into, "" for none
+    const char* button;
+  };
+  const Case kCases[] = {
+      {"an order", "编辑框5", "按钮2"},
+      {"a barcode", "编辑框4", "图形按钮1"},
+      {"a date range", "", "图形按钮5"},
+      {"all sales", "", "图形按钮3"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.messages.shown.clear();
+    if (*c.box) w.findChild<QLineEdit*>(c.box)->setText("P1");
+    click(w, c.button);
+    finish_report_work();
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_TRUE(tsv.messages.shown[0].text.starts_with("无法查询销售记录，请稍后重试："))
+        << tsv.messages.shown[0].text;
+    EXPECT_EQ(rows(w, {0, 6}), listed);
+    EXPECT_EQ(all_sums(w), all);
+    EXPECT_EQ(selection_sums(w), selection);
+    if (*c.box) EXPECT_EQ(text(w, c.box), "P1");
+  }
 }
 
 TEST_F(SalesWindowsTest, TheTillsSalesMenuOpensTheReportsForTheAdministratorOnly) {
