@@ -1,5 +1,6 @@
 #include "member_class_window.h"
 
+#include "look_up_failure.h"
 #include "member_rules.h"
 #include "members.h"
 #include "qt_text.h"
@@ -9,6 +10,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -87,18 +89,19 @@ void MemberClassWindow::connect_controls() {
 }
 
 void MemberClassWindow::load_member_class_list() {
-  {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    const auto classes = all_member_classes(m_services.databases.store_db);
-    if (classes) {
-      m_classes->clear();
-      for (const MemberClass& c : classes_as_named(*classes)) {
-        m_classes->addItem(qs(c.name), qs(c.id));
-        m_classes->setItemData(m_classes->count() - 1, qs(c.factor), kFactorRole);
-      }
-      m_classes->setCurrentIndex(-1);
-    }
+  const DbHandle db = m_services.databases.store_db;
+  const auto classes = read_waiting(m_services, [&db] { return all_member_classes(db); });
+  if (!classes) {
+    // The list and the class chosen stay as they were.
+    tell_look_up_failure(m_services.messages, "会员分类", db);
+    return;
   }
+  m_classes->clear();
+  for (const MemberClass& c : classes_as_named(*classes)) {
+    m_classes->addItem(qs(c.name), qs(c.id));
+    m_classes->setItemData(m_classes->count() - 1, qs(c.factor), kFactorRole);
+  }
+  m_classes->setCurrentIndex(-1);
   show_selected_member_class();
 }
 

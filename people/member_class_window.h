@@ -22,7 +22,8 @@ class MemberClassWindow : public QDialog {
  public:
   explicit MemberClassWindow(Services& services, QWidget* parent = nullptr);
 
-  // Fills the class list; no class is chosen afterwards.
+  // Fills the class list; no class is chosen afterwards. A read that fails
+  // is told and leaves the list as it was.
   void load_member_class_list();
   // Shows the row id and factor of the chosen class, as read with the list;
   // with no class chosen both are left as they were.

@@ -3,6 +3,7 @@
 #include "close_blocker.h"
 #include "event_pump.h"
 #include "list_export.h"
+#include "look_up_failure.h"
 #include "member_rules.h"
 #include "please_wait_window.h"
 #include "qt_text.h"
@@ -14,6 +15,7 @@
 #include "till_widgets.h"
 #include "toast_window.h"
 #include "people_window_names.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -35,10 +37,8 @@ constexpr const char* kSearchByName = "姓名查找";
 constexpr const char* kLoading = "正在获取全部会员，请耐心等待......";
 constexpr const char* kNoMemberLoaded = "无数据，请双击左侧会员后再进行操作！";
 
-// The list: a running number, then the member's columns. Each row keeps, as
-// item data, its position in the row ids of this filling (row_id): the
-// texts it shows are never read back.
-constexpr int kRowPositionRole = Qt::UserRole;
+// The list: a running number, then the member's columns. Each row keeps its
+// member's row id as its line key: the texts it shows are never read back.
 struct ListColumn {
   const char* title;
   int width;
@@ -207,16 +207,22 @@ void MemberManagerWindow::connect_controls() {
 
 // --- the list ---------------------------------------------------------------------
 
-void MemberManagerWindow::list_members(MemberRows members) {
-  // A failed query leaves the list as it was.
-  if (!members.ok()) return;
+bool MemberManagerWindow::list_members(const std::function<MemberRows()>& read) {
+  const QString shown = m_progress->text();
+  m_progress->setText(kLoading);
+  // One long statement: the notice shows at once.
+  MemberRows members = read_waiting(m_services, read, PleaseWait::Show::AtOnce);
+  if (!members.ok()) {
+    // The list, its count and the search box stay as they were.
+    m_progress->setText(shown);
+    tell_look_up_failure(m_services.messages, "会员", m_services.databases.store_db);
+    return false;
+  }
   // Rows are made with window messages let through: closing the window now
   // would take the list away under the filling.
   CloseBlocker blocker(*this);
   m_list->clear();
-  m_row_ids.clear();
   const std::size_t total = members.size();
-  m_row_ids.reserve(total);
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(total));
   for (Member m; members.next(m);) {
@@ -226,8 +232,7 @@ void MemberManagerWindow::list_members(MemberRows members) {
     for (int k = kListColumnCount - 1; k > 0; --k) item->setText(k, qs(m.*kListColumns[k].field));
     item->setText(0, QString::number(items.size() + 1));
     item->setCheckState(0, Qt::Unchecked);
-    item->setData(0, kRowPositionRole, qulonglong{m_row_ids.size()});
-    m_row_ids.push_back(m.id);
+    set_line_key(*item, m.id);
     items.push_back(item);
     if (items.size() % kProgressStep == 0) {
       m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
@@ -236,15 +241,12 @@ void MemberManagerWindow::list_members(MemberRows members) {
   }
   m_list->addTopLevelItems(items);
   m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
+  return true;
 }
 
 void MemberManagerWindow::load_member_list() {
-  {
-    // One long statement: the notice shows at once.
-    PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
-    m_progress->setText(kLoading);
-    list_members(all_members(m_services.databases.store_db));
-  }
+  const DbHandle db = m_services.databases.store_db;
+  if (!list_members([&db] { return all_members(db); })) return;
   m_progress->setText("已经获取完成，执行成功！");
   set_loaded_buttons_shown(true);
   m_class->setEnabled(true);
@@ -253,10 +255,10 @@ void MemberManagerWindow::load_member_list() {
 void MemberManagerWindow::search_members() {
   const std::string text = m_search->text_utf8();
   const DbHandle db = m_services.databases.store_db;
-  // A failed search changes nothing.
   const auto by = static_cast<SearchBy>(m_search_kind->currentData().toInt());
-  list_members(by == SearchBy::Card ? members_card_contains(db, text)
-                                    : members_name_contains(db, text));
+  list_members([&] {
+    return by == SearchBy::Card ? members_card_contains(db, text) : members_name_contains(db, text);
+  });
 }
 
 void MemberManagerWindow::tick_all() { set_all_ticks(*m_list, 0, true); }
@@ -269,17 +271,16 @@ void MemberManagerWindow::invert_ticks() { kasvel::invert_ticks(*m_list, 0); }
 
 std::string MemberManagerWindow::loaded_member_id() const { return m_loaded.id; }
 
-std::string MemberManagerWindow::row_id(const QTreeWidgetItem* row) const {
-  bool kept = false;
-  const qulonglong position = row->data(0, kRowPositionRole).toULongLong(&kept);
-  return kept && position < m_row_ids.size() ? m_row_ids[position] : std::string();
-}
-
 void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {
   if (!row) return;
-  const MemberLookup found =
-      find_member_by_id(m_services.databases.store_db, row_id(row));
-  if (found.found == Found::Failed) return;  // no answer: the panel stays as it was
+  const DbHandle db = m_services.databases.store_db;
+  const std::string id = line_key(*row);
+  const MemberLookup found = read_waiting(m_services, [&] { return find_member_by_id(db, id); });
+  if (found.found == Found::Failed) {
+    // No answer: the panel stays as it was.
+    tell_look_up_failure(m_services.messages, "会员", db);
+    return;
+  }
   if (found.found == Found::No) {
     // Deleted meanwhile: a panel left showing another member would save or
     // delete that one.
@@ -294,7 +295,10 @@ void MemberManagerWindow::load_member_for_edit(QTreeWidgetItem* row) {
 }
 
 void MemberManagerWindow::show_member_classes(const std::string& member_class) {
-  const auto classes = all_member_classes(m_services.databases.store_db);
+  const DbHandle db = m_services.databases.store_db;
+  const auto classes = read_waiting(m_services, [&db] { return all_member_classes(db); });
+  // Without the classes the member's own class is still shown, alone.
+  if (!classes) tell_look_up_failure(m_services.messages, "会员分类", db);
   {
     const QSignalBlocker quiet(m_class);
     if (classes) {
@@ -380,7 +384,7 @@ void MemberManagerWindow::delete_loaded_member() {
   }
   if (deleted == RowChange::Done) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
-      if (row_id(m_list->topLevelItem(i)) == id) delete m_list->takeTopLevelItem(i);
+      if (line_key(*m_list->topLevelItem(i)) == id) delete m_list->takeTopLevelItem(i);
     m_services.toast.show("恭喜！删除成功！");
     empty_panel();
     load_member_list();
@@ -396,7 +400,7 @@ void MemberManagerWindow::delete_ticked_members() {
   std::vector<std::string> ids;
   for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
     const QTreeWidgetItem* item = m_list->topLevelItem(i);
-    if (item->checkState(0) == Qt::Checked) ids.push_back(row_id(item));
+    if (item->checkState(0) == Qt::Checked) ids.push_back(line_key(*item));
   }
   if (ids.empty()) {
     m_services.toast.show("请先勾选要删除的会员！");

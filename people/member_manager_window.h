@@ -4,8 +4,8 @@
 // into an edit panel to save or delete; batch delete of the ticked members;
 // export of the list to a workbook and import of members from one.
 //
-// The panel addresses its member by row id, read with the list row that was
-// double-clicked: card numbers repeat, and a look-up by card could load,
+// The panel addresses its member by row id, the line key of the list row
+// that was double-clicked: card numbers repeat, and a look-up by card could load,
 // save or delete another member than the one chosen. Balance and points are
 // shown but never written here: they change through recharges, points
 // adjustments and sales, which a save of values loaded earlier would undo.
@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,13 @@ class MemberManagerWindow : public QDialog {
   void create_controls();
   void create_panel();
   void connect_controls();
-  void list_members(MemberRows members);
+  // Fills the list from the members `read` gives, read while the window is
+  // served; a read that fails is told and leaves the list, its count and
+  // the search box as they were (false).
+  bool list_members(const std::function<MemberRows()>& read);
   void show_member_classes(const std::string& member_class);
   void empty_panel();
   Member panel_member() const;
-  // The row id of the member a list row shows, "" for none.
-  std::string row_id(const QTreeWidgetItem* row) const;
   // The buttons that may act only on a list that has been loaded.
   void set_loaded_buttons_shown(bool shown);
 
@@ -75,8 +77,6 @@ class MemberManagerWindow : public QDialog {
   // id is the row a save or delete goes to. The hidden box "会员ID" only
   // shows that id.
   Member m_loaded;
-  // The row id of each list row, by the position the row keeps.
-  std::vector<std::string> m_row_ids;
 
   QTreeWidget* m_list = nullptr;
   QComboBox* m_search_kind = nullptr;

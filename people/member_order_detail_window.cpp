@@ -1,14 +1,15 @@
 #include "member_order_detail_window.h"
 
+#include "look_up_failure.h"
 #include "member_history_parts.h"
 #include "member_sales.h"
-#include "please_wait_window.h"
 #include "qt_text.h"
 #include "report_list.h"
 #include "services.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QTreeWidget>
 
@@ -31,10 +32,15 @@ MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string
 }
 
 void MemberOrderDetailWindow::load_order_lines() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
+  const DbHandle db = m_services.databases.store_db;
+  const SaleLines lines = read_waiting(m_services, [&] { return order_lines(db, m_order); });
+  if (!lines) {
+    // Not an order without lines: the list and the sums stay as they were.
+    tell_look_up_failure(m_services.messages, "订单", db);
+    return;
+  }
+  const std::vector<SaleLine>& shown = *lines;
   m_list->clear();
-  const SaleLines lines = order_lines(m_services.databases.store_db, m_order);
-  const std::vector<SaleLine> shown = lines.value_or(std::vector<SaleLine>{});
   QList<QTreeWidgetItem*> items;
   int number = 0;
   for (const SaleLine& l : shown)

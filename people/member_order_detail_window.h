@@ -17,7 +17,8 @@ class MemberOrderDetailWindow : public QDialog {
  public:
   MemberOrderDetailWindow(Services& services, std::string order, QWidget* parent = nullptr);
 
-  // Fills the list and the two sums from the order's sales rows.
+  // Fills the list and the two sums from the order's sales rows; a read that
+  // fails is told and leaves them as they were.
   void load_order_lines();
 
  private:

@@ -1,5 +1,6 @@
 #include "member_purchases_window.h"
 
+#include "look_up_failure.h"
 #include "member_history_parts.h"
 #include "people_window_names.h"
 #include "qt_text.h"
@@ -61,14 +62,27 @@ void MemberPurchasesWindow::load_member_consumption() {
   // The global pool: the application waits for its workers before it ends.
   QThreadPool::globalInstance()->start([db, card = m_card, self] {
     OrderHeads orders = member_orders(db, card);
+    // Why it failed, asked here: the window thread may have sent other
+    // statements on the connection by the time the orders arrive.
+    std::string failure = orders ? std::string() : look_up_failure_text("消费记录", db);
     QMetaObject::invokeMethod(
         qApp,
-        [self, orders = std::move(orders)]() mutable {
-          // A failed query shows an empty list, with its total.
-          if (self) self->show_member_orders(orders ? std::move(*orders) : std::vector<OrderHead>{});
+        [self, orders = std::move(orders), failure = std::move(failure)]() mutable {
+          if (!self) return;
+          if (orders)
+            self->show_member_orders(std::move(*orders));
+          else
+            self->tell_orders_unread(failure);
         },
         Qt::QueuedConnection);
   });
+}
+
+void MemberPurchasesWindow::tell_orders_unread(const std::string& failure) {
+  // Not a member who bought nothing: the list and the total stay as they
+  // were.
+  tell_look_up_failure(m_services.messages, failure);
+  emit consumption_shown();
 }
 
 void MemberPurchasesWindow::show_member_orders(std::vector<OrderHead> orders) {

@@ -28,7 +28,9 @@ class MemberPurchasesWindow : public QDialog {
   MemberPurchasesWindow(Services& services, std::string card, QWidget* parent = nullptr);
 
   // Starts reading the orders on a worker thread. It hands them to the
-  // window thread, which shows them unless the window has gone meanwhile.
+  // window thread, which shows them unless the window has gone meanwhile;
+  // a read that failed is told there instead, and what the window shows
+  // stays.
   void load_member_consumption();
   // Shows the orders read, and the total (window thread).
   void show_member_orders(std::vector<OrderHead> orders);
@@ -38,11 +40,13 @@ class MemberPurchasesWindow : public QDialog {
   void open_order(QTreeWidgetItem* item);
 
  signals:
-  // The orders are shown.
+  // The orders are shown, or their failed read told.
   void consumption_shown();
 
  private:
   void create_controls();
+  // Tells why the orders could not be read (window thread).
+  void tell_orders_unread(const std::string& failure);
 
   Services& m_services;
   std::string m_card;

@@ -15,6 +15,7 @@
 #include "till_member.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -205,7 +206,8 @@ Found MemberServiceWindow::search_member() {
     const DbHandle db = m_services.databases.store_db.get();
     // The cashier waits at the till: answered or told within seconds.
     const DbTimeLimit limit(kDbLookUpLimits);
-    const MemberLookup lookup = find_member(db, mode, m_search->text_utf8());
+    const std::string text = m_search->text_utf8();
+    const MemberLookup lookup = read_waiting(m_services, [&] { return find_member(db, mode, text); });
     if (lookup.found == Found::Failed) {
       tell_look_up_failed(db);
       return Found::Failed;
@@ -234,7 +236,8 @@ void MemberServiceWindow::tell_look_up_failed(const DbHandle& db) {
 void MemberServiceWindow::refresh_shown_member() {
   const DbHandle db = m_services.databases.store_db.get();
   const DbTimeLimit limit(kDbLookUpLimits);
-  const MemberLookup found = find_member_by_id(db, m_member.id);
+  const std::string id = m_member.id;
+  const MemberLookup found = read_waiting(m_services, [&] { return find_member_by_id(db, id); });
   if (found.found == Found::Failed) {
     tell_look_up_failed(db);
     return;

@@ -1,5 +1,6 @@
 #include "new_member_window.h"
 
+#include "look_up_failure.h"
 #include "member_class_window.h"
 #include "member_rules.h"
 #include "members.h"
@@ -10,6 +11,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -121,19 +123,22 @@ void NewMemberWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void NewMemberWindow::load_registration_classes() {
+  const DbHandle db = m_services.databases.store_db;
+  const auto classes = read_waiting(m_services, [&db] { return all_member_classes(db); });
+  if (!classes) {
+    // The list and the class chosen stay as they were.
+    tell_look_up_failure(m_services.messages, "会员分类", db);
+    return;
+  }
   {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    const auto classes = all_member_classes(m_services.databases.store_db);
-    if (classes) {
-      // Filled without signals: the discount is shown once, for the class
-      // selected at the end.
-      const QSignalBlocker quiet(m_class);
-      m_class->clear();
-      // Each name keeps its class's factor, so a choice needs no look-up.
-      for (const MemberClass& c : classes_as_named(*classes))
-        m_class->addItem(qs(c.name), qs(c.factor));
-      m_class->setCurrentIndex(m_class->count() > 0 ? 0 : -1);
-    }
+    // Filled without signals: the discount is shown once, for the class
+    // selected at the end.
+    const QSignalBlocker quiet(m_class);
+    m_class->clear();
+    // Each name keeps its class's factor, so a choice needs no look-up.
+    for (const MemberClass& c : classes_as_named(*classes))
+      m_class->addItem(qs(c.name), qs(c.factor));
+    m_class->setCurrentIndex(m_class->count() > 0 ? 0 : -1);
   }
   show_registration_discount();
 }

@@ -1,10 +1,11 @@
 #include "recharge_records_window.h"
 
+#include "look_up_failure.h"
 #include "member_accounts.h"
-#include "please_wait_window.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QHeaderView>
 #include <QTreeWidget>
@@ -61,10 +62,15 @@ RechargeRecordsWindow::RechargeRecordsWindow(Services& services, QWidget* parent
 }
 
 void RechargeRecordsWindow::load_recharge_records() {
-  PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
+  const DbHandle db = m_services.databases.store_db;
+  // The whole log in one statement: the notice shows at once.
+  const auto rows =
+      read_waiting(m_services, [&db] { return member_log(db); }, PleaseWait::Show::AtOnce);
+  if (!rows) {
+    tell_look_up_failure(m_services.messages, "充值记录", db);
+    return;
+  }
   m_list->clear();
-  const auto rows = member_log(m_services.databases.store_db);
-  if (!rows) return;
   QList<QTreeWidgetItem*> items;
   items.reserve(static_cast<qsizetype>(rows->size()));
   for (const MemberLogRow& row : *rows) {

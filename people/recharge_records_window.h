@@ -17,8 +17,8 @@ class RechargeRecordsWindow : public QDialog {
  public:
   explicit RechargeRecordsWindow(Services& services, QWidget* parent = nullptr);
 
-  // Empties the list and fills it from the log; a failed query leaves it
-  // empty.
+  // Fills the list from the log; a read that fails is told and leaves the
+  // list as it was.
   void load_recharge_records();
 
  private:

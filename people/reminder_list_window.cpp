@@ -1,11 +1,12 @@
 #include "reminder_list_window.h"
 
+#include "look_up_failure.h"
 #include "people_window_names.h"
-#include "please_wait_window.h"
 #include "reminder_list.h"
 #include "report_list.h"
 #include "services.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QTreeWidget>
 
@@ -22,9 +23,12 @@ ReminderListWindow::ReminderListWindow(Services& services, QWidget* parent)
 }
 
 void ReminderListWindow::load_reminder_list() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  ReminderList reminders = all_reminders(m_services.databases.store_db);
-  if (!reminders) return;
+  const DbHandle db = m_services.databases.store_db;
+  ReminderList reminders = read_waiting(m_services, [&db] { return all_reminders(db); });
+  if (!reminders) {
+    tell_look_up_failure(m_services.messages, "提醒", db);
+    return;
+  }
   m_shown = std::move(*reminders);
   show_reminders(m_list, m_shown);
 }

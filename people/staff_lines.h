@@ -1,27 +1,24 @@
 #pragma once
 // The lines of the staff lists (the staff list and the salary window): each
-// keeps, as item data, the position of its employee in the rows the window
-// holds, so that what a line shows is never read back.
+// keeps its employee's row id as its line key (set_line_key), so that what a
+// line shows is never read back, and the employee is found again by that id
+// among the rows the window holds.
 
-#include <QTreeWidgetItem>
+#include "staff_accounts.h"
 
-#include <cstddef>
-#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace kasvel {
 
-inline constexpr int kStaffPositionRole = Qt::UserRole;
-
-inline void set_staff_position(QTreeWidgetItem& line, std::size_t position) {
-  line.setData(0, kStaffPositionRole, qulonglong{position});
-}
-
-// The position the line keeps, when it keeps one below `count`.
-inline std::optional<std::size_t> staff_position(const QTreeWidgetItem& line, std::size_t count) {
-  bool kept = false;
-  const qulonglong position = line.data(0, kStaffPositionRole).toULongLong(&kept);
-  if (!kept || position >= count) return std::nullopt;
-  return static_cast<std::size_t>(position);
+// The employee of `staff` with this row id; none for "" or an id that no
+// employee there has.
+inline const StaffMember* employee_with_id(const std::vector<StaffMember>& staff,
+                                           std::string_view id) {
+  if (id.empty()) return nullptr;
+  for (const StaffMember& employee : staff)
+    if (employee.id == id) return &employee;
+  return nullptr;
 }
 
 }  // namespace kasvel

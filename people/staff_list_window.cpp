@@ -1,12 +1,13 @@
 #include "staff_list_window.h"
 
-#include "please_wait_window.h"
+#include "look_up_failure.h"
 #include "qt_text.h"
 #include "services.h"
 #include "staff_edit_window.h"
 #include "staff_form.h"
 #include "staff_lines.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QHeaderView>
 #include <QThread>
@@ -69,20 +70,38 @@ void StaffListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void StaffListWindow::reload_staff_list() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  show_staff(all_staff(m_services.databases.store_db));
+  const DbHandle db = m_services.databases.store_db;
+  const StaffRows rows = read_waiting(m_services, [&db] { return all_staff(db); });
+  if (!rows) {
+    tell_look_up_failure(m_services.messages, "员工", db);
+    return;
+  }
+  show_staff(*rows);
 }
 
 QThread* StaffListWindow::reload_staff_list_in_background() {
-  show_staff(std::nullopt);
-  auto rows = std::make_shared<StaffRows>();
-  QThread* worker = QThread::create([db = DbHandle(m_services.databases.store_db), rows] {
-    *rows = all_staff(db);
+  // The lines go until the rows are read; the employees they showed stay
+  // here, to be shown again should the read fail.
+  m_list->clear();
+  struct Read {
+    StaffRows rows;
+    std::string failure;
+  };
+  auto read = std::make_shared<Read>();
+  QThread* worker = QThread::create([db = DbHandle(m_services.databases.store_db), read] {
+    read->rows = all_staff(db);
+    // Why it failed, asked on the thread whose statement failed.
+    if (!read->rows) read->failure = look_up_failure_text("员工", db);
   });
   // Queued to the window thread, and gone with the window: a window closed
   // meanwhile is never written.
-  connect(worker, &QThread::finished, this, [this, rows] {
-    show_staff(*rows);
+  connect(worker, &QThread::finished, this, [this, read] {
+    if (read->rows) {
+      show_staff(*read->rows);
+    } else {
+      show_staff(std::vector<StaffMember>(m_staff));
+      tell_look_up_failure(m_services.messages, read->failure);
+    }
     emit staff_list_reloaded();
   });
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
@@ -90,24 +109,23 @@ QThread* StaffListWindow::reload_staff_list_in_background() {
   return worker;
 }
 
-void StaffListWindow::show_staff(const StaffRows& rows) {
+void StaffListWindow::show_staff(std::vector<StaffMember> staff) {
   m_list->clear();
-  m_staff = rows.value_or(std::vector<StaffMember>{});
-  for (std::size_t index = 0; index < m_staff.size(); ++index) {
-    const StaffMember& staff = m_staff[index];
+  m_staff = std::move(staff);
+  for (const StaffMember& employee : m_staff) {
     auto* item = new QTreeWidgetItem(m_list);
     for (int i = 0; i < m_list->columnCount(); ++i)
-      if (kStaffColumns[i].member) item->setText(i, qs(staff.*kStaffColumns[i].member));
-    set_staff_position(*item, index);
+      if (kStaffColumns[i].member) item->setText(i, qs(employee.*kStaffColumns[i].member));
+    set_line_key(*item, employee.id);
   }
 }
 
 void StaffListWindow::open_staff_editor() {
   QTreeWidgetItem* item = m_list->currentItem();
   if (!item || !item->isSelected()) return;
-  const auto position = staff_position(*item, m_staff.size());
-  if (!position || m_staff[*position].id.empty()) return;
-  StaffEditWindow editor(m_services, m_staff[*position], this);
+  const StaffMember* chosen = employee_with_id(m_staff, line_key(*item));
+  if (!chosen) return;
+  StaffEditWindow editor(m_services, *chosen, this);
   if (m_services.opener.open_modal(editor) == QDialog::Accepted)
     reload_staff_list_in_background();
 }

@@ -23,12 +23,15 @@ class StaffListWindow : public QDialog {
  public:
   explicit StaffListWindow(Services& services, QWidget* parent = nullptr);
 
-  // Empties the list and fills it from the database (window thread).
+  // Fills the list from the database (window thread); a read that fails is
+  // told and leaves the list as it was.
   void reload_staff_list();
   // The same on a worker thread: the list is emptied now and filled when
-  // the rows have been read. The worker never touches the window; its rows
-  // are handed over on the window thread, and dropped when the window has
-  // gone meanwhile. Returns the worker, for whoever must wait for it.
+  // the rows have been read, or filled again with the employees it showed
+  // when the read failed, which is told. The worker never touches the
+  // window; its rows are handed over on the window thread, and dropped when
+  // the window has gone meanwhile. Returns the worker, for whoever must
+  // wait for it.
   QThread* reload_staff_list_in_background();
   // The list's double click: the selected employee in StaffEditWindow.
   void open_staff_editor();
@@ -41,11 +44,11 @@ class StaffListWindow : public QDialog {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  void show_staff(const StaffRows& rows);
+  void show_staff(std::vector<StaffMember> staff);
 
   Services& m_services;
   QTreeWidget* m_list = nullptr;
-  // The employees of the list's lines, in the same order.
+  // The employees the list shows, each line keyed by its employee's row id.
   std::vector<StaffMember> m_staff;
 };
 

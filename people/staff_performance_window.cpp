@@ -1,6 +1,6 @@
 #include "staff_performance_window.h"
 
-#include "please_wait_window.h"
+#include "look_up_failure.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
 #include "salary_sample_window.h"
@@ -14,6 +14,7 @@
 #include "till_widgets.h"
 #include "toast_window.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QLabel>
 #include <QTreeWidget>
@@ -117,39 +118,53 @@ void StaffPerformanceWindow::show_example() {
 }
 
 void StaffPerformanceWindow::load_performance_staff_list() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  list_staff(all_staff(m_services.databases.store_db).value_or(std::vector<StaffMember>{}));
+  const DbHandle db = m_services.databases.store_db;
+  StaffRows staff = read_waiting(m_services, [&db] { return all_staff(db); });
+  if (!staff) {
+    tell_look_up_failure(m_services.messages, "员工", db);
+    return;
+  }
+  list_staff(std::move(*staff));
 }
 
 void StaffPerformanceWindow::list_staff(std::vector<StaffMember> staff) {
   m_list->clear();
   m_staff = std::move(staff);
-  for (std::size_t index = 0; index < m_staff.size(); ++index) {
+  for (const StaffMember& employee : m_staff) {
     auto* item = new QTreeWidgetItem(m_list);
-    item->setText(0, qs(m_staff[index].id));
-    item->setText(1, qs(m_staff[index].name));
-    set_staff_position(*item, index);
+    item->setText(0, qs(employee.id));
+    item->setText(1, qs(employee.name));
+    set_line_key(*item, employee.id);
   }
 }
 
 void StaffPerformanceWindow::show_staff_salary_basis() {
   QTreeWidgetItem* item = m_list->currentItem();
   if (!item) return;
-  const auto position = staff_position(*item, m_staff.size());
-  if (!position) return;
-  const StaffMember chosen = m_staff[*position];
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  m_id->set_text(chosen.id);
-  m_employee.sheet_name = chosen.name;
-  m_employee.name = chosen.name;
+  const StaffMember* listed = employee_with_id(m_staff, line_key(*item));
+  if (!listed) return;
+  // The employee as stored now: the list may be older than a raise.
+  const DbHandle db = m_services.databases.store_db;
+  const std::string id = listed->id;
+  const StaffLookup read = read_waiting(m_services, [&] { return staff_by_id(db, id); });
+  // Not read, or gone meanwhile: the sheet keeps the employee it was for,
+  // rather than another's name over this one's pay.
+  if (read.found == Found::Failed) {
+    tell_look_up_failure(m_services.messages, "员工", db);
+    return;
+  }
+  if (read.found == Found::No) {
+    m_services.toast.show("该员工已不存在！");
+    return;
+  }
+  const StaffMember& staff = read.staff;
+  m_id->set_text(staff.id);
+  m_employee.sheet_name = listed->name;
+  m_employee.name = listed->name;
+  m_employee.job_number = staff.job_number;
+  m_employee.hire_date = staff.hire_date;
   show_sheet_employee();
-  // A row that cannot be read leaves what the sheet held.
-  const auto staff = staff_by_id(m_services.databases.store_db, chosen.id);
-  if (!staff) return;
-  m_employee.job_number = staff->job_number;
-  m_employee.hire_date = staff->hire_date;
-  show_sheet_employee();
-  m_salary->set_text(staff->salary);
+  m_salary->set_text(staff.salary);
 }
 
 void StaffPerformanceWindow::show_sheet_employee() {

@@ -32,10 +32,12 @@ class StaffPerformanceWindow : public QDialog {
   explicit StaffPerformanceWindow(Services& services, Content content = Content::Staff,
                                   QWidget* parent = nullptr);
 
-  // Fills the list with the id and name of every employee.
+  // Fills the list with the id and name of every employee; a read that
+  // fails is told and leaves the list as it was.
   void load_performance_staff_list();
   // The list's double click: the chosen employee's name, job number, base
-  // salary and hire date; the typed pay items stay.
+  // salary and hire date; the typed pay items stay. When the employee
+  // cannot be read, or is gone, the user is told and the sheet stays.
   void show_staff_salary_basis();
   // "编辑框1" = the sum of the six pay boxes.
   void update_net_pay();
@@ -56,8 +58,8 @@ class StaffPerformanceWindow : public QDialog {
   Services& m_services;
   PrintUnit m_printer;
   QTreeWidget* m_list = nullptr;
-  // The employees of the list's lines; each line keeps its employee's
-  // position here.
+  // The employees of the list's lines; each line keeps its employee's row
+  // id as its line key.
   std::vector<StaffMember> m_staff;
   // The employee the sheet is for (the header's name, name, job number and
   // hire date) as read from the staff table, or the example's: the

@@ -4,7 +4,7 @@ namespace kasvel {
 
 DueReminderDetailWindow::DueReminderDetailWindow(DbSlot& database, MessageBox& messages,
                                                  const Reminder& reminder, QWidget* parent)
-    : ReminderSheet(database, messages, reminder, parent) {
+    : ReminderSheet(database, messages, reminder, {}, parent) {
   setObjectName("DueReminderDetailWindow");
   setWindowTitle(kReminderSheetTitle);
 }

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "due_reminder_detail_window.h"
+#include "look_up_failure.h"
 #include "message_box.h"
 #include "reminder_list.h"
 #include "report_list.h"
@@ -74,9 +75,13 @@ void DueRemindersWindow::show_trouble(const QString& text) {
 
 void DueRemindersWindow::load_due_reminders() {
   if (!connected()) return;
-  ReminderList due = reminders_due_on(m_db.get(), m_day);
+  const DbHandle db = m_db.get();
+  ReminderList due = reminders_due_on(db, m_day);
   if (!due) {
+    // Told as the till tells a failed read, and kept on the window once
+    // the box is gone: the list is not today's.
     show_trouble("读取今天的提醒失败，请检查数据库连接！");
+    tell_look_up_failure(m_services.messages, "提醒", db);
     return;
   }
   m_trouble->hide();

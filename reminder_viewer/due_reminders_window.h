@@ -42,7 +42,8 @@ class DueRemindersWindow : public QWidget {
   explicit DueRemindersWindow(ViewerServices services, QWidget* parent = nullptr);
 
   // Reads the reminders due on the window's day, which "编辑框1" shows;
-  // when that fails the list stays as it was and the window says so.
+  // when that fails the list stays as it was, the user is told why and the
+  // window says so.
   void load_due_reminders();
   // The double click: the sheet of the reminder of that row; beside the
   // rows, a warning.

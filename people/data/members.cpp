@@ -3,6 +3,7 @@
 #include "numbers.h"
 #include "sql_quote.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -193,7 +194,11 @@ CardHolderWithClass find_card_holder_with_class(const DbHandle& db, std::string_
 }
 
 MemberRows::MemberRows(DbRows rows) : m_rows(std::move(rows)) {
-  if (m_rows) m_columns = member_column_indexes(m_rows);
+  if (!m_rows) return;
+  m_columns = member_column_indexes(m_rows);
+  // A column missing from the table is missing from every row: the list
+  // would stop at its first row, as if there were no members.
+  if (std::find(m_columns.begin(), m_columns.end(), -1) != m_columns.end()) m_rows.reset();
 }
 
 bool MemberRows::next(Member& member) {

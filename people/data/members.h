@@ -7,6 +7,7 @@
 // Balances and points are changed only through member_accounts.h.
 
 #include "database.h"
+#include "found.h"
 
 #include <array>
 #include <optional>
@@ -27,8 +28,6 @@ struct Member {
   std::string id_number;     // hysr6
   std::string address;       // lxdz6
 };
-
-enum class Found { Yes, No, Failed };
 
 struct MemberLookup {
   Found found = Found::Failed;
@@ -64,7 +63,7 @@ CardHolderLookup find_card_holder(const DbHandle& db, std::string_view card,
 class MemberRows {
  public:
   explicit MemberRows(DbRows rows);
-  // False when the query failed.
+  // False when the query failed or the table lacks a member column.
   bool ok() const { return m_rows != nullptr; }
   std::size_t size() const { return static_cast<std::size_t>(db_row_count(m_rows)); }
   // The next member; false after the last, or for a row that cannot be read.

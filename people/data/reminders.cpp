@@ -26,8 +26,10 @@ ReminderList reminders_where(const DbHandle& db, const std::string& condition) {
   out.reserve(db_row_count(rows));
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     Reminder r;
-    // A row with a column that cannot be read is not listed.
-    if (read_reminder(rows, r)) out.push_back(std::move(r));
+    // A column that cannot be read is missing from every row: no list,
+    // rather than a day that seems to have no reminders.
+    if (!read_reminder(rows, r)) return std::nullopt;
+    out.push_back(std::move(r));
   }
   remove_repeated_reminders(out);
   return out;

@@ -31,7 +31,7 @@ struct Reminder {
 };
 
 // Reminders in the order of their ids, one per order number; nothing when
-// the query failed (or there is no connection).
+// the query failed (or there is no connection, or the table lacks a column).
 using ReminderList = std::optional<std::vector<Reminder>>;
 
 // Every reminder.

@@ -128,18 +128,29 @@ StaffRows all_staff(const DbHandle& db) {
   out.reserve(db_row_count(rows));
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     StaffMember staff;
-    if (read_staff(rows, staff)) out.push_back(std::move(staff));
+    // A column that cannot be read is missing from every row: a list
+    // without it would pass for a shop without staff.
+    if (!read_staff(rows, staff)) return std::nullopt;
+    out.push_back(std::move(staff));
   }
   return out;
 }
 
-std::optional<StaffMember> staff_by_id(const DbHandle& db, std::string_view id) {
+StaffLookup staff_by_id(const DbHandle& db, std::string_view id) {
+  StaffLookup out;
   const auto row_id = sql_id(id);
-  if (!row_id) return std::nullopt;
+  if (!row_id) {
+    out.found = Found::No;
+    return out;
+  }
   DbRows rows = db_query(db, kSelectStaff + id_condition(*row_id));
-  StaffMember staff;
-  if (!rows || db_row_count(rows) == 0 || !read_staff(rows, staff)) return std::nullopt;
-  return staff;
+  if (!rows) return out;
+  if (db_row_count(rows) == 0) {
+    out.found = Found::No;
+    return out;
+  }
+  out.found = read_staff(rows, out.staff) ? Found::Yes : Found::Failed;
+  return out;
 }
 
 StaffChange register_staff(const DbHandle& db, const StaffMember& staff,

@@ -7,6 +7,7 @@
 // shows it.
 
 #include "database.h"
+#include "found.h"
 #include "session.h"
 
 #include <optional>
@@ -51,11 +52,16 @@ struct StaffMember {
 using StaffRows = std::optional<std::vector<StaffMember>>;
 
 // Every employee in the order of their ids; nothing when the table cannot be
-// read. A row with a column that cannot be read is left out.
+// read (a column missing included).
 StaffRows all_staff(const DbHandle& db);
-// The employee with this row id; nothing for an id text that is no id, a
-// missing row or a failed read.
-std::optional<StaffMember> staff_by_id(const DbHandle& db, std::string_view id);
+
+struct StaffLookup {
+  Found found = Found::Failed;
+  StaffMember staff;  // when found
+};
+// The employee with this row id: No for an id text that is no id or a
+// missing row, Failed when the database did not answer.
+StaffLookup staff_by_id(const DbHandle& db, std::string_view id);
 
 // How a change of the staff table ended. Administrator: the row is the
 // administrator's and stays. RightsRefused: the rights would be the

@@ -1,6 +1,7 @@
 #include "reminder_sheet.h"
 
 #include "database.h"
+#include "look_up_failure.h"
 #include "member_sales.h"
 #include "members.h"
 #include "message_box.h"
@@ -41,8 +42,13 @@ constexpr int kLabelX = 12, kLabelWidth = 92, kBoxX = 104, kBoxWidth = 312, kRow
 }  // namespace
 
 ReminderSheet::ReminderSheet(DbSlot& database, MessageBox& messages, const Reminder& reminder,
-                             QWidget* parent)
-    : QDialog(parent), m_database(database), m_messages(messages), m_reminder(reminder) {
+                             SheetReadRunner run_read, QWidget* parent)
+    : QDialog(parent),
+      m_database(database),
+      m_messages(messages),
+      m_run_read(run_read ? std::move(run_read)
+                          : [](const std::function<void()>& read) { read(); }),
+      m_reminder(reminder) {
   setFixedSize(428, 600);
   setStyleSheet(kStyle);
   create_controls();
@@ -112,24 +118,32 @@ bool ReminderSheet::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void ReminderSheet::show_reminder_order_lines() {
-  const SaleLines lines = order_lines(m_database.get(), m_reminder.order);
-  if (lines) {
-    QString goods = m_goods->toPlainText();
-    for (const SaleLine& l : *lines) goods += qs(l.name + "   商品数量：" + l.quantity + "\n\n");
-    m_goods->setPlainText(goods);
-    if (!lines->empty()) {
-      m_member_name = lines->back().member_name;
-      m_member_card = lines->back().card;
-      m_member_name_box->set_text(m_member_name);
-      m_card->set_text(m_member_card);
-    }
+  const DbHandle db = m_database.get();
+  SaleLines lines;
+  m_run_read([&] { lines = order_lines(db, m_reminder.order); });
+  if (!lines) {
+    // Not an order without goods: what the sheet shows stays.
+    tell_look_up_failure(m_messages, "订单", db);
+    return;
+  }
+  QString goods = m_goods->toPlainText();
+  for (const SaleLine& l : *lines) goods += qs(l.name + "   商品数量：" + l.quantity + "\n\n");
+  m_goods->setPlainText(goods);
+  if (!lines->empty()) {
+    m_member_name = lines->back().member_name;
+    m_member_card = lines->back().card;
+    m_member_name_box->set_text(m_member_name);
+    m_card->set_text(m_member_card);
   }
   show_reminder_member_contact();
 }
 
 void ReminderSheet::show_reminder_member_contact() {
+  const DbHandle db = m_database.get();
+  MemberLookup found;
   // An empty card (a sale without a member) is nobody's.
-  const MemberLookup found = find_member_by_card(m_database.get(), m_member_card);
+  m_run_read([&] { found = find_member_by_card(db, m_member_card); });
+  if (found.found == Found::Failed) tell_look_up_failure(m_messages, "会员", db);
   if (found.found != Found::Yes) return;
   m_phone->set_text(found.member.phone);
   m_address->set_text(found.member.address);

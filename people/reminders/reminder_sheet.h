@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -27,18 +28,25 @@ class TextBox;
 // The title the sheet's caption ends with.
 inline constexpr const char* kReminderSheetTitle = "提醒单详情";
 
+// Runs a read the sheet waits on (`read` reads and keeps what it read). The
+// till's sheet serves its windows meanwhile, with the please-wait notice;
+// none runs it as it is.
+using SheetReadRunner = std::function<void(const std::function<void()>& read)>;
+
 class ReminderSheet : public QDialog {
   Q_OBJECT
 
  public:
   // `database` is read at every statement, so a renewed connection is used.
   ReminderSheet(DbSlot& database, MessageBox& messages, const Reminder& reminder,
-                QWidget* parent = nullptr);
+                SheetReadRunner run_read = {}, QWidget* parent = nullptr);
 
   // The lines of the reminder's order into "编辑框5"; the member's name and
-  // card (of the last line), which "编辑框6" and "编辑框9" show.
+  // card (of the last line), which "编辑框6" and "编辑框9" show. Lines that
+  // cannot be read are told, and nothing of the member is looked up.
   void show_reminder_order_lines();
-  // The phone and address of the member with that card.
+  // The phone and address of the member with that card; a look-up that
+  // fails is told.
   void show_reminder_member_contact();
   // "图形按钮1": locks the reminder when the box is checked and the question
   // is answered Yes; otherwise unlocks it. The sheet stays open.
@@ -59,6 +67,7 @@ class ReminderSheet : public QDialog {
 
   DbSlot& m_database;
   MessageBox& m_messages;
+  SheetReadRunner m_run_read;
   Reminder m_reminder;
   bool m_saving = false;
   TextBox* m_id = nullptr;           // "编辑框4"

@@ -62,7 +62,9 @@ TEST_F(RechargeRecordsWindowTest, ListsTheWholeLogInTheOrderItWasWritten) {
   EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
-TEST_F(RechargeRecordsWindowTest, OpensFromTheRegistryAndStaysEmptyWithoutAConnection) {
+// Without a connection the log is not read: the list stays empty, and the
+// user is told why rather than shown an empty log.
+TEST_F(RechargeRecordsWindowTest, OpensFromTheRegistryAndTellsWhyItIsEmptyWithoutAConnection) {
   add_log_row(1, "8001", "操作事件：会员充值（现金）");
   register_member_windows(tsv.windows, tsv.services);
   int rows = -1;
@@ -75,7 +77,8 @@ TEST_F(RechargeRecordsWindowTest, OpensFromTheRegistryAndStaysEmptyWithoutAConne
   tsv.databases.store_db.replace(nullptr);
   EXPECT_TRUE(tsv.windows.open(people_names::kRechargeRecordsWindow, nullptr));
   EXPECT_EQ(rows, 0);
-  EXPECT_TRUE(tsv.messages.shown.empty());
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_EQ(tsv.messages.shown[0].text, "无法查询充值记录，请稍后重试：数据库未连接");
 }
 
 }  // namespace

@@ -167,7 +167,7 @@ TEST_F(StaffWindowsTest, TheRightsAreStoredWithoutTheBlanksAroundThem) {
     std::unique_ptr<QDialog> w;
     if (c.edit) {
       w = std::make_unique<StaffEditWindow>(
-          tsv.services, *staff_by_id(tsv.databases.store_db, add_staff("张三")));
+          tsv.services, staff_by_id(tsv.databases.store_db, add_staff("张三")).staff);
       w->show();
     } else {
       w = new_staff("小王");
@@ -191,7 +191,7 @@ TEST_F(StaffWindowsTest, TheBoxesBeyondTheWindowsEdgeOnlyShowWhatIsSaved) {
       tdb.exec("update hydl set byxsje1='120.5',bysxjs1='3',bygzts1='2',ljxsje1='900',"
                "ljzzts1='40' where dlid1=" + id);
       w = std::make_unique<StaffEditWindow>(tsv.services,
-                                            *staff_by_id(tsv.databases.store_db, id));
+                                            staff_by_id(tsv.databases.store_db, id).staff);
       w->show();
     } else {
       w = new_staff("小王");

@@ -78,8 +78,33 @@ std::vector<NoRead> checkout_no_reads() {
 std::vector<MainRead> goods_reads() { return {}; }
 std::vector<NoRead> goods_no_reads() { return {}; }
 
-std::vector<MainRead> people_reads() { return {}; }
-std::vector<NoRead> people_no_reads() { return {}; }
+std::vector<MainRead> people_reads() {
+  return {
+      {"MemberClassWindow", nullptr},
+      {"MemberManagerWindow", nullptr},
+      {"MemberServiceWindow",
+       [](QDialog& w) {
+         type(w, "编辑框1", "8001");
+         click(w, "图形按钮15");
+       }},
+      {"NewMemberWindow", nullptr},
+      {"RechargeRecordsWindow", nullptr},
+      {"ReminderListWindow", nullptr},
+      {"StaffListWindow", nullptr},
+      {"StaffPerformanceWindow", nullptr},
+  };
+}
+std::vector<NoRead> people_no_reads() {
+  return {
+      {"MemberImportWindow", "reads a workbook the user picks first, and only stores members"},
+      {"MemberOrderDetailWindow", "made only from the purchase history, for the order chosen there"},
+      {"MemberPointsWindow", "made only over the member window, whose member it changes"},
+      {"MemberPurchasesWindow", "from the till it has no member, and an empty card is nobody's"},
+      {"NewStaffWindow", "a blank form that only stores"},
+      {"ReminderDateWindow", "made only from the payment window; it hands dates to the sale"},
+      {"ReminderDetailWindow", "made only from the reminder list, for the reminder chosen there"},
+  };
+}
 
 // Lets the report reads on workers end and hands their results to the
 // windows.

@@ -134,6 +134,8 @@ TEST_F(DueRemindersTest, AConnectionThatFailsIsSaidNotTakenForAnEmptyDay) {
   }
 }
 
+// A read that fails is told as the till tells one, and the window keeps
+// saying so once the box is gone.
 TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
   const std::string a = remind("2016年8月1日", "2016年8月11日", "A100");
   auto w = open();
@@ -141,6 +143,10 @@ TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
   tdb.exec("rename table tixo to tixo_gone");
   w->load_due_reminders();
   EXPECT_EQ(list_rows(*w).size(), 1u);
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_TRUE(messages.shown[0].text.starts_with("无法查询提醒，请稍后重试："))
+      << messages.shown[0].text;
+  EXPECT_EQ(messages.shown[0].icon, Icon::Warning);
   EXPECT_NE(trouble(*w).find("读取今天的提醒失败"), std::string::npos);
   tdb.exec("rename table tixo_gone to tixo");
   w->load_due_reminders();

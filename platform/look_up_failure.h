@@ -18,5 +18,8 @@ std::string look_up_failure_text(std::string_view what, const DbHandle& db);
 
 // The same as a warning the cashier must acknowledge.
 void tell_look_up_failure(MessageBox& messages, std::string_view what, const DbHandle& db);
+// A text look_up_failure_text made earlier, where the read failed (on a
+// worker, whose connection may have sent other statements since).
+void tell_look_up_failure(MessageBox& messages, const std::string& text);
 
 }  // namespace kasvel

@@ -10,7 +10,11 @@ std::string look_up_failure_text(std::string_view what, const DbHandle& db) {
 }
 
 void tell_look_up_failure(MessageBox& messages, std::string_view what, const DbHandle& db) {
-  messages.tell(look_up_failure_text(what, db), kNoticeTitle, Icon::Warning);
+  tell_look_up_failure(messages, look_up_failure_text(what, db));
+}
+
+void tell_look_up_failure(MessageBox& messages, const std::string& text) {
+  messages.tell(text, kNoticeTitle, Icon::Warning);
 }
 
 }  // namespace kasvel
