@@ -1,5 +1,6 @@
 #include "settings_window.h"
 
+#include "look_up_failure.h"
 #include "numbers.h"
 #include "please_wait_window.h"
 #include "qt_text.h"
@@ -13,6 +14,7 @@
 #include "toast_window.h"
 #include "window_names.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -362,7 +364,6 @@ void SettingsWindow::show_picture(QLabel* preview, const std::string& file) {
 }
 
 void SettingsWindow::load_settings() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
   show_settings_page(1);
   const ShopSettings s = m_services.settings();
   set_shop_title(*this, s, "系统设置");
@@ -398,12 +399,18 @@ void SettingsWindow::load_settings() {
   show_choice(m_ticket_printer, s.ticket_printer());
   show_choice(m_label_printer, s.label_printer());
 
-  // Without the categories the box shows the stored category as text.
-  const auto categories =
-      m_categories ? m_categories(m_services.databases.store_db) : std::nullopt;
-  if (categories) {
-    m_customs_category->clear();
-    for (const std::string& name : *categories) m_customs_category->addItem(qs(name));
+  // Without the categories the box shows the stored category as text; a
+  // read that failed is told, so that an empty list is not taken for a shop
+  // without categories.
+  if (m_categories) {
+    const DbHandle db = m_services.databases.store_db;
+    const auto categories = read_waiting(m_services, [&] { return m_categories(db); });
+    if (categories) {
+      m_customs_category->clear();
+      for (const std::string& name : *categories) m_customs_category->addItem(qs(name));
+    } else {
+      tell_look_up_failure(m_services.messages, "商品分类", db);
+    }
   }
   show_choice(m_customs_category, s.customs_category());
 }

@@ -4,11 +4,13 @@
 #include "event_pump.h"
 #include "export_progress_window.h"
 #include "goods_tables.h"
+#include "look_up_failure.h"
 #include "print_jobs.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -46,9 +48,15 @@ const QString kFailedCaption = QStringLiteral(
     "有%1个条码图片没能写入文件！\n\n请检查软件目录下的文件夹tiaomatel/piliang是否存在、可以写入。");
 const QString kUnreadCaption = QStringLiteral("无法读取商品数据，没有生成条码图片！");
 
-// Every goods row, or none when the store database is not connected or
-// refuses the statement.
-GoodsRows query_goods(Services& services) { return all_goods(services.databases.store_db); }
+// Every goods row, waited for serving the windows; none when the store
+// database is not connected or refuses the statement, which is told: an
+// empty list would read as "no goods".
+GoodsRows query_goods(Services& services) {
+  const DbHandle db = services.databases.store_db;
+  GoodsRows rows = read_waiting(services, [&] { return all_goods(db); });
+  if (!rows) tell_look_up_failure(services.messages, "商品", db);
+  return rows;
+}
 
 int row_count(const GoodsRows& rows) { return rows ? static_cast<int>(rows->size()) : 0; }
 
@@ -166,10 +174,9 @@ void BarcodeExportWindow::show_picture(const QImage& picture) {
 }
 
 void BarcodeExportWindow::list_goods_barcodes() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  m_progress->setValue(0);
   const GoodsRows rows = query_goods(m_services);
   if (!rows) return;
+  m_progress->setValue(0);
   set_bar_maximum(m_progress, row_count(rows));
   m_list->clear();
   for (const GoodsRow& row : *rows) {
@@ -194,10 +201,10 @@ void BarcodeExportWindow::export_all_barcodes() {
     auto progress = std::make_unique<ExportProgressWindow>(this);
     progress->show();
     m_export_button->setEnabled(false);
-    m_progress->setValue(0);
     const GoodsRows rows = query_goods(m_services);
     if (rows) {
       read = true;
+      m_progress->setValue(0);
       const int count = row_count(rows);
       set_bar_maximum(m_progress, count);
       progress->set_maximum(count);

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "goods_form.h"
+#include "look_up_failure.h"
 #include "goods_tables.h"
 #include "message_box.h"
 #include "qt_text.h"
@@ -9,6 +10,7 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QCheckBox>
 #include <QHeaderView>
@@ -66,10 +68,14 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 }
 
 void CategoryWindow::reload_category_list() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
+  const DbHandle db = m_services.databases.store_db;
+  const NamedRows rows = read_waiting(m_services, [&] { return all_categories(db); });
+  if (!rows) {
+    // An empty list would read as "no categories": the rows listed stay.
+    tell_look_up_failure(m_services.messages, "商品分类", db);
+    return;
+  }
   m_list->clear();
-  NamedRows rows = all_categories(m_services.databases.store_db);
-  if (!rows) return;
   for (const NamedRow& row : *rows) {
     auto* item = new QTreeWidgetItem(m_list, {qs(row.id), qs(row.name)});
     set_line_key(*item, row.id);

@@ -1,10 +1,12 @@
 #include "goods_form.h"
 
+#include "look_up_failure.h"
 #include "numbers.h"
 #include "please_wait.h"
 #include "qt_text.h"
 #include "services.h"
 #include "text_box.h"
+#include "window_read.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -274,6 +276,32 @@ void fill_name_box(QComboBox* box, const NamedRows& rows) {
   for (const NamedRow& row : *rows) box->addItem(qs(row.name));
   box->setCurrentIndex(-1);
   box->setEditText({});
+}
+
+std::optional<GoodsEditorRead> read_for_goods_editor(
+    Services& services, const std::function<GoodsRows(const DbHandle&)>& look_up) {
+  const DbHandle db = services.databases.store_db;
+  const char* failed = nullptr;  // what could not be read
+  GoodsEditorRead read = read_waiting(services, [&] {
+    GoodsEditorRead r{std::vector<GoodsRow>(), std::nullopt, std::nullopt};
+    if (look_up && !(r.goods = look_up(db)))
+      failed = "商品";
+    else if (!(r.categories = all_categories(db)))
+      failed = "商品分类";
+    else if (!(r.suppliers = all_suppliers(db)))
+      failed = "供货商";
+    return r;
+  });
+  if (failed) {
+    tell_look_up_failure(services.messages, failed, db);
+    return std::nullopt;
+  }
+  return read;
+}
+
+void fill_goods_name_boxes(const GoodsForm& form, const GoodsEditorRead& read) {
+  fill_name_box(form.category, read.categories);
+  fill_name_box(form.supplier, read.suppliers);
 }
 
 void select_item_by_prefix(QComboBox* box, std::string_view text) {

@@ -10,6 +10,7 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -231,6 +232,23 @@ void show_while_held(QAbstractButton* peek, QLineEdit* box);
 // emptied first; when the names could not be read, the box keeps its items
 // and text.
 void fill_name_box(QComboBox* box, const NamedRows& rows);
+
+// What a goods editor shows a goods row with: the goods `look_up` found (an
+// empty list without a look-up) and the category and supplier names its
+// lists offer, each read answered.
+struct GoodsEditorRead {
+  GoodsRows goods;
+  NamedRows categories;
+  NamedRows suppliers;
+};
+// Reads them on the store connection in one wait that serves the windows
+// (read_waiting). A read that failed is told ("无法查询商品…") and the
+// reads after it are not sent; the result is then nothing, and the editor
+// keeps what it showed.
+std::optional<GoodsEditorRead> read_for_goods_editor(
+    Services& services, const std::function<GoodsRows(const DbHandle&)>& look_up = {});
+// Refills the form's category and supplier lists from a read that answered.
+void fill_goods_name_boxes(const GoodsForm& form, const GoodsEditorRead& read);
 
 // Selects the first item whose text begins with `text`, letters compared
 // without case; with none, the box shows no item and an empty text.

@@ -5,12 +5,14 @@
 #include "goods_form.h"
 #include "goods_window_names.h"
 #include "label_template_window.h"
+#include "look_up_failure.h"
 #include "qr_image.h"
 #include "qt_text.h"
 #include "services.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QCheckBox>
 #include <QEventLoop>
@@ -224,9 +226,17 @@ DbHandle LabelPrintWindow::source_db(LabelSource from) const {
 
 // --- the list ----------------------------------------------------------------------
 
-void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
-  // No connection or a failed statement leaves the list as it was.
-  if (!rows) return;
+bool LabelPrintWindow::list_label_goods(
+    const std::function<LabelGoodsRows(const DbHandle&, LabelSource)>& read) {
+  const LabelSource from = source();
+  const DbHandle db = source_db(from);
+  const LabelGoodsRows rows = read_waiting(m_services, [&] { return read(db, from); });
+  if (!rows) {
+    // An empty list would read as "no goods": the rows listed stay, and so
+    // does the code typed.
+    tell_look_up_failure(m_services.messages, "商品", db);
+    return false;
+  }
   m_list->clear();
   for (const LabelGoods& goods : *rows) {
     auto* item = new QTreeWidgetItem(m_list);
@@ -239,22 +249,18 @@ void LabelPrintWindow::list_label_goods(const LabelGoodsRows& rows) {
     item->setText(kSalePriceColumn, qs(goods.sale_price));
     item->setCheckState(kGoodsIdColumn, Qt::Unchecked);
   }
+  m_search->set_text(QString());
+  return true;
 }
 
-void LabelPrintWindow::fill_label_list() {
-  {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    const LabelSource from = source();
-    list_label_goods(all_label_goods(source_db(from), from));
-  }
-  m_search->set_text(QString());
-}
+bool LabelPrintWindow::fill_label_list() { return list_label_goods(all_label_goods); }
 
 void LabelPrintWindow::search_label_goods() {
-  const LabelSource from = source();
   // The code is matched whole: a quote, % or _ in it matches only itself.
-  list_label_goods(label_goods_by_code(source_db(from), from, m_search->text_utf8()));
-  m_search->set_text(QString());
+  const std::string code = m_search->text_utf8();
+  list_label_goods([&](const DbHandle& db, LabelSource from) {
+    return label_goods_by_code(db, from, code);
+  });
 }
 
 void LabelPrintWindow::source_toggled(QCheckBox* changed) {
@@ -264,7 +270,12 @@ void LabelPrintWindow::source_toggled(QCheckBox* changed) {
     const QSignalBlocker block(other);
     other->setChecked(!changed->isChecked());
   }
-  fill_label_list();
+  if (fill_label_list()) return;
+  // The list still shows the goods of the source ticked before, and a label
+  // is printed from the ticked source by the row's id: tick that one again.
+  const QSignalBlocker block_changed(changed), block_other(other);
+  changed->setChecked(!changed->isChecked());
+  other->setChecked(!changed->isChecked());
 }
 
 void LabelPrintWindow::auto_qr_toggled() { m_qr_button->setVisible(!m_auto_qr->isChecked()); }

@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QImage>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -42,8 +43,9 @@ class LabelPrintWindow : public QDialog {
   LabelSource source() const;
   LabelSize label_size() const;
 
-  // Fills the list with the goods of the ticked source.
-  void fill_label_list();
+  // Fills the list with the goods of the ticked source; false (told, the
+  // list as it was) when they could not be read.
+  bool fill_label_list();
   // The search button: the goods whose code is the search text.
   void search_label_goods();
   // The print button: a full label for every ticked row.
@@ -70,7 +72,10 @@ class LabelPrintWindow : public QDialog {
 
   void source_toggled(QCheckBox* ticked_box);
   void auto_qr_toggled();
-  void list_label_goods(const LabelGoodsRows& rows);
+  // Lists the goods `read` reads from the ticked source, and empties the
+  // search box; false (told, the list and the box as they were) when the
+  // read failed.
+  bool list_label_goods(const std::function<LabelGoodsRows(const DbHandle&, LabelSource)>& read);
 
   // Runs the labels of every ticked row on the template; tells the cashier
   // "打印完毕！" only when every label went to the printer.

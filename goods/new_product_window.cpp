@@ -4,6 +4,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "goods_tables.h"
+#include "look_up_failure.h"
 #include "till_widgets.h"
 #include "pinyin.h"
 #include "reentry_guard.h"
@@ -13,6 +14,7 @@
 #include "texts.h"
 #include "window_opener.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -133,16 +135,24 @@ void NewProductWindow::update_pinyin_code() {
 }
 
 void NewProductWindow::reload_goods_category_box() {
-  fill_name_box(m_category, all_categories(m_services.databases.store_db));
-  reload_goods_supplier_box();
+  if (const auto read = read_for_goods_editor(m_services))
+    fill_goods_name_boxes(goods_form(), *read);
 }
 
 void NewProductWindow::reload_goods_supplier_box() {
-  fill_name_box(m_supplier, all_suppliers(m_services.databases.store_db));
+  const DbHandle db = m_services.databases.store_db;
+  const NamedRows suppliers = read_waiting(m_services, [&] { return all_suppliers(db); });
+  if (!suppliers) tell_look_up_failure(m_services.messages, "供货商", db);
+  fill_name_box(m_supplier, suppliers);
 }
 
 void NewProductWindow::generate_goods_code() {
-  m_boxes.barcode->set_text(unused_goods_code(m_services.databases.store_db));
+  const DbHandle db = m_services.databases.store_db;
+  const auto code = read_waiting(m_services, [&] { return unused_goods_code(db); });
+  // A code nobody could check may be another goods' barcode: the box keeps
+  // what it holds.
+  if (!code) tell_look_up_failure(m_services.messages, "商品", db);
+  else m_boxes.barcode->set_text(*code);
 }
 
 void NewProductWindow::open_category_window() {

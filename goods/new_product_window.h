@@ -21,11 +21,12 @@ class NewProductWindow : public QDialog {
   explicit NewProductWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so other windows and tests reach them).
-  // Refills the category box, then the supplier box (also when the
-  // categories could not be read).
+  // Refill the category and supplier boxes, or the supplier box alone; a
+  // read that failed is told and leaves the boxes as they were.
   void reload_goods_category_box();
   void reload_goods_supplier_box();
-  // Fills the barcode box with a code no goods row carries yet.
+  // Fills the barcode box with a code no goods row carries yet; when that
+  // cannot be told, it is told and the box keeps what it holds.
   void generate_goods_code();
   void save_new_goods();
   void open_category_window();

@@ -111,51 +111,48 @@ void ProductEditWindow::enable_stock_buttons() {
 
 void ProductEditWindow::load_goods_by_barcode() {
   // The barcode is matched whole: % and _ in it match only themselves.
-  load_goods(goods_by_barcode(m_services.databases.store_db, m_form.boxes.barcode->text_utf8()));
+  const std::string barcode = m_form.boxes.barcode->text_utf8();
+  load_goods([&](const DbHandle& db) { return goods_by_barcode(db, barcode); });
 }
 
 void ProductEditWindow::reload_loaded_goods() {
-  load_goods(goods_by_id(m_services.databases.store_db, m_loaded.id));
+  const std::string id = m_loaded.id;
+  load_goods([&](const DbHandle& db) { return goods_by_id(db, id); });
 }
 
-void ProductEditWindow::load_goods(const GoodsRows& rows) {
+void ProductEditWindow::load_goods(const std::function<GoodsRows(const DbHandle&)>& look_up) {
+  const std::optional<GoodsEditorRead> read = read_for_goods_editor(m_services, look_up);
+  // No answer from the database (told): the boxes, the lists and the
+  // picture stay as they were, and so does the goods a save goes to.
+  if (!read) return;
   Code128Drawer drawer;
   drawer.fill_code128_tables();
-  {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    const bool found = rows && !rows->empty();
-    if (rows) m_loaded = found ? rows->front() : GoodsRow();
-    fill_name_box(m_form.category, all_categories(m_services.databases.store_db));
-    fill_name_box(m_form.supplier, all_suppliers(m_services.databases.store_db));
-    if (found) {
-      // The barcode box gets the stored code too (the look-up ignores
-      // letter case): a save must not change the code unasked.
-      show_goods_form(goods_form(), m_loaded);
-    } else if (rows) {
-      // No goods has the typed barcode: boxes left showing the goods loaded
-      // before would let a save or a stock move change those.
-      empty_goods_form(goods_form(), true);
-      m_form.flags->reset();
-    } else {
-      // No answer from the database: the boxes stay, the lists show the
-      // names of the goods loaded before again.
-      select_item_by_name(m_form.category, m_loaded.category);
-      select_item_by_name(m_form.supplier, m_loaded.supplier);
-    }
-    enable_stock_buttons();
-
-    const std::string code = m_form.boxes.barcode->text_utf8();
-    const QImage picture = drawer.make_barcode_picture(code);
-    const QImage scaled = scale_picture(picture, m_picture->width(), m_picture->height());
-    if (scaled.isNull()) m_picture->clear();
-    else m_picture->setPixmap(QPixmap::fromImage(scaled));
-    // The file name comes from data anyone could have typed: a code that is
-    // not a plain file name gets no file. The folder is not created, and a
-    // file that cannot be written is not reported.
-    if (!picture.isNull() && is_safe_file_name(code))
-      write_picture_file(m_services.session.run_dir / "tiaomatel", code + ".jpg",
-                         picture_bytes(picture));
+  const bool found = !read->goods->empty();
+  m_loaded = found ? read->goods->front() : GoodsRow();
+  fill_goods_name_boxes(goods_form(), *read);
+  if (found) {
+    // The barcode box gets the stored code too (the look-up ignores
+    // letter case): a save must not change the code unasked.
+    show_goods_form(goods_form(), m_loaded);
+  } else {
+    // No goods has the typed barcode: boxes left showing the goods loaded
+    // before would let a save or a stock move change those.
+    empty_goods_form(goods_form(), true);
+    m_form.flags->reset();
   }
+  enable_stock_buttons();
+
+  const std::string code = m_form.boxes.barcode->text_utf8();
+  const QImage picture = drawer.make_barcode_picture(code);
+  const QImage scaled = scale_picture(picture, m_picture->width(), m_picture->height());
+  if (scaled.isNull()) m_picture->clear();
+  else m_picture->setPixmap(QPixmap::fromImage(scaled));
+  // The file name comes from data anyone could have typed: a code that is
+  // not a plain file name gets no file. The folder is not created, and a
+  // file that cannot be written is not reported.
+  if (!picture.isNull() && is_safe_file_name(code))
+    write_picture_file(m_services.session.run_dir / "tiaomatel", code + ".jpg",
+                       picture_bytes(picture));
   drawer.close_barcode_canvas();
 }
 

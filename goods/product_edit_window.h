@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QComboBox;
@@ -47,8 +48,8 @@ class ProductEditWindow : public QDialog {
   void create_controls();
   void connect_controls();
   // Shows the outcome of a look-up: the goods, or empty boxes when there was
-  // none; a look-up that failed leaves the boxes as they were.
-  void load_goods(const GoodsRows& rows);
+  // none; a look-up that failed is told and leaves the boxes as they were.
+  void load_goods(const std::function<GoodsRows(const DbHandle&)>& look_up);
   void reload_loaded_goods();
   void show_barcode_picture();
   void enable_stock_buttons();

@@ -3,10 +3,12 @@
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "list_export.h"
+#include "look_up_failure.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
 #include "shop_settings.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -77,18 +79,20 @@ void ProductExportWindow::create_controls() {
 }
 
 void ProductExportWindow::fill_goods_export_list() {
-  {
-    PleaseWait wait(m_services.please_wait, m_services.databases);
-    // A failed query leaves the list as it was.
-    if (const GoodsRows goods = all_goods(m_services.databases.store_db)) {
-      m_list->clear();
-      for (const GoodsRow& row : *goods) {
-        auto* item = new QTreeWidgetItem(m_list);
-        const std::vector<std::string> cells = goods_cells(row);
-        for (int k = 0; k < kGoodsSheetColumns; ++k)
-          item->setText(k, qs(cells[static_cast<std::size_t>(k)]));
-      }
-    }
+  const DbHandle db = m_services.databases.store_db;
+  const GoodsRows goods = read_waiting(m_services, [&] { return all_goods(db); });
+  if (!goods) {
+    // The list stays as it was and cannot be exported: a workbook of it
+    // would pass for the goods stored.
+    tell_look_up_failure(m_services.messages, "商品", db);
+    return;
+  }
+  m_list->clear();
+  for (const GoodsRow& row : *goods) {
+    auto* item = new QTreeWidgetItem(m_list);
+    const std::vector<std::string> cells = goods_cells(row);
+    for (int k = 0; k < kGoodsSheetColumns; ++k)
+      item->setText(k, qs(cells[static_cast<std::size_t>(k)]));
   }
   m_export_button->setEnabled(true);
   m_export_picture_button->setEnabled(true);

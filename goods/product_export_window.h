@@ -18,7 +18,8 @@ class ProductExportWindow : public QDialog {
   explicit ProductExportWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so tests reach them).
-  // Lists every goods row; the export controls work once it has run.
+  // Lists every goods row; the export controls work once the goods are
+  // listed. A read that failed is told and leaves the list as it was.
   void fill_goods_export_list();
   // Writes the listed goods under the export titles into a workbook the
   // user names, opens it and closes the window. When the file cannot be

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "goods_form.h"
+#include "look_up_failure.h"
 #include "message_box.h"
 #include "till_widgets.h"
 #include "qt_text.h"
@@ -9,6 +10,7 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -154,39 +156,47 @@ void ProductManagerWindow::set_list_row(QTreeWidgetItem* item, const GoodsRow& r
   item->setText(kStatusColumn, qs(row.status));
 }
 
-void ProductManagerWindow::list_goods(const GoodsRows& rows) {
-  // A query that failed leaves the list as it was.
-  if (!rows) return;
+bool ProductManagerWindow::list_goods(const std::function<GoodsRows(const DbHandle&)>& read) {
+  const DbHandle db = m_services.databases.store_db;
+  const GoodsRows rows = read_waiting(m_services, [&] { return read(db); });
+  if (!rows) {
+    // An empty list would read as "no goods": the rows listed stay.
+    tell_look_up_failure(m_services.messages, "商品", db);
+    return false;
+  }
   m_list->clear();
   for (const GoodsRow& row : *rows) {
     auto* item = new QTreeWidgetItem(m_list);
     set_list_row(item, row);
     item->setCheckState(kIdColumn, Qt::Unchecked);
   }
+  return true;
 }
 
-void ProductManagerWindow::fill_goods_list() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
+bool ProductManagerWindow::fill_goods_list() {
   // No button of the window may start work on a half-filled list.
   QPushButton* const buttons[] = {m_search_picture, m_save,     m_delete,
                                   m_increase,       m_decrease, m_form.peek};
   for (QPushButton* b : buttons) b->hide();
-  list_goods(all_goods(m_services.databases.store_db));
+  const bool listed = list_goods(all_goods);
   for (QPushButton* b : buttons) b->show();
+  return listed;
 }
 
 void ProductManagerWindow::search_goods() {
   const std::string text = m_search->text_utf8();
+  bool listed = false;
   if (text.empty()) {
     // An empty search lists all goods, whichever kind is chosen.
-    fill_goods_list();
+    listed = fill_goods_list();
   } else if (m_search_kind->currentData().toInt() == static_cast<int>(SearchKind::Name)) {
-    list_goods(goods_name_contains(m_services.databases.store_db, text));
+    listed = list_goods([&](const DbHandle& db) { return goods_name_contains(db, text); });
   } else {
     // A barcode is matched whole: % and _ in it match only themselves.
-    list_goods(goods_by_barcode(m_services.databases.store_db, text));
+    listed = list_goods([&](const DbHandle& db) { return goods_by_barcode(db, text); });
   }
-  empty_search_box();
+  // A search that could not be run keeps its words for another try.
+  if (listed) empty_search_box();
 }
 
 // --- drag-ticking ------------------------------------------------------------------
@@ -273,20 +283,22 @@ void ProductManagerWindow::show_selected_goods() {
 }
 
 void ProductManagerWindow::show_goods(std::string id) {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  const GoodsRows rows = goods_by_id(m_services.databases.store_db, id);
-  fill_name_box(m_form.category, all_categories(m_services.databases.store_db));
-  fill_name_box(m_form.supplier, all_suppliers(m_services.databases.store_db));
-  if (rows && !rows->empty()) {
-    m_loaded = rows->front();
+  const std::optional<GoodsEditorRead> read =
+      read_for_goods_editor(m_services, [&](const DbHandle& db) { return goods_by_id(db, id); });
+  // No answer (told): the panel stays with the goods it shows, which are
+  // the goods a save, a delete or a stock move goes to.
+  if (!read) return;
+  fill_goods_name_boxes(goods_form(), *read);
+  if (!read->goods->empty()) {
+    m_loaded = read->goods->front();
     show_goods_form(goods_form(), m_loaded);
     // The list row shows what is stored now.
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
       if (line_key(*m_list->topLevelItem(i)) == m_loaded.id)
         set_list_row(m_list->topLevelItem(i), m_loaded);
   } else {
-    // No such goods (deleted meanwhile, no row chosen) or no answer: a panel
-    // left showing other goods would save or delete those.
+    // No such goods (deleted meanwhile, no row chosen): a panel left
+    // showing other goods would save or delete those.
     empty_panel();
   }
   empty_search_box();

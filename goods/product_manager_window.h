@@ -13,6 +13,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -32,7 +33,9 @@ class ProductManagerWindow : public QDialog {
   explicit ProductManagerWindow(Services& services, QWidget* parent = nullptr);
 
   // Handlers (public so tests reach them).
-  void fill_goods_list();
+  // Lists every goods row; false (told, the list as it was) when the read
+  // failed.
+  bool fill_goods_list();
   // Shows the goods of the chosen list row in the panel, looked up by id.
   void show_selected_goods();
   void search_goods();
@@ -51,7 +54,9 @@ class ProductManagerWindow : public QDialog {
   void create_panel();
   void connect_controls();
 
-  void list_goods(const GoodsRows& rows);
+  // Lists the goods `read` reads on the store connection; false (told, the
+  // list as it was) when the read failed.
+  bool list_goods(const std::function<GoodsRows(const DbHandle&)>& read);
   void set_list_row(QTreeWidgetItem* item, const GoodsRow& row);
   // Takes the id by value: it is often the loaded row's own, which the
   // look-up replaces.

@@ -2,11 +2,13 @@
 
 #include "database.h"
 #include "goods_form.h"
+#include "look_up_failure.h"
 #include "qt_text.h"
 #include "shop_settings.h"
 #include "stock_records.h"
 #include "text_box.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -63,18 +65,24 @@ StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
 }
 
 void StockRecordsWindow::query_stock_records() {
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  m_list->clear();
   const std::string barcode = m_barcode->text_utf8();
+  const std::string number = m_number->text_utf8();
   const DbHandle db = m_services.databases.store_db;
-  StockRecords records = barcode.empty() ? stock_records_by_number(db, m_number->text_utf8())
-                                         : stock_records_by_barcode(db, barcode);
-  if (records) {
-    for (const StockRecord& r : *records)
-      new QTreeWidgetItem(m_list, {qs(r.barcode), qs(r.name), qs(r.purchase_price),
-                                   qs(r.sale_price), qs(r.quantity), qs(r.status),
-                                   qs(r.time), qs(r.operator_name), qs(r.number)});
+  const StockRecords records = read_waiting(m_services, [&] {
+    return barcode.empty() ? stock_records_by_number(db, number)
+                           : stock_records_by_barcode(db, barcode);
+  });
+  if (!records) {
+    // An empty list would read as "no records": the records listed stay,
+    // and so does what was typed.
+    tell_look_up_failure(m_services.messages, "库存记录", db);
+    return;
   }
+  m_list->clear();
+  for (const StockRecord& r : *records)
+    new QTreeWidgetItem(m_list, {qs(r.barcode), qs(r.name), qs(r.purchase_price),
+                                 qs(r.sale_price), qs(r.quantity), qs(r.status), qs(r.time),
+                                 qs(r.operator_name), qs(r.number)});
   m_barcode->set_text(QString());
   m_number->set_text(QString());
   m_barcode->setFocus();

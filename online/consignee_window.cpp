@@ -1,10 +1,12 @@
 #include "consignee_window.h"
 
+#include "look_up_failure.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "web_user_order.h"
+#include "window_read.h"
 
 #include <QComboBox>
 
@@ -102,15 +104,33 @@ void ConsigneeWindow::fill_consignee_window() {
   // The buyer the order holds: by id when it has one (a name may be
   // shared). No name, no user: an empty name would find a user stored
   // without one.
-  if (!name.empty() || !id.empty())
-    if (const WebUserLookup found = id.empty() ? web_user_named(db, name) : web_user_with_id(db, id);
-        found && *found) {
-      m_user = **found;
-      m_user_id->setText(QString::fromStdString(m_user->id));
-      m_email->setText(QString::fromStdString(m_user->email));
-      m_tel->set_text(m_user->name);
-    }
-  show_regions(*m_province, shop_provinces(db));
+  const WebUserLookup found = read_waiting(m_services, [&]() -> WebUserLookup {
+    if (name.empty() && id.empty()) return std::optional<WebUser>();
+    return id.empty() ? web_user_named(db, name) : web_user_with_id(db, id);
+  });
+  if (!found) {
+    // Without the user nothing can be stored; the regions are not asked of
+    // a database that just failed.
+    tell_look_up_failure(m_services.messages, "网站用户", db);
+    return;
+  }
+  if (*found) {
+    m_user = **found;
+    m_user_id->setText(QString::fromStdString(m_user->id));
+    m_email->setText(QString::fromStdString(m_user->email));
+    m_tel->set_text(m_user->name);
+  }
+  show_read_regions(*m_province, shop_provinces);
+}
+
+void ConsigneeWindow::show_read_regions(QComboBox& list,
+                                        const std::function<Regions(const DbHandle&)>& read) {
+  const DbHandle db = m_services.databases.shop_db;
+  const Regions regions = read_waiting(m_services, [&] { return read(db); });
+  // A list that could not be read is told, not offered empty as if the
+  // region had no parts.
+  if (!regions) tell_look_up_failure(m_services.messages, "地区", db);
+  else show_regions(list, regions);
 }
 
 void ConsigneeWindow::show_regions(QComboBox& list, const Regions& regions) {
@@ -157,16 +177,16 @@ void ConsigneeWindow::choose_consignee_province(int index) {
   show_regions(*m_district, std::nullopt);
   show_region_ids();
   if (index < 0) return;
-  show_regions(*m_city, shop_cities_of(m_services.databases.shop_db,
-                                       chosen_region_id(*m_province).toStdString()));
+  const std::string province = chosen_region_id(*m_province).toStdString();
+  show_read_regions(*m_city, [&](const DbHandle& db) { return shop_cities_of(db, province); });
 }
 
 void ConsigneeWindow::choose_consignee_city(int index) {
   show_regions(*m_district, std::nullopt);
   show_region_ids();
   if (index < 0) return;
-  show_regions(*m_district, shop_districts_of(m_services.databases.shop_db,
-                                              chosen_region_id(*m_city).toStdString()));
+  const std::string city = chosen_region_id(*m_city).toStdString();
+  show_read_regions(*m_district, [&](const DbHandle& db) { return shop_districts_of(db, city); });
 }
 
 void ConsigneeWindow::choose_consignee_district(int) { show_region_ids(); }

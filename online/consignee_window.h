@@ -16,6 +16,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <optional>
 
 class QComboBox;
@@ -46,6 +47,10 @@ class ConsigneeWindow : public QDialog {
   void submit_consignee_data();
   // The combo's items are replaced by `regions`, none chosen.
   void show_regions(QComboBox& list, const Regions& regions);
+  // The same with the regions `read` reads on the shop connection, waited
+  // for serving the windows; a read that failed is told and leaves the list
+  // as it is.
+  void show_read_regions(QComboBox& list, const std::function<Regions(const DbHandle&)>& read);
   void lay_out_region_lists();
   // The labels under the lists show the region ids chosen.
   void show_region_ids();

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "crossborder_panel.h"
+#include "look_up_failure.h"
 #include "online_window_names.h"
 #include "payment_pages.h"
 #include "qt_text.h"
@@ -12,6 +13,7 @@
 #include "text_box.h"
 #include "ticket_layout.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -281,33 +283,52 @@ bool CrossBorderOrderWindow::web_user_complete() const {
   return m_buyer_card && m_buyer_name && m_consignee;
 }
 
-void CrossBorderOrderWindow::load_web_user_for_order() {
+bool CrossBorderOrderWindow::load_web_user_for_order() {
+  const DbHandle db = m_services.databases.shop_db;
+  struct Read {
+    ShopLookup<WebUserRow> buyer = std::optional<WebUserRow>();
+    ShopLookup<ConsigneeRow> consignee;
+    std::optional<std::vector<std::string>> kinds;
+  };
+  const Read read = read_waiting(m_services, [&] {
+    Read r;
+    // Nobody named yet: nobody to look for (an empty name would find a
+    // user stored without one).
+    if (m_buyer_name || !m_buyer_id.empty())
+      r.buyer = buyer_of_order(db, m_buyer_id, m_buyer_name.value_or(""));
+    if (!r.buyer) return r;
+    r.consignee = consignee_of_web_user(db, *r.buyer ? (*r.buyer)->user_id : m_buyer_id);
+    if (r.consignee) r.kinds = offered_payment_kinds(db);
+    return r;
+  });
+  if (!read.kinds) {
+    tell_look_up_failure(m_services.messages, read.consignee ? "付款方式" : "网站用户", db);
+    // The buyer named stays, and so do the payment kinds listed; consignee
+    // data stay only when they are that buyer's: another buyer's address
+    // must not go with this buyer's order.
+    if (m_consignee && m_consignee->user_id != m_buyer_id) m_consignee.reset();
+    show_order_state();
+    show_order_submit_when_complete();
+    return false;
+  }
   m_pay_kinds->clear();
   m_offered.clear();
   m_pay_id.clear();
+  if (*read.buyer) {
+    m_buyer_id = (*read.buyer)->user_id;
+    m_buyer_card = (*read.buyer)->card;
+  }
   // The consignee and customs data are the loaded buyer's only: a buyer
   // without an address shows none, not the previous buyer's.
-  m_consignee.reset();
-  const DbHandle db = m_services.databases.shop_db;
-  // Nobody named yet: nobody to look for (an empty name would find a user
-  // stored without one).
-  if (db && (m_buyer_name || !m_buyer_id.empty())) {
-    if (const auto user = buyer_of_order(db, m_buyer_id, m_buyer_name.value_or(""))) {
-      m_buyer_id = user->user_id;
-      m_buyer_card = user->card;
-    }
-  }
-  if (auto c = consignee_of_web_user(db, m_buyer_id)) {
-    m_buyer_id = c->user_id;
-    m_consignee = std::move(*c);
-  }
+  m_consignee = *read.consignee;
+  if (m_consignee) m_buyer_id = m_consignee->user_id;
   show_order_state();
-  for (std::string& name : offered_payment_kinds(db)) {
+  for (const std::string& name : *read.kinds) {
     m_pay_kinds->addItem(qs(name));
-    const PayWay way = pay_way_named(name);
-    m_offered.push_back({std::move(name), way});
+    m_offered.push_back({name, pay_way_named(name)});
   }
   show_order_submit_when_complete();
+  return true;
 }
 
 void CrossBorderOrderWindow::hide_order_submit() {
@@ -343,14 +364,21 @@ const CrossBorderOrderWindow::OfferedPayment* CrossBorderOrderWindow::chosen_pay
   return &m_offered[static_cast<std::size_t>(index)];
 }
 
-void CrossBorderOrderWindow::look_up_pay_id() {
+bool CrossBorderOrderWindow::look_up_pay_id() {
   const OfferedPayment* chosen = chosen_payment();
+  const DbHandle db = m_services.databases.shop_db;
+  const auto id =
+      read_waiting(m_services, [&] { return touch_payment_id(db, chosen ? chosen->name : ""); });
+  if (!id) {
+    tell_look_up_failure(m_services.messages, "付款方式", db);
+    return false;
+  }
   // A kind without a payment id keeps the id found before.
-  if (const auto id =
-          touch_payment_id(m_services.databases.shop_db, chosen ? chosen->name : std::string())) {
-    m_pay_id = *id;
+  if (*id) {
+    m_pay_id = **id;
     show_order_state();
   }
+  return true;
 }
 
 // ----- submitting -----
@@ -386,7 +414,8 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
     return;
   }
   const std::string add_time = unix_time_text(m_services.clock.now());
-  look_up_pay_id();
+  // An order stored without its payment id the shop could not take.
+  if (!look_up_pay_id()) return;
 
   // The buyer's data as loaded, whole: the address label may show it cut.
   const ConsigneeRow c = m_consignee.value_or(ConsigneeRow{});

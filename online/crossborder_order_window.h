@@ -64,7 +64,7 @@ class CrossBorderOrderWindow : public QDialog, public CrossBorderPaymentHost, pu
   QString web_user_name() const override;
   QString web_user_id() const override;
   bool has_web_user_address() const override;
-  void load_web_user_for_order() override;
+  bool load_web_user_for_order() override;
   void hide_order_submit() override;
   void show_order_submit_when_complete() override;
 
@@ -89,7 +89,9 @@ class CrossBorderOrderWindow : public QDialog, public CrossBorderPaymentHost, pu
   // The kind chosen in "组合框1", whose items are m_offered in order; none
   // while nothing is chosen.
   const OfferedPayment* chosen_payment() const;
-  void look_up_pay_id();
+  // The payment id of the kind chosen, kept; false (told) when the read
+  // failed.
+  bool look_up_pay_id();
   void submit_crossborder_order();
   void open_payment_step();
   // The web payment page the way of paying chosen shows; none when it

@@ -2,6 +2,7 @@
 
 #include "crossborder_line_window.h"
 #include "database.h"
+#include "look_up_failure.h"
 #include "other_fee_window.h"
 #include "qt_text.h"
 #include "text_box.h"
@@ -10,6 +11,7 @@
 #include "till_widgets.h"
 #include "online_window_names.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QBuffer>
 #include <QComboBox>
@@ -231,7 +233,8 @@ void CrossBorderPanel::set_panel_on(bool on) {
     return;
   }
   // The shop's connection is opened afresh for the panel; a failed connect
-  // leaves none, and every list below stays empty.
+  // keeps the one there, and a list that cannot be read is told and stays
+  // empty.
   const ShopSettings settings = m_services.settings();
   m_services.databases.shop_db.renew(
       connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
@@ -242,8 +245,12 @@ void CrossBorderPanel::set_panel_on(bool on) {
   m_categories->clear();
   m_scan->setFocus();
   m_cart.start_order(new_crossborder_order_number(m_services.clock));
-  load_crossborder_goods_on_sale();
-  load_crossborder_categories();
+  // A failed read is told once: the categories are not asked of a database
+  // that just failed, and no tile is left with goods of the list before.
+  if (load_crossborder_goods_on_sale())
+    load_crossborder_categories();
+  else
+    show_goods_list({});
 }
 
 void CrossBorderPanel::place_controls(int till_width) {
@@ -290,34 +297,58 @@ void CrossBorderPanel::renew_crossborder_order_number() {
 
 // ----- the goods and the pages -----
 
-void CrossBorderPanel::load_crossborder_goods_on_sale() {
-  show_goods_list(shop_goods_on_sale(m_services.databases.shop_db));
+ShopGoodsRows CrossBorderPanel::read_shop_goods(
+    const std::function<ShopGoodsRows(const DbHandle&)>& read) {
+  const DbHandle db = m_services.databases.shop_db;
+  ShopGoodsRows rows = read_waiting(m_services, [&] { return read(db); });
+  if (!rows) tell_look_up_failure(m_services.messages, "跨境商品", db);
+  return rows;
+}
+
+bool CrossBorderPanel::list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read) {
+  // A list that could not be read is told, not shown as "no goods": the
+  // goods and the page shown stay.
+  const ShopGoodsRows rows = read_shop_goods(read);
+  if (rows) show_goods_list(*rows);
+  return rows.has_value();
+}
+
+bool CrossBorderPanel::load_crossborder_goods_on_sale() {
+  return list_shop_goods(shop_goods_on_sale);
 }
 
 void CrossBorderPanel::load_crossborder_categories() {
+  const DbHandle db = m_services.databases.shop_db;
+  const auto categories = read_waiting(m_services, [&] { return shop_categories(db); });
+  if (!categories) {
+    tell_look_up_failure(m_services.messages, "跨境商品分类", db);
+    return;
+  }
   m_categories->clear();
   // The caption shows the id and the name; the entry keeps the id it
   // chooses, so a name holding "@" or a caption worded otherwise still
   // lists the goods of the category chosen.
-  for (const ShopCategory& c : shop_categories(m_services.databases.shop_db).value_or(
-           std::vector<ShopCategory>{}))
+  for (const ShopCategory& c : *categories)
     m_categories->addItem(qs(c.id + "@" + c.name), qs(c.id));
   m_categories->setCurrentIndex(-1);
 }
 
 void CrossBorderPanel::load_crossborder_category_goods(int index) {
   const std::string category = m_categories->itemData(index).toString().toStdString();
-  show_goods_list(shop_goods_of_category(m_services.databases.shop_db, category));
+  list_shop_goods([&](const DbHandle& db) { return shop_goods_of_category(db, category); });
 }
 
 void CrossBorderPanel::search_crossborder_goods() {
-  show_goods_list(shop_goods_named_like(m_services.databases.shop_db, m_search->text_utf8()));
+  const std::string text = m_search->text_utf8();
+  // The words typed stay for another try when the search could not be run.
+  if (!list_shop_goods([&](const DbHandle& db) { return shop_goods_named_like(db, text); }))
+    return;
   m_search->set_text("");
   m_scan->setFocus();
 }
 
-void CrossBorderPanel::show_goods_list(const ShopGoodsRows& rows) {
-  m_goods = rows.value_or(std::vector<ShopGoods>{});
+void CrossBorderPanel::show_goods_list(std::vector<ShopGoods> goods) {
+  m_goods = std::move(goods);
   // The web address is read once for the list: it is the same for all.
   const std::string web_address = m_services.settings().shop_web_address();
   m_picture_addresses.clear();
@@ -403,17 +434,20 @@ void CrossBorderPanel::confirm_crossborder_tile(int tile) {
 // ----- the cart -----
 
 void CrossBorderPanel::add_crossborder_goods_by_id(const std::string& id) {
-  for (const ShopGoods& goods : shop_goods_by_id(m_services.databases.shop_db, id).value_or(
-           std::vector<ShopGoods>{}))
-    m_cart.add_line(crossborder_line(goods, true));
+  const auto read = [&](const DbHandle& db) { return shop_goods_by_id(db, id); };
+  if (const ShopGoodsRows found = read_shop_goods(read))
+    for (const ShopGoods& goods : *found) m_cart.add_line(crossborder_line(goods, true));
   m_scan->setFocus();
 }
 
 void CrossBorderPanel::add_scanned_crossborder_goods() {
-  if (const std::optional<std::string> id = scanned_goods_id(m_scan->text_utf8()))
-    for (const ShopGoods& goods : shop_goods_by_id(m_services.databases.shop_db, *id).value_or(
-             std::vector<ShopGoods>{}))
-      m_cart.add_line(crossborder_line(goods, false));
+  if (const std::optional<std::string> id = scanned_goods_id(m_scan->text_utf8())) {
+    const auto read = [&](const DbHandle& db) { return shop_goods_by_id(db, *id); };
+    const ShopGoodsRows found = read_shop_goods(read);
+    // The code scanned stays, to be scanned again.
+    if (!found) return;
+    for (const ShopGoods& goods : *found) m_cart.add_line(crossborder_line(goods, false));
+  }
   m_scan->set_text("");
 }
 

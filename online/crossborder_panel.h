@@ -25,6 +25,7 @@
 #include <QThreadPool>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,12 +82,18 @@ class CrossBorderPanel : public TillPanel {
   void connect_controls();
 
   // ----- the goods and the pages -----
-  void load_crossborder_goods_on_sale();
+  // The web shop's goods as `read` reads them on the shop connection,
+  // waited for serving the windows; a read that failed is told.
+  ShopGoodsRows read_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
+  // The goods `read` reads as the new list; false (the list and the page
+  // as they were) when it failed.
+  bool list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
+  bool load_crossborder_goods_on_sale();
   void load_crossborder_categories();
   void load_crossborder_category_goods(int index);
   void search_crossborder_goods();
-  // A new goods list (none when it could not be read), from page 1.
-  void show_goods_list(const ShopGoodsRows& rows);
+  // A new goods list, from page 1.
+  void show_goods_list(std::vector<ShopGoods> goods);
   void reset_crossborder_paging();
   void show_first_crossborder_page();
   void show_next_crossborder_page();

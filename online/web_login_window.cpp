@@ -1,10 +1,12 @@
 #include "web_login_window.h"
 
+#include "look_up_failure.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
 #include "till_widgets.h"
 #include "online_window_names.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -52,18 +54,14 @@ std::optional<WebLoginWindow::LoginBy> WebLoginWindow::chosen_mode() const {
 
 std::optional<WebUserLookup> WebLoginWindow::look_up_typed_user(LoginBy by) {
   const std::string typed = m_typed->text_utf8();
-  if (by == LoginBy::Name) {
-    if (typed.empty()) {
-      m_services.toast.show("请输入网站登录名！", 300);
-      return std::nullopt;
-    }
-    return web_user_named(m_services.databases.shop_db, typed);
-  }
   if (typed.empty()) {
-    m_services.toast.show("请输入会员卡！", 300);
+    m_services.toast.show(by == LoginBy::Name ? "请输入网站登录名！" : "请输入会员卡！", 300);
     return std::nullopt;
   }
-  return web_user_with_card(m_services.databases.shop_db, typed);
+  const DbHandle db = m_services.databases.shop_db;
+  return read_waiting(m_services, [&] {
+    return by == LoginBy::Name ? web_user_named(db, typed) : web_user_with_card(db, typed);
+  });
 }
 
 void WebLoginWindow::log_in_web_user() {
@@ -72,7 +70,8 @@ void WebLoginWindow::log_in_web_user() {
   const std::optional<WebUserLookup> lookup = look_up_typed_user(*by);
   if (!lookup) return;
   if (!*lookup) {
-    m_services.toast.show("网站用户查询失败，请检查与网店数据库的连接！", 500);
+    // What was typed stays for another try.
+    tell_look_up_failure(m_services.messages, "网站用户", m_services.databases.shop_db);
     return;
   }
   if (!**lookup) {
@@ -108,8 +107,9 @@ void WebLoginWindow::done(int result) {
   QDialog::done(result);
   if (m_closed) return;
   m_closed = true;
-  m_order.load_web_user_for_order();
-  if (!m_order.has_web_user_address())
+  // A buyer whose address could not be read is not asked for one: it may
+  // be stored already.
+  if (m_order.load_web_user_for_order() && !m_order.has_web_user_address())
     m_services.windows.open(online_names::kLoginConsigneeWindow, this);
 }
 

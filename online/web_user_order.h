@@ -25,8 +25,9 @@ class WebUserOrder {
   virtual bool has_web_user_address() const = 0;
 
   // Reads the buyer, the buyer's consignee and customs data and the payment
-  // kinds afresh, by the user name.
-  virtual void load_web_user_for_order() = 0;
+  // kinds afresh, by the user name. False when they could not be read (it
+  // was told): whether the buyer has an address is not known then.
+  virtual bool load_web_user_for_order() = 0;
   // The submit button: hidden after a registration or a consignee
   // submission failed; shown only while every buyer row is filled.
   virtual void hide_order_submit() = 0;

@@ -277,8 +277,9 @@ GoodsRows goods_name_contains(const DbHandle& db, std::string_view word) {
 }
 
 GoodsRows goods_by_id(const DbHandle& db, std::string_view id) {
+  // A text that is no id names no goods; it is not sent.
   auto row_id = sql_id(id);
-  if (!row_id) return std::nullopt;
+  if (!row_id) return std::vector<GoodsRow>();
   return goods_where(db, "spzjid2=" + std::to_string(*row_id));
 }
 
@@ -289,15 +290,16 @@ std::optional<bool> barcode_in_use(const DbHandle& db, std::string_view barcode)
   return db_row_count(rows) > 0;
 }
 
-std::string unused_goods_code(const DbHandle& db,
-                              const std::function<std::string()>& digits) {
+std::optional<std::string> unused_goods_code(const DbHandle& db,
+                                             const std::function<std::string()>& digits) {
   auto draw = [&] {
     return std::string(kGoodsCodePrefix) + (digits ? digits() : random_digits(6));
   };
   std::string code = draw();
   for (int i = 1; i < kMaxCodeDraws; ++i) {
-    std::optional<bool> taken = barcode_in_use(db, code);
-    if (!taken || !*taken) break;
+    const std::optional<bool> taken = barcode_in_use(db, code);
+    if (!taken) return std::nullopt;
+    if (!*taken) break;
     code = draw();
   }
   return code;

@@ -187,6 +187,7 @@ GoodsRows goods_by_barcode(const DbHandle& db, std::string_view barcode);
 GoodsRows goods_by_pinyin(const DbHandle& db, std::string_view code);
 GoodsRows goods_by_name(const DbHandle& db, std::string_view name);
 GoodsRows goods_name_contains(const DbHandle& db, std::string_view word);
+// A text that is no id finds no goods, and is not asked about.
 GoodsRows goods_by_id(const DbHandle& db, std::string_view id);
 
 // Whether some goods row carries this barcode; nothing when it cannot be told.
@@ -196,11 +197,11 @@ std::optional<bool> barcode_in_use(const DbHandle& db, std::string_view barcode)
 inline constexpr const char* kGoodsCodePrefix = "6939219";
 
 // A goods code that no goods row carries yet: the prefix and six random
-// digits, drawn again while the code is taken. When the table cannot be
-// asked, the first code drawn is returned unchecked. `digits` stands in for
-// the random source in tests.
-std::string unused_goods_code(const DbHandle& db,
-                              const std::function<std::string()>& digits = {});
+// digits, drawn again while the code is taken. Nothing when the table could
+// not be asked: a code nobody checked may be another goods' barcode.
+// `digits` stands in for the random source in tests.
+std::optional<std::string> unused_goods_code(const DbHandle& db,
+                                             const std::function<std::string()>& digits = {});
 
 // --- categories and suppliers ---------------------------------------------------
 

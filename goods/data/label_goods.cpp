@@ -56,7 +56,7 @@ LabelGoodsRows label_goods_by_id(const DbHandle& db, LabelSource source,
                                  std::string_view id) {
   if (source == LabelSource::Local) return from_local(goods_by_id(db, id));
   const auto row_id = sql_id(id);
-  if (!row_id) return std::nullopt;
+  if (!row_id) return std::vector<LabelGoods>();
   return shop_goods_where(db, "goods_id=" + std::to_string(*row_id));
 }
 

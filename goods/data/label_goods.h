@@ -38,7 +38,8 @@ LabelGoodsRows all_label_goods(const DbHandle& db, LabelSource source);
 // the goods without a code.
 LabelGoodsRows label_goods_by_code(const DbHandle& db, LabelSource source,
                                    std::string_view code);
-// The goods with this id; nothing is asked for a text that is no id.
+// The goods with this id; a text that is no id finds none, and is not
+// asked about.
 LabelGoodsRows label_goods_by_id(const DbHandle& db, LabelSource source,
                                  std::string_view id);
 

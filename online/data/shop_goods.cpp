@@ -29,7 +29,7 @@ ShopGoodsRows shop_goods_on_sale(const DbHandle& db) {
 
 ShopGoodsRows shop_goods_of_category(const DbHandle& db, std::string_view category_id) {
   const auto id = sql_id(category_id);
-  if (!id) return std::nullopt;
+  if (!id) return std::vector<ShopGoods>();
   // cat_id may be a text column: compared as text, so its index serves.
   return goods_where(db, "cat_id like " + sql_like_equal(std::to_string(*id)));
 }
@@ -40,7 +40,7 @@ ShopGoodsRows shop_goods_named_like(const DbHandle& db, std::string_view text) {
 
 ShopGoodsRows shop_goods_by_id(const DbHandle& db, std::string_view id) {
   const auto row_id = sql_id(id);
-  if (!row_id) return std::nullopt;
+  if (!row_id) return std::vector<ShopGoods>();
   return goods_where(db, "goods_id=" + std::to_string(*row_id));
 }
 

@@ -35,13 +35,14 @@ using ShopGoodsRows = std::optional<std::vector<ShopGoods>>;
 
 // The goods on sale (is_on_sale '1').
 ShopGoodsRows shop_goods_on_sale(const DbHandle& db);
-// The goods of one category, on sale or not; nothing is asked for a text
-// that is no id.
+// The goods of one category, on sale or not; a text that is no id finds
+// none, and is not asked about.
 ShopGoodsRows shop_goods_of_category(const DbHandle& db, std::string_view category_id);
 // The goods whose name contains `text` (pattern characters match only
 // themselves), on sale or not; an empty text finds every goods.
 ShopGoodsRows shop_goods_named_like(const DbHandle& db, std::string_view text);
-// The goods with this id; nothing is asked for a text that is no id.
+// The goods with this id; a text that is no id finds none, and is not
+// asked about.
 ShopGoodsRows shop_goods_by_id(const DbHandle& db, std::string_view id);
 
 std::optional<std::vector<ShopCategory>> shop_categories(const DbHandle& db);

@@ -79,23 +79,25 @@ OrderSubmission settle_unknown_order(const DbHandle& lost, const ShopOrder& orde
 
 }  // namespace
 
-std::optional<WebUserRow> buyer_of_order(const DbHandle& db, std::string_view user_id,
-                                         std::string_view user_name) {
+ShopLookup<WebUserRow> buyer_of_order(const DbHandle& db, std::string_view user_id,
+                                      std::string_view user_name) {
   const auto id = sql_id(user_id);
   const std::string where = id ? "user_id=" + std::to_string(*id)
                                : "user_name like " + sql_like_equal(user_name);
   DbRows rows = db_query(db, "select user_id,user_name,email,user_card from ecs_users where " +
                                  where + " order by user_id desc limit 1");
-  if (!rows || db_row_count(rows) == 0) return std::nullopt;
+  if (!rows) return std::nullopt;
+  if (db_row_count(rows) == 0) return std::optional<WebUserRow>();
   return WebUserRow{db_field(rows, "user_id"), db_field(rows, "user_name"),
                     db_field(rows, "email"), db_field(rows, "user_card")};
 }
 
-std::optional<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::string_view user_id) {
-  if (user_id.empty()) return std::nullopt;
+ShopLookup<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::string_view user_id) {
+  if (user_id.empty()) return std::optional<ConsigneeRow>();
   DbRows rows = db_query(db, "select * from ecs_user_address where user_id=" +
                                  sql_text(user_id) + " order by address_id desc limit 1");
-  if (!rows || db_row_count(rows) == 0) return std::nullopt;
+  if (!rows) return std::nullopt;
+  if (db_row_count(rows) == 0) return std::optional<ConsigneeRow>();
   ConsigneeRow row;
   row.user_id = db_field(rows, "user_id");
   row.consignee = db_field(rows, "consignee");
@@ -110,18 +112,20 @@ std::optional<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::strin
   return row;
 }
 
-std::vector<std::string> offered_payment_kinds(const DbHandle& db) {
-  std::vector<std::string> names;
+std::optional<std::vector<std::string>> offered_payment_kinds(const DbHandle& db) {
   DbRows rows = db_query(db, "select pay_name from ecs_payment where enabled like '1' order by pay_id");
+  if (!rows) return std::nullopt;
+  std::vector<std::string> names;
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
     names.push_back(db_field(rows, "pay_name"));
   return names;
 }
 
-std::optional<std::string> touch_payment_id(const DbHandle& db, std::string_view pay_name) {
+ShopLookup<std::string> touch_payment_id(const DbHandle& db, std::string_view pay_name) {
   DbRows rows = db_query(db, "select pay_id from ecs_touch_payment where pay_name like " +
                                  sql_like_equal(pay_name) + " order by pay_id desc limit 1");
-  if (!rows || db_row_count(rows) == 0) return std::nullopt;
+  if (!rows) return std::nullopt;
+  if (db_row_count(rows) == 0) return std::optional<std::string>();
   return db_field(rows, "pay_id");
 }
 

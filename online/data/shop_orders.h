@@ -24,20 +24,27 @@ struct WebUserRow {
   std::string card;  // user_card, the bound member card
 };
 
+// Each read below gives nothing (nullopt) when there is no connection or
+// the statement failed, so that an order is never placed on a failed read
+// taken for "no such buyer" or "no payment kinds"; otherwise what it found,
+// which may be none.
+template <typename T>
+using ShopLookup = std::optional<std::optional<T>>;
+
 // The buyer of an order: the web user of this id when one is known (the
 // login and the registration hand it over, so a name two users share finds
 // the one chosen), else of this name (pattern characters match only
-// themselves; the last in id order when several share it). None when there
-// is none or it could not be read.
-std::optional<WebUserRow> buyer_of_order(const DbHandle& db, std::string_view user_id,
-                                         std::string_view user_name);
-// The user's consignee data: the row stored last. None for an empty id.
-std::optional<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::string_view user_id);
+// themselves; the last in id order when several share it).
+ShopLookup<WebUserRow> buyer_of_order(const DbHandle& db, std::string_view user_id,
+                                      std::string_view user_name);
+// The user's consignee data: the row stored last; none for an empty id,
+// which is not asked about.
+ShopLookup<ConsigneeRow> consignee_of_web_user(const DbHandle& db, std::string_view user_id);
 // The names of the payment kinds offered (enabled '1'), in id order.
-std::vector<std::string> offered_payment_kinds(const DbHandle& db);
+std::optional<std::vector<std::string>> offered_payment_kinds(const DbHandle& db);
 // The pay_id of a payment kind by its name, from ecs_touch_payment; the
-// last in id order. None when no row names it.
-std::optional<std::string> touch_payment_id(const DbHandle& db, std::string_view pay_name);
+// last in id order; none when no row names it.
+ShopLookup<std::string> touch_payment_id(const DbHandle& db, std::string_view pay_name);
 
 // What the till puts into an order; the other columns hold the shop's
 // fixed values for an order placed at the till (country 1, order status 1,

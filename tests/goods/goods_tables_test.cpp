@@ -62,8 +62,10 @@ TEST_F(GoodsTablesTest, BarcodesAreNotUniqueAndLookUpsMatchWholeTexts) {
     EXPECT_EQ(names, c.names);
   }
   EXPECT_EQ(all_goods(store_db)->size(), 4u);
-  // An id that is no integer is never sent.
-  EXPECT_FALSE(goods_by_id(store_db, "1 or 1=1"));
+  // An id that is no integer names no goods, and is never sent.
+  const std::uint64_t sent = store_db.get()->statements_sent();
+  EXPECT_EQ(goods_by_id(store_db, "1 or 1=1"), std::vector<GoodsRow>{});
+  EXPECT_EQ(store_db.get()->statements_sent(), sent);
 }
 
 TEST_F(GoodsTablesTest, WithoutAConnectionLookUpsSayNothingWasRead) {
@@ -136,11 +138,12 @@ TEST_F(GoodsTablesTest, GeneratedCodesAvoidBarcodesInUse) {
   };
   EXPECT_EQ(unused_goods_code(store_db, next), "6939219000003");
 
-  // Without a database to ask, the first code drawn is taken.
+  // Without a database to ask there is no code: one nobody checked may be
+  // another goods' barcode.
   draws = {"000001"};
-  EXPECT_EQ(unused_goods_code(nullptr, next), "6939219000001");
+  EXPECT_EQ(unused_goods_code(nullptr, next), std::nullopt);
 
-  std::string code = unused_goods_code(store_db);
+  const std::string code = unused_goods_code(store_db).value_or("");
   ASSERT_EQ(code.size(), 13u);
   EXPECT_EQ(code.substr(0, 7), "6939219");
   EXPECT_EQ(code.find_first_not_of("0123456789"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "qr_image.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "test_services.h"
 #include "text_box.h"
 
@@ -33,6 +34,7 @@ namespace kasvel {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 using Item = RecordingPrinter::Item;
 using Rows = std::vector<std::vector<std::string>>;
 
@@ -213,6 +215,42 @@ TEST_F(LabelPrintTest, TheSourceBoxesAlwaysDisagreeAndListTheirOwnGoods) {
   EXPECT_TRUE(control<QCheckBox>("选择框2")->isChecked());
   EXPECT_EQ(listed().size(), 1u);
   EXPECT_EQ(listed()[0][1], "SN1");
+}
+
+// A search, a reload or a source ticked that the database does not answer
+// is told, not listed as "no goods": the rows and the code typed stay, and
+// the source of the rows shown stays ticked, as a label is printed from the
+// ticked source by the row's id.
+TEST_F(LabelPrintTest, AFailedReadIsToldAndKeepsTheRowsTheirSourceAndTheCode) {
+  const std::string local = add_local("111", "毛巾");
+  add_shop("SN1", "奶粉", "199");
+  open();
+  tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  tsv.databases.shop_db.replace(connection_whose_server_is_gone(tdb.shop_name()));
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+  };
+  const Case kCases[] = {
+      {"a search", [&] { search("222"); }},
+      {"a reload", [&] { click("图形按钮3"); }},
+      {"the web shop's goods", [&] { click_box("选择框2"); }},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    control<TextBox>("编辑框2")->set_text("222");
+    tsv.messages.shown.clear();
+    c.step();
+    EXPECT_EQ(listed(), (Rows{{local, "111", "毛巾", "4.5", "5"}}));
+    EXPECT_EQ(control<TextBox>("编辑框2")->text_utf8(), "222");
+    EXPECT_TRUE(control<QCheckBox>("选择框1")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>("选择框2")->isChecked());
+    EXPECT_EQ(window->source(), LabelSource::Local);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(messages()[0].starts_with("无法查询商品，请稍后重试：")) << messages()[0];
+  }
 }
 
 TEST_F(LabelPrintTest, SearchFindsTheWholeCodeOnlyAndAddsNoForeignRows) {

@@ -1,6 +1,7 @@
 #include "goods_fixture.h"
 #include "product_manager_window.h"
 #include "shop_settings.h"
+#include "tcp_forwarder.h"
 #include "text_box.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@ namespace kasvel {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 
 class ProductManagerTest : public GoodsTest {
  protected:
@@ -283,6 +285,48 @@ TEST_F(ProductManagerTest, WhenTheChosenGoodsIsGoneThePanelEmpties) {
   // A double-click beside the rows chooses no goods.
   double_click(QPoint(20, list->viewport()->height() - 5));
   EXPECT_EQ(panel(), "|||||||||||||||||");
+}
+
+// A search or a chosen row that the database does not answer is told, not
+// shown as "no goods": the rows listed, the words typed and the goods the
+// panel shows (the ones a save goes to) stay.
+TEST_F(ProductManagerTest, AFailedReadIsToldAndKeepsTheListTheSearchAndThePanel) {
+  const std::string a = add_goods("6901", "可乐");
+  const std::string b = add_goods("6902", "雪碧");
+  open();
+  show(a);
+  const QString shown = panel();
+  store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  const QStringList listed = {QString::fromStdString(a), QString::fromStdString(b)};
+
+  struct Case {
+    const char* what;
+    int kind;  // the entry of "组合框1": barcode, name
+    const char* typed;
+  };
+  const Case kCases[] = {
+      {"a barcode", 0, "6902"},
+      {"a part of a name", 1, "雪"},
+      {"every goods", 0, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    box.shown.clear();
+    combo("组合框1")->setCurrentIndex(c.kind);
+    edit("编辑框1")->set_text(QString::fromUtf8(c.typed));
+    click("按钮1");
+    EXPECT_EQ(column(0), listed);
+    EXPECT_EQ(edit("编辑框1")->text_utf8(), c.typed);
+    ASSERT_EQ(box.shown.size(), 1u);
+    EXPECT_TRUE(box.shown[0].text.starts_with("无法查询商品，请稍后重试：")) << box.shown[0].text;
+  }
+
+  box.shown.clear();
+  show(b);
+  EXPECT_EQ(panel(), shown);
+  ASSERT_EQ(box.shown.size(), 1u);
+  EXPECT_TRUE(box.shown[0].text.starts_with("无法查询商品，请稍后重试：")) << box.shown[0].text;
 }
 
 // A save writes only what the user changed: the stock and the other columns

@@ -2,14 +2,18 @@
 #include "shop_settings.h"
 #include "stock_records.h"
 #include "stock_records_window.h"
+#include "tcp_forwarder.h"
 #include "text_box.h"
 
 #include <QTreeWidget>
+
+#include <functional>
 
 namespace kasvel {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 
 class StockRecordsWindowTest : public GoodsTest {
  protected:
@@ -94,11 +98,37 @@ TEST_F(StockRecordsWindowTest, ShowsEveryColumnAsRecorded) {
   EXPECT_EQ(list->topLevelItemCount(), 0);
 }
 
-TEST_F(StockRecordsWindowTest, WithoutADatabaseTheListStaysEmpty) {
-  store_db.replace(nullptr);
-  query("690", "");
-  EXPECT_EQ(list->topLevelItemCount(), 0);
-  EXPECT_EQ(control<TextBox>(*window, "编辑框1")->text(), "");
+// A query the database does not answer is told, not listed as "no
+// records": the records listed stay, and so do the barcode and the number
+// typed, for another try.
+TEST_F(StockRecordsWindowTest, AFailedQueryIsToldAndKeepsTheRecordsAndTheBoxes) {
+  struct Case {
+    const char* what;
+    std::function<DbHandle()> connection;
+    const char* why;
+  };
+  const Case kCases[] = {
+      {"no connection", [] { return DbHandle(); }, "数据库未连接"},
+      {"the server gone", [&] { return connection_whose_server_is_gone(tdb.store_name()); }, ""},
+  };
+  const DbHandle live = store_db;
+  // A moment for the gone connection to open again, not the two seconds.
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    store_db.replace(live);
+    tsv.messages.shown.clear();
+    query("690", "");
+    store_db.replace(c.connection());
+    query("6%0", "20168121000003");
+    EXPECT_EQ(column(8), QStringList({"2016811620301", "2016812900002"}));
+    EXPECT_EQ(control<TextBox>(*window, "编辑框1")->text(), "6%0");
+    EXPECT_EQ(control<TextBox>(*window, "编辑框2")->text(), "20168121000003");
+    ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_TRUE(tsv.messages.shown[0].text.starts_with("无法查询库存记录，请稍后重试：" +
+                                                       std::string(c.why)))
+        << tsv.messages.shown[0].text;
+  }
 }
 
 }  // namespace

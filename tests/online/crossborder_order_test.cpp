@@ -10,6 +10,7 @@
 #include "payment_browser.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "test_database.h"
 #include "test_services.h"
 
@@ -26,6 +27,8 @@
 
 namespace kasvel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* kMissing = "未获取到数据，请登录！";
 
@@ -250,6 +253,40 @@ TEST_F(CrossBorderOrderTest, TheNextBuyerWithoutAnAddressShowsNoneOfTheLastBuyer
   EXPECT_FALSE(window->findChild<QPushButton*>("注册1")->isVisibleTo(window.get()));
   EXPECT_TRUE(window->findChild<QPushButton*>("登录")->isVisibleTo(window.get()));
   EXPECT_EQ(window->findChild<QComboBox*>("组合框1")->currentIndex(), -1);
+}
+
+// The buyer read again on a link that died is told, not taken for a buyer
+// without an address and payment kinds: the buyer's own address and the
+// kinds stay, and the order can still be submitted once the link is back.
+// Another buyer's address never goes with the buyer named now.
+TEST_F(CrossBorderOrderTest, AFailedReadOfTheBuyerIsToldAndKeepsOnlyThatBuyersData) {
+  auto window = order_for_buyer("本地刷卡支付");
+  tsv.databases.shop_db.replace(connection_whose_server_is_gone(tdb.shop_name()));
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  auto* kinds = window->findChild<QComboBox*>("组合框1");
+  const auto submit_shown = [&] {
+    return window->findChild<QPushButton*>("注册1")->isVisibleTo(window.get());
+  };
+
+  window->load_web_user_for_order();
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_TRUE(tsv.messages.last_text().starts_with("无法查询网站用户，请稍后重试："));
+  EXPECT_EQ(label(*window, "透明标签4"), "张三");
+  EXPECT_EQ(label(*window, "透明标签10"), "北京路1号");
+  EXPECT_EQ(kinds->count(), 4);
+  EXPECT_TRUE(window->has_web_user_address());
+  EXPECT_TRUE(submit_shown());
+
+  window->set_web_user("C0008", "买家乙");
+  window->set_web_user_id("8");
+  window->load_web_user_for_order();
+  ASSERT_EQ(tsv.messages.shown.size(), 2u);
+  EXPECT_TRUE(tsv.messages.last_text().starts_with("无法查询网站用户，请稍后重试："));
+  for (const char* row : {"透明标签4", "透明标签6", "透明标签8", "透明标签10"})
+    EXPECT_EQ(label(*window, row), kMissing) << row;
+  EXPECT_EQ(label(*window, "透明标签3"), "C0008");
+  EXPECT_FALSE(window->has_web_user_address());
+  EXPECT_FALSE(submit_shown());
 }
 
 TEST_F(CrossBorderOrderTest, ALongAddressShowsWholeBeforeTheOrderIsSubmitted) {

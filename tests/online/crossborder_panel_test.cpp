@@ -11,6 +11,7 @@
 #include "other_fee_window.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "test_database.h"
 #include "test_services.h"
 #include "text_box.h"
@@ -28,10 +29,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
 #include <memory>
 
 namespace kasvel::test {
 namespace {
+
+using namespace std::chrono_literals;
 
 QByteArray png_of(QColor colour) {
   QImage image(40, 40, QImage::Format_RGB32);
@@ -523,6 +528,67 @@ TEST_F(CrossBorderPanelTest, TurningOnAgainStartsAfresh) {
   EXPECT_NE(label("透明标签18"), order);
   EXPECT_EQ(find<QComboBox>("跨境分级目录")->count(), 1);
   EXPECT_EQ(find<QTreeWidget>("超级列表框3")->topLevelItemCount(), 1);
+}
+
+// A list, a search, a scan or a tile that the web shop's database does not
+// answer is told, not shown as "no goods": the tiles, the goods list and the
+// cart stay, and so does what was typed or scanned.
+TEST_F(CrossBorderPanelTest, AFailedReadIsToldAndKeepsTheGoodsTheCartAndWhatWasTyped) {
+  add_category(1, "奶粉");
+  add_category(2, "洗护");
+  add_goods("奶粉一段", "1", "1", 89);
+  add_goods("洗发水", "1", "2", 30);
+  turn_on();
+  scan("?id=1");
+  tsv.databases.shop_db.replace(connection_whose_server_is_gone(tdb.shop_name()));
+  const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
+  const std::vector<std::string> tiles = {"1", "2", "", "", ""};
+  const std::vector<std::vector<std::string>> cart = {{"1", "奶粉一段", "1", "89", "89", ""}};
+
+  struct Case {
+    const char* what;
+    std::function<void()> step;
+    const char* box;  // the box whose text stays
+    const char* text;
+  };
+  const Case kCases[] = {
+      {"a search",
+       [&] {
+         find<TextBox>("跨境产品搜索框")->set_text("洗发");
+         click("图形按钮21");
+       },
+       "跨境产品搜索框", "洗发"},
+      {"a category", [&] { find<QComboBox>("跨境分级目录")->activated(1); }, nullptr, nullptr},
+      {"a scan", [&] { scan("?id=2"); }, "码上购物检测框", "?id=2"},
+      {"a tile", [&] {
+         tsv.messages.script({answer::kYes});
+         QTest::mouseClick(find<QLabel>("透2"), Qt::LeftButton);
+       }, nullptr, nullptr},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.messages.shown.clear();
+    c.step();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tile_ids(), tiles);
+    EXPECT_EQ(find<QTreeWidget>("超级列表框3")->topLevelItemCount(), 2);
+    EXPECT_EQ(cart_lines(), cart);
+    if (c.box) EXPECT_EQ(find<TextBox>(c.box)->text_utf8(), c.text);
+    ASSERT_FALSE(tsv.messages.shown.empty());
+    EXPECT_TRUE(tsv.messages.last_text().starts_with("无法查询跨境商品，请稍后重试："))
+        << tsv.messages.last_text();
+  }
+
+  // Turned on again, with the shop's server refusing a new connection too:
+  // told once, and the lists stay empty.
+  std::ofstream(tdb.run_dir() / "seething.txt", std::ios::binary | std::ios::trunc) << "gone";
+  tsv.messages.shown.clear();
+  panel->set_panel_on(false);
+  panel->set_panel_on(true);
+  EXPECT_EQ(tile_ids(), (std::vector<std::string>{"", "", "", "", ""}));
+  EXPECT_EQ(find<QComboBox>("跨境分级目录")->count(), 0);
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_TRUE(tsv.messages.last_text().starts_with("无法查询跨境商品，请稍后重试："));
 }
 
 }  // namespace

@@ -37,7 +37,10 @@ class FakeOrder : public QWidget, public WebUserOrder {
   QString web_user_name() const override { return QString::fromStdString(name); }
   QString web_user_id() const override { return QString::fromStdString(id); }
   bool has_web_user_address() const override { return has_address; }
-  void load_web_user_for_order() override { ++loads; }
+  bool load_web_user_for_order() override {
+    ++loads;
+    return loaded;
+  }
   void hide_order_submit() override { ++hides; }
   void show_order_submit_when_complete() override { ++shows; }
 
@@ -45,6 +48,7 @@ class FakeOrder : public QWidget, public WebUserOrder {
   std::string name = "未获取到数据，请登录！";
   std::string id;
   bool has_address = false;
+  bool loaded = true;  // what a load answers
   int loads = 0, hides = 0, shows = 0;
 };
 
@@ -211,16 +215,30 @@ TEST_F(WebUserWindowsTest, ABoundCardEndsTheLoginAndIsStoredOnTheUsersRow) {
   EXPECT_EQ(order.id, "2");
 }
 
+// A buyer whose data could not be read has no address as far as anyone
+// knows: one may be stored, so none is asked for.
 TEST_F(WebUserWindowsTest, ClosingTheLoginAsksForAnAddressOnlyWhenNoneIsKnown) {
   add_user("张三", "8001");
-  for (bool known : {false, true}) {
-    SCOPED_TRACE(known);
-    order.has_address = known;
+  struct Case {
+    const char* what;
+    bool loaded;
+    bool address;
+    bool asked;
+  };
+  const Case kCases[] = {
+      {"no address", true, false, true},
+      {"an address", true, true, false},
+      {"the buyer not read", false, false, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    order.loaded = c.loaded;
+    order.has_address = c.address;
     tsv.opener.opened.clear();
     log_in("用户名：", "张三");
     const std::vector<std::string> expected =
-        known ? std::vector<std::string>{"WebLoginWindow"}
-              : std::vector<std::string>{"WebLoginWindow", "LoginConsigneeWindow"};
+        c.asked ? std::vector<std::string>{"WebLoginWindow", "LoginConsigneeWindow"}
+                : std::vector<std::string>{"WebLoginWindow"};
     EXPECT_EQ(tsv.opener.opened, expected);
   }
 }

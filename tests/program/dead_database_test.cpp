@@ -1,11 +1,15 @@
-// Every window the program registers, opened from the till and its main read
-// run with the database gone: a window that reads tells the cashier why it
-// could not ("无法查询…，请稍后重试：…"), and shows no list, count, total or
-// success text as if the database had answered. A window added to the
+// Every window the program registers, opened from the till (or from the
+// window it works on) and its main read run with the database gone: a
+// window that reads tells the cashier why it could not ("无法查询…，请稍后
+// 重试：…"), and shows no list, count, total or success text as if the
+// database had answered. A window added to the
 // program without a row here fails the test, so none escapes it.
 
 #include "cashier_fixture.h"
+#include "crossborder_order_window.h"
+#include "crossborder_panel.h"
 #include "tcp_forwarder.h"
+#include "web_login_window.h"
 #include "window_registry.h"
 
 #include <QAbstractItemView>
@@ -18,7 +22,9 @@
 #include <QThreadPool>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,9 +39,18 @@ using namespace std::chrono_literals;
 // choosing a day. None: the window reads as it opens.
 using ReadStep = std::function<void(QDialog& window)>;
 
+// The windows made to open a window from, dropped (the last made first) once
+// it has been checked.
+using Made = std::vector<std::unique_ptr<QWidget>>;
+// Where a window that works on another one is opened from (the web shop's
+// order on the till's cross-border panel, its login on that order), made
+// into `made` when it is a window of its own.
+using OpenedFrom = std::function<QWidget*(Services& services, QWidget& till, Made& made)>;
+
 struct MainRead {
   const char* window;  // the name it is registered under
   ReadStep run;
+  OpenedFrom from = nullptr;  // none: the till
 };
 
 // A window that reads nothing of the database, and why.
@@ -61,10 +76,46 @@ T* control(QDialog& window, const char* name) {
   if (auto* b = control<QLineEdit>(window, box)) b->setText(QString::fromUtf8(text));
 }
 
+// --- windows to open a window from ---------------------------------------------
+
+// The till's cross-border panel, on whose cart the web shop's order works.
+QWidget* crossborder_panel(Services&, QWidget& till, Made&) {
+  auto* panel = till.findChild<CrossBorderPanel*>();
+  if (!panel) ADD_FAILURE() << "the till has no cross-border panel";
+  return panel;
+}
+
+// The web shop's order, on that cart.
+QWidget* crossborder_order(Services& services, QWidget& till, Made& made) {
+  auto* panel = dynamic_cast<CrossBorderPanel*>(crossborder_panel(services, till, made));
+  if (!panel) return nullptr;
+  made.push_back(std::make_unique<CrossBorderOrderWindow>(services, *panel));
+  return made.back().get();
+}
+
+// The web shop's login, on such an order: the step the consignee windows
+// are opened from.
+QWidget* web_login(Services& services, QWidget& till, Made& made) {
+  auto* order = dynamic_cast<CrossBorderOrderWindow*>(crossborder_order(services, till, made));
+  if (!order) return nullptr;
+  made.push_back(std::make_unique<WebLoginWindow>(services, *order));
+  return made.back().get();
+}
+
 // --- the windows, by the part of the program that registers them ---------------
 
-std::vector<MainRead> core_reads() { return {}; }
-std::vector<NoRead> core_no_reads() { return {}; }
+std::vector<MainRead> core_reads() {
+  return {
+      {"SettingsWindow", nullptr},  // the goods categories of the customs settings
+  };
+}
+std::vector<NoRead> core_no_reads() {
+  return {
+      {"AboutWindow", "shows the program's version and the shop's logo file"},
+      {"ShortcutHelpWindow", "shows the till's keys, a fixed text"},
+      {"UpdateNotesWindow", "reads the notes page over HTTP, not the database"},
+  };
+}
 
 std::vector<MainRead> checkout_reads() { return {}; }
 std::vector<NoRead> checkout_no_reads() {
@@ -75,8 +126,26 @@ std::vector<NoRead> checkout_no_reads() {
   };
 }
 
-std::vector<MainRead> goods_reads() { return {}; }
-std::vector<NoRead> goods_no_reads() { return {}; }
+std::vector<MainRead> goods_reads() {
+  return {
+      {"NewProductWindow", nullptr},  // its category and supplier lists
+      {"BarcodeExportWindow", nullptr},
+      {"ProductManagerWindow", nullptr},
+      {"ProductEditWindow",
+       [](QDialog& w) {
+         type(w, "编辑框2", "6901234567890");
+         click(w, "按钮2");
+       }},
+      {"ProductExportWindow", nullptr},
+      {"LabelPrintWindow", nullptr},
+  };
+}
+std::vector<NoRead> goods_no_reads() {
+  return {
+      {"ProductImportWindow",
+       "opens on a workbook chosen and previews it; its import is a write"},
+  };
+}
 
 std::vector<MainRead> people_reads() {
   return {
@@ -135,8 +204,38 @@ std::vector<NoRead> reports_no_reads() {
   };
 }
 
-std::vector<MainRead> online_reads() { return {}; }
-std::vector<NoRead> online_no_reads() { return {}; }
+std::vector<MainRead> online_reads() {
+  return {
+      // The buyer a login hands over is read with the buyer's address and
+      // the payment kinds.
+      {"CrossBorderOrderWindow",
+       [](QDialog& w) {
+         auto& order = dynamic_cast<WebUserOrder&>(w);
+         order.set_web_user("8001", "张三");
+         order.load_web_user_for_order();
+       },
+       crossborder_panel},
+      {"WebLoginWindow",
+       [](QDialog& w) {
+         type(w, "编辑框1", "8001");
+         click(w, "图形按钮1");
+       },
+       crossborder_order},
+      // The buyer's user row and the provinces.
+      {"LoginConsigneeWindow", nullptr, web_login},
+      {"RegisterConsigneeWindow", nullptr, web_login},
+  };
+}
+std::vector<NoRead> online_no_reads() {
+  return {
+      {"BindCardWindow", "stores the card typed for the user the login found: a write"},
+      {"WebRegisterWindow", "stores the user typed: a write"},
+      {"AlipayPageWindow", "shows the web shop's payment page; the order records the payment"},
+      {"WechatPageWindow", "shows the web shop's payment page; the order records the payment"},
+      {"OfflineQrPayWindow", "shows the shop's own payment pictures"},
+      {"ParcelTrackingWindow", "asks the parcel service over HTTP, not the database"},
+  };
+}
 
 // --- what a window shows after its read failed --------------------------------
 
@@ -185,6 +284,10 @@ TEST_F(DeadDatabaseTest, EveryWindowThatReadsTellsAFailedReadAndShowsNothingAsAn
   lookup_db.replace(connection_whose_server_is_gone(tdb.store_name()));
   tsv.databases.spare_db.replace(connection_whose_server_is_gone(tdb.store_name()));
   tsv.databases.shop_db.replace(connection_whose_server_is_gone(tdb.shop_name()));
+  // The run directory's server refuses a connection opened afresh too: a
+  // window that opens its own (the label window, the web shop's windows)
+  // keeps the ones that are gone.
+  std::ofstream(tdb.run_dir() / "seething.txt", std::ios::binary | std::ios::trunc) << "gone";
   // Each read waits a moment for its connection to open again, not the two
   // seconds a window without limits gives it: the server is gone either way.
   const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
@@ -197,6 +300,9 @@ TEST_F(DeadDatabaseTest, EveryWindowThatReadsTellsAFailedReadAndShowsNothingAsAn
       ADD_FAILURE() << name << " has no main read here, nor a reason why it reads nothing";
       continue;
     }
+    Made made;
+    QWidget* from = window.data();
+    if (!no_read && read->second.from) from = read->second.from(services, *window, made);
     const std::size_t boxes_before = boxes.shown.size();
     const std::size_t toasts_before = toast.texts.size();
     bool opened = false;
@@ -214,8 +320,9 @@ TEST_F(DeadDatabaseTest, EveryWindowThatReadsTellsAFailedReadAndShowsNothingAsAn
       for (std::size_t i = toasts_before; i < toast.texts.size(); ++i)
         EXPECT_EQ(toast.texts[i].find("成功"), std::string::npos) << toast.texts[i];
     };
-    tsv.windows.open(name, window.data());
+    tsv.windows.open(name, from);
     opener.on_open = nullptr;
+    while (!made.empty()) made.pop_back();
     EXPECT_TRUE(opened || no_read) << name << " did not open";
   }
 }
