@@ -230,10 +230,11 @@ DbConnection::Trip::Trip(DbConnection& c, bool ends_transaction)
 }
 
 std::string DbConnection::Trip::lock_wait_statement(std::string_view sql) {
+  m_lock_wait = m_c.lock_wait_wanted();
+  if (m_lock_wait == m_c.m_lock_wait) return {};
   // A read outside a transaction takes no lock (save one that asks for
   // it): the session's setting is left as it is for it, at no trip.
   if (!m_in_transaction && db_layer::is_read(sql) && !db_layer::locking_read(sql)) return {};
-  m_lock_wait = m_c.lock_wait_wanted();
   return m_c.lock_wait_statement(m_lock_wait);
 }
 

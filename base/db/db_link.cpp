@@ -260,10 +260,14 @@ bool is_read(std::string_view sql) {
 }
 
 bool locking_read(std::string_view sql) {
-  std::string lower(sql);
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return lower.find("for update") != std::string::npos ||
-         lower.find("lock in share mode") != std::string::npos;
+  // Looked for in place, case aside: every look-up of the till passes here.
+  const auto holds = [sql](std::string_view words) {
+    const auto same = [](char a, char b) {
+      return std::tolower(static_cast<unsigned char>(a)) == b;
+    };
+    return std::search(sql.begin(), sql.end(), words.begin(), words.end(), same) != sql.end();
+  };
+  return holds("for update") || holds("lock in share mode");
 }
 
 bool stores_nothing(std::string_view sql) {
