@@ -409,6 +409,7 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
     // stored. The amounts stay; pressed again, the same recharge is sent
     // and stored at most once.
     m_unsettled_recharge = change;
+    m_unsettled_recharge->earlier_sent_on = outcome.sent_on;
     m_services.messages.tell("无法确认余额充值是否成功！金额已保留：连接恢复后请再按一次充值，"
                              "同一笔充值不会重复入账。",
                              kNoticeTitle, Icon::Warning);

@@ -127,11 +127,18 @@ AccountOutcome change_member_account_in(const DbHandle& db, const AccountChange&
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change) {
   AccountOutcome out;
   if (!db) return with(out, AccountResult::Failed);
+  if (change.earlier_sent_on.named() && !db_wait_until_gone(db, change.earlier_sent_on)) {
+    out.sent_on = change.earlier_sent_on;
+    return with(out, AccountResult::Unknown);
+  }
   const DbCommit committed = db_run_transaction(db, [&](const DbHandle& tx) {
     out = change_member_account_in(tx, change);
     return out.result == AccountResult::Done;
   });
-  if (committed == DbCommit::Unknown) out.result = result_after_unknown_commit(db, change);
+  if (committed == DbCommit::Unknown) {
+    out.sent_on = db_lost_link(db);
+    out.result = result_after_unknown_commit(db, change);
+  }
   // Statements that all went through but a commit the server refused.
   else if (committed == DbCommit::Failed && out.result == AccountResult::Done)
     out.result = AccountResult::Failed;

@@ -52,6 +52,10 @@ struct AccountChange {
   // and bonus, a points value): one with more significant digits than a
   // stored number keeps is refused (number_fits_stored_text).
   std::vector<std::string> typed_amounts;
+  // The link an earlier sending of this very change went on, whose answer
+  // was lost: sent again, the change first waits for the server to have
+  // ended it, so that the earlier sending is seen if it was stored.
+  DbLink earlier_sent_on;
 };
 
 enum class AccountResult {
@@ -77,6 +81,9 @@ struct AccountOutcome {
   std::string points_before;
   std::string balance_after;
   std::string points_after;
+  // Unknown: the link the change went on (for AccountChange::earlier_sent_on
+  // of a sending again).
+  DbLink sent_on;
 };
 
 // Inside a transaction the caller opened on `db` (the sale commit stores the
@@ -97,7 +104,8 @@ AccountOutcome member_account_after_lock(const DbRows& row, const AccountChange&
 // In a transaction of its own (recharges, points adjustments), committed
 // when every statement succeeded and rolled back otherwise. A conflict with
 // another till runs it again; when the connection fails at the commit, the
-// log row is looked for on a new connection: found, the change was stored.
+// log row is looked for once the server has ended the lost link: found, the
+// change was stored.
 AccountOutcome change_member_account(const DbHandle& db, const AccountChange& change);
 
 // A row of the member account log as stored.
