@@ -64,6 +64,12 @@ StaffListWindow::StaffListWindow(Services& services, QWidget* parent)
   reload_staff_list();
 }
 
+StaffListWindow::~StaffListWindow() {
+  *m_stop = true;
+  for (const QPointer<QThread>& worker : m_workers)
+    if (worker) worker->wait();
+}
+
 void StaffListWindow::resizeEvent(QResizeEvent* event) {
   QDialog::resizeEvent(event);
   m_list->setGeometry(rect());
@@ -88,7 +94,9 @@ QThread* StaffListWindow::reload_staff_list_in_background() {
     std::string failure;
   };
   auto read = std::make_shared<Read>();
-  QThread* worker = QThread::create([db = DbHandle(m_services.databases.store_db), read] {
+  QThread* worker = QThread::create([db = DbHandle(m_services.databases.store_db), read,
+                                     stop = m_stop] {
+    const DbStopWhen stopping(*stop);
     read->rows = all_staff(db);
     // Why it failed, asked on the thread whose statement failed.
     if (!read->rows) read->failure = look_up_failure_text("员工", db);
@@ -105,6 +113,8 @@ QThread* StaffListWindow::reload_staff_list_in_background() {
     emit staff_list_reloaded();
   });
   connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+  std::erase_if(m_workers, [](const QPointer<QThread>& w) { return w.isNull(); });
+  m_workers.emplace_back(worker);
   worker->start();
   return worker;
 }

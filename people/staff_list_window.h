@@ -7,7 +7,11 @@
 #include "staff_accounts.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QThread>
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
 class QThread;
@@ -22,6 +26,9 @@ class StaffListWindow : public QDialog {
 
  public:
   explicit StaffListWindow(Services& services, QWidget* parent = nullptr);
+  // A worker still reading is ended (its waits on the network stop) and
+  // waited for: no thread outlives the window that started it.
+  ~StaffListWindow() override;
 
   // Fills the list from the database (window thread); a read that fails is
   // told and leaves the list as it was.
@@ -48,6 +55,8 @@ class StaffListWindow : public QDialog {
 
   Services& m_services;
   QTreeWidget* m_list = nullptr;
+  std::vector<QPointer<QThread>> m_workers;  // started, not yet deleted
+  std::shared_ptr<std::atomic<bool>> m_stop = std::make_shared<std::atomic<bool>>(false);
   // The employees the list shows, each line keyed by its employee's row id.
   std::vector<StaffMember> m_staff;
 };

@@ -35,6 +35,9 @@ void run_report_worker(QObject* window, StopFlag stop,
                        std::function<void(Result&)> deliver) {
   QPointer<QObject> guard(window);
   auto run = [guard, stop, work = std::move(work), deliver = std::move(deliver)]() {
+    // A window that goes ends the work's waits on the network too: the
+    // program does not wait out a dead link at its end for nobody.
+    const DbStopWhen stopping(*stop);
     auto result = std::make_shared<Result>(work(*stop));
     if (*stop || !QCoreApplication::instance()) return;
     QMetaObject::invokeMethod(
