@@ -7,6 +7,7 @@
 #include "people_window_names.h"
 #include "till_member.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
@@ -551,12 +552,21 @@ class MemberWindowOfflineTest : public MemberServiceWindowTest {
     second = add_member("8002", "李四", "60", "8", "13900000002", "110102");
     gone = connection_whose_server_is_gone(tdb.store_name());
     ASSERT_TRUE(gone);
+    tsv.messages.on_ask = [this](const ScriptedMessageBox::Shown&) {
+      bool up = false;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        up = up || (qobject_cast<MemberServiceWindow*>(w) && w->isVisible());
+      window_up_when_told.push_back(up);
+    };
   }
   void go_away() { tsv.databases.store_db.replace(gone); }
   void come_back() { tsv.databases.store_db.replace(tdb.connect_store()); }
-  // The one warning a look-up the database did not answer gives.
+  // The one warning a look-up the database did not answer gives, over the
+  // window (once it is up when the look-up ran as it opened).
   void expect_told_unreachable() {
     ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_EQ(window_up_when_told, std::vector<bool>{true});
+    window_up_when_told.clear();
     const DbHandle db = tsv.databases.store_db.get();
     EXPECT_NE(db_last_error(db), 0u);
     EXPECT_EQ(tsv.messages.shown[0].text,
@@ -569,6 +579,7 @@ class MemberWindowOfflineTest : public MemberServiceWindowTest {
   DbHandle gone;  // a connection whose server went away
   std::string first;
   std::string second;
+  std::vector<bool> window_up_when_told;  // for each box, whether the window was up
 };
 
 // A search the database did not answer is not "nobody found": the cashier
@@ -654,6 +665,7 @@ TEST_F(MemberWindowOfflineTest, ASaleWhoseMemberCouldNotBeReadKeepsThemOnClosing
     till.id = first;
     till.handed.clear();
     tsv.messages.shown.clear();
+    window_up_when_told.clear();
     go_away();
     auto w = open();
     expect_told_unreachable();
