@@ -694,7 +694,9 @@ bool CashierWindow::locked_offline() {
 }
 
 void CashierWindow::keyPressEvent(QKeyEvent* event) {
-  if (m_barcode->isEnabled()) {
+  // Keys a control still enabled (the web shop's panel) left unused come
+  // here as well: only those typed while the till holds the keyboard count.
+  if (m_barcode->isEnabled() || !hasFocus()) {
     QWidget::keyPressEvent(event);
     return;
   }
