@@ -112,8 +112,10 @@ void CashierWindow::after_entry(int shown_line) {
 }
 
 bool CashierWindow::begin_entry_with(const QKeyEvent& key) {
-  const bool typed = !key.text().isEmpty() && key.text().at(0).isPrint() &&
-                     !(key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+  // A chord (Ctrl+1 chooses the entry mode) types nothing.
+  const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  const bool typed =
+      !key.text().isEmpty() && key.text().at(0).isPrint() && !(key.modifiers() & chord);
   if (!typed) return false;
   m_barcode->setFocus();
   m_barcode->insert(key.text());
