@@ -128,7 +128,6 @@ void CardPaymentWindow::show_member(const Member& member) {
 
 void CardPaymentWindow::look_up_card_member() {
   DbHandle db = m_services.databases.store_db.get();
-  if (!db) return;
   // A card shared by several members stands for the member of the sale
   // when they are one of them; otherwise for none of them, since only the
   // member of the sale can be charged.
@@ -140,8 +139,10 @@ void CardPaymentWindow::look_up_card_member() {
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
   show_member(found.result == CardHolder::One ? found.member : Member{});
-  // Not "no such card": the database did not answer.
-  if (found.result == CardHolder::Failed) tell_look_up_failure(m_services.messages, "会员", db);
+  // Not "no such card": the database did not answer. At opening the
+  // window is told once it is up; the card stays in its box.
+  if (found.result == CardHolder::Failed)
+    tell_look_up_failure(*this, m_services.messages, "会员", db);
 }
 
 void CardPaymentWindow::clear_card_member_boxes() {

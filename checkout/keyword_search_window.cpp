@@ -44,8 +44,12 @@ KeywordSearchWindow::KeywordSearchWindow(TillSale& cashier)
   auto* picture = new QPushButton("查找", this);
   picture->setObjectName("图形按钮1");
   picture->setGeometry(410, 380, 90, 30);
-  for (QPushButton* b : {find, picture})
+  for (QPushButton* b : {find, picture}) {
+    // Enter in the word box searches through the box's own handler; a
+    // default button would take the same Enter and search a second time.
+    b->setAutoDefault(false);
     connect(b, &QPushButton::clicked, this, &KeywordSearchWindow::search_goods_by_keyword);
+  }
   connect(m_keyword, &QLineEdit::returnPressed, this, &KeywordSearchWindow::search_goods_by_keyword);
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, &KeywordSearchWindow::take_keyword_line);
 }

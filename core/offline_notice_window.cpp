@@ -1,13 +1,33 @@
 #include "offline_notice_window.h"
 
+#include <QApplication>
 #include <QPainter>
 
 namespace kasvel {
 
-OfflineNoticeWindow::OfflineNoticeWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
+OfflineNoticeWindow::OfflineNoticeWindow(QWidget* parent)
+    : QWidget(parent, Qt::Window | Qt::WindowDoesNotAcceptFocus) {
   setObjectName("OfflineNoticeWindow");
   setFixedSize(700, 268);
   setWindowTitle("网上支付完成");
+  setAttribute(Qt::WA_ShowWithoutActivating);
+}
+
+void OfflineNoticeWindow::showEvent(QShowEvent* event) {
+  QWidget* active = QApplication::activeWindow();
+  m_keyboard_owner = active != this ? active : nullptr;
+  QWidget::showEvent(event);
+}
+
+bool OfflineNoticeWindow::event(QEvent* event) {
+  // Asked not to, the notice is given the keyboard all the same on some
+  // desktops and where no window manager runs (a kiosk): it hands it back.
+  // Keys given to the notice would be lost, and once it hides no window
+  // would have the keyboard.
+  if (event->type() == QEvent::WindowActivate && m_keyboard_owner &&
+      m_keyboard_owner->isVisible())
+    m_keyboard_owner->activateWindow();
+  return QWidget::event(event);
 }
 
 void OfflineNoticeWindow::paintEvent(QPaintEvent*) {

@@ -11,8 +11,9 @@ namespace kasvel {
 class TillWindow : public QWidget {
  public:
   using QWidget::QWidget;
-  // Enables or disables the controls a cashier sells with; once they are
-  // enabled again after a lock, the barcode box has the keyboard.
+  // Enables or disables the controls a cashier sells with; while they are
+  // disabled nothing typed lands in a box, and once they are enabled again
+  // after a lock, the barcode box has the keyboard.
   virtual void set_cashier_controls_enabled(bool enabled) = 0;
   // Shows the shop's picture (1.jpg), name, cashier and rights again, as
   // the settings and the session now hold them.

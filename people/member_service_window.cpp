@@ -226,8 +226,8 @@ Found MemberServiceWindow::search_member() {
 void MemberServiceWindow::tell_look_up_failed(const DbHandle& db) {
   // Not "no such member": the database did not answer. What was typed
   // stays, chosen, for another search once it answers, and so does the
-  // member shown.
-  tell_look_up_failure(m_services.messages, "会员", db);
+  // member shown. A look-up as the window opens is told once it is up.
+  tell_look_up_failure(*this, m_services.messages, "会员", db);
   select_search_text();
 }
 

@@ -10,10 +10,14 @@
 // program loses the keyboard to another program.
 
 #include <QApplication>
+#include <QMetaObject>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class QDialog;
 class QKeyEvent;
 
 namespace kasvel {
@@ -80,6 +84,7 @@ class KeyboardHook {
 class KasvelApplication : public QApplication {
  public:
   KasvelApplication(int& argc, char** argv);
+  ~KasvelApplication() override;
   bool notify(QObject* receiver, QEvent* event) override;
 
   // The running application when it is a KasvelApplication, else null.
@@ -87,7 +92,46 @@ class KasvelApplication : public QApplication {
 
  private:
   friend class KeyboardHook;
+  friend class KeysEndWithWindow;
+  class SpentKeys;
+
+  // A key event being handed out, and whether it has done its work.
+  struct Delivery {
+    const QEvent* event;
+    bool spent;
+  };
+  // True for a held repeat or the release of the key that closed a modal
+  // window (KeysEndWithWindow); it then goes to no widget.
+  bool kept_by_closed_window(const QKeyEvent& key);
+
   std::vector<KeyboardHook*> m_hooks;
+  // The key events being handed out now, outermost first: a modal window
+  // opened from a key's handler runs inside that key's delivery.
+  std::vector<Delivery> m_delivering;
+  // The key (Qt::Key) that closed the last modal window while it is held
+  // down; 0 when none is.
+  int m_closing_key = 0;
+  std::unique_ptr<SpentKeys> m_spent_keys;
+};
+
+// Made as a modal window opens and kept until it has closed: the key that
+// brought the window up and the key that closed it end with it. Enter in a
+// search box whose search told a failure in a message box has done its work
+// once the box is closed: Qt would otherwise hand the same Enter on to the
+// search window's default button, which searches again. The key that
+// closed the window keeps its held repeats and its release from the window
+// below (Enter held a moment too long would search again there, Esc would
+// close it). Nothing without a KasvelApplication.
+class KeysEndWithWindow {
+ public:
+  explicit KeysEndWithWindow(QDialog& window);
+  ~KeysEndWithWindow();
+  KeysEndWithWindow(const KeysEndWithWindow&) = delete;
+  KeysEndWithWindow& operator=(const KeysEndWithWindow&) = delete;
+
+ private:
+  KasvelApplication* m_app;
+  QMetaObject::Connection m_closing;
 };
 
 }  // namespace kasvel

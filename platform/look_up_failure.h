@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+class QWidget;
+
 namespace kasvel {
 
 class MessageBox;
@@ -21,5 +23,13 @@ void tell_look_up_failure(MessageBox& messages, std::string_view what, const DbH
 // A text look_up_failure_text made earlier, where the read failed (on a
 // worker, whose connection may have sent other statements since).
 void tell_look_up_failure(MessageBox& messages, const std::string& text);
+
+// The same for a look-up of `window`, which may run as the window opens:
+// the warning comes over the window once it is shown, not before it is up
+// (the cashier would then acknowledge a failure about nothing on screen,
+// and see the window open empty afterwards). A window shown already is
+// told at once. The window has the keyboard again afterwards.
+void tell_look_up_failure(QWidget& window, MessageBox& messages, std::string_view what,
+                          const DbHandle& db);
 
 }  // namespace kasvel

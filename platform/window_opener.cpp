@@ -1,5 +1,7 @@
 #include "window_opener.h"
 
+#include "keyboard_hook.h"
+
 #include <QApplication>
 
 namespace kasvel {
@@ -8,6 +10,7 @@ int ExecOpener::open_modal(QDialog& window) { return exec_and_return_focus(windo
 
 int exec_and_return_focus(QDialog& window) {
   KeepActiveWindow keep(window.parentWidget() ? window.parentWidget()->window() : nullptr);
+  const KeysEndWithWindow keys(window);
   return window.exec();
 }
 

@@ -24,7 +24,9 @@ class ExecOpener : public WindowOpener {
 
 // Runs `window` with exec and then makes the window that was active before
 // it active again, as a window manager would (the program's opener, its
-// message boxes and its file dialogs go through here).
+// message boxes and its file dialogs go through here). The key that brought
+// the window up and the one that closed it act on nothing below it
+// (KeysEndWithWindow).
 int exec_and_return_focus(QDialog& window);
 
 // Gives the keyboard back, when it goes out of scope, to the window that was

@@ -13,6 +13,7 @@
 #include "texts.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -108,6 +109,17 @@ void CashierWindow::after_entry(int shown_line) {
   show_cart_line(shown_line);
   m_barcode->setFocus();
   show_customer_display("0.00");
+}
+
+bool CashierWindow::begin_entry_with(const QKeyEvent& key) {
+  // A chord (Ctrl+1 chooses the entry mode) types nothing.
+  const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+  const bool typed =
+      !key.text().isEmpty() && key.text().at(0).isPrint() && !(key.modifiers() & chord);
+  if (!typed) return false;
+  m_barcode->setFocus();
+  m_barcode->insert(key.text());
+  return true;
 }
 
 void CashierWindow::choose_entry_mode() {

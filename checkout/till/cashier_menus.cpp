@@ -174,19 +174,15 @@ bool CashierWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == m_card && event->type() == QEvent::FocusIn) {
     // The card box only receives numbers from the member window; the cashier
     // keeps scanning.
-    m_barcode->setFocus();
+    give_keys_to_entry();
     return false;
   }
   if (event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (watched == m_barcode) recall_last_entry(key->key());
-    if (watched == m_cart && !key->text().isEmpty() && key->text().at(0).isPrint()) {
-      // A scan that starts while the cart has the focus lands in the barcode
-      // box, first character included.
-      m_barcode->setFocus();
-      m_barcode->insert(key->text());
-      return true;
-    }
+    // A scan that starts while the cart has the focus lands in the barcode
+    // box, first character included.
+    if (watched == m_cart && begin_entry_with(*key)) return true;
   }
   if (event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);

@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -30,6 +31,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <vector>
@@ -659,7 +661,8 @@ void CashierWindow::settle_sale() {
 
 void CashierWindow::set_cashier_controls_enabled(bool enabled) {
   // The controls a cashier sells with; they are locked while the computer
-  // is offline.
+  // is offline. The no-code amount too: a code scanned into it while locked
+  // would be sold as an amount once the lock lifts.
   std::vector<QWidget*> controls = {
       m_register_member, m_order_query_button, m_cross_border_button, m_return_mode,
       m_product_edit_button, m_held_orders_button, m_settings_button, m_help_button};
@@ -668,15 +671,51 @@ void CashierWindow::set_cashier_controls_enabled(bool enabled) {
   controls.insert(controls.end(),
                   {m_no_code_button, m_clear_member, m_member_buttons[0], m_member_buttons[1],
                    m_member_buttons[2], m_total, m_settle_area, m_barcode, m_entry_mode,
-                   m_delete_line, m_cart});
-  // The barcode box lost the focus to a control left enabled (the no-code
-  // amount), where it would stay once the lock lifts: a scanner's code and
-  // Enter would then make a no-code sale. As at a new sale, the cashier
-  // scans on. Only when the lock lifts: this is called every second while
-  // online, and the cashier may have put the focus elsewhere meanwhile.
-  const bool lifted = enabled && !m_barcode->isEnabled();
+                   m_delete_line, m_cart, m_no_code_amount});
+  const bool was_locked = !m_barcode->isEnabled();
+  // Locking: the till takes the keyboard from the control that had it
+  // before that goes, or Qt would hand it to the next box still enabled
+  // (the member card box), where a scan would change the sale's member.
+  if (!enabled && !was_locked &&
+      std::find(controls.begin(), controls.end(), focusWidget()) != controls.end())
+    setFocus();
   for (QWidget* w : controls) w->setEnabled(enabled);
-  if (lifted) m_barcode->setFocus();
+  // As at a new sale, the cashier scans on. Only when the lock lifts: this
+  // is called every second while online, and the cashier may have put the
+  // focus elsewhere meanwhile.
+  if (enabled && was_locked) m_barcode->setFocus();
+}
+
+bool CashierWindow::locked_offline() {
+  if (m_barcode->isEnabled()) return false;
+  if (!m_services.network.is_online()) return true;
+  set_cashier_controls_enabled(true);
+  return false;
+}
+
+void CashierWindow::keyPressEvent(QKeyEvent* event) {
+  // Keys a control still enabled (the web shop's panel) left unused come
+  // here as well: only those typed while the till holds the keyboard count.
+  if (m_barcode->isEnabled() || !hasFocus()) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (locked_offline())
+    refuse_key_while_locked(*event);
+  else
+    begin_entry_with(*event);
+}
+
+void CashierWindow::refuse_key_while_locked(const QKeyEvent& key) {
+  if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter)
+    m_services.toast.show("网络已断开，收银已暂停：刚才扫描或输入的内容没有录入！", 500);
+}
+
+void CashierWindow::give_keys_to_entry() {
+  if (m_barcode->isEnabled())
+    m_barcode->setFocus();
+  else
+    setFocus();
 }
 
 void CashierWindow::toggle_cross_border_panel(bool on) {

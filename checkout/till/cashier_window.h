@@ -25,6 +25,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -89,6 +90,9 @@ class CashierWindow : public TillWindow,
   void resizeEvent(QResizeEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  // While the offline lock is on the till holds the keyboard itself: the
+  // keys come here.
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -153,6 +157,9 @@ class CashierWindow : public TillWindow,
   // After goods were entered or the cart settled: the line in view, the
   // barcode box given the keyboard, the display told.
   void after_entry(int shown_line);
+  // A printable key that reached another control begins an entry in the
+  // barcode box, its character included; false for any other key.
+  bool begin_entry_with(const QKeyEvent& key);
   bool return_mode() const;
   void no_code_sale();
 
@@ -225,7 +232,19 @@ class CashierWindow : public TillWindow,
   // Every key press of the program, with the modifier pressed last and the
   // key's virtual-key code.
   void dispatch_hotkey(int modifier, int key);
-  bool sale_keys_allowed() const;
+  bool sale_keys_allowed();
+
+  // ----- the offline lock -----
+  // Whether the offline lock is on. The network is seen once a second; a
+  // key typed since it came back lifts the lock at once, so the key and the
+  // rest of its scan go into the barcode box.
+  bool locked_offline();
+  // A key that reached the till while it is locked goes into no box: a
+  // code left in a box would sell once the lock lifts. The cashier is told
+  // at the Enter that ends a scan.
+  void refuse_key_while_locked(const QKeyEvent& key);
+  // The barcode box, or the till itself while its boxes are locked.
+  void give_keys_to_entry();
   // F12: the payment window straight away (no customs data step).
   void settle_by_key();
   // F10: the till as a picture in pmkz.jpg.

@@ -37,11 +37,12 @@ void CashierWindow::install_hotkeys() {
   m_services.keyboard.install([this](int modifier, int key) { dispatch_hotkey(modifier, key); });
 }
 
-bool CashierWindow::sale_keys_allowed() const {
+bool CashierWindow::sale_keys_allowed() {
   // Keys that change the sale act only on the till itself: a Delete typed
   // into the payment window's amount box must not remove a cart line after
-  // the amount due was fixed.
-  return isActiveWindow() && QApplication::activeModalWidget() == nullptr;
+  // the amount due was fixed. Nor while the till is locked offline, as the
+  // controls they stand for are.
+  return isActiveWindow() && QApplication::activeModalWidget() == nullptr && !locked_offline();
 }
 
 void CashierWindow::dispatch_hotkey(int modifier, int key) {

@@ -5,8 +5,10 @@
 #include "payment_window.h"
 #include "recording_printer.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "text_box.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
 
@@ -189,6 +191,38 @@ TEST_F(CardPaymentTest, TheWindowShowsTheMemberAndTheAmountDueAndTakesKeys) {
     EXPECT_EQ(box_of(card, "编辑框10")->text_utf8(), "74.5");
   });
   EXPECT_TRUE(card_opened);
+}
+
+// The card window looks the card up as it opens: a look-up the database
+// did not answer is told over the window once it is up, not before it,
+// and the card stays in its box while no member is shown to be charged.
+TEST_F(CardPaymentTest, ACardLookUpTheDatabaseDidNotAnswerIsToldOverTheCardWindow) {
+  new_sale("100");
+  const DbHandle gone = connection_whose_server_is_gone(tdb.store_name());
+  ASSERT_TRUE(gone);
+  std::vector<bool> card_window_up;
+  boxes.on_ask = [&](const ScriptedMessageBox::Shown& shown) {
+    // The database goes once the cashier has chosen the card.
+    if (shown.text == "您确定要使用 会员卡 充值吗？") store_db.replace(gone);
+    if (!shown.text.starts_with("无法查询会员")) return;
+    bool up = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      up = up || (qobject_cast<CardPaymentWindow*>(w) && w->isVisible());
+    card_window_up.push_back(up);
+  };
+  pay_by_card("30", [&](CardPaymentWindow& card) {
+    EXPECT_EQ(card_window_up, std::vector<bool>{true});
+    EXPECT_EQ(box_of(card, "编辑框1")->text_utf8(), "8001");
+    for (const char* name : {"编辑框2", "编辑框3", "编辑框6"})
+      EXPECT_EQ(box_of(card, name)->text_utf8(), "") << name;
+    store_db.replace(tdb.connect_store());
+    card.reject();
+  });
+  EXPECT_TRUE(card_opened);
+  EXPECT_EQ(card_window_up, std::vector<bool>{true});
+  EXPECT_EQ(boxes.shown.back().text,
+            "无法查询会员，请稍后重试：" + db_failure_text(db_last_error(gone)));
+  EXPECT_EQ(sales_rows(), "0");
 }
 
 // Whether a member is there is the sale's to say, not a name: a member who

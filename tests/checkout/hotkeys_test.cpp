@@ -30,6 +30,11 @@ class HotkeysTest : public CashierFixture {
     test::put_lines(window->sale(), {{"1", name, "2", "1", "1", "2", "2", "7", "5", "1", "0", ""}});
   }
   QWidget* focused() { return QApplication::focusWidget(); }
+  // Typed key by key into whatever has the keyboard at each key, as a
+  // scanner types.
+  void type(const char* keys) {
+    for (const char* k = keys; *k; ++k) QTest::keyClick(focused(), *k);
+  }
   int mode() { return find<QComboBox>("组合框1")->currentIndex(); }
 };
 
@@ -87,10 +92,10 @@ TEST_F(HotkeysTest, FocusKeysAndTheMemberKey) {
   EXPECT_EQ(focused(), find("编辑框1"));
 }
 
-// While offline the till locks the barcode box and Qt hands the keyboard to
-// a box left enabled (the no-code amount). Once the lock lifts, a scan goes
-// into the barcode box again, not into a no-code sale; the clock's ticks
-// while online leave the keyboard where the cashier put it.
+// While offline the till locks its boxes and holds the keyboard itself,
+// where Qt would hand it to a box left enabled. Once the lock lifts, a scan
+// goes into the barcode box again, not into a no-code sale; the clock's
+// ticks while online leave the keyboard where the cashier put it.
 TEST_F(HotkeysTest, TheBarcodeBoxHasTheKeyboardAgainOnceTheOfflineLockLifts) {
   tdb.exec("insert into spzj set tm2='6901',pm2='可乐',xsj2='3',hyj2='3',jhj2='1',jhl2='50',"
            "fl2='饮料',spzt2='启用',jsjf2='启用',yxdz2='启用'");
@@ -112,6 +117,57 @@ TEST_F(HotkeysTest, TheBarcodeBoxHasTheKeyboardAgainOnceTheOfflineLockLifts) {
   ASSERT_EQ(focused(), no_code);
   for (int tick = 0; tick < 2; ++tick) window->set_cashier_controls_enabled(true);
   EXPECT_EQ(focused(), no_code);
+}
+
+// Whatever is typed while the till is locked offline lands in no box and
+// sells nothing; the cashier hears of a scan refused. The first scan once
+// the cable is back goes into the barcode box, without waiting for the
+// once-a-second look at the network.
+TEST_F(HotkeysTest, NothingTypedWhileLockedSellsAndTheFirstScanOnceOnlineDoes) {
+  tdb.exec("insert into spzj set tm2='6901',pm2='可乐',xsj2='3',hyj2='3',jhj2='1',jhl2='50',"
+           "fl2='饮料',spzt2='启用',jsjf2='启用',yxdz2='启用'");
+  register_fake("PaymentWindow");
+  register_fake("MemberServiceWindow");
+  till();
+  line("雪碧");
+  tsv.network.online = false;
+  for (int tick = 0; tick < 2; ++tick) window->set_cashier_controls_enabled(false);
+  struct Case {
+    const char* what;
+    Qt::Key first;  // pressed before the typing, Qt::Key_unknown for none
+    const char* typed;
+  };
+  const Case kCases[] = {
+      {"a scan", Qt::Key_unknown, "6901"},
+      {"an amount after F4", Qt::Key_F4, "6901"},
+      {"a card after F11", Qt::Key_F11, "M1"},
+      {"a scan after F3", Qt::Key_F3, "6901"},
+      {"the settle key", Qt::Key_F12, ""},
+      {"the member key", Qt::Key_F2, ""},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    toast.texts.clear();
+    if (c.first != Qt::Key_unknown) QTest::keyClick(focused(), c.first);
+    type(c.typed);
+    QTest::keyClick(focused(), Qt::Key_Return);
+    for (const char* name : {"编辑框1", "编辑框2", "编辑框3"})
+      EXPECT_EQ(find<TextBox>(name)->text(), "") << name;
+    EXPECT_EQ(toast.texts,
+              std::vector<std::string>{"网络已断开，收银已暂停：刚才扫描或输入的内容没有录入！"});
+  }
+  QTest::keyClick(focused(), Qt::Key_Delete);
+  EXPECT_EQ(window->sale().line_count(), 1);
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(window->sale().no_code_amount(), "");
+
+  tsv.network.online = true;
+  type("6901");
+  QTest::keyClick(focused(), Qt::Key_Return);
+  EXPECT_EQ(focused(), find("编辑框1"));
+  ASSERT_EQ(window->sale().line_count(), 2);
+  EXPECT_EQ(window->sale().lines()[1].name, "可乐");
+  EXPECT_EQ(find<TextBox>("编辑框2")->text(), "");
 }
 
 TEST_F(HotkeysTest, SaleKeysActOnlyOnTheTillItself) {

@@ -370,6 +370,38 @@ TEST_F(ItemEntryTest, AKeywordSearchTheDatabaseDidNotAnswerKeepsTheListAndTheWor
   }
 }
 
+// Enter in the word box searches once, answered or not: a failed search
+// tells its failure once, not again as soon as its box is closed.
+TEST_F(ItemEntryTest, EnterInTheKeywordBoxSearchesOnce) {
+  add("2", "百事可乐", "4");
+  open();
+  struct Case {
+    const char* what;
+    DbHandle connection;
+    std::size_t boxes;
+  };
+  const Case kCases[] = {{"answered", tdb.connect_store(), 0},
+                         {"not answered", connection_whose_server_is_gone(tdb.store_name()), 1}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    lookup_db.replace(c.connection);
+    boxes.shown.clear();
+    const int notices = tsv.please_wait.shows;
+    int listed = -1;
+    opener.on_open = [&](QDialog& d) {
+      auto* keyword = d.findChild<TextBox*>("编辑框1");
+      keyword->set_text("可乐");
+      QTest::keyClick(keyword, Qt::Key_Return);
+      listed = d.findChild<QTreeWidget*>("超级列表框1")->topLevelItemCount();
+      d.reject();
+    };
+    set_mode(2);
+    EXPECT_EQ(tsv.please_wait.shows - notices, 1);
+    EXPECT_EQ(boxes.shown.size(), c.boxes);
+    EXPECT_EQ(listed, c.boxes == 0 ? 1 : 0);
+  }
+}
+
 TEST_F(ItemEntryTest, AnEmptyEntryInTheCodeModesSellsNothing) {
   // Goods whose code is empty, and a scanner sending a stray Enter.
   add("", "散装", "3", "启用", "");

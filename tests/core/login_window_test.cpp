@@ -539,6 +539,27 @@ TEST_F(LoginTest, ClockAndOfflineLockFollowTheNetwork) {
   EXPECT_EQ(w.connection_colour(), QColor(0, 255, 0));
 }
 
+// The offline notice comes up over the till and goes again without taking
+// the keyboard from it: no window manager runs here, as at a kiosk till,
+// and the platform hands every window shown the keyboard, as some desktops
+// do although the notice asks not to have it.
+TEST_F(LoginTest, TheTillKeepsTheKeyboardWhileTheOfflineNoticeComesAndGoes) {
+  LoginWindow& w = start();
+  type_login("admin", "secret");
+  QWidget* till = w.till();
+  ASSERT_TRUE(till);
+  till->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(till));
+  for (const bool online : {false, true}) {
+    SCOPED_TRACE(online ? "back online" : "offline");
+    network.online = online;
+    w.update_clock_and_network();
+    EXPECT_EQ(w.offline_notice()->isVisible(), !online);
+    QTest::qWait(50);
+    EXPECT_EQ(QApplication::activeWindow(), till);
+  }
+}
+
 // The 20-minute renewal of the connections never holds the window: on a
 // dead link its connects run out their time on a worker while the window
 // goes on, the slots keep what they hold, and once the link is back the

@@ -5,14 +5,19 @@
 #include "member_windows.h"
 #include "tcp_forwarder.h"
 #include "people_window_names.h"
+#include "qt_message_box.h"
 #include "till_member.h"
+#include "window_opener.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -551,12 +556,21 @@ class MemberWindowOfflineTest : public MemberServiceWindowTest {
     second = add_member("8002", "李四", "60", "8", "13900000002", "110102");
     gone = connection_whose_server_is_gone(tdb.store_name());
     ASSERT_TRUE(gone);
+    tsv.messages.on_ask = [this](const ScriptedMessageBox::Shown&) {
+      bool up = false;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        up = up || (qobject_cast<MemberServiceWindow*>(w) && w->isVisible());
+      window_up_when_told.push_back(up);
+    };
   }
   void go_away() { tsv.databases.store_db.replace(gone); }
   void come_back() { tsv.databases.store_db.replace(tdb.connect_store()); }
-  // The one warning a look-up the database did not answer gives.
+  // The one warning a look-up the database did not answer gives, over the
+  // window (once it is up when the look-up ran as it opened).
   void expect_told_unreachable() {
     ASSERT_EQ(tsv.messages.shown.size(), 1u);
+    EXPECT_EQ(window_up_when_told, std::vector<bool>{true});
+    window_up_when_told.clear();
     const DbHandle db = tsv.databases.store_db.get();
     EXPECT_NE(db_last_error(db), 0u);
     EXPECT_EQ(tsv.messages.shown[0].text,
@@ -569,6 +583,7 @@ class MemberWindowOfflineTest : public MemberServiceWindowTest {
   DbHandle gone;  // a connection whose server went away
   std::string first;
   std::string second;
+  std::vector<bool> window_up_when_told;  // for each box, whether the window was up
 };
 
 // A search the database did not answer is not "nobody found": the cashier
@@ -654,6 +669,7 @@ TEST_F(MemberWindowOfflineTest, ASaleWhoseMemberCouldNotBeReadKeepsThemOnClosing
     till.id = first;
     till.handed.clear();
     tsv.messages.shown.clear();
+    window_up_when_told.clear();
     go_away();
     auto w = open();
     expect_told_unreachable();
@@ -683,6 +699,53 @@ TEST_F(MemberWindowOfflineTest, TheTillKeepsTheSalesMemberTheWindowCouldNotRead)
   EXPECT_EQ(cashier.sale().member()->name, "王芳");
   EXPECT_EQ(cashier.findChild<QLabel*>("透明标签5")->text().toStdString(), "王芳");
   EXPECT_TRUE(tsv.messages.shown.empty());
+}
+
+// With the program's own box and modal loop, and no window manager (as at
+// a kiosk till): the warning comes over the window once it is up, and the
+// window has the keyboard once the warning is closed, although the box
+// gives it back to the window that was active when it came (the till).
+TEST_F(MemberWindowOfflineTest, TheWindowHasTheKeyboardOnceItsWarningIsClosed) {
+  QtMessageBox real_messages;
+  Services program{tsv.session,   tsv.databases, real_messages, tsv.opener, tsv.windows,
+                   tsv.printer,   tsv.clock,     tsv.processes, tsv.sound,  tsv.http,
+                   tsv.network,   tsv.files,     tsv.status,    tsv.toast,  tsv.please_wait,
+                   tsv.keyboard,  tsv.speech};
+  QWidget cashier;
+  cashier.show();
+  cashier.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&cashier));
+  till.card = "8001";
+  till.id = first;
+  go_away();
+  std::unique_ptr<MemberServiceWindow> w;
+  bool up_when_told = false;
+  bool told = false;
+  int waited = 0;
+  bool active_after = false;
+  // Closes the box with Enter once it shows, then waits (a second at most)
+  // for the window to have the keyboard and closes it.
+  QTimer driver;
+  driver.setInterval(20);
+  QObject::connect(&driver, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+        told = true;
+        up_when_told = w && w->isVisible();
+        QTest::keyClick(box, Qt::Key_Return);
+        return;
+      }
+    if (!told || !w) return;
+    active_after = w->isActiveWindow();
+    if (active_after || ++waited == 50) w->reject();
+  });
+  driver.start();
+  w = std::make_unique<MemberServiceWindow>(program, &till, &cashier);
+  exec_and_return_focus(*w);
+  EXPECT_TRUE(told);
+  EXPECT_TRUE(up_when_told);
+  EXPECT_TRUE(active_after);
+  EXPECT_EQ(text(*w, "编辑框1"), "8001");
 }
 
 TEST_F(MemberServiceWindowTest, OpensFromTheRegistryAndHandsOverToTheTillItCameFrom) {
