@@ -581,12 +581,20 @@ SaleOutcome number_taken(const SaleHeader& sale) {
   return failed("单据号" + sale.order_number + "已被另一笔销售使用");
 }
 
-SaleOutcome unknown_outcome(const SaleHeader& sale, DbLink sent_on) {
+// What the cashier is to do after a sale that may be stored: the till's
+// sale is kept, and paid again once the link is back it is looked for
+// first, so it is never stored twice; a no-code sale is not kept (the till
+// goes on with a new sale), so it is looked up before anything is redone.
+constexpr const char* kPayAgainOnceBack =
+    "请不要重新收款：连接恢复后再按一次收款，程序会先查明这笔销售是否已经保存，同一笔销售不会重复保存。";
+constexpr const char* kLookUpOnceBack = "请不要重新收款：连接恢复后先查询这张单据。";
+
+SaleOutcome unknown_outcome(const SaleHeader& sale, DbLink sent_on, const char* next_step) {
   SaleOutcome o;
   o.unknown = true;
   o.sent_on = std::move(sent_on);
-  o.error = "保存时与数据库的连接中断，无法确认单据号" + sale.order_number +
-            "的销售是否已经保存。请不要重新收款：连接恢复后先查询这张单据。";
+  o.error = "保存时与数据库的连接中断，无法确认单据号" + sale.order_number + "的销售是否已经保存。" +
+            next_step;
   return o;
 }
 
@@ -596,11 +604,11 @@ SaleOutcome unknown_outcome(const SaleHeader& sale, DbLink sent_on) {
 // its rows. Found means stored, as after a commit the server confirmed;
 // absent means nothing of it was stored, and the cashier may send it again.
 SaleOutcome settle_unknown_sale(const DbHandle& db, const SaleHeader& sale,
-                                const std::vector<CartLine>& lines) {
+                                const std::vector<CartLine>& lines, const char* next_step) {
   const DbLink sent_on = db_lost_link(db);
-  if (!db_wait_until_gone(db, sent_on)) return unknown_outcome(sale, sent_on);
+  if (!db_wait_until_gone(db, sent_on)) return unknown_outcome(sale, sent_on, next_step);
   const std::optional<bool> stored = sale_stored(db, sale, lines);
-  if (!stored) return unknown_outcome(sale, sent_on);
+  if (!stored) return unknown_outcome(sale, sent_on, next_step);
   if (*stored) return found_stored(db, sale);
   return failed("与数据库的连接中断");
 }
@@ -773,9 +781,9 @@ SaleOutcome record_sale(const DbHandle& db, const SaleHeader& sale,
       if (stored && *stored) sending.outcome = found_stored(db, sent);
       else if (stored && sent_rows_stored(db, sent) == "0")
         sending.outcome = failed("数据库没有保存本次销售");
-      else sending.outcome = unknown_outcome(sent, db_lost_link(db));
+      else sending.outcome = unknown_outcome(sent, db_lost_link(db), kPayAgainOnceBack);
     } else if (sending.unknown) {
-      sending.outcome = settle_unknown_sale(db, sent, lines);
+      sending.outcome = settle_unknown_sale(db, sent, lines, kPayAgainOnceBack);
     }
     return sending;
   });
@@ -819,7 +827,8 @@ SaleOutcome record_no_code_sale(const DbHandle& db, const SaleHeader& sale,
     });
     if (sending.outcome.already_stored) sending.outcome.ok = true;
     else if (sending.number_taken) return sending;
-    else if (result == DbCommit::Unknown) sending.outcome = settle_unknown_sale(db, sent, lines);
+    else if (result == DbCommit::Unknown)
+      sending.outcome = settle_unknown_sale(db, sent, lines, kLookUpOnceBack);
     else if (result == DbCommit::Failed)
       sending.outcome = failed(statement_failed(db, "销售记录无法保存"));
     else sending.outcome.ok = true;

@@ -1513,7 +1513,10 @@ TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsStoredOnceWhenPaidAgain) {
   store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
   pay("3");
   EXPECT_TRUE(still_open);
-  EXPECT_NE(boxes.last_text().find("请不要重新收款"), std::string::npos);
+  // The cashier is told what to do now: pay again once the link is back,
+  // which the till then finds out first.
+  EXPECT_NE(boxes.last_text().find("请不要重新收款：连接恢复后再按一次收款"), std::string::npos)
+      << boxes.last_text();
   EXPECT_EQ(tdb.scalar("select count(*) from xsdh"), "1");  // stored after all
   EXPECT_FALSE(receipt_printed());
   // Paid again once the connection is back: the sale is there, and the
