@@ -232,9 +232,14 @@ DbConnection::Trip::Trip(DbConnection& c, bool ends_transaction)
 std::string DbConnection::Trip::lock_wait_statement(std::string_view sql) {
   m_lock_wait = m_c.lock_wait_wanted();
   if (m_lock_wait == m_c.m_lock_wait) return {};
-  // A read outside a transaction takes no lock (save one that asks for
-  // it): the session's setting is left as it is for it, at no trip.
-  if (!m_in_transaction && db_layer::is_read(sql) && !db_layer::locking_read(sql)) return {};
+  // Back to the server's own wait only for a statement that may wait for a
+  // lock: a read outside a transaction takes none (save one that asks for
+  // it), and a report after a sale costs no trip for it. The other way the
+  // setting goes with the first trip under limits, whatever it is: a
+  // connection sets it once, and no look-up looks into its statement.
+  if (m_lock_wait == 0 && !m_in_transaction && db_layer::is_read(sql) &&
+      !db_layer::locking_read(sql))
+    return {};
   return m_c.lock_wait_statement(m_lock_wait);
 }
 

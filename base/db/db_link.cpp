@@ -260,7 +260,7 @@ bool is_read(std::string_view sql) {
 }
 
 bool locking_read(std::string_view sql) {
-  // Looked for in place, case aside: every look-up of the till passes here.
+  // Looked for in place, case aside, without a copy of the statement.
   const auto holds = [sql](std::string_view words) {
     const auto same = [](char a, char b) {
       return std::tolower(static_cast<unsigned char>(a)) == b;
