@@ -245,8 +245,7 @@ std::string DbConnection::Trip::lock_wait_statement(std::string_view sql) {
 
 void DbConnection::Trip::lock_wait_set() { m_c.m_lock_wait = m_lock_wait; }
 
-bool DbConnection::Trip::set_lock_wait_for(std::string_view sql) {
-  const std::string set = lock_wait_statement(sql);
+bool DbConnection::Trip::send_lock_wait(const std::string& set) {
   if (set.empty()) return true;
   const IoDeadline deadline(db_layer::trip_deadline(m_in_transaction));
   send();
@@ -311,7 +310,7 @@ DbOutcome DbLayer::run(const DbHandle& db, std::string_view sql) {
       outcome.error = db->m_last_error;
       return outcome;
     }
-    if (!trip.set_lock_wait_for(sql)) {
+    if (!trip.send_lock_wait(trip.lock_wait_statement(sql))) {
       outcome.error = db->m_last_error;
       return outcome;
     }

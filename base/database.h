@@ -74,10 +74,6 @@ struct DbServerRun {
   // transaction, or from the wrong place in its text. Such a connection
   // sends every statement in a trip of its own.
   bool cluster_node = false;
-
-  bool same_run(const DbServerRun& other) const {
-    return !server.empty() && started != 0 && server == other.server && started == other.started;
-  }
 };
 
 // One connection as its server knows it: the server and run it is on, its

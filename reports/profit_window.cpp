@@ -152,7 +152,7 @@ void ProfitWindow::show_profit(int query, Group group, ReportRead<ProfitList>& r
     // The list and the sums stay as they were, and the text typed comes
     // back to its box for another query, unless something was typed there
     // meanwhile.
-    tell_report_failure(m_services.messages, read);
+    tell_look_up_failure(m_services.messages, read.failure);
     if (typed.box && typed.box->text().isEmpty()) typed.box->set_text(typed.text);
     return;
   }

@@ -4,7 +4,6 @@
 // on the window thread, and never a window that was closed meanwhile.
 
 #include "look_up_failure.h"
-#include "message_box.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -69,13 +68,6 @@ ReportRead<List> report_read(std::optional<List> list, std::string_view what, co
   ReportRead<List> read{std::move(list), {}};
   if (!read.list) read.failure = look_up_failure_text(what, db);
   return read;
-}
-
-// Tells the failure of a read, on the window thread, as
-// tell_look_up_failure does.
-template <typename List>
-void tell_report_failure(MessageBox& messages, const ReportRead<List>& read) {
-  messages.tell(read.failure, kNoticeTitle, Icon::Warning);
 }
 
 }  // namespace kasvel

@@ -42,7 +42,7 @@ void SalesTotalsWindow::compute_sales_totals() {
 void SalesTotalsWindow::show_sales_totals(ReportRead<SalesList>& read) {
   // Not "0 单" for a table that could not be read: the boxes stay empty.
   if (!read.list) {
-    tell_report_failure(m_services.messages, read);
+    tell_look_up_failure(m_services.messages, read.failure);
     return;
   }
   show_sales(std::move(*read.list));

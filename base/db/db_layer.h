@@ -121,9 +121,6 @@ std::string first_word(std::string_view sql);
 bool is_read(std::string_view sql);
 // A read that locks what it reads (FOR UPDATE, LOCK IN SHARE MODE).
 bool locking_read(std::string_view sql);
-// A statement that cannot store anything: a read, one that starts a
-// transaction or rolls it back, or one that sets the session.
-bool stores_nothing(std::string_view sql);
 // COMMIT or ROLLBACK: the end of the transaction open on the connection.
 bool ends_transaction(std::string_view sql);
 // Integer reading of a field: the leading decimal number, 0 when none.
@@ -187,8 +184,9 @@ class DbConnection::Trip {
   // lock_wait_set() once it went through.
   std::string lock_wait_statement(std::string_view sql);
   void lock_wait_set();
-  // The same sent as a trip of its own before `sql`; false when it failed.
-  bool set_lock_wait_for(std::string_view sql);
+  // Sends such a statement as a trip of its own (nothing for ""); false
+  // when it failed.
+  bool send_lock_wait(const std::string& set);
   // One statement of the trip goes out now: counted, and cut first where a
   // commit fault asked for it.
   void send();

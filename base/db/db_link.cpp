@@ -270,12 +270,6 @@ bool locking_read(std::string_view sql) {
   return holds("for update") || holds("lock in share mode");
 }
 
-bool stores_nothing(std::string_view sql) {
-  const std::string word = first_word(sql);
-  return word == "select" || word == "show" || word == "start" || word == "begin" ||
-         word == "rollback" || word == "set";
-}
-
 bool ends_transaction(std::string_view sql) {
   const std::string word = first_word(sql);
   return word == "commit" || word == "rollback";

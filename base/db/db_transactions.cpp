@@ -226,7 +226,7 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   for (const std::string& statement : statements)
     if (!(lock_wait = trip.lock_wait_statement(statement)).empty()) break;
   if (DbLayer::sends_one_statement_a_trip(*db)) {
-    if (!lock_wait.empty() && !trip.set_lock_wait_for(statements.front())) return results;
+    if (!trip.send_lock_wait(lock_wait)) return results;
     run_one_by_one(trip, gbk, results);
   } else {
     const IoDeadline deadline(db_layer::trip_deadline(trip.in_transaction()));

@@ -147,7 +147,7 @@ void CashierWindow::list_held_orders() {
   pump_pending_input();
   if (!settle_unsettled_taking()) return;
   const DbHandle db = m_services.databases.store_db.get();
-  const std::optional<std::vector<HeldOrder>> orders = read_waiting(m_services, [&] {
+  std::optional<std::vector<HeldOrder>> orders = read_waiting(m_services, [&] {
     const DbTimeLimit limit(kDbLookUpLimits);
     return read_held_orders(db);
   });
@@ -157,7 +157,7 @@ void CashierWindow::list_held_orders() {
     tell_look_up_failure(m_services.messages, "挂单", db);
     return;
   }
-  std::vector<HeldOrder> listed = *orders;
+  std::vector<HeldOrder> listed = std::move(*orders);
   drop_repeated_held_numbers(listed);
   m_held_list->clear();
   for (const HeldOrder& order : listed) {
