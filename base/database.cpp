@@ -39,18 +39,28 @@ DbConnection::~DbConnection() {
 }
 
 unsigned long DbConnection::server_id() const {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_link_mutex);
   return m_link.id;
 }
 
 DbServerRun DbConnection::server_run() const {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_link_mutex);
   return m_link.run;
 }
 
 DbLink DbConnection::link() const {
-  std::lock_guard lock(m_mutex);
+  std::lock_guard lock(m_link_mutex);
   return m_link;
+}
+
+void DbConnection::set_link(DbLink link) {
+  std::lock_guard lock(m_link_mutex);
+  m_link = std::move(link);
+}
+
+void DbConnection::name_lost_link(std::optional<DbLink> lost) {
+  std::lock_guard lock(m_link_mutex);
+  m_lost_link = lost ? std::move(*lost) : m_link;
 }
 
 // --- the seams --------------------------------------------------------------------
@@ -151,7 +161,7 @@ bool DbConnection::ready_for_trip(bool ends_transaction) {
       // Found ended between trips: a transaction the server had open went
       // with it.
       m_ended = true;
-      m_lost_link = m_link;
+      name_lost_link();
       m_transaction_lost = server_in_transaction();
     }
     if (m_transaction_lost) {
@@ -199,7 +209,7 @@ void DbConnection::after_trip(unsigned error, bool ends_transaction, bool in_tra
   // what the server said before the trip still holds.
   const bool open = in_transaction_before || server_in_transaction();
   m_ended = true;
-  m_lost_link = m_link;
+  name_lost_link();
   m_transaction_lost = open && !ends_transaction;
 }
 
@@ -211,12 +221,13 @@ void DbConnection::cut_now(unsigned error) {
   db_layer::cut_link(m_mysql);
   m_last_error = error;
   m_ended = true;
-  m_lost_link = m_link;
+  name_lost_link();
   m_transaction_lost = false;
 }
 
 DbConnection::Trip::Trip(DbConnection& c, bool ends_transaction)
     : m_c(c), m_ends_transaction(ends_transaction) {
+  db_window_wait_begins();
   if (c.refused_in_trip()) return;
   const auto id = std::this_thread::get_id();
   std::erase_if(c.m_pending, [&](const auto& p) { return p->thread == id; });
@@ -278,10 +289,15 @@ DbHandle db_connect(std::string_view host, std::string_view user,
   DbAddress address{std::string(host), std::string(user), std::string(password),
                     std::string(database), port};
   DbLink link;
-  db_layer::ProcessHosts seen;
-  MYSQL* mysql = db_layer::open_link(address, link, seen);
+  db_window_wait_begins();
+  MYSQL* mysql = db_layer::open_link(address, link);
   if (!mysql) return nullptr;
   return std::make_shared<DbConnection>(mysql, std::move(address), std::move(link));
+}
+
+DbHandle db_connection_like(const DbHandle& model) {
+  if (!model) return nullptr;
+  return std::make_shared<DbConnection>(nullptr, model->address());
 }
 
 DbOutcome DbLayer::run(const DbHandle& db, std::string_view sql) {
@@ -289,7 +305,11 @@ DbOutcome DbLayer::run(const DbHandle& db, std::string_view sql) {
   if (!db) return outcome;
   db->before_trip([sql] { return std::string(sql); });
   auto gbk = utf8_to_gbk(sql);
-  std::lock_guard lock(db->m_mutex);
+  const DbLock lock = lock_within_limits(*db);
+  if (!lock) {
+    outcome.error = kDbConnectionBusy;
+    return outcome;
+  }
   if (!gbk) {
     // Not sent: nothing to open again for it.
     if (!db->refused_in_trip()) {
@@ -347,6 +367,25 @@ DbOutcome DbLayer::run(const DbHandle& db, std::string_view sql) {
 
 DbOutcome db_run(const DbHandle& db, std::string_view sql) { return DbLayer::run(db, sql); }
 
+DbLock DbLayer::lock_within_limits(DbConnection& c) {
+  DbLock lock(c.m_mutex, std::try_to_lock);
+  if (lock) return lock;
+  db_window_wait_begins();
+  const db_layer::SteadyClock::time_point deadline = db_layer::trip_deadline(false);
+  if (deadline == db_layer::kNever && db_layer::slice_end(deadline) == db_layer::kNever) {
+    // Nothing to serve, stop or time: wait as long as it takes.
+    lock.lock();
+    return lock;
+  }
+  for (;;) {
+    const db_layer::SteadyClock::time_point slice = db_layer::slice_end(deadline);
+    if (lock.try_lock_until(slice)) return lock;
+    if (slice >= deadline || !db_layer::between_slices()) break;
+  }
+  c.m_last_error = kDbConnectionBusy;
+  return lock;
+}
+
 bool db_execute(const DbHandle& db, std::string_view sql) {
   return db_run(db, sql).ok;
 }
@@ -385,13 +424,16 @@ std::string db_failure_text(unsigned error) {
     return "数据正被其他收银台使用，等待超时，请稍后重试（错误" + std::to_string(error) + "）";
   if (db_is_conflict(error))
     return "其他收银台正在修改相同的数据，多次重试仍未成功（错误" + std::to_string(error) + "）";
+  if (error == kDbConnectionBusy)
+    return "数据库连接正被本机的其他工作占用，等待超时，请稍后重试";
   if (error == 0) return "语句没有发出（没有连接，或含有无法保存的字符）";
   return "数据库拒绝了写入（错误" + std::to_string(error) + "）";
 }
 
 DbRows DbLayer::store_result(const DbHandle& db) {
   if (!db) return nullptr;
-  std::lock_guard lock(db->m_mutex);
+  const DbLock lock = lock_within_limits(*db);
+  if (!lock) return nullptr;
   auto id = std::this_thread::get_id();
   auto it = std::find_if(db->m_pending.begin(), db->m_pending.end(),
                          [&](const auto& p) { return p->thread == id; });
@@ -405,7 +447,8 @@ DbRows db_store_result(const DbHandle& db) { return DbLayer::store_result(db); }
 
 DbRows db_query(const DbHandle& db, std::string_view sql) {
   if (!db) return nullptr;
-  std::lock_guard lock(db->mutex());
+  const DbLock lock = DbLayer::lock_within_limits(*db);
+  if (!lock) return nullptr;
   if (!db_execute(db, sql)) return nullptr;
   return db_store_result(db);
 }
@@ -446,7 +489,7 @@ constexpr auto kGoneLookPause = std::chrono::milliseconds(100);
 
 DbLink DbLayer::lost_link(const DbHandle& db) {
   if (!db) return {};
-  std::lock_guard lock(db->m_mutex);
+  std::lock_guard lock(db->m_link_mutex);
   return db->m_lost_link;
 }
 
@@ -457,11 +500,19 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
   // The list is read and the kill sent on one link, held for both: a kill
   // sent on a link opened again in between would name an id of another
   // server or run.
-  std::lock_guard lock(db->m_mutex);
+  const DbLock lock = lock_within_limits(*db);
+  if (!lock) return false;
+  // A settle that fails breaks no write of its own: the lost link its
+  // caller may still ask for stays the one it was.
+  const DbLink lost_before = lost_link(db);
+  const auto failed = [&] {
+    db->name_lost_link(lost_before);
+    return false;
+  };
   DbConnection::Trip trip(*db, false);
-  if (!trip.ready()) return false;
+  if (!trip.ready()) return failed();
   MYSQL* on = trip.link();
-  const DbLink now = db->m_link;
+  const DbLink now = db->link();
   bool killed = false;
   for (int look = 0; look < kGoneLooks; ++look) {
     std::optional<db_layer::ProcessHosts> seen;
@@ -472,11 +523,11 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
     }
     if (!seen) {
       trip.failed(mysql_errno(on));
-      return false;
+      return failed();
     }
     switch (db_layer::lost_link_state(lost, now, *seen)) {
       case db_layer::LostLinkState::Gone: return true;
-      case db_layer::LostLinkState::CannotTell: return false;
+      case db_layer::LostLinkState::CannotTell: return failed();
       case db_layer::LostLinkState::There: break;
     }
     // Still there: its COMMIT may be running, or in the network. Once the
@@ -489,9 +540,9 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
       killed = true;
       continue;
     }
-    if (!db_layer::pause_for(kGoneLookPause)) return false;
+    if (!db_layer::pause_for(kGoneLookPause)) return failed();
   }
-  return false;
+  return failed();
 }
 
 bool db_wait_until_gone(const DbHandle& db, const DbLink& lost) {

@@ -39,6 +39,9 @@ namespace kasvel {
 
 class DbConnection;
 class DbResult;
+// A connection held by one thread: for a statement, or for a whole
+// transaction.
+using DbLock = std::unique_lock<std::recursive_timed_mutex>;
 // The state of opening a connection again, shared with its attempts
 // (db_reopening.cpp).
 struct DbReopening;
@@ -76,19 +79,18 @@ struct DbServerRun {
   bool cluster_node = false;
 };
 
-// One connection as its server knows it: the server and run it is on, its
-// id there, and the client's address and port as the server saw them. A
-// write whose answer was lost carries the name of the link it went on, so
-// that whoever settles it later (the till paying again, a held order taken
-// back) waits for exactly that connection to end, on whatever connection is
-// at hand, and no other is ever taken for it.
+// One connection as its server knows it: the server and run it is on, and
+// its id there, which names no other connection in that run. A write whose
+// answer was lost carries the name of the link it went on, so that whoever
+// settles it later (the till paying again, a held order taken back) waits
+// for exactly that connection to end, on whatever connection is at hand,
+// and no other is ever taken for it.
 struct DbLink {
   DbServerRun run;
   unsigned long id = 0;
-  std::string client;  // "192.168.1.20:51234"; "" when it could not be read
 
   // Whether it names one connection for certain.
-  bool named() const { return id != 0 && !run.server.empty() && run.started != 0 && !client.empty(); }
+  bool named() const { return id != 0 && !run.server.empty() && run.started != 0; }
 };
 
 // --- the operations ---------------------------------------------------------
@@ -122,12 +124,21 @@ struct DbLink {
 // a second (perhaps begun while the link was dead) gets a second beside it.
 // A link an attempt opens serves the trips waiting for it then, and is
 // closed when none is left waiting. The lost connection is killed on the
-// server when it is certainly it (the same server, run, id and client
-// address and port), so that a transaction it left open does not hold the
-// other tills' locks until the server notices the dead link.
+// server by its id when the new link is on the same server and run, so
+// that a transaction it left open does not hold the other tills' locks
+// until the server notices the dead link.
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
                      unsigned port);
+
+// A connection to the place `model` was opened at (its server, account and
+// database), not opened yet: its first statement opens it, on the thread
+// that sends it and within that thread's limits, as a connection the server
+// ended opens itself again. For a read on a thread of its own (a report, a
+// whole table, an export), which then never holds the connection a sale or
+// a window's look-up waits for. None of `model`'s instruments go with it.
+// Null when `model` is.
+DbHandle db_connection_like(const DbHandle& model);
 
 // The session's sql_mode for a server whose mode is `server_mode`: the
 // server's, less the modes under which the program's statements would be read
@@ -184,6 +195,11 @@ bool db_connection_broke(unsigned error);
 // cannot be reached, or would not take the connection), or the whole of
 // those limits was used up. Nothing of the statement reached a server.
 constexpr unsigned kDbNotConnected = 2003;  // the client's "can't connect"
+// The error of a statement that was not sent because another thread of
+// the program held its connection for longer than this thread's limits
+// allow (a statement waits for its connection as for the network). Neither
+// the server's nor the client library's: nothing reached a server.
+constexpr unsigned kDbConnectionBusy = 999;
 
 // A short text for the cashier on why a statement failed (UTF-8).
 std::string db_failure_text(unsigned error);
@@ -205,14 +221,16 @@ DbLink db_lost_link(const DbHandle& db);
 // Waits until the server has ended `lost`, the connection a write whose
 // answer was lost went on, so that whatever it committed is visible and
 // nothing more of it can still arrive: on `db`, opened again as needed,
-// whichever connection it is. On the server and run `lost` was on, the
-// connection of its id and client address and port is killed and waited
-// for; a later run of that server has ended it already. False when that
-// cannot be told now: `db` cannot reach a server in time, it reached
-// another server (a cluster node, a server behind the same address: the
-// lost one may still be running there), `lost` does not name a connection
-// for certain, or it did not end within a few seconds. Then the write's
-// outcome stays unknown.
+// whichever connection it is (older or younger than the lost one). On the
+// server and run `lost` was on, it is there exactly while the server lists
+// its id, under whatever host: it is killed by that id and waited for until
+// the id is gone; another run of that server has ended it already. False
+// when that cannot be told now: `db` cannot reach a server in time, it
+// reached another server (a cluster node, a server behind the same
+// address: the lost one may still be running there), `lost` does not name
+// a connection for certain, or it did not end within a few seconds. Then
+// the write's outcome stays unknown, and `db` still names `lost` as its
+// lost link if it did before (a failed settle names no link of its own).
 bool db_wait_until_gone(const DbHandle& db, const DbLink& lost);
 
 // After a write on `db` whose outcome is unknown (DbCommit::Unknown, a
@@ -279,7 +297,10 @@ class DbConnection {
   // The client library's connection as it is now (another once it has been
   // opened again), for the benches' bare statements.
   MYSQL* raw() const { return m_mysql; }
-  std::recursive_mutex& mutex() { return m_mutex; }
+  // Held by the thread that uses the connection (DbLock). A statement of
+  // another thread waits for it as for the network: within that thread's
+  // limits, serving its windows meanwhile (DbWaitServing).
+  std::recursive_timed_mutex& mutex() { return m_mutex; }
   const DbAddress& address() const { return m_address; }
   // The server's id of this connection (its thread id) and the run of the
   // server it is on, as of its last opening.
@@ -309,6 +330,9 @@ class DbConnection {
   struct Pending;
 
   DbCommitFault take_commit_fault();
+  // The link now, and the lost one named after it (none: the link now).
+  void set_link(DbLink link);
+  void name_lost_link(std::optional<DbLink> lost = std::nullopt);
   DbRetryPolicy retry_policy() const;
   bool sends_one_statement_a_trip() const;
   // Runs the statement hook and logs the trip (its text made only when a
@@ -350,8 +374,11 @@ class DbConnection {
 
   MYSQL* m_mysql;
   DbAddress m_address;
+  // Written under both locks, read under either: a thread asking for a
+  // name does not wait behind another's statement.
   DbLink m_link;       // the link now, as the server knows it
   DbLink m_lost_link;  // the link the last broken statement went on
+  mutable std::mutex m_link_mutex;
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   bool m_multi_statements = false;  // the server takes several statements a trip
@@ -367,7 +394,7 @@ class DbConnection {
   // opened again until its owner ends it.
   bool m_transaction_lost = false;
   std::shared_ptr<DbReopening> m_reopening;
-  mutable std::recursive_mutex m_mutex;
+  mutable std::recursive_timed_mutex m_mutex;
   mutable std::mutex m_instruments_mutex;  // no other lock is taken under it
   DbInstruments m_instruments;
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread

@@ -67,8 +67,9 @@ int wait_for_socket(my_socket socket, my_bool is_read, int timeout_ms);
 
 // --- the link (db_link.cpp) ----------------------------------------------------
 
-// The server's list of connections: each id with its client's address and
-// port ("192.168.1.20:51234"; a host alone for a local socket).
+// The server's list of connections: each id with the host it is listed
+// under (the client's address and port, or the definer's host while the
+// connection runs a trigger, routine or view of another account).
 using ProcessHosts = std::map<unsigned long, std::string>;
 
 void init_library();
@@ -76,9 +77,9 @@ void init_library();
 // A new link of the client library to `a`, its session set as every
 // connection of the program has it: GBK, rows matched, the session's mode,
 // its waits bounded by the trip's deadline and its link watched. `link`
-// gets its name, `seen` the server's list of connections as it was read
-// then. Null when it cannot be opened so, or not in kDbOpenTimeout.
-MYSQL* open_link(const DbAddress& a, DbLink& link, ProcessHosts& seen);
+// gets its name. Null when it cannot be opened so, or not in
+// kDbOpenTimeout.
+MYSQL* open_link(const DbAddress& a, DbLink& link);
 
 // Whether the server has closed the link while it was not asked anything.
 // Costs no trip.
@@ -93,10 +94,13 @@ void cut_link(MYSQL* mysql);
 std::optional<ProcessHosts> read_process_hosts(MYSQL* mysql);
 
 // What a link to the server `now` (with its list of connections `seen`)
-// can tell of the connection `lost`.
+// can tell of the connection `lost`: on the same server and run, it is
+// there exactly when its id is listed, whoever lists it and under whatever
+// host; another run of that server has ended it; another server cannot
+// tell.
 enum class LostLinkState {
-  Gone,        // ended: its run of the server is over, or it is not listed
-  There,       // listed, the same connection for certain
+  Gone,        // ended: its run of the server is over, or its id is not listed
+  There,       // its id is listed on its server and run
   CannotTell,  // another server, or `lost` names no connection for certain
 };
 LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen);
@@ -139,7 +143,12 @@ class DbLayer {
   static DbLink lost_link(const DbHandle& db);
   static bool wait_until_gone(const DbHandle& db, const DbLink& lost);
 
-  static std::recursive_mutex& mutex(DbConnection& c) { return c.m_mutex; }
+  // Takes the connection for this thread, waiting for another thread that
+  // holds it as for the network: within this thread's limits (a trip's
+  // time, and the whole's), serving its windows or stopping as told
+  // meanwhile. Not owned, with the error kDbConnectionBusy, when the time
+  // ran out first.
+  static DbLock lock_within_limits(DbConnection& c);
   static void set_last_error(DbConnection& c, unsigned error) { c.m_last_error = error; }
   static DbRetryPolicy retry_policy(const DbConnection& c) { return c.retry_policy(); }
   static bool sends_one_statement_a_trip(const DbConnection& c) {

@@ -121,7 +121,7 @@ void init_library() {
   std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-MYSQL* open_link(const DbAddress& a, DbLink& link, ProcessHosts& seen) {
+MYSQL* open_link(const DbAddress& a, DbLink& link) {
   init_library();
   const IoDeadline opening(std::min(io_deadline(), SteadyClock::now() + kDbOpenTimeout));
   auto gbk_host = text_or_null(a.host);
@@ -162,19 +162,6 @@ MYSQL* open_link(const DbAddress& a, DbLink& link, ProcessHosts& seen) {
       mysql_close(mysql);
       return nullptr;
     }
-  }
-  // The client's address and port as the server sees them (behind a router
-  // they are not what this machine sees), read where the server lists its
-  // connections: the only place that names a connection for certain. The
-  // list, not the information_schema table, whose long text column makes
-  // the server build a temporary table on disk for every reader, and every
-  // till reads this at every connect.
-  if (std::optional<ProcessHosts> listed = read_process_hosts(mysql)) {
-    seen = std::move(*listed);
-    if (const auto own = seen.find(link.id); own != seen.end()) link.client = own->second;
-  } else if (mysql_errno(mysql) != 0 && db_connection_broke(mysql_errno(mysql))) {
-    mysql_close(mysql);
-    return nullptr;
   }
   return mysql;
 }
@@ -223,17 +210,16 @@ LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const Proce
   // Another server's list says nothing of it: the lost one may still be
   // running there (a cluster node behind the same address).
   if (now.run.server != lost.run.server) return LostLinkState::CannotTell;
-  // A later run of its server: the run it was on is over, and it with it.
-  // Ids begin again from 1 in a new run and only grow within one, so a link
-  // of a lower id opened now is of a later run, even in the same second.
-  if (now.run.started != lost.run.started || now.id < lost.id) return LostLinkState::Gone;
+  // Another run of its server: the run it was on is over, and it with it.
+  if (now.run.started != lost.run.started) return LostLinkState::Gone;
   // The link asking is the lost one itself: it cannot tell of its own end.
   if (now.id == lost.id) return LostLinkState::CannotTell;
-  // Ids are not given twice in one run: listed under another client, it is
-  // not the lost one, which has ended.
-  const auto listed = seen.find(lost.id);
-  if (listed == seen.end() || listed->second != lost.client) return LostLinkState::Gone;
-  return LostLinkState::There;
+  // Within one run an id names one connection, and only its id does: the
+  // connection that asks may be older or younger than the lost one (a
+  // renewal opened before it, a second attempt), and the host the server
+  // lists a connection under is its definer's while it runs a trigger,
+  // routine or view of another account.
+  return seen.contains(lost.id) ? LostLinkState::There : LostLinkState::Gone;
 }
 
 void kill_link(MYSQL* on, unsigned long id) {

@@ -62,9 +62,17 @@ namespace {
 // the link is back.
 constexpr auto kStaleAttempt = std::chrono::milliseconds(1000);
 
+// Whether `lost` can be named by its id on the link `now`: the same server
+// and run, where an id names one connection only (gone already: no harm in
+// killing it).
+bool killable_there(const DbLink& lost, const DbLink& now) {
+  return lost.named() && now.run.server == lost.run.server &&
+         now.run.started == lost.run.started && now.id != lost.id;
+}
+
 // One attempt to open the connection at `address` again, on a thread of its
-// own. The lost connection (`lost`) is killed when the new link's server
-// lists it for certain: a transaction it left open would hold its locks
+// own. The lost connection (`lost`) is killed by its id when the new link
+// is on its server and run: a transaction it left open would hold its locks
 // against the other tills until the server noticed that its link was dead,
 // which may be hours. Nothing more is done for a write it may have carried:
 // whoever sent that write settles it (db_wait_until_gone).
@@ -72,10 +80,8 @@ void attempt_reopen(std::shared_ptr<DbReopening> state, std::uint64_t number,
                     DbAddress address, DbLink lost) {
   const DbStopWhen stopping(state->stop);
   DbLink link;
-  db_layer::ProcessHosts seen;
-  MYSQL* fresh = db_layer::open_link(address, link, seen);
-  if (fresh && db_layer::lost_link_state(lost, link, seen) == db_layer::LostLinkState::There)
-    db_layer::kill_link(fresh, lost.id);
+  MYSQL* fresh = db_layer::open_link(address, link);
+  if (fresh && killable_there(lost, link)) db_layer::kill_link(fresh, lost.id);
   std::unique_lock lock(state->mutex);
   state->running.erase(number);
   // One link is enough, and only while a trip waits for it.
@@ -120,8 +126,15 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
     std::unique_lock lock(state.mutex);
     state.join_ended();
     ++state.waiting;
+    // A link that came while the last waiting trip was giving up (its time
+    // ran out, or it was told to stop while it served its windows) served
+    // nobody: it is closed, not kept for a trip that comes later.
     const auto give_up = [&] {
-      --state.waiting;
+      MYSQL* unused = --state.waiting == 0 ? std::exchange(state.fresh, nullptr) : nullptr;
+      if (unused) {
+        lock.unlock();
+        mysql_close(unused);
+      }
       return false;
     };
     // The trip waits for attempts that begin after it came, or one under
@@ -178,7 +191,7 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
   }
   if (m_mysql) mysql_close(m_mysql);
   m_mysql = fresh;
-  m_link = std::move(link);
+  set_link(std::move(link));
   m_multi_statements = false;
   m_lock_wait = 0;
   m_ended = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <mutex>
 #include <thread>
 
 namespace kasvel {
@@ -35,6 +36,11 @@ thread_local std::chrono::milliseconds t_serve_slice{0};
 thread_local bool t_serving = false;
 // Set by whoever may end this thread's work at any time (DbStopWhen).
 thread_local const std::atomic<bool>* t_stop = nullptr;
+// The program's window thread (DbWindowThread), and the watch of its waits.
+thread_local bool t_window_thread = false;
+std::mutex g_watch_mutex;
+DbWindowWaitWatch g_window_wait_watch;
+std::atomic<bool> g_watched{false};
 
 // How often a wait that may be told to stop looks whether it was: an
 // ending program waits no longer than this for a thread on a dead link.
@@ -137,6 +143,28 @@ DbWaitServing::DbWaitServing(std::function<void()> serve, std::chrono::milliseco
 DbWaitServing::~DbWaitServing() {
   t_serve = m_outer_serve;
   t_serve_slice = m_outer_slice;
+}
+
+DbWindowThread::DbWindowThread() : m_outer(t_window_thread) { t_window_thread = true; }
+
+DbWindowThread::~DbWindowThread() { t_window_thread = m_outer; }
+
+DbWindowWaitWatch db_set_window_wait_watch(DbWindowWaitWatch watch) {
+  std::lock_guard lock(g_watch_mutex);
+  std::swap(watch, g_window_wait_watch);
+  g_watched = static_cast<bool>(g_window_wait_watch);
+  return watch;
+}
+
+void db_window_wait_begins() {
+  if (!t_window_thread || !g_watched) return;
+  DbWindowWaitWatch watch;
+  {
+    std::lock_guard lock(g_watch_mutex);
+    if (!g_window_wait_watch) return;
+    watch = g_window_wait_watch;
+  }
+  watch(may_serve());
 }
 
 DbStopWhen::DbStopWhen(const std::atomic<bool>& stop) : m_outer(t_stop) { t_stop = &stop; }

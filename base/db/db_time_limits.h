@@ -92,6 +92,34 @@ class DbWaitServing {
   std::chrono::milliseconds m_outer_slice;
 };
 
+// The program's window thread, marked for the life of this object. Its
+// waits on the network (a trip, a connect, a wait for a connection another
+// thread holds, a wait for work on a thread of its own) must run inside a
+// DbWaitServing: its windows stand still otherwise, for as long as a dead
+// link takes to be given up.
+class DbWindowThread {
+ public:
+  DbWindowThread();
+  ~DbWindowThread();
+  DbWindowThread(const DbWindowThread&) = delete;
+  DbWindowThread& operator=(const DbWindowThread&) = delete;
+
+ private:
+  bool m_outer;
+};
+
+// Hears, on the window thread, of each of its waits as it begins, with
+// whether the thread serves its windows meanwhile: a test sets it to find
+// a window that reads outside the serving wait. The program sets none.
+// Returns the watch it replaces.
+using DbWindowWaitWatch = std::function<void(bool serving)>;
+DbWindowWaitWatch db_set_window_wait_watch(DbWindowWaitWatch watch);
+
+// A wait of this thread begins (on the network, or for work on a thread of
+// its own that waits there): told to the watch when this is the window
+// thread.
+void db_window_wait_begins();
+
 // While it lives, every wait of this thread on the network ends within a
 // moment of `stop` being set, as a time limit ends it: the connect or
 // statement under way fails. For work on a thread of its own that the

@@ -115,12 +115,23 @@ void run_one_by_one(Trip& trip, const std::vector<std::string>& gbk,
   }
 }
 
+// How a trip of several statements ended.
+enum class TripEnd {
+  // As a server ends one: every statement answered, or the first that
+  // failed answered last.
+  AsServerEnds,
+  // Its connection broke on the way (the last result says so): what ran of
+  // it on the server is not known.
+  Broke,
+  // Otherwise (a result after a failed statement, fewer results than were
+  // sent without a failure): what ran of it is not known either.
+  Oddly,
+};
+
 // The statements as one trip. Every result the server sends is read, so the
-// connection is ready for the next statement; false when the trip did not
-// end as a server ends one (a result after a failed statement, or the
-// results ending early without a failure).
-bool run_as_one_trip(MYSQL* mysql, const std::string& joined, std::size_t sent,
-                     std::vector<DbBatchResult>& results) {
+// connection is ready for the next statement.
+TripEnd run_as_one_trip(MYSQL* mysql, const std::string& joined, std::size_t sent,
+                        std::vector<DbBatchResult>& results) {
   int status = mysql_real_query(mysql, joined.data(), joined.size());
   for (;;) {
     results.push_back(statement_result(mysql, status != 0));
@@ -128,19 +139,18 @@ bool run_as_one_trip(MYSQL* mysql, const std::string& joined, std::size_t sent,
     // 0: another result follows; -1: that was the last; above 0: the next
     // statement failed.
     status = mysql_next_result(mysql);
-    if (status == -1) return results.size() == sent;
+    if (status == -1) return results.size() == sent ? TripEnd::AsServerEnds : TripEnd::Oddly;
   }
-  const bool connection_ended = db_connection_broke(results.back().outcome.error);
+  // A break, of the first statement or a later one, is no end the server
+  // gave: nothing more can be read, and nothing said of what ran.
+  if (db_connection_broke(results.back().outcome.error)) return TripEnd::Broke;
   bool ran_on = false;
-  while (!connection_ended && mysql_more_results(mysql)) {
-    if (mysql_next_result(mysql) != 0) {
-      ran_on = true;
-      break;
-    }
+  while (mysql_more_results(mysql)) {
     ran_on = true;
+    if (mysql_next_result(mysql) != 0) break;
     if (MYSQL_RES* res = mysql_store_result(mysql)) mysql_free_result(res);
   }
-  return !ran_on;
+  return ran_on ? TripEnd::Oddly : TripEnd::AsServerEnds;
 }
 
 bool batch_ran_whole(const std::vector<DbBatchResult>& results, std::size_t sent) {
@@ -151,7 +161,8 @@ bool batch_ran_whole(const std::vector<DbBatchResult>& results, std::size_t sent
 
 DbTransaction::DbTransaction(DbHandle db) : m_db(std::move(db)) {
   if (!m_db) return;
-  m_lock = std::unique_lock(m_db->mutex());
+  m_lock = DbLayer::lock_within_limits(*m_db);
+  if (!m_lock) return;
   // From here on the server reports the transaction open, and the
   // connection is not opened again under it.
   m_began = db_execute(m_db, "start transaction");
@@ -215,7 +226,8 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
     }
     gbk.push_back(std::move(*text));
   }
-  std::lock_guard lock(DbLayer::mutex(*db));
+  const DbLock lock = DbLayer::lock_within_limits(*db);
+  if (!lock) return results;
   Trip trip(*db, db_layer::ends_transaction(statements.back()));
   if (!trip.ready()) return results;
   MYSQL* mysql = trip.link();
@@ -247,12 +259,14 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
       joined += statement;
     }
     const std::size_t sent = statements.size() + (lock_wait.empty() ? 0 : 1);
-    const bool whole = run_as_one_trip(mysql, joined, sent, results);
+    const TripEnd end = run_as_one_trip(mysql, joined, sent, results);
     if (!lock_wait.empty() && !results.empty() && results.front().outcome.ok) {
       results.erase(results.begin());
       trip.lock_wait_set();
     }
-    if (!whole) {
+    // A trip whose connection broke ends with the break's own failure,
+    // which says as much; one that ended oddly is marked so.
+    if (end == TripEnd::Oddly) {
       // What ran of the trip is not known: its last result says so.
       DbBatchResult odd;
       odd.outcome.error = kDbTripEndedOddly;
@@ -271,7 +285,8 @@ DbCommit db_run_two_trip_transaction(const DbHandle& db, const std::vector<std::
   *failed = {};
   if (!db) return DbCommit::Failed;
   ConflictRetries retries(DbLayer::retry_policy(*db));
-  std::unique_lock lock(DbLayer::mutex(*db));
+  const DbLock lock = DbLayer::lock_within_limits(*db);
+  if (!lock) return DbCommit::Failed;
   std::vector<std::string> first{"start transaction"};
   first.insert(first.end(), reads.begin(), reads.end());
   for (;;) {
@@ -317,7 +332,8 @@ DbCommit db_run_one_trip_transaction(const DbHandle& db, const std::vector<std::
   results.clear();
   if (!db) return DbCommit::Failed;
   ConflictRetries retries(DbLayer::retry_policy(*db));
-  std::unique_lock lock(DbLayer::mutex(*db));
+  const DbLock lock = DbLayer::lock_within_limits(*db);
+  if (!lock) return DbCommit::Failed;
   std::vector<std::string> trip{"start transaction"};
   trip.insert(trip.end(), statements.begin(), statements.end());
   trip.push_back("commit");

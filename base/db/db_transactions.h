@@ -44,7 +44,7 @@ class DbTransaction {
 
  private:
   DbHandle m_db;
-  std::unique_lock<std::recursive_mutex> m_lock;
+  DbLock m_lock;
   bool m_began = false;
   bool m_done = false;
 };

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <chrono>
 #include <filesystem>
@@ -557,6 +559,46 @@ TEST(Database, AServerThatCannotBeReachedIsToldApartFromABrokenConnection) {
   EXPECT_EQ(read(db_query(db, "select group_concat(flmc5) as g from hyfl"), "g"), "after");
 }
 
+// A trip whose connection breaks, on its first statement or a later one,
+// ends with the break's own failure: nothing after it ran, and what ran of
+// it is not known (a transaction's outcome is unknown), never a trip that
+// ended as the server ends one.
+TEST(Database, ABatchWhoseConnectionBreaksEndsWithTheBreak) {
+  TestDatabase tdb;
+  for (const int breaking : {0, 1}) {
+    SCOPED_TRACE(breaking);
+    tdb.exec("delete from spghs");
+    const DbHandle db = tdb.connect_store();
+    const std::string id = connection_id(db);
+    std::vector<std::string> batch = {"insert into spghs set ghsmc4='first'",
+                                      "insert into spghs set ghsmc4='never'"};
+    batch.insert(batch.begin() + breaking, "select sleep(3)");
+    std::thread killer([&] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      tdb.exec("kill connection " + id);
+    });
+    const std::vector<DbBatchResult> got = db_run_batch(db, batch);
+    killer.join();
+    ASSERT_EQ(got.size(), static_cast<std::size_t>(breaking + 1));
+    EXPECT_FALSE(got.back().outcome.ok);
+    EXPECT_TRUE(db_connection_broke(got.back().outcome.error)) << got.back().outcome.error;
+    EXPECT_NE(got.back().outcome.error, kDbTripEndedOddly);
+    EXPECT_EQ(db_last_error(db), got.back().outcome.error);
+    EXPECT_EQ(tdb.scalar("select count(*) from spghs where ghsmc4='never'"), "0");
+  }
+  const DbHandle db = tdb.connect_store();
+  const std::string id = connection_id(db);
+  std::thread killer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    tdb.exec("kill connection " + id);
+  });
+  std::vector<DbBatchResult> got;
+  EXPECT_EQ(db_run_one_trip_transaction(db, {"select sleep(3)", "insert into spghs set ghsmc4='x'"},
+                                        got),
+            DbCommit::Unknown);
+  killer.join();
+}
+
 // A shop whose tables came from an earlier program loads the schema again:
 // what is stored stays, and the indexes its tables lack are added.
 TEST(Database, LoadingTheSchemaAgainAddsTheIndexesAnOlderTableLacks) {
@@ -615,7 +657,7 @@ TEST(Database, ALostConnectionIsWaitedForUntilTheServerHasEndedIt) {
   EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "0");
   // What names no connection for certain is never taken as ended.
   DbLink unnamed = link;
-  unnamed.client.clear();
+  unnamed.run.started = 0;
   EXPECT_FALSE(db_wait_until_gone(other, unnamed));
 }
 
@@ -773,6 +815,80 @@ TEST(Database, ALinkOpenedAfterItsTripGaveUpIsClosed) {
   EXPECT_EQ(connections(), before);
 }
 
+// A link that comes while the one trip waiting for it gives up (told to
+// stop while it served its windows) served nobody: it is closed, not kept
+// for a trip that comes later.
+TEST(Database, ALinkThatCameAsItsTripGaveUpIsNotKeptForALaterOne) {
+  TestDatabase tdb;
+  TcpForwarder link(test_db_address(), 3306);
+  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(db);
+  const auto connections = [&] {
+    return std::stoi(tdb.scalar("select count(*) from information_schema.processlist where id <> "
+                                "connection_id() and db=" +
+                                sql_text(tdb.store_name())));
+  };
+  const int before = connections();
+  const std::string id = connection_id(db);
+  tdb.exec("kill connection " + id);
+  ASSERT_TRUE(connection_gone(tdb, id));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // The attempt's connect waits on the dead link until the trip, serving its
+  // windows, lets it through and is then told to stop.
+  link.stop_forwarding();
+  std::atomic<bool> stop{false};
+  {
+    const DbStopWhen stopping(stop);
+    const DbWaitServing serving(
+        [&] {
+          if (stop) return;
+          link.resume_forwarding();
+          std::this_thread::sleep_for(std::chrono::milliseconds(700));
+          stop = true;
+        },
+        std::chrono::milliseconds(20));
+    EXPECT_FALSE(db_query(db, "select 1"));
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(connections(), before - 1);
+  // The next trip opens a link of its own.
+  const int newest = std::stoi(tdb.scalar("select connection_id()"));
+  EXPECT_TRUE(db_query(db, "select 1"));
+  EXPECT_GT(std::stoi(connection_id(db)), newest);
+  EXPECT_EQ(connections(), before);
+}
+
+// A settle that fails names no lost link of its own: the connection still
+// names the one its write went on, for the caller to settle later.
+TEST(Database, AFailedSettleKeepsTheLinkItsWriteWentOn) {
+  TestDatabase tdb;
+  TcpForwarder link(test_db_address(), 3306);
+  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(db);
+  db->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  ASSERT_EQ(db_run_transaction(db,
+                               [](const DbHandle& tx) {
+                                 return db_write(tx, "insert into spghs set ghsmc4='x'").ok;
+                               }),
+            DbCommit::Unknown);
+  const DbLink sent_on = db_lost_link(db);
+  ASSERT_TRUE(sent_on.named());
+  // Opened again by a read, then the link dies before the write is
+  // settled: the settle's read of the server's list breaks.
+  ASSERT_TRUE(db_query(db, "select 1"));
+  link.stop_forwarding();
+  {
+    const DbTimeLimit limit({std::chrono::milliseconds(500), std::chrono::milliseconds(1000),
+                             std::chrono::milliseconds(300)});
+    EXPECT_FALSE(db_lost_write_settled(db));
+  }
+  EXPECT_EQ(db_lost_link(db).id, sent_on.id);
+  EXPECT_EQ(db_lost_link(db).run.started, sent_on.run.started);
+  link.resume_forwarding();
+  EXPECT_TRUE(db_lost_write_settled(db));
+  EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "1");
+}
+
 // A renewal may replace any connection, whatever it sent: a write whose
 // answer was lost on it is settled by its link's name, on the connection
 // that took its place.
@@ -857,6 +973,64 @@ TEST(Database, AWaitingStatementLetsItsThreadServeOtherWork) {
   EXPECT_FALSE(db_query(gone, "select 1"));
   EXPECT_EQ(db_last_error(gone), kDbNotConnected);
   EXPECT_GE(served, 10);
+}
+
+// A statement whose connection another thread holds (a long read) waits
+// for it as for the network: within its own limits, serving its windows,
+// and the window thread's watch hears of the wait as served. Without
+// limits it waits until the connection is free.
+TEST(Database, AStatementWaitsForItsConnectionWithinItsLimitsServingItsWindows) {
+  TestDatabase tdb;
+  const DbHandle db = tdb.connect_store();
+  std::vector<bool> watched;
+  const DbWindowThread window_thread;
+  db_set_window_wait_watch([&](bool serving) { watched.push_back(serving); });
+  int served = 0;
+  const DbWaitServing serving([&] { ++served; }, std::chrono::milliseconds(40));
+  const auto hold_for = [&](std::chrono::milliseconds held) {
+    return std::thread([&db, held] {
+      const DbLock busy(db->mutex());
+      std::this_thread::sleep_for(held);
+    });
+  };
+  std::thread holder = hold_for(std::chrono::milliseconds(1500));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  {
+    const DbTimeLimit limit({std::chrono::milliseconds(500), std::chrono::milliseconds(0),
+                             std::chrono::milliseconds(300)});
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(db_query(db, "select 1"));
+    EXPECT_EQ(db_last_error(db), kDbConnectionBusy);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1200));
+    EXPECT_GE(served, 5);
+  }
+  EXPECT_TRUE(db_query(db, "select 1"));
+  holder.join();
+  EXPECT_FALSE(watched.empty());
+  EXPECT_EQ(std::count(watched.begin(), watched.end(), false), 0);
+  db_set_window_wait_watch(nullptr);
+}
+
+// A connection of its own for a read on another thread opens at its first
+// statement, on that thread, to the place of the one it is like.
+TEST(Database, AConnectionLikeAnotherOpensAtItsFirstStatement) {
+  TestDatabase tdb;
+  const DbHandle db = tdb.connect_store();
+  tdb.exec("insert into spghs set ghsmc4='seen'");
+  const DbHandle own = db_connection_like(db);
+  ASSERT_TRUE(own);
+  EXPECT_EQ(own->server_id(), 0u);
+  std::string name;
+  std::thread reader([&] { db_read_field(db_query(own, "select ghsmc4 from spghs"), 0, name); });
+  reader.join();
+  EXPECT_EQ(name, "seen");
+  EXPECT_NE(own->server_id(), 0u);
+  EXPECT_NE(own->server_id(), db->server_id());
+  // Like a connection whose server is gone: told as not connected.
+  const DbHandle gone = db_connection_like(test::connection_whose_server_is_gone(tdb.store_name()));
+  EXPECT_FALSE(db_query(gone, "select 1"));
+  EXPECT_EQ(db_last_error(gone), kDbNotConnected);
+  EXPECT_EQ(db_connection_like(nullptr), nullptr);
 }
 
 }  // namespace

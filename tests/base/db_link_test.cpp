@@ -25,12 +25,11 @@ using test::OwnDbServer;
 using test::TcpForwarder;
 using test::test_db_address;
 
-DbLink link_of(std::string server, long long started, unsigned long id, std::string client) {
+DbLink link_of(std::string server, long long started, unsigned long id, std::string) {
   DbLink link;
   link.run.server = std::move(server);
   link.run.started = started;
   link.id = id;
-  link.client = std::move(client);
   return link;
 }
 
@@ -67,10 +66,6 @@ TEST(DbLink, ALostConnectionIsTakenForListedOnlyWhereEverythingNamesIt) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(db_layer::lost_link_state(lost, c.now, c.seen), c.expected);
   }
-  DbLink without_client = lost;
-  without_client.client.clear();
-  EXPECT_EQ(db_layer::lost_link_state(without_client, cases[0].now, listed),
-            LostLinkState::CannotTell);
 }
 
 // Two servers of their own, started at once (in the same second, where the
