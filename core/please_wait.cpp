@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace kasvel {
@@ -75,6 +76,32 @@ void PleaseWait::run_serving_windows(const std::function<void()>& work) {
       },
       kServeEvery);
   work();
+}
+
+void PleaseWait::run_apart(const std::function<void()>& work,
+                           const std::function<std::string()>& progress) {
+  const DbCarriedLimits limits = db_carried_limits();
+  std::future<void> done = std::async(std::launch::async, [&work, limits] {
+    const DbTimeLimit carried(limits);
+    work();
+  });
+  std::string shown;
+  const auto serve = [&] {
+    if (m_outermost) m_watch->show_when_slow();
+    if (progress && m_notice.shown()) {
+      if (std::string now = progress(); now != shown) m_notice.show_progress(shown = std::move(now));
+    }
+    pump_pending_input();
+  };
+  {
+    // A statement this thread's windows send meanwhile is served as in any
+    // other wait; the wait itself is one of the window thread's.
+    const DbWaitServing serving(serve, kServeEvery);
+    db_window_wait_begins();
+    while (done.wait_for(kServeEvery) != std::future_status::ready) serve();
+  }
+  if (!shown.empty()) m_notice.show_progress({});
+  done.get();
 }
 
 PleaseWait::~PleaseWait() {

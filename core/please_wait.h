@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,9 @@ class WaitNotice {
   virtual bool shown() const = 0;
   virtual void show() = 0;
   virtual void hide() = 0;
+  // How far the work has got ("已读取1200条…"), while it shows; "" puts its
+  // own text back. A notice that has no room for it ignores it.
+  virtual void show_progress(const std::string&) {}
 
  private:
   friend class PleaseWait;
@@ -58,6 +62,16 @@ class PleaseWait {
   // once the wait is noticeable (its delay from this wait's start), its
   // ring turning. A sale stored in a few milliseconds costs nothing more.
   void run_serving_windows(const std::function<void()>& work);
+
+  // Runs `work` on a thread of its own, which keeps this thread's time
+  // limits, while this thread serves its windows as above until it is done
+  // (the windows drawn, their timers running, user input held back): for a
+  // read that may be long (a whole table, a report, an export), whose rows
+  // are read and converted there too. `progress`, when given, is asked
+  // between two rounds and shown on the notice once it is up. `work` touches
+  // no widget and no connection this thread uses.
+  void run_apart(const std::function<void()>& work,
+                 const std::function<std::string()>& progress = nullptr);
 
  private:
   struct Watch;

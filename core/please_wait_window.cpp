@@ -16,6 +16,7 @@ namespace {
 constexpr int kWaitWidth = 207;
 constexpr int kWaitHeight = 36;
 constexpr int kPictureSide = 45;
+const QString kWaitText = QStringLiteral("数据正在传输请稍后...");
 
 // A turning ring of dots. The window thread is busy during the long work, so
 // the ring moves only when the work lets messages through; a frozen ring
@@ -79,10 +80,10 @@ PleaseWaitWindow::PleaseWaitWindow()
   picture->setObjectName(QStringLiteral("图片框EX1"));
   picture->setGeometry(0, (kWaitHeight - kPictureSide) / 2, kPictureSide, kPictureSide);
 
-  auto* label = new QLabel(QStringLiteral("数据正在传输请稍后..."), this);
-  label->setObjectName(QStringLiteral("标签EX1"));
-  label->setGeometry(kPictureSide, 0, kWaitWidth - kPictureSide - 4, kWaitHeight);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  m_label = new QLabel(kWaitText, this);
+  m_label->setObjectName(QStringLiteral("标签EX1"));
+  m_label->setGeometry(kPictureSide, 0, kWaitWidth - kPictureSide - 4, kWaitHeight);
+  m_label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     const QRect area = screen->availableGeometry();
@@ -110,7 +111,16 @@ void ScreenWaitNotice::show() {
 
 void ScreenWaitNotice::hide() {
   if (m_window) m_window->hide();
+  show_progress({});
   m_keep.reset();
+}
+
+void ScreenWaitNotice::show_progress(const std::string& text) {
+  if (m_window) m_window->show_text(QString::fromStdString(text));
+}
+
+void PleaseWaitWindow::show_text(const QString& text) {
+  m_label->setText(text.isEmpty() ? kWaitText : text);
 }
 
 }  // namespace kasvel

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QWidget>
 
+class QLabel;
+
 #include <memory>
 
 namespace kasvel {
@@ -17,6 +19,11 @@ class PleaseWaitWindow : public QWidget {
   // A window of its own, without an owner: the routine that shows it may run
   // from any window, or from none.
   PleaseWaitWindow();
+  // Its text: how far the work has got; "" puts the waiting text back.
+  void show_text(const QString& text);
+
+ private:
+  QLabel* m_label;
 };
 
 // The program's please-wait notice: one PleaseWaitWindow, made on first
@@ -37,6 +44,7 @@ class ScreenWaitNotice : public WaitNotice {
   bool shown() const override;
   void show() override;
   void hide() override;
+  void show_progress(const std::string& text) override;
 
  private:
   int m_delay_ms;

@@ -1,5 +1,7 @@
 #include "keyboard_hook.h"
 
+#include "db_time_limits.h"
+
 #include <QDialog>
 #include <QKeyEvent>
 #include <QPointer>
@@ -102,7 +104,9 @@ class KasvelApplication::SpentKeys : public QObject {
 };
 
 KasvelApplication::KasvelApplication(int& argc, char** argv)
-    : QApplication(argc, argv), m_spent_keys(std::make_unique<SpentKeys>(*this)) {
+    : QApplication(argc, argv),
+      m_spent_keys(std::make_unique<SpentKeys>(*this)),
+      m_window_thread(std::make_unique<DbWindowThread>()) {
   // Keys pressed in another program are not seen, so a modifier held while
   // the program lost the keyboard must not stay "pressed".
   connect(this, &QGuiApplication::applicationStateChanged, this,

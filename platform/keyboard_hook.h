@@ -23,6 +23,7 @@ class QKeyEvent;
 namespace kasvel {
 
 class KasvelApplication;
+class DbWindowThread;
 
 using HotkeyCallback = std::function<void(int modifier, int virtual_key)>;
 
@@ -112,6 +113,9 @@ class KasvelApplication : public QApplication {
   // down; 0 when none is.
   int m_closing_key = 0;
   std::unique_ptr<SpentKeys> m_spent_keys;
+  // The thread that runs the windows: its waits on the network are watched
+  // for running outside a serving wait.
+  std::unique_ptr<DbWindowThread> m_window_thread;
 };
 
 // Made as a modal window opens and kept until it has closed: the key that

@@ -129,6 +129,14 @@ DbTimeLimit::DbTimeLimit(const DbTimeLimits& limits)
     t_whole_deadline = std::min(t_whole_deadline, SteadyClock::now() + limits.whole);
 }
 
+DbCarriedLimits db_carried_limits() { return {t_limits, t_whole_deadline}; }
+
+DbTimeLimit::DbTimeLimit(const DbCarriedLimits& carried)
+    : m_outer(t_limits), m_outer_deadline(t_whole_deadline) {
+  t_limits = carried.limits;
+  t_whole_deadline = std::min(t_whole_deadline, carried.whole_deadline);
+}
+
 DbTimeLimit::~DbTimeLimit() {
   t_limits = m_outer;
   t_whole_deadline = m_outer_deadline;

@@ -58,9 +58,23 @@ constexpr DbTimeLimits kDbSaleLimits{std::chrono::milliseconds(5000), std::chron
 // (no scope at all) let a statement wait for the server as long as it takes
 // (the keep-alive of the link still sees a dead one) and a reopen two
 // seconds.
+// The limits in force on a thread, with what is left of their whole: work
+// that a thread hands to another thread it waits for keeps them there.
+class DbCarriedLimits {
+ public:
+  DbCarriedLimits(const DbTimeLimits& limits, std::chrono::steady_clock::time_point whole_deadline)
+      : limits(limits), whole_deadline(whole_deadline) {}
+  DbTimeLimits limits;
+  std::chrono::steady_clock::time_point whole_deadline;
+};
+DbCarriedLimits db_carried_limits();
+
 class DbTimeLimit {
  public:
   explicit DbTimeLimit(const DbTimeLimits& limits);
+  // The limits of the thread that carried them, with no more of their whole
+  // than it had left.
+  explicit DbTimeLimit(const DbCarriedLimits& carried);
   ~DbTimeLimit();
   DbTimeLimit(const DbTimeLimit&) = delete;
   DbTimeLimit& operator=(const DbTimeLimit&) = delete;

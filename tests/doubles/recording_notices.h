@@ -37,10 +37,12 @@ class RecordingWaitNotice : public WaitNotice {
     ++shows;
   }
   void hide() override { visible = false; }
+  void show_progress(const std::string& text) override { progress.push_back(text); }
 
   int delay = 250;  // as the program has it
   bool visible = false;
   int shows = 0;
+  std::vector<std::string> progress;  // each text shown, "" when it went back
 };
 
 }  // namespace kasvel::test

@@ -3,6 +3,7 @@
 // window opened modally and runs an optional step on it (fill boxes, click
 // buttons) while the window is "open".
 
+#include "first_read.h"
 #include "window_opener.h"
 
 #include <QDialog>
@@ -20,6 +21,8 @@ class RecordingOpener : public WindowOpener {
     // Modal while "open", as exec would make it.
     window.setWindowModality(Qt::ApplicationModal);
     window.show();
+    // The window's event loop would run its first read now.
+    run_first_reads(window);
     if (on_open) on_open(window);
     window.hide();
     return window.result();

@@ -1,0 +1,126 @@
+// A window reads once it is on screen, and a long read runs apart from the
+// window thread: the windows stay live (their timers run, they are drawn),
+// no connection of the window thread is held, and how far it has got is
+// shown on the notice.
+
+#include "first_read.h"
+#include "look_up_failure.h"
+#include "tcp_forwarder.h"
+#include "test_services.h"
+#include "window_read.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace kasvel {
+namespace {
+
+using namespace test;
+
+TEST(FirstRead, AWindowReadsOnceItIsShownAndOnlyOnce) {
+  QDialog window;
+  std::vector<bool> visible_at_read;
+  read_once_shown(window, [&] { visible_at_read.push_back(window.isVisible()); });
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(visible_at_read.empty());  // never shown: never read
+  window.show();
+  EXPECT_TRUE(visible_at_read.empty());  // shown: it reads from the event loop
+  QCoreApplication::processEvents();
+  EXPECT_EQ(visible_at_read, std::vector<bool>{true});
+  window.hide();
+  window.show();
+  QCoreApplication::processEvents();
+  run_first_reads(window);
+  EXPECT_EQ(visible_at_read.size(), 1u);
+
+  // A caller without an event loop runs it at once once the window is up.
+  QDialog other;
+  int reads = 0;
+  read_once_shown(other, [&] { ++reads; });
+  run_first_reads(other);
+  EXPECT_EQ(reads, 0);
+  other.show();
+  run_first_reads(other);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(reads, 1);
+}
+
+class ReadApartTest : public ::testing::Test {
+ protected:
+  TestDatabase tdb;
+  TestServices tsv{tdb};
+};
+
+// A read of a second and a half: the window thread's timer keeps running,
+// the window thread's connection sends nothing and could serve a sale
+// meanwhile, and the rows counted show on the notice.
+TEST_F(ReadApartTest, ALongReadLeavesTheWindowsLiveAndTheirConnectionFree) {
+  const DbHandle store = tsv.databases.store_db;
+  const auto sent_before = store->statements_sent();
+  QElapsedTimer clock;
+  clock.start();
+  qint64 last = 0, longest_gap = 0;
+  int store_answered = 0;
+  QTimer tick;
+  tick.setInterval(50);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest_gap = std::max(longest_gap, clock.elapsed() - last);
+    last = clock.elapsed();
+    // The window thread's own connection is free while the read goes on.
+    if (store_answered == 0 && db_query(store, "select 1")) ++store_answered;
+  });
+  tick.start();
+  tsv.please_wait.delay = 100;
+  ReadConnections own(tsv.databases);
+  std::thread::id read_on;
+  const std::optional<std::string> got = read_apart(tsv.services, own, [&] {
+    read_on = std::this_thread::get_id();
+    std::string value;
+    if (!db_read_field(db_query(own.store(), "select sleep(1.5), 'read' as r"), "r", value))
+      return std::optional<std::string>();
+    own.rows = 800;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return std::optional<std::string>(value);
+  });
+  tick.stop();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(*got, "read");
+  EXPECT_NE(read_on, std::this_thread::get_id());
+  EXPECT_LT(longest_gap, 300);
+  EXPECT_EQ(store_answered, 1);
+  EXPECT_EQ(store->statements_sent(), sent_before + 1);
+  EXPECT_NE(own.store()->server_id(), store->server_id());
+  EXPECT_GE(tsv.please_wait.shows, 1);
+  EXPECT_NE(std::find(tsv.please_wait.progress.begin(), tsv.please_wait.progress.end(),
+                      "已读取800条..."),
+            tsv.please_wait.progress.end());
+  EXPECT_EQ(tsv.please_wait.progress.back(), "");
+  EXPECT_FALSE(tsv.please_wait.visible);
+}
+
+// A read apart whose database is gone fails as the window's own would, and
+// its connections tell why.
+TEST_F(ReadApartTest, AFailedReadApartIsToldFromItsOwnConnection) {
+  tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  ReadConnections own(tsv.databases);
+  const bool read = read_apart(tsv.services, own, [&] {
+    const DbTimeLimit quick(DbTimeLimits{std::chrono::milliseconds(0),
+                                         std::chrono::milliseconds(0),
+                                         std::chrono::milliseconds(300)});
+    return static_cast<bool>(db_query(own.store(), "select 1"));
+  });
+  EXPECT_FALSE(read);
+  EXPECT_EQ(look_up_failure_text("会员", own.store()),
+            "无法查询会员，请稍后重试：无法连接数据库服务器（错误2003）");
+}
+
+}  // namespace
+}  // namespace kasvel
