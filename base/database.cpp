@@ -286,11 +286,19 @@ void DbConnection::Trip::failed(unsigned error) {
 
 DbHandle db_connect(std::string_view host, std::string_view user,
                     std::string_view password, std::string_view database, unsigned port) {
+  unsigned error = 0;
+  return db_connect(host, user, password, database, port, error);
+}
+
+DbHandle db_connect(std::string_view host, std::string_view user,
+                    std::string_view password, std::string_view database, unsigned port,
+                    unsigned& error) {
   DbAddress address{std::string(host), std::string(user), std::string(password),
                     std::string(database), port};
   DbLink link;
   db_window_wait_begins();
-  MYSQL* mysql = db_layer::open_link(address, link);
+  error = 0;
+  MYSQL* mysql = db_layer::open_link(address, link, &error);
   if (!mysql) return nullptr;
   return std::make_shared<DbConnection>(mysql, std::move(address), std::move(link));
 }
@@ -417,7 +425,8 @@ bool db_connection_broke(unsigned error) {
 }
 
 std::string db_failure_text(unsigned error) {
-  if (error == kDbNotConnected)
+  // A connect that reached no server (refused, unreachable) says the same.
+  if (error == kDbNotConnected || error == CR_CONNECTION_ERROR)
     return "无法连接数据库服务器（错误" + std::to_string(error) + "）";
   if (db_connection_broke(error)) return "数据库连接中断（错误" + std::to_string(error) + "）";
   if (error == 1205)

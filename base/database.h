@@ -130,6 +130,12 @@ struct DbLink {
 DbHandle db_connect(std::string_view host, std::string_view user,
                      std::string_view password, std::string_view database,
                      unsigned port);
+// The same, telling why a connect failed: `error` gets the error number of
+// the client library or the server (2003: no server answered, 1045: the
+// account was refused, 1049: no such database, ...); 0 when it connected.
+DbHandle db_connect(std::string_view host, std::string_view user,
+                     std::string_view password, std::string_view database,
+                     unsigned port, unsigned& error);
 
 // A connection to the place `model` was opened at (its server, account and
 // database), not opened yet: its first statement opens it, on the thread

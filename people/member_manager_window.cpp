@@ -246,10 +246,13 @@ bool MemberManagerWindow::list_members(const std::function<MemberRows()>& read) 
 
 void MemberManagerWindow::load_member_list() {
   const DbHandle db = m_services.databases.store_db;
-  if (!list_members([&db] { return all_members(db); })) return;
-  m_progress->setText("已经获取完成，执行成功！");
+  const bool listed = list_members([&db] { return all_members(db); });
+  // Whatever the load gave: a window opened while the database did not
+  // answer searches, saves and deletes once it answers again, without being
+  // closed and opened anew. Only the success text needs a list that was read.
   set_loaded_buttons_shown(true);
   m_class->setEnabled(true);
+  if (listed) m_progress->setText("已经获取完成，执行成功！");
 }
 
 void MemberManagerWindow::search_members() {

@@ -68,7 +68,8 @@ class MemberManagerWindow : public QDialog {
   void show_member_classes(const std::string& member_class);
   void empty_panel();
   Member panel_member() const;
-  // The buttons that may act only on a list that has been loaded.
+  // The buttons that act on the list: hidden until the window's first load
+  // has run, whatever it gave.
   void set_loaded_buttons_shown(bool shown);
 
   Services& m_services;

@@ -14,6 +14,10 @@ std::string look_up_failure_text(std::string_view what, const DbHandle& db) {
          (db ? db_failure_text(db_last_error(db)) : std::string("数据库未连接"));
 }
 
+std::string look_up_failure_text(std::string_view what, unsigned error) {
+  return "无法查询" + std::string(what) + "，请稍后重试：" + db_failure_text(error);
+}
+
 void tell_look_up_failure(MessageBox& messages, std::string_view what, const DbHandle& db) {
   tell_look_up_failure(messages, look_up_failure_text(what, db));
 }

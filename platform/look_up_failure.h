@@ -17,6 +17,9 @@ class MessageBox;
 
 // "无法查询<what>，请稍后重试：" and why the last statement on `db` failed.
 std::string look_up_failure_text(std::string_view what, const DbHandle& db);
+// The same for a statement or a connect that failed with the error number
+// `error` (a connect has no connection to ask).
+std::string look_up_failure_text(std::string_view what, unsigned error);
 
 // The same as a warning the cashier must acknowledge.
 void tell_look_up_failure(MessageBox& messages, std::string_view what, const DbHandle& db);

@@ -35,4 +35,17 @@ DbAddress viewer_address(const std::filesystem::path& run_dir, const ViewerAccou
   return address;
 }
 
+bool connect_failed_for_settings(unsigned error) {
+  switch (error) {
+    case 1044:  // the account may not use the database
+    case 1045:  // the account or its password refused
+    case 1698:  // the account refused (its way of logging in)
+    case 1049:  // no such database
+    case 2005:  // no such host
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace kasvel

@@ -27,4 +27,10 @@ std::optional<ViewerAccount> read_viewer_account(const std::filesystem::path& fi
 // Where the viewer of the run directory `run_dir` connects with `account`.
 DbAddress viewer_address(const std::filesystem::path& run_dir, const ViewerAccount& account);
 
+// Whether a connect that failed with the error number `error` was refused
+// for what the settings files say (the account or password of tixo.ini, the
+// database of viru.ini, the host of ipconfig.txt), which no waiting mends,
+// rather than for a server that cannot be reached now.
+bool connect_failed_for_settings(unsigned error);
+
 }  // namespace kasvel

@@ -78,8 +78,9 @@ void init_library();
 // connection of the program has it: GBK, rows matched, the session's mode,
 // its waits bounded by the trip's deadline and its link watched. `link`
 // gets its name. Null when it cannot be opened so, or not in
-// kDbOpenTimeout.
-MYSQL* open_link(const DbAddress& a, DbLink& link);
+// kDbOpenTimeout; then `error`, when given, gets the client library's error
+// number.
+MYSQL* open_link(const DbAddress& a, DbLink& link, unsigned* error = nullptr);
 
 // Whether the server has closed the link while it was not asked anything.
 // Costs no trip.

@@ -121,7 +121,7 @@ void init_library() {
   std::call_once(g_library_once, [] { mysql_library_init(0, nullptr, nullptr); });
 }
 
-MYSQL* open_link(const DbAddress& a, DbLink& link) {
+MYSQL* open_link(const DbAddress& a, DbLink& link, unsigned* error) {
   init_library();
   const IoDeadline opening(std::min(io_deadline(), SteadyClock::now() + kDbOpenTimeout));
   auto gbk_host = text_or_null(a.host);
@@ -143,6 +143,7 @@ MYSQL* open_link(const DbAddress& a, DbLink& link) {
   // CLIENT_FOUND_ROWS: an update that matched a row with the same values
   // still counts as done; one that matched nothing is a failure.
   if (!mysql_real_connect(mysql, h, u, p, d, a.port, nullptr, CLIENT_FOUND_ROWS)) {
+    if (error) *error = mysql_errno(mysql);
     mysql_close(mysql);
     return nullptr;
   }
@@ -153,12 +154,14 @@ MYSQL* open_link(const DbAddress& a, DbLink& link) {
   link.id = mysql_thread_id(mysql);
   const std::optional<std::string> mode = read_server_run(mysql, link.run);
   if (!mode) {
+    if (error) *error = mysql_errno(mysql);
     mysql_close(mysql);
     return nullptr;
   }
   if (const std::string ours = db_session_mode(*mode); ours != *mode) {
     const std::string set = "set session sql_mode=" + sql_text(ours);
     if (mysql_real_query(mysql, set.data(), set.size()) != 0) {
+      if (error) *error = mysql_errno(mysql);
       mysql_close(mysql);
       return nullptr;
     }

@@ -3,13 +3,16 @@
 #include "member_windows.h"
 #include "people_window_names.h"
 #include "python_workbooks.h"
+#include "tcp_forwarder.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <memory>
 
 namespace kasvel {
@@ -82,6 +85,46 @@ TEST_F(MemberManagerWindowTest, ListsEveryMemberWithARunningNumber) {
     EXPECT_FALSE(find<QPushButton>(*w, name)->isHidden()) << name;
   EXPECT_TRUE(find<QComboBox>(*w, "组合框2")->isEnabled());
   EXPECT_EQ(text(*w, "编辑框5"), "0");
+}
+
+// Opened while the database does not answer: the failure is told, and the
+// search, save and delete are there all the same, for when it answers again.
+TEST_F(MemberManagerWindowTest, OpenedOnADeadDatabaseItSearchesSavesAndDeletesOnceItIsBack) {
+  const std::string first = member("8001", "王芳", "金卡");
+  member("8002", "李四", "金卡");
+  member("9001", "张三", "金卡");
+  tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+  std::unique_ptr<MemberManagerWindow> w;
+  {
+    // The server is gone either way: a moment's wait for it is enough.
+    using namespace std::chrono_literals;
+    const DbTimeLimit quick{DbTimeLimits{0ms, 0ms, 300ms}};
+    w = open();
+  }
+  ASSERT_EQ(tsv.messages.shown.size(), 1u);
+  EXPECT_TRUE(tsv.messages.shown[0].text.starts_with("无法查询会员，请稍后重试："));
+  EXPECT_TRUE(cards(*w).empty());
+  EXPECT_NE(find<QLabel>(*w, "透明标签1")->text().toStdString(), "已经获取完成，执行成功！");
+  for (const char* name : {"图形按钮6", "图形按钮2", "图形按钮4"})
+    EXPECT_FALSE(find<QPushButton>(*w, name)->isHidden()) << name;
+  EXPECT_TRUE(find<QComboBox>(*w, "组合框2")->isEnabled());
+
+  tsv.databases.store_db.replace(tdb.connect_store());
+  box(*w, "编辑框1")->set_text("800");
+  QTest::keyClick(box(*w, "编辑框1"), Qt::Key_Return);
+  EXPECT_EQ(cards(*w), (std::vector<std::string>{"8001", "8002"}));
+  search(*w, "姓名查找", "");
+  EXPECT_EQ(cards(*w), (std::vector<std::string>{"8001", "8002", "9001"}));
+  load_row(*w, 0);
+  box(*w, "编辑框3")->set_text("王芳芳");
+  click(*w, "图形按钮2");
+  EXPECT_EQ(tsv.toast.last_text(), "修改成功！");
+  EXPECT_EQ(tdb.scalar("select hyxm6 from xzhy where xzhyid6=" + first), "王芳芳");
+  load_row(*w, 0);
+  tsv.messages.script({answer::kYes});
+  click(*w, "图形按钮4");
+  EXPECT_EQ(tsv.toast.last_text(), "恭喜！删除成功！");
+  EXPECT_EQ(cards(*w), (std::vector<std::string>{"8002", "9001"}));
 }
 
 TEST_F(MemberManagerWindowTest, SearchesForAPartOfTheCardOrTheName) {

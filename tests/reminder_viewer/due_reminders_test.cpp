@@ -1,13 +1,16 @@
 // The reminder viewer: today's reminders on its own connection (port,
-// account and password from tixo.ini), the sheet with lock and unlock, and a
-// connection that fails said on the window.
+// account and password from tixo.ini), the sheet with lock and unlock, a
+// connection that fails said on the window, and a list read again until it
+// can be, on a worker, the window up and served meanwhile.
 
 #include "due_reminders_window.h"
 #include "list_rows.h"
 #include "manual_clock.h"
 #include "recording_opener.h"
 #include "scripted_message_box.h"
+#include "shop_settings.h"
 #include "sql_quote.h"
+#include "tcp_forwarder.h"
 #include "test_database.h"
 #include "text_box.h"
 
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -33,6 +37,15 @@ namespace fs = std::filesystem;
 using test::ListRows;
 using test::double_click_row;
 using test::list_rows;
+using test::milliseconds_of;
+using test::TcpForwarder;
+
+// The notice of a read that failed because no server answered, up to the
+// error number.
+constexpr const char* kUnreachable = "无法查询提醒，请稍后重试：无法连接数据库服务器（错误";
+// The notice of a connect that the settings files make fail.
+constexpr const char* kCheckSettings =
+    "无法连接数据库，看不到今天的提醒！\n请检查 ipconfig.txt、viru.ini 和 tixo.ini。";
 
 class DueRemindersTest : public ::testing::Test {
  protected:
@@ -54,12 +67,31 @@ class DueRemindersTest : public ::testing::Test {
     ::chmod(file.c_str(), mode);
   }
 
-  std::unique_ptr<DueRemindersWindow> open() {
+  void write_port(unsigned port) {
+    write_account("[tixo]\nPort=" + std::to_string(port) + "\nUser=" + user +
+                  "\nPassword=" + password + "\n");
+  }
+
+  // The window, not shown yet; it tries again after a failed read sooner than
+  // the program's few seconds.
+  std::unique_ptr<DueRemindersWindow> make() {
     auto w = std::make_unique<DueRemindersWindow>(
         ViewerServices{messages, opener, clock, tdb.run_dir()});
-    w->show();
+    auto* retry = w->findChild<QTimer*>("时钟1");
+    EXPECT_NE(retry, nullptr);
+    if (retry) retry->setInterval(100);
     return w;
   }
+  // The window shown, once it lists `rows` rows.
+  std::unique_ptr<DueRemindersWindow> open(std::size_t rows) {
+    auto w = make();
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list_rows(*w).size() == rows; }, 10000))
+        << list_rows(*w).size();
+    return w;
+  }
+  // A port of the test address that nothing listens on.
+  static unsigned free_port() { return TcpForwarder(test::test_db_address(), 3306).port(); }
 
   std::string remind(const std::string& start, const std::string& due, const std::string& order,
                      const std::string& state = "未联系") {
@@ -93,7 +125,7 @@ TEST_F(DueRemindersTest, ListsTodaysRemindersOncePerOrderWithItsFirstRow) {
   remind("2016年8月1日", "2016-8-11", "B200");     // another form: never due
   remind("2016年8月1日", "2016年8月12日", "C300");  // tomorrow
   const std::string d = remind("2016年8月'1日", "2016年8月11日", "D400", "已联系");
-  auto w = open();
+  auto w = open(2);
   EXPECT_TRUE(w->connected());
   EXPECT_EQ(w->windowTitle().toStdString(), "定时查看窗口");
   EXPECT_EQ(text(*w, "编辑框1"), "2016年8月11日");
@@ -102,23 +134,35 @@ TEST_F(DueRemindersTest, ListsTodaysRemindersOncePerOrderWithItsFirstRow) {
   EXPECT_EQ(trouble(*w), "");
 }
 
-TEST_F(DueRemindersTest, AConnectionThatFailsIsSaidNotTakenForAnEmptyDay) {
+// A connection that fails is said, never taken for a day without
+// reminders; the settings files are named only when they are what is wrong,
+// and a server that cannot be reached now is told as the till tells a
+// failed read, once, however often it is tried again.
+TEST_F(DueRemindersTest, AConnectionThatFailsIsSaidNamingTheSettingsOnlyWhenTheyAreWrong) {
   struct Case {
     const char* name;
     std::optional<std::string> account;  // nothing: no tixo.ini
     unsigned mode;
-    const char* said;  // part of the notice
+    std::string database;  // viru.ini's
+    std::string said;      // the notice, or its start up to the error number
+    bool settings_named;   // no box then: waiting does not mend it
   };
+  const std::string store = tdb.store_name();
   const std::string good = "[tixo]\nPort=3306\nUser=" + user + "\nPassword=" + password + "\n";
+  const std::string chmod = "tixo.ini 只能由文件所有者读写（请执行 chmod 600 tixo.ini），"
+                            "没有连接数据库，看不到今天的提醒！";
   const Case kCases[] = {
-      {"wrong port", "[tixo]\nPort=3399\nUser=" + user + "\nPassword=" + password + "\n", 0600,
-       "无法连接数据库"},
-      {"wrong password", "[tixo]\nPort=3306\nUser=" + user + "\nPassword=wrong\n", 0600,
-       "无法连接数据库"},
+      {"no server on the port",
+       "[tixo]\nPort=" + std::to_string(free_port()) + "\nUser=" + user + "\nPassword=" +
+           password + "\n",
+       0600, store, kUnreachable, false},
       // The built-in port 3336 on the test server's address: nothing listens.
-      {"no tixo.ini", std::nullopt, 0600, "无法连接数据库"},
-      {"readable by others", good, 0644, "chmod 600 tixo.ini"},
-      {"port not a number", "[tixo]\nPort=33o6\n", 0600, "chmod 600 tixo.ini"},
+      {"no tixo.ini", std::nullopt, 0600, store, kUnreachable, false},
+      {"wrong password", "[tixo]\nPort=3306\nUser=" + user + "\nPassword=wrong\n", 0600, store,
+       kCheckSettings, true},
+      {"no such database", good, 0600, store + "_none", kCheckSettings, true},
+      {"readable by others", good, 0644, store, chmod, true},
+      {"port not a number", "[tixo]\nPort=33o6\n", 0600, store, chmod, true},
   };
   remind("2016年8月1日", "2016年8月11日", "A100");
   for (const Case& c : kCases) {
@@ -127,30 +171,102 @@ TEST_F(DueRemindersTest, AConnectionThatFailsIsSaidNotTakenForAnEmptyDay) {
       write_account(*c.account, c.mode);
     else
       fs::remove(tdb.run_dir() / "tixo.ini");
-    auto w = open();
+    ShopSettings(tdb.run_dir()).set_store_database(c.database);
+    messages.shown.clear();
+    auto w = make();
+    w->show();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !trouble(*w).empty(); }, 10000));
+    // Tried again and again meanwhile, and said once.
+    QTest::qWait(400);
+    const std::string said = trouble(*w);
+    EXPECT_TRUE(said.starts_with(c.said)) << said;
+    if (c.settings_named) {
+      EXPECT_EQ(said, c.said);
+    }
+    EXPECT_EQ(said.find("ipconfig.txt") != std::string::npos ||
+                  said.find("tixo.ini") != std::string::npos,
+              c.settings_named)
+        << said;
     EXPECT_FALSE(w->connected());
     EXPECT_TRUE(list_rows(*w).empty());
-    EXPECT_NE(trouble(*w).find(c.said), std::string::npos) << trouble(*w);
+    ASSERT_EQ(messages.shown.size(), c.settings_named ? 0u : 1u);
+    if (!c.settings_named) {
+      EXPECT_EQ(messages.shown[0].text, said);
+      EXPECT_EQ(messages.shown[0].icon, Icon::Warning);
+    }
   }
+  ShopSettings(tdb.run_dir()).set_store_database(store);
+}
+
+// Started while the network is down (the forwarder takes the connect and
+// never answers): the window is up and served before and while it waits,
+// it says why it has no list, and lists today's reminders once the link is
+// back, without being started again. Closing it while a try waits on the
+// dead link takes a moment.
+TEST_F(DueRemindersTest, StartedOnADeadLinkItIsUpAtOnceAndListsOnceTheLinkIsBack) {
+  const std::string a = remind("2016年8月1日", "2016年8月11日", "A100");
+  const std::string b = remind("2016年8月2日", "2016年8月11日", "B200");
+  remind("2016年8月1日", "2016年8月12日", "C300");  // tomorrow
+  TcpForwarder link(test::test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  link.stop_forwarding();
+  write_port(link.port());
+  auto w = make();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(link.connections_taken(), 0);  // made, not shown: nothing waits yet
+  w->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return link.connections_taken() == 1; }, 5000));
+  // The connect waits seconds on the dead link; the window is served meanwhile.
+  EXPECT_LT(milliseconds_of([] { QTest::qWait(100); }), 1000);
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_EQ(trouble(*w), "");
+  // Closing it now ends that wait.
+  EXPECT_LT(milliseconds_of([&] { w.reset(); }), 1000);
+
+  // A server that cannot be reached, until it can: the same port then leads
+  // to the server.
+  const unsigned port = free_port();
+  write_port(port);
+  w = make();
+  w->show();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !trouble(*w).empty(); }, 10000));
+  const std::string said = trouble(*w);
+  EXPECT_TRUE(said.starts_with(kUnreachable)) << said;
+  QTest::qWait(400);
+  EXPECT_TRUE(list_rows(*w).empty());
+  TcpForwarder back(test::test_db_address(), 3306, port);
+  ASSERT_EQ(back.port(), port);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !list_rows(*w).empty(); }, 3000));
+  EXPECT_EQ(list_rows(*w), (ListRows{{a, "2016年8月1日", "2016年8月11日", "A100", "未联系"},
+                                     {b, "2016年8月2日", "2016年8月11日", "B200", "未联系"}}));
+  EXPECT_EQ(trouble(*w), "");
+  EXPECT_TRUE(w->connected());
+  // Told once, though tried many times.
+  ASSERT_EQ(messages.shown.size(), 1u);
+  EXPECT_EQ(messages.shown[0].text, said);
 }
 
 // A read that fails is told as the till tells one, and the window keeps
 // saying so once the box is gone.
-TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
-  const std::string a = remind("2016年8月1日", "2016年8月11日", "A100");
-  auto w = open();
-  ASSERT_EQ(list_rows(*w).size(), 1u);
+TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListSaysSoAndIsTriedAgain) {
+  remind("2016年8月1日", "2016年8月11日", "A100");
+  auto w = open(1);
+  const ListRows shown = list_rows(*w);
   tdb.exec("rename table tixo to tixo_gone");
   w->load_due_reminders();
-  EXPECT_EQ(list_rows(*w).size(), 1u);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !trouble(*w).empty(); }, 5000));
+  EXPECT_TRUE(trouble(*w).starts_with("无法查询提醒，请稍后重试：")) << trouble(*w);
+  EXPECT_EQ(list_rows(*w), shown);
   ASSERT_EQ(messages.shown.size(), 1u);
-  EXPECT_TRUE(messages.shown[0].text.starts_with("无法查询提醒，请稍后重试："))
-      << messages.shown[0].text;
+  EXPECT_EQ(messages.shown[0].text, trouble(*w));
   EXPECT_EQ(messages.shown[0].icon, Icon::Warning);
-  EXPECT_NE(trouble(*w).find("读取今天的提醒失败"), std::string::npos);
+  // Read again on its own once the table is back, and said no more.
+  tdb.exec("insert into tixo_gone set tixokssj='2016年8月2日',tixojssj='2016年8月11日',"
+           "tixodh='B200',tixotxgl='未联系'");
   tdb.exec("rename table tixo_gone to tixo");
-  w->load_due_reminders();
-  EXPECT_EQ(trouble(*w), "");
+  EXPECT_TRUE(QTest::qWaitFor([&] { return trouble(*w).empty(); }, 5000));
+  EXPECT_EQ(list_rows(*w).size(), 2u);
+  EXPECT_EQ(messages.shown.size(), 1u);
 }
 
 // "编辑框1" only shows the day: a list read again (after a lock) is of the
@@ -158,17 +274,20 @@ TEST_F(DueRemindersTest, AQueryThatFailsKeepsTheListAndSaysSo) {
 TEST_F(DueRemindersTest, TheListIsReadForTheWindowsDayNotForItsBox) {
   remind("2016年8月1日", "2016年8月11日", "A100");
   remind("2016年8月1日", "2016年8月12日", "C300");
-  auto w = open();
+  auto w = open(1);
+  remind("2016年8月2日", "2016年8月11日", "E500");
   w->findChild<TextBox*>("编辑框1")->set_text("2016年8月12日");
   w->load_due_reminders();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return list_rows(*w).size() == 2; }, 5000));
   const ListRows rows = list_rows(*w);
-  ASSERT_EQ(rows.size(), 1u);
+  ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][3], "A100");
+  EXPECT_EQ(rows[1][3], "E500");
 }
 
 TEST_F(DueRemindersTest, ADoubleClickBesideTheRowsWarnsAndOpensNothing) {
   remind("2016年8月1日", "2016年8月11日", "A100");
-  auto w = open();
+  auto w = open(1);
   double_click_row(*w, -1);
   EXPECT_TRUE(opener.opened.empty());
   ASSERT_EQ(messages.shown.size(), 1u);
@@ -193,7 +312,7 @@ TEST_F(DueRemindersTest, TheSheetShowsTheOrderAndALockReloadsTodaysList) {
     SCOPED_TRACE(c.name);
     tdb.exec("delete from tixo");
     const std::string id = remind("2016年8月1日", "2016年8月11日", "A100");
-    auto w = open();
+    auto w = open(1);
     messages.shown.clear();
     messages.script({answer::kYes});
     std::map<std::string, std::string> sheet;
@@ -206,6 +325,13 @@ TEST_F(DueRemindersTest, TheSheetShowsTheOrderAndALockReloadsTodaysList) {
       if (c.deleted) tdb.exec("delete from tixo where tixoid=" + id);
       d.findChild<QCheckBox*>("选择框1")->setChecked(true);
       d.findChild<QPushButton*>("图形按钮1")->click();
+      // A lock reads the list again, on the worker.
+      EXPECT_TRUE(QTest::qWaitFor(
+          [&] {
+            const ListRows rows = list_rows(*w);
+            return !rows.empty() && rows[0][4] == c.listed_state;
+          },
+          5000));
       behind = list_rows(*w);
     };
     double_click_row(*w, 0);
