@@ -661,6 +661,58 @@ TEST(Database, ALostConnectionIsWaitedForUntilTheServerHasEndedIt) {
   EXPECT_FALSE(db_wait_until_gone(other, unnamed));
 }
 
+// A write whose answer was lost while its connection runs a trigger of
+// another account: the server lists that connection under the trigger's
+// definer's host meanwhile, not its client's. It is the lost connection all
+// the same: it is killed and waited for before it counts as ended, and
+// nothing of it lands after that.
+TEST(Database, ALostConnectionRunningAnotherAccountsTriggerIsEndedBeforeItCountsAsGone) {
+  TestDatabase tdb;
+  tdb.exec("create table slow_rows (id int primary key) engine=innodb");
+  tdb.exec("create definer=root@localhost trigger slow_rows_deleted before delete on slow_rows "
+           "for each row do sleep(2)");
+  tdb.exec("insert into slow_rows values (1), (2), (3)");
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  const DbHandle till = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(till);
+  const std::string id = std::to_string(till->server_id());
+  const std::string listed_host =
+      "select host from information_schema.processlist where id=" + id;
+  // The link dies once the delete runs in the trigger on the server.
+  const DbHandle watch = tdb.connect_store();
+  const std::string in_trigger =
+      "select count(*) as n from information_schema.processlist where id=" + id +
+      " and state='User sleep'";
+  std::thread dies([&] {
+    for (int look = 0; look < 250 && read(db_query(watch, in_trigger), "n") != "1"; ++look)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    link.stop_forwarding();
+  });
+  std::vector<DbBatchResult> results;
+  DbCommit sent = DbCommit::Committed;
+  {
+    const DbTimeLimit limit({std::chrono::milliseconds(1500), std::chrono::milliseconds(0),
+                             std::chrono::milliseconds(500)});
+    sent = db_run_one_trip_transaction(till, {"delete from slow_rows"}, results);
+  }
+  dies.join();
+  ASSERT_EQ(sent, DbCommit::Unknown);
+  const DbLink lost = db_lost_link(till);
+  ASSERT_EQ(std::to_string(lost.id), id);
+  const std::string host = tdb.scalar(listed_host);
+  ASSERT_NE(host, "") << "the lost connection ended before it was settled";
+
+  EXPECT_TRUE(db_wait_until_gone(tdb.connect_store(), lost));
+  EXPECT_EQ(tdb.scalar(listed_host), "") << "taken for gone while listed as " << host;
+  const std::string rows = tdb.scalar("select count(*) from slow_rows");
+  // The network comes back: what the lost connection still had to do would
+  // land by the time the server has ended it.
+  link.resume_forwarding();
+  EXPECT_TRUE(test::wait_until_not_listed(tdb.connect_store(), lost.id));
+  EXPECT_EQ(tdb.scalar("select count(*) from slow_rows"), rows);
+}
+
 // Whether the server has ended its connection `id` within two seconds (a
 // kill takes effect as the connection next looks).
 bool connection_gone(const TestDatabase& tdb, const std::string& id) {

@@ -1,8 +1,9 @@
-// Which connection a lost one is: a connection is ended (killed, or waited
-// for) only where the server, its run, the id and the client's address and
-// port all name the lost one. Behind one address may stand two servers (a
-// cluster's nodes behind a balancer, a server moved to another machine),
-// started in the same second, whose ids overlap.
+// Which connection a lost one is: on the server and run it was on, a
+// connection is there exactly while its id is listed, whoever lists it and
+// under whatever host; there it is killed and waited for. Behind one address
+// may stand two servers (a cluster's nodes behind a balancer, a server moved
+// to another machine), started in the same second, whose ids overlap: there
+// nothing can be told.
 
 #include "database.h"
 #include "db_layer.h"
@@ -25,7 +26,7 @@ using test::OwnDbServer;
 using test::TcpForwarder;
 using test::test_db_address;
 
-DbLink link_of(std::string server, long long started, unsigned long id, std::string) {
+DbLink link_of(std::string server, long long started, unsigned long id) {
   DbLink link;
   link.run.server = std::move(server);
   link.run.started = started;
@@ -33,8 +34,9 @@ DbLink link_of(std::string server, long long started, unsigned long id, std::str
   return link;
 }
 
-TEST(DbLink, ALostConnectionIsTakenForListedOnlyWhereEverythingNamesIt) {
-  const DbLink lost = link_of("uid-a/shop1:3306:/var/lib/mysql/", 1000, 40, "10.0.0.5:51000");
+TEST(DbLink, OnItsServerAndRunALostConnectionIsThereExactlyWhileItsIdIsListed) {
+  const std::string server = "uid-a/shop1:3306:/var/lib/mysql/";
+  const DbLink lost = link_of(server, 1000, 40);
   const db_layer::ProcessHosts listed{{40, "10.0.0.5:51000"}, {41, "10.0.0.6:42000"}};
   struct Case {
     const char* what;
@@ -43,29 +45,43 @@ TEST(DbLink, ALostConnectionIsTakenForListedOnlyWhereEverythingNamesIt) {
     LostLinkState expected;
   };
   const Case cases[] = {
-      {"listed on its server and run", link_of(lost.run.server, 1000, 57, "10.0.0.5:51002"), listed,
+      {"listed, asked on a connection opened after it", link_of(server, 1000, 57), listed,
        LostLinkState::There},
-      {"not listed any more", link_of(lost.run.server, 1000, 57, "x"), {{41, "10.0.0.6:42000"}},
-       LostLinkState::Gone},
-      {"its id listed for another client", link_of(lost.run.server, 1000, 57, "x"),
-       {{40, "10.0.0.9:40000"}}, LostLinkState::Gone},
-      {"a later run of its server", link_of(lost.run.server, 1060, 40, "x"), listed,
-       LostLinkState::Gone},
-      {"a run begun in the same second", link_of(lost.run.server, 1000, 12, "x"), listed,
-       LostLinkState::Gone},
+      // A renewal's connection, opened before the till's link last opened
+      // again: any connection at hand may ask.
+      {"listed, asked on a connection older than it", link_of(server, 1000, 12), listed,
+       LostLinkState::There},
+      // While it runs a trigger or routine of another account, the server
+      // lists it under that account's host.
+      {"listed under a definer's host", link_of(server, 1000, 57),
+       {{40, "localhost:51000"}, {41, "10.0.0.6:42000"}}, LostLinkState::There},
+      {"not listed", link_of(server, 1000, 57), {{41, "10.0.0.6:42000"}}, LostLinkState::Gone},
+      {"not listed, asked on a connection older than it", link_of(server, 1000, 12),
+       {{12, "10.0.0.5:50990"}}, LostLinkState::Gone},
+      // Ids begin again in a new run: the 40 listed there is another one.
+      {"a later run of its server", link_of(server, 1060, 40), listed, LostLinkState::Gone},
       // Another server behind the same address, started in the same second,
-      // with a connection of the same id and even the same client.
-      {"another server", link_of("uid-b/shop2:3306:/var/lib/mysql/", 1000, 57, "x"), listed,
+      // with a connection of the same id.
+      {"another server", link_of("uid-b/shop2:3306:/var/lib/mysql/", 1000, 57), listed,
        LostLinkState::CannotTell},
-      {"a server that does not name itself", link_of("", 1000, 57, "x"), listed,
+      {"a server that does not name itself", link_of("", 1000, 57), listed,
        LostLinkState::CannotTell},
-      {"the lost link itself", link_of(lost.run.server, 1000, 40, "10.0.0.5:51000"), listed,
-       LostLinkState::CannotTell},
+  };
+  const auto text_of = [](LostLinkState state) {
+    switch (state) {
+      case LostLinkState::Gone: return "Gone";
+      case LostLinkState::There: return "There";
+      case LostLinkState::CannotTell: return "CannotTell";
+    }
+    return "?";
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(db_layer::lost_link_state(lost, c.now, c.seen), c.expected);
+    EXPECT_STREQ(text_of(db_layer::lost_link_state(lost, c.now, c.seen)), text_of(c.expected));
   }
+  // A link that names no connection says nothing of one.
+  EXPECT_STREQ(text_of(db_layer::lost_link_state(link_of(server, 1000, 0), cases[0].now, listed)),
+               "CannotTell");
 }
 
 // Two servers of their own, started at once (in the same second, where the

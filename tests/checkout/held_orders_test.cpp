@@ -345,6 +345,41 @@ TEST_F(HeldOrdersTest, ATakingWhoseAnswerIsLostEndsEitherHeldOrInTheCart) {
   }
 }
 
+// The keep-alive's renewal opened its connection just before the till's
+// store connection last opened again, and finds out a taking back whose
+// answer was lost: the link died with the taking's delete and COMMIT on
+// their way, the rows locked on the server. Found out on the renewal's
+// connection, older than the lost one, and once the network is back, every
+// held line is either still held or taken, once. Taken for ended at once,
+// the taking was found not done, and its delete then came through: the
+// lines were in neither.
+TEST_F(HeldOrdersTest, ATakingFoundOutOnAConnectionOlderThanItsLostLinkLosesNoLine) {
+  const DbHandle renewal = tdb.connect_store();
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  const DbHandle till = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  ASSERT_TRUE(till);
+  ASSERT_LT(renewal->server_id(), till->server_id());
+  const std::vector<CartLine> lines{line("6901", "可乐", "3", "1", "2"),
+                                    line("6902", "雪碧", "4", "1", "1")};
+  ASSERT_TRUE(write_held_order(till, lines, "N1", "t1"));
+  const std::optional<std::vector<HeldRow>> rows = read_held_rows(till, "N1");
+  ASSERT_TRUE(rows && rows->size() == 2u);
+  std::vector<std::string> trips;
+  stop_before_next_commit(link, *till, trips);
+  const DbTimeLimit limit(kDbSaleLimits);
+  const TakenRows taken = take_held_rows(till, *rows);
+  ASSERT_EQ(taken.status, TakenRows::Status::Unknown);
+
+  const TakenRows settled = settle_taken_rows(renewal, taken);
+  link.resume_forwarding();
+  EXPECT_TRUE(wait_until_not_listed(renewal, taken.sent_on.id));
+  const std::size_t held =
+      std::stoul(tdb.scalar("select count(*) from guadan where danhao11='N1'"));
+  const std::size_t in_cart = settled.status == TakenRows::Status::Taken ? settled.rows.size() : 0;
+  EXPECT_EQ(held + in_cart, 2u) << held << " held, " << in_cart << " taken";
+}
+
 // The answer lost and the server not reachable to find out: the cashier is
 // told so, and the till finds out before it lists or takes back again.
 TEST_F(HeldOrdersTest, ATakingNotFoundOutIsFoundOutBeforeTheNextListing) {

@@ -133,6 +133,18 @@ class SaleCommitTest : public CashierFixture {
     return sent;
   }
 
+  // The till's store connection through `link`, opened just after the
+  // connection a keep-alive renewal opened, which is returned: older on the
+  // server than the till's link (a lower id), it may take the till's place
+  // in the slot at any moment.
+  DbHandle till_behind_a_renewal(TcpForwarder& link) {
+    DbHandle renewal = tdb.connect_store();
+    store_db.replace(db_connect(link.host(), "root", "", tdb.store_name(), link.port()));
+    EXPECT_TRUE(renewal && store_db.get());
+    if (renewal && store_db.get()) EXPECT_LT(renewal->server_id(), store_db.get()->server_id());
+    return renewal;
+  }
+
   PaymentWindow* payment = nullptr;  // while one is open
   bool still_open = false;
   bool member_kept = false;
@@ -1055,6 +1067,54 @@ TEST_F(SaleRecordTest, ARenewalDuringASalesWaitLetsNoSendingBeStoredTwice) {
   EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "49,49");
 }
 
+// The same while the renewal's connection is older than the link the sale
+// went on: the link died with the sale's writes and COMMIT on their way,
+// its goods locked on the server. The changed cart paid again on the
+// renewal's connection is stored once: the lost connection is ended before
+// the sale is looked for, and what it carried lands nowhere once the
+// network is back. Taken for ended at once, it held the new sending until
+// its own COMMIT came through, and both were stored.
+TEST_F(SaleRecordTest, ASaleSentAgainOnAConnectionOlderThanItsLostLinkIsStoredOnce) {
+  const std::string a = goods("A", "可乐", "3", "50");
+  const std::string b = goods("B", "雪碧", "3", "50");
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  const DbHandle renewal = till_behind_a_renewal(link);
+  std::vector<std::string> trips;
+  stop_before_next_commit(link, *store_db.get(), trips);
+  // A line and a gift of the same goods: sent in two trips, the locks first.
+  CartLine gift = line_of(a, "[赠品]可乐", "1");
+  gift.factor = gift.price = gift.subtotal = Figure("0");
+  std::vector<CartLine> lines{line_of(a, "可乐", "1"), gift};
+  const SaleHeader sale = header("older");
+  const PaidSale first = send_till_sale(store_db.get(), {sale, &lines});
+  ASSERT_TRUE(first.outcome.unknown) << first.outcome.error;
+  ASSERT_TRUE(first.unsettled);
+  const DbLink lost = first.unsettled->sent_on;
+
+  // The network comes back while the sending again waits for a lock, if it
+  // ever does.
+  store_db.replace(renewal);
+  lines.push_back(line_of(b, "雪碧", "1"));
+  SaleToSend again{sale, &lines};
+  again.earlier = first.unsettled;
+  QTimer back;
+  QObject::connect(&back, &QTimer::timeout, [&] {
+    if (count("information_schema.innodb_trx", "trx_state='LOCK WAIT' and trx_mysql_thread_id=" +
+                                                   std::to_string(renewal->server_id())) != "0")
+      link.resume_forwarding();
+  });
+  back.start(50);
+  const PaidSale second = send_till_sale_waiting(services, again);
+  back.stop();
+  EXPECT_TRUE(second.outcome.ok) << second.outcome.error;
+  link.resume_forwarding();
+  EXPECT_TRUE(wait_until_not_listed(renewal, lost.id));
+  EXPECT_EQ(tdb.scalar("select count(distinct xsdh7) from xsdh"), "1");
+  EXPECT_EQ(count("xsdh"), "3");
+  EXPECT_EQ(tdb.scalar("select group_concat(jhl2 order by spzjid2) from spzj"), "48,49");
+}
+
 TEST_F(SaleRecordTest, TheServerWritesStockPointsAndBalanceAsTheProgramAddsThem) {
   // A sale computes its new stock, points and balance on the server when it
   // goes in one trip: the texts stored must be the program's own sums, and
@@ -1595,6 +1655,42 @@ TEST_F(SaleCommitTest, ASaleWhoseOutcomeIsUnknownIsHeldOnlyOnceItIsFoundOut) {
     EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), "4");
     delete window.data();
   }
+}
+
+// The keep-alive's renewal, older than the link a sale went on, takes the
+// till's place while that sale's outcome is unknown, its trip held in the
+// network on the way: the sale is held only once that trip can no longer
+// land, so it is never both stored and held. Taken for ended at once, it
+// was found not stored and held, and the trip stored it once the network
+// was back.
+TEST_F(SaleCommitTest, ASaleHeldAfterAnUnknownSendingOnAnOlderConnectionIsNeverAlsoStored) {
+  goods("A", "可乐", "3", "5");
+  TcpForwarder link(test_db_address(), 3306);
+  ASSERT_NE(link.port(), 0u);
+  const DbHandle renewal = till_behind_a_renewal(link);
+  open();
+  // A sale first, as a till that has sold before.
+  scan("A");
+  pay("3");
+  ASSERT_FALSE(still_open) << boxes.last_text();
+  scan("A");
+  const std::string order = window->sale().order_number();
+  const DbLink lost = store_db.get()->link();
+  link.stop_forwarding();
+  pay("3");
+  ASSERT_TRUE(still_open);
+  ASSERT_TRUE(window->sale().unsettled_sending()) << boxes.last_text();
+
+  store_db.replace(renewal);
+  TillProbe::hold_cart(*window);
+  link.resume_forwarding();
+  EXPECT_TRUE(wait_until_not_listed(renewal, lost.id));
+  const int stored =
+      std::stoi(tdb.scalar("select count(*) from xsdh where xsdh7=" + sql_text(order)));
+  const int held =
+      std::stoi(tdb.scalar("select count(*) from guadan where danhao11=" + sql_text(order)));
+  EXPECT_EQ(stored + held, 1) << stored << " stored, " << held << " held";
+  EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), stored ? "3" : "4");
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include <memory>
+#include <string>
+#include <thread>
 
 namespace kasvel::test {
 
@@ -180,6 +182,28 @@ void TcpForwarder::run() {
       if (server.revents && !read_into(pair.server, pair.to_client)) pair.server_done = true;
     }
   }
+}
+
+void stop_before_next_commit(TcpForwarder& link, DbConnection& db,
+                             std::vector<std::string>& trips) {
+  db.set_trip_log(&trips);
+  auto stopped = std::make_shared<std::atomic<bool>>(false);
+  db.set_statement_hook([&link, &trips, stopped] {
+    // The log has the trip about to go, its statements joined.
+    if (!trips.empty() && trips.back().ends_with("commit") && !stopped->exchange(true))
+      link.stop_forwarding();
+  });
+}
+
+bool wait_until_not_listed(const DbHandle& db, unsigned long id) {
+  const std::string listed =
+      "select count(*) from information_schema.processlist where id=" + std::to_string(id);
+  for (int look = 0; look < 200; ++look) {
+    std::string count;
+    if (db_read_field(db_query(db, listed), 0, count) && count == "0") return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return false;
 }
 
 DbHandle connection_whose_server_is_gone(const std::string& database) {

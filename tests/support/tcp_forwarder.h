@@ -65,6 +65,21 @@ class TcpForwarder {
 // connected.
 DbHandle connection_whose_server_is_gone(const std::string& database = {});
 
+// Has `link` stop just before the next trip on `db` that carries COMMIT, as
+// a link that dies with a transaction's last trip on its way: the trips
+// before it ran on the server, whose connection keeps what they locked, and
+// that trip waits in the forwarder until it resumes. Set through the
+// connection's trip log, which `trips` receives and must outlive, and its
+// statement hook: not under a please-wait notice, which holds the hook
+// while it is up.
+void stop_before_next_commit(TcpForwarder& link, DbConnection& db,
+                             std::vector<std::string>& trips);
+
+// Waits, up to ten seconds, until the server `db` is on lists no
+// connection `id` (a connection the network carried on ends once its
+// client's end reaches the server); false when it still does.
+bool wait_until_not_listed(const DbHandle& db, unsigned long id);
+
 // How long `work` took, in milliseconds.
 template <typename Work>
 long long milliseconds_of(Work&& work) {
