@@ -2,8 +2,11 @@
 // window it works on) and its main read run with the database gone: a
 // window that reads tells the cashier why it could not ("无法查询…，请稍后
 // 重试：…"), and shows no list, count, total or success text as if the
-// database had answered. A window added to the
-// program without a row here fails the test, so none escapes it.
+// database had answered. It is on screen before it waits on the network at
+// all, and the window thread waits only while it serves its windows (the
+// read runs in the serving wait, or apart on a thread of its own), so no
+// window stands still on a dead link. A window added to the program without
+// a row here fails the test, so none escapes it.
 
 #include "cashier_fixture.h"
 #include "crossborder_order_window.h"
@@ -13,6 +16,7 @@
 #include "window_registry.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDialog>
@@ -292,6 +296,19 @@ TEST_F(DeadDatabaseTest, EveryWindowThatReadsTellsAFailedReadAndShowsNothingAsAn
   // seconds a window without limits gives it: the server is gone either way.
   const DbTimeLimit quick(DbTimeLimits{0ms, 0ms, 300ms});
 
+  // Each wait of the window thread while a window opens or reads: whether
+  // it was served, and whether that window was on screen by then.
+  std::string opening;
+  std::vector<std::string> unserved, unseen;
+  db_set_window_wait_watch([&](bool serving) {
+    if (opening.empty()) return;
+    if (!serving) unserved.push_back(opening);
+    bool seen = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      seen = seen || (w->objectName().toStdString() == opening && w->isVisible());
+    if (!seen) unseen.push_back(opening);
+  });
+
   for (const std::string& name : tsv.windows.names()) {
     SCOPED_TRACE(name);
     const bool no_read = no_reads.contains(name);
@@ -320,11 +337,20 @@ TEST_F(DeadDatabaseTest, EveryWindowThatReadsTellsAFailedReadAndShowsNothingAsAn
       for (std::size_t i = toasts_before; i < toast.texts.size(); ++i)
         EXPECT_EQ(toast.texts[i].find("成功"), std::string::npos) << toast.texts[i];
     };
+    opening = name;
+    unserved.clear();
+    unseen.clear();
     tsv.windows.open(name, from);
+    opening.clear();
+    EXPECT_TRUE(unserved.empty()) << name << " waited on the network " << unserved.size()
+                                  << " times without serving its windows";
+    EXPECT_TRUE(unseen.empty()) << name << " waited on the network " << unseen.size()
+                                << " times before it was on screen";
     opener.on_open = nullptr;
     while (!made.empty()) made.pop_back();
     EXPECT_TRUE(opened || no_read) << name << " did not open";
   }
+  db_set_window_wait_watch(nullptr);
 }
 
 }  // namespace
