@@ -3,6 +3,7 @@
 #include "qt_text.h"
 #include "sale_rules.h"
 #include "database.h"
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "members.h"
 #include "numbers.h"
@@ -13,6 +14,7 @@
 #include "text_box.h"
 #include "till_widgets.h"
 #include "window_parts.h"
+#include "window_read.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,8 +117,9 @@ void CardPaymentWindow::prepare_card_payment_window() {
     return;
   }
   m_card->set_text(card);
-  look_up_card_member();
   m_amount->set_text(m_payment.payment().due.text());
+  // The member of the sale's card is looked up once the window is up.
+  read_once_shown(*this, [this] { look_up_card_member(); });
 }
 
 void CardPaymentWindow::show_member(const Member& member) {
@@ -131,11 +134,12 @@ void CardPaymentWindow::look_up_card_member() {
   // A card shared by several members stands for the member of the sale
   // when they are one of them; otherwise for none of them, since only the
   // member of the sale can be charged.
-  CardHolderLookup found;
-  {
+  const std::string card = m_card->text_utf8();
+  const std::string member_id = m_payment.sale_to_pay().member_id();
+  const CardHolderLookup found = read_waiting(m_services, [&] {
     const DbTimeLimit limit(kDbLookUpLimits);
-    found = find_card_holder(db, m_card->text_utf8(), m_payment.sale_to_pay().member_id());
-  }
+    return find_card_holder(db, card, member_id);
+  });
   // A card that finds no member (or a look-up that failed) must not leave an
   // earlier member in the boxes to be charged instead.
   show_member(found.result == CardHolder::One ? found.member : Member{});

@@ -62,10 +62,15 @@ void KeywordSearchWindow::search_goods_by_keyword() {
     // One statement over all goods: nothing comes after it that could
     // bring the notice up once the wait is noticeable.
     PleaseWait wait(services.please_wait, services.databases, PleaseWait::Show::AtOnce);
-    const DbTimeLimit limit(kDbLookUpLimits);
+    const std::string keyword = m_keyword->text_utf8();
     // Goods of any status are listed: the search is how a cashier finds a
     // goods that the scanner refuses.
-    if (GoodsRows found = db ? goods_name_contains(db, m_keyword->text_utf8()) : GoodsRows()) {
+    GoodsRows found;
+    wait.run_serving_windows([&] {
+      const DbTimeLimit limit(kDbLookUpLimits);
+      if (db) found = goods_name_contains(db, keyword);
+    });
+    if (found) {
       answered = true;
       m_lines.clear();
       EntryContext context = m_cashier.entry_context();

@@ -8,6 +8,7 @@
 #include "message_box.h"
 #include "network_state.h"
 #include "offline_notice_window.h"
+#include "please_wait.h"
 #include "processes.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -412,11 +413,18 @@ void LoginWindow::log_in() {
   bool remote = m_services.settings().remote_mode();
   pump_pending_input();
   DbSlot& store = m_services.databases.store_db;
-  store.replace(connect_database(m_services.session.run_dir, remote, DbTarget::Store));
-  DbHandle db = store.get();
-
   const std::string account = m_account->text().toStdString();
-  const LoginNeeds::Login login = m_needs.log_in(db, account, m_password->text().toStdString());
+  const std::string password = m_password->text().toStdString();
+  // The connect and the account's check wait on the network: the window
+  // stays drawn meanwhile, as a sale does.
+  LoginNeeds::Login login;
+  {
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] {
+      store.replace(connect_database(m_services.session.run_dir, remote, DbTarget::Store));
+      login = m_needs.log_in(store.get(), account, password);
+    });
+  }
   if (login.result == LoginNeeds::Result::Failed) {
     // A foreign server on our address and port is named as the cause: the
     // cashier cannot mend that by trying again.
@@ -502,9 +510,13 @@ void LoginWindow::switch_database_server() {
     if (state == LocalServerState::Absent) {
       start_local_server(m_services);
       Databases& databases = m_services.databases;
-      databases.store_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
-      databases.lookup_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
-      databases.spare_db.replace(connect_database(m_services.session.run_dir, false, DbTarget::Store));
+      PleaseWait wait(m_services.please_wait, databases);
+      wait.run_serving_windows([&] {
+        const std::string& run_dir = m_services.session.run_dir;
+        databases.store_db.replace(connect_database(run_dir, false, DbTarget::Store));
+        databases.lookup_db.replace(connect_database(run_dir, false, DbTarget::Store));
+        databases.spare_db.replace(connect_database(run_dir, false, DbTarget::Store));
+      });
     } else if (state == LocalServerState::PortTaken) {
       m_services.messages.tell(local_port_taken_text(m_services.session.run_dir), kNoticeTitle, Icon::Warning);
     }

@@ -120,7 +120,8 @@ void ScreenWaitNotice::show_progress(const std::string& text) {
 }
 
 void PleaseWaitWindow::show_text(const QString& text) {
-  m_label->setText(text.isEmpty() ? kWaitText : text);
+  const QString& wanted = text.isEmpty() ? kWaitText : text;
+  if (m_label->text() != wanted) m_label->setText(wanted);
 }
 
 }  // namespace kasvel

@@ -11,6 +11,7 @@
 #include "shop_settings.h"
 #include "text_box.h"
 #include "texts.h"
+#include "window_read.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -54,12 +55,12 @@ void CashierWindow::add_goods_to_cart() {
   DbHandle db = m_services.databases.store_db.get();
   if (by_code) {
     const bool by_barcode = mode == EntryMode::Barcode;
-    GoodsRows found;
-    {
-      // The cashier waits at the till: answered or told within seconds.
+    // The cashier waits at the till: answered or told within seconds, the
+    // till drawn meanwhile.
+    const GoodsRows found = read_waiting(m_services, [&] {
       const DbTimeLimit limit(kDbLookUpLimits);
-      found = by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
-    }
+      return by_barcode ? goods_by_barcode(db, code) : goods_by_pinyin(db, code);
+    });
     if (!found) {
       tell_look_up_failed("商品", db);
       return;
@@ -180,8 +181,10 @@ void CashierWindow::look_up_member(const std::string& preferred) {
   // payment must show the member charged.
   // The holder and the holder's class in one round trip, answered or told
   // within seconds.
-  const DbTimeLimit limit(kDbLookUpLimits);
-  const CardHolderWithClass lookup = find_card_holder_with_class(db, card, preferred);
+  const CardHolderWithClass lookup = read_waiting(m_services, [&] {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    return find_card_holder_with_class(db, card, preferred);
+  });
   const CardHolderLookup& found = lookup.holder;
   if (found.result == CardHolder::Several) {
     // Taking the first holder would put the sale's points (and a card
@@ -213,9 +216,11 @@ void CashierWindow::load_member_discount() {
     m_barcode->setFocus();
     return;
   }
-  const DbTimeLimit limit(kDbLookUpLimits);
-  apply_member_discount(
-      find_member_class(m_services.databases.store_db.get(), member->member_class));
+  const DbHandle db = m_services.databases.store_db.get();
+  apply_member_discount(read_waiting(m_services, [&] {
+    const DbTimeLimit limit(kDbLookUpLimits);
+    return find_member_class(db, member->member_class);
+  }));
 }
 
 void CashierWindow::apply_member_discount(const MemberClassLookup& discount) {

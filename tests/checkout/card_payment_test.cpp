@@ -210,7 +210,21 @@ TEST_F(CardPaymentTest, ACardLookUpTheDatabaseDidNotAnswerIsToldOverTheCardWindo
       up = up || (qobject_cast<CardPaymentWindow*>(w) && w->isVisible());
     card_window_up.push_back(up);
   };
+  // The card's look-up waits only once the window is up, serving it.
+  std::vector<std::pair<bool, bool>> waits;  // served, card window up
+  db_set_window_wait_watch([&](bool serving) {
+    bool up = false;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      up = up || (qobject_cast<CardPaymentWindow*>(w) && w->isVisible());
+    if (store_db.get() == gone) waits.emplace_back(serving, up);
+  });
   pay_by_card("30", [&](CardPaymentWindow& card) {
+    db_set_window_wait_watch(nullptr);
+    ASSERT_FALSE(waits.empty());
+    for (const auto& [served, up] : waits) {
+      EXPECT_TRUE(served);
+      EXPECT_TRUE(up);
+    }
     EXPECT_EQ(card_window_up, std::vector<bool>{true});
     EXPECT_EQ(box_of(card, "编辑框1")->text_utf8(), "8001");
     for (const char* name : {"编辑框2", "编辑框3", "编辑框6"})

@@ -398,13 +398,24 @@ TEST_F(SaleCommitTest, ATillOnADeadLinkTellsTheCashierInTimeAndSellsOnceItIsBack
        },
        "无法查询商品，请稍后重试："},
   };
+  // The till stays drawn while a look-up waits on the dead link: every wait
+  // of the window thread serves its windows.
+  int waits = 0, unserved = 0;
+  db_set_window_wait_watch([&](bool serving) {
+    ++waits;
+    if (!serving) ++unserved;
+  });
   for (const LookUp& look_up : kLookUps) {
     SCOPED_TRACE(look_up.what);
     boxes.shown.clear();
+    waits = unserved = 0;
     EXPECT_LE(milliseconds_of(look_up.run), 5000);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.last_text().starts_with(look_up.told)) << boxes.last_text();
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(unserved, 0);
   }
+  db_set_window_wait_watch(nullptr);
   EXPECT_EQ(window->sale().line_count(), 1);
   EXPECT_EQ(find<TextBox>("编辑框1")->text_utf8(), "A");
 

@@ -179,7 +179,12 @@ TEST_F(LoginTest, RefusedLoginsKeepTheWindowReady) {
 TEST_F(LoginTest, ServerDownIsReportedOnTheStatusLine) {
   start();
   std::ofstream(tdb.run_dir() / "ipconfig.txt", std::ios::trunc) << "127.0.0.99";
+  // The connect waits with the window served, as a sale does.
+  int unserved = 0;
+  db_set_window_wait_watch([&](bool serving) { unserved += serving ? 0 : 1; });
   type_login("admin", "secret");
+  db_set_window_wait_watch(nullptr);
+  EXPECT_EQ(unserved, 0);
   EXPECT_EQ(status(), "登录失败，数据库未连接！");
   EXPECT_TRUE(window->isVisible());
   EXPECT_TRUE(control<QPushButton>("图形按钮3")->isEnabled());
