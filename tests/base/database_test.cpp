@@ -835,24 +835,34 @@ TEST(Database, ATransactionBegunByAnyStatementDoesNotGoOnOnANewConnection) {
 // not kept for whoever comes next: it was opened for a trip that has ended,
 // and one left on the server beside the connection's next link is a
 // connection of the till the server holds for nothing.
+// How many connections other than the asking one the test's store
+// database has on the server.
+int connections_to_store(const TestDatabase& tdb) {
+  return std::stoi(tdb.scalar("select count(*) from information_schema.processlist where id <> "
+                              "connection_id() and db=" +
+                              sql_text(tdb.store_name())));
+}
+
+// A connection through `link` that its server then ended while the network
+// still carried the news, after which the link dies: an attempt to open it
+// again connects but is not answered.
+DbHandle ended_behind_a_dead_link(const TestDatabase& tdb, TcpForwarder& link) {
+  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  if (!db) return nullptr;
+  const std::string id = connection_id(db);
+  tdb.exec("kill connection " + id);
+  if (!connection_gone(tdb, id)) return nullptr;
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  link.stop_forwarding();
+  return db;
+}
+
 TEST(Database, ALinkOpenedAfterItsTripGaveUpIsClosed) {
   TestDatabase tdb;
   TcpForwarder link(test_db_address(), 3306);
-  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
+  const int before = connections_to_store(tdb);
+  const DbHandle db = ended_behind_a_dead_link(tdb, link);
   ASSERT_TRUE(db);
-  const auto connections = [&] {
-    return tdb.scalar("select count(*) from information_schema.processlist where id <> "
-                      "connection_id() and db=" +
-                      sql_text(tdb.store_name()));
-  };
-  const std::string before = connections();
-  // Ended by the server while the network still carried the news, then the
-  // link dies: the attempt's connect is taken but not answered.
-  const std::string id = connection_id(db);
-  tdb.exec("kill connection " + id);
-  ASSERT_TRUE(connection_gone(tdb, id));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  link.stop_forwarding();
   {
     const DbTimeLimit limit({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
                              std::chrono::milliseconds(300)});
@@ -862,9 +872,9 @@ TEST(Database, ALinkOpenedAfterItsTripGaveUpIsClosed) {
   // Back: the attempt opens its link with nobody waiting for it.
   link.resume_forwarding();
   std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  EXPECT_EQ(std::stoi(connections()), std::stoi(before) - 1);
+  EXPECT_EQ(connections_to_store(tdb), before);
   EXPECT_TRUE(db_query(db, "select 1"));
-  EXPECT_EQ(connections(), before);
+  EXPECT_EQ(connections_to_store(tdb), before + 1);
 }
 
 // A link that comes while the one trip waiting for it gives up (told to
@@ -873,21 +883,11 @@ TEST(Database, ALinkOpenedAfterItsTripGaveUpIsClosed) {
 TEST(Database, ALinkThatCameAsItsTripGaveUpIsNotKeptForALaterOne) {
   TestDatabase tdb;
   TcpForwarder link(test_db_address(), 3306);
-  const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
-  ASSERT_TRUE(db);
-  const auto connections = [&] {
-    return std::stoi(tdb.scalar("select count(*) from information_schema.processlist where id <> "
-                                "connection_id() and db=" +
-                                sql_text(tdb.store_name())));
-  };
-  const int before = connections();
-  const std::string id = connection_id(db);
-  tdb.exec("kill connection " + id);
-  ASSERT_TRUE(connection_gone(tdb, id));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const int before = connections_to_store(tdb);
   // The attempt's connect waits on the dead link until the trip, serving its
   // windows, lets it through and is then told to stop.
-  link.stop_forwarding();
+  const DbHandle db = ended_behind_a_dead_link(tdb, link);
+  ASSERT_TRUE(db);
   std::atomic<bool> stop{false};
   {
     const DbStopWhen stopping(stop);
@@ -902,12 +902,12 @@ TEST(Database, ALinkThatCameAsItsTripGaveUpIsNotKeptForALaterOne) {
     EXPECT_FALSE(db_query(db, "select 1"));
   }
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(connections(), before - 1);
+  EXPECT_EQ(connections_to_store(tdb), before);
   // The next trip opens a link of its own.
   const int newest = std::stoi(tdb.scalar("select connection_id()"));
   EXPECT_TRUE(db_query(db, "select 1"));
   EXPECT_GT(std::stoi(connection_id(db)), newest);
-  EXPECT_EQ(connections(), before);
+  EXPECT_EQ(connections_to_store(tdb), before + 1);
 }
 
 // A settle that fails names no lost link of its own: the connection still
