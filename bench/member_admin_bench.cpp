@@ -11,6 +11,7 @@
 
 #include "bench_common.h"
 #include "bench_services.h"
+#include "first_read.h"
 #include "gbk.h"
 #include "member_import_window.h"
 #include "member_manager_window.h"
@@ -82,7 +83,7 @@ bool prepare(const char* host, const char* schema) {
 }
 
 void BM_ManagerList(benchmark::State& state) {
-  // Its constructor fills the list once: the reloads are timed.
+  // Its first read fills the list once it is shown: the reloads are timed.
   MemberManagerWindow window(g_bench->services);
   window.show();
   QCoreApplication::processEvents();
@@ -186,6 +187,8 @@ int main(int argc, char** argv) {
     // has room. Without this the benchmark that runs first would pay the
     // growing of the process's memory for both.
     MemberManagerWindow warm(bench.services);
+    warm.show();
+    run_first_reads(warm);
   }
 
   benchmark::Initialize(&argc, argv);

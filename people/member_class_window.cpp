@@ -1,5 +1,6 @@
 #include "member_class_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_rules.h"
 #include "members.h"
@@ -43,7 +44,7 @@ MemberClassWindow::MemberClassWindow(Services& services, QWidget* parent)
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "会员分类新增、修改");
-  load_member_class_list();
+  read_once_shown(*this, [this] { load_member_class_list(); });
 }
 
 void MemberClassWindow::create_controls() {
@@ -134,8 +135,9 @@ void MemberClassWindow::add_member_class() {
   if (!factor_accepted(m_new_factor)) return;
   bool added = false;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    added = kasvel::add_member_class(m_services.databases.store_db, name, factor);
+    wait.run_serving_windows([&] { added = kasvel::add_member_class(db, name, factor); });
   }
   if (!added) {
     m_services.toast.show("添加失败！");
@@ -164,8 +166,13 @@ void MemberClassWindow::change_member_class() {
   if (!factor_accepted(m_chosen_factor)) return;
   // No class found since the window opened, or one deleted meanwhile: the
   // change matched nothing and is not reported as done.
-  const RowChange changed = kasvel::change_member_class(
-      m_services.databases.store_db, m_chosen_class_id, name, factor);
+  RowChange changed = RowChange::Failed;
+  {
+    const DbHandle db = m_services.databases.store_db;
+    const std::string id = m_chosen_class_id;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { changed = kasvel::change_member_class(db, id, name, factor); });
+  }
   if (changed != RowChange::Done) {
     m_services.toast.show("修改失败！");
     return;

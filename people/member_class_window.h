@@ -22,8 +22,9 @@ class MemberClassWindow : public QDialog {
  public:
   explicit MemberClassWindow(Services& services, QWidget* parent = nullptr);
 
-  // Fills the class list; no class is chosen afterwards. A read that fails
-  // is told and leaves the list as it was.
+  // Fills the class list (the window's first read, once it is on screen);
+  // no class is chosen afterwards. A read that fails is told and leaves the
+  // list as it was.
   void load_member_class_list();
   // Shows the row id and factor of the chosen class, as read with the list;
   // with no class chosen both are left as they were.

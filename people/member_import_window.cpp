@@ -136,7 +136,8 @@ void MemberImportWindow::import_member_rows() {
     CloseBlocker blocker(*this);
     PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
     show_status(kImporting);
-    outcome = import_members(m_services.databases.store_db, m_rows);
+    const DbHandle db = m_services.databases.store_db;
+    wait.run_serving_windows([&] { outcome = import_members(db, m_rows); });
   }
   const bool clean = outcome.result == ImportResult::Stored && outcome.skipped.empty();
   m_services.messages.ask(member_import_report(outcome), kNoticeTitle, Buttons::Ok,

@@ -1,7 +1,7 @@
 #include "member_manager_window.h"
 
 #include "close_blocker.h"
-#include "event_pump.h"
+#include "first_read.h"
 #include "list_export.h"
 #include "look_up_failure.h"
 #include "member_rules.h"
@@ -23,9 +23,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
 
 namespace kasvel {
 namespace {
@@ -74,9 +80,9 @@ const PanelBox kPanelBoxes[] = {
     {"编辑框9", &Member::address, "联系地址：", true},
 };
 
-// The progress is shown every so many rows: often enough to be seen moving,
-// seldom enough to cost nothing beside the rows.
-constexpr qsizetype kProgressStep = 10000;
+// How often the label shows how far the rows have got while they are made:
+// often enough to be seen moving, seldom enough to cost nothing beside them.
+constexpr std::chrono::milliseconds kProgressEvery{100};
 
 constexpr const char* kManagerStyle = R"(
 QDialog { background: #f4f7fb; }
@@ -92,6 +98,39 @@ std::string progress_text(std::size_t total, std::size_t done) {
          std::to_string(done) + "条数据";
 }
 
+// The list's rows of the members a read found, made away from the window
+// thread: an item that is in no tree yet is plain data, touching no widget,
+// so the read's own thread converts every member (the bulk of the work for
+// a hundred thousand), and the window thread only hands the rows to the
+// list.
+struct MemberListRows {
+  std::size_t found = 0;  // rows the statement found
+  std::vector<std::unique_ptr<QTreeWidgetItem>> rows;
+};
+
+// Makes the rows of `members`, telling `found` how many there are as soon
+// as the statement has answered and counting the rows made in `made`.
+std::optional<MemberListRows> member_list_rows(MemberRows members, std::atomic<std::size_t>& found,
+                                               std::atomic<std::size_t>& made) {
+  if (!members.ok()) return std::nullopt;
+  MemberListRows out;
+  out.found = members.size();
+  found = out.found;
+  out.rows.reserve(out.found);
+  for (Member m; members.next(m);) {
+    auto item = std::make_unique<QTreeWidgetItem>();
+    // The last column first: an item grows its columns to the one set, so
+    // setting them in order would regrow them once per column.
+    for (int k = kListColumnCount - 1; k > 0; --k) item->setText(k, qs(m.*kListColumns[k].field));
+    item->setText(0, QString::number(out.rows.size() + 1));
+    item->setCheckState(0, Qt::Unchecked);
+    set_line_key(*item, m.id);
+    out.rows.push_back(std::move(item));
+    ++made;
+  }
+  return out;
+}
+
 }  // namespace
 
 MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
@@ -102,8 +141,8 @@ MemberManagerWindow::MemberManagerWindow(Services& services, QWidget* parent)
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "会员管理");
-  load_member_list();
   m_search->setFocus();
+  read_once_shown(*this, [this] { load_member_list(); });
 }
 
 void MemberManagerWindow::create_controls() {
@@ -207,46 +246,41 @@ void MemberManagerWindow::connect_controls() {
 
 // --- the list ---------------------------------------------------------------------
 
-bool MemberManagerWindow::list_members(const std::function<MemberRows()>& read) {
+bool MemberManagerWindow::list_members(const MemberRead& read) {
   const QString shown = m_progress->text();
   m_progress->setText(kLoading);
-  // One long statement: the notice shows at once.
-  MemberRows members = read_waiting(m_services, read, PleaseWait::Show::AtOnce);
-  if (!members.ok()) {
+  // The window is served while the rows are read and made: closing it now
+  // would take the list away under them.
+  CloseBlocker blocker(*this);
+  ReadConnections own(m_services.databases);
+  // The label counts the rows made against those found, as the read goes on.
+  std::atomic<std::size_t> found{0};
+  QTimer progress;
+  progress.setInterval(kProgressEvery);
+  connect(&progress, &QTimer::timeout, this, [&] {
+    if (const std::size_t total = found) m_progress->setText(qs(progress_text(total, own.rows)));
+  });
+  progress.start();
+  std::optional<MemberListRows> made = read_apart(
+      m_services, own, [&] { return member_list_rows(read(own.store()), found, own.rows); });
+  progress.stop();
+  if (!made) {
     // The list, its count and the search box stay as they were.
     m_progress->setText(shown);
-    tell_look_up_failure(m_services.messages, "会员", m_services.databases.store_db);
+    tell_look_up_failure(m_services.messages, "会员", own.store());
     return false;
   }
-  // Rows are made with window messages let through: closing the window now
-  // would take the list away under the filling.
-  CloseBlocker blocker(*this);
   m_list->clear();
-  const std::size_t total = members.size();
   QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(total));
-  for (Member m; members.next(m);) {
-    auto* item = new QTreeWidgetItem;
-    // The last column first: an item grows its columns to the one set, so
-    // setting them in order would regrow them once per column.
-    for (int k = kListColumnCount - 1; k > 0; --k) item->setText(k, qs(m.*kListColumns[k].field));
-    item->setText(0, QString::number(items.size() + 1));
-    item->setCheckState(0, Qt::Unchecked);
-    set_line_key(*item, m.id);
-    items.push_back(item);
-    if (items.size() % kProgressStep == 0) {
-      m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
-      pump_pending_input();
-    }
-  }
+  items.reserve(static_cast<qsizetype>(made->rows.size()));
+  for (std::unique_ptr<QTreeWidgetItem>& row : made->rows) items.push_back(row.release());
   m_list->addTopLevelItems(items);
-  m_progress->setText(qs(progress_text(total, static_cast<std::size_t>(items.size()))));
+  m_progress->setText(qs(progress_text(made->found, static_cast<std::size_t>(items.size()))));
   return true;
 }
 
 void MemberManagerWindow::load_member_list() {
-  const DbHandle db = m_services.databases.store_db;
-  const bool listed = list_members([&db] { return all_members(db); });
+  const bool listed = list_members([](const DbHandle& db) { return all_members(db); });
   // Whatever the load gave: a window opened while the database did not
   // answer searches, saves and deletes once it answers again, without being
   // closed and opened anew. Only the success text needs a list that was read.
@@ -256,10 +290,10 @@ void MemberManagerWindow::load_member_list() {
 }
 
 void MemberManagerWindow::search_members() {
+  // Taken from the controls here: the read runs on a thread of its own.
   const std::string text = m_search->text_utf8();
-  const DbHandle db = m_services.databases.store_db;
   const auto by = static_cast<SearchBy>(m_search_kind->currentData().toInt());
-  list_members([&] {
+  list_members([text, by](const DbHandle& db) {
     return by == SearchBy::Card ? members_card_contains(db, text) : members_name_contains(db, text);
   });
 }
@@ -357,8 +391,10 @@ void MemberManagerWindow::save_member_panel() {
     return;
   RowChange saved = RowChange::Failed;
   {
+    const DbHandle db = m_services.databases.store_db;
+    const Member edited = panel_member();
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    saved = change_member_details(m_services.databases.store_db, m_loaded, panel_member());
+    wait.run_serving_windows([&] { saved = change_member_details(db, m_loaded, edited); });
   }
   if (saved == RowChange::Done) {
     m_services.toast.show("修改成功！");
@@ -382,8 +418,9 @@ void MemberManagerWindow::delete_loaded_member() {
   const std::string id = m_loaded.id;
   RowChange deleted = RowChange::Failed;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    deleted = delete_member(m_services.databases.store_db, id);
+    wait.run_serving_windows([&] { deleted = delete_member(db, id); });
   }
   if (deleted == RowChange::Done) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
@@ -417,15 +454,20 @@ void MemberManagerWindow::delete_ticked_members() {
                                            answer::kNo) != answer::kYes)
     return;
   std::size_t deleted = 0;
+  // The panel's member may be among them.
+  const std::string loaded = loaded_member_id();
+  const bool loaded_ticked =
+      !loaded.empty() && std::find(ids.begin(), ids.end(), loaded) != ids.end();
+  bool loaded_gone = false;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases, PleaseWait::Show::AtOnce);
-    deleted = delete_members(m_services.databases.store_db, ids);
-    // The panel's member may be among them.
-    const std::string loaded = loaded_member_id();
-    if (!loaded.empty() && std::find(ids.begin(), ids.end(), loaded) != ids.end() &&
-        find_member_by_id(m_services.databases.store_db, loaded).found == Found::No)
-      empty_panel();
+    wait.run_serving_windows([&] {
+      deleted = delete_members(db, ids);
+      loaded_gone = loaded_ticked && find_member_by_id(db, loaded).found == Found::No;
+    });
   }
+  if (loaded_gone) empty_panel();
   const std::size_t failed = ids.size() - std::min(deleted, ids.size());
   if (failed == 0)
     m_services.toast.show("批量删除会员成功！");

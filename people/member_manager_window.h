@@ -37,7 +37,8 @@ class MemberManagerWindow : public QDialog {
  public:
   explicit MemberManagerWindow(Services& services, QWidget* parent = nullptr);
 
-  // Reloads the whole list (also after an import).
+  // Reloads the whole list: the window's first read once it is on screen,
+  // and after a change or an import.
   void load_member_list();
   void search_members();
   // Loads the member of this list row into the panel, by its row id.
@@ -61,10 +62,14 @@ class MemberManagerWindow : public QDialog {
   void create_controls();
   void create_panel();
   void connect_controls();
-  // Fills the list from the members `read` gives, read while the window is
-  // served; a read that fails is told and leaves the list, its count and
-  // the search box as they were (false).
-  bool list_members(const std::function<MemberRows()>& read);
+  // The members a list shows, read on the connection given.
+  using MemberRead = std::function<MemberRows(const DbHandle& db)>;
+  // Fills the list from the members `read` gives, read and made into rows
+  // apart from the window thread on a connection of its own (read_apart)
+  // while the window is served and the label counts the rows; a read that
+  // fails is told and leaves the list, its count and the search box as
+  // they were (false).
+  bool list_members(const MemberRead& read);
   void show_member_classes(const std::string& member_class);
   void empty_panel();
   Member panel_member() const;

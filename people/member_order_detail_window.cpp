@@ -1,5 +1,6 @@
 #include "member_order_detail_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_history_parts.h"
 #include "member_sales.h"
@@ -28,7 +29,7 @@ MemberOrderDetailWindow::MemberOrderDetailWindow(Services& services, std::string
   m_count = make_till_box("编辑框2", this, {490, 334, 250, 32});
   m_count->setReadOnly(true);
   set_shop_title(*this, services.settings(), "会员单号明细   明细单号：" + m_order);
-  load_order_lines();
+  read_once_shown(*this, [this] { load_order_lines(); });
 }
 
 void MemberOrderDetailWindow::load_order_lines() {

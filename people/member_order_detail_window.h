@@ -17,8 +17,9 @@ class MemberOrderDetailWindow : public QDialog {
  public:
   MemberOrderDetailWindow(Services& services, std::string order, QWidget* parent = nullptr);
 
-  // Fills the list and the two sums from the order's sales rows; a read that
-  // fails is told and leaves them as they were.
+  // Fills the list and the two sums from the order's sales rows (the
+  // window's first read, once it is on screen); a read that fails is told
+  // and leaves them as they were.
   void load_order_lines();
 
  private:

@@ -4,6 +4,7 @@
 #include "member_accounts.h"
 #include "member_on_show.h"
 #include "numbers.h"
+#include "please_wait.h"
 #include "reentry_guard.h"
 #include "services.h"
 #include "shop_settings.h"
@@ -98,7 +99,14 @@ bool MemberPointsWindow::store_points_change(PointsKind kind) {
                               shown.recharge,
                               shown.bonus,
                               points_event_text(kind, value)};
-  const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
+  AccountOutcome outcome;
+  {
+    // Stored as a sale is: the windows are served while it waits on the
+    // network.
+    const DbHandle db = m_services.databases.store_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { outcome = change_member_account(db, change); });
+  }
   if (outcome.result == AccountResult::Unknown) {
     // The connection went while the change was committed: it may be stored,
     // so the cashier must not simply press again.

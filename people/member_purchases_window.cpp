@@ -1,5 +1,6 @@
 #include "member_purchases_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_history_parts.h"
 #include "people_window_names.h"
@@ -34,7 +35,7 @@ MemberPurchasesWindow::MemberPurchasesWindow(Services& services, std::string car
   setStyleSheet(kMemberHistoryStyle);
   create_controls();
   set_shop_title(*this, services.settings(), "会员消费记录");
-  load_member_consumption();
+  read_once_shown(*this, [this] { load_member_consumption(); });
 }
 
 void MemberPurchasesWindow::create_controls() {
@@ -54,16 +55,17 @@ void MemberPurchasesWindow::create_controls() {
 }
 
 void MemberPurchasesWindow::load_member_consumption() {
-  // The worker holds the connection and the card, never the window: a
+  // The worker holds its connection and the card, never the window: a
   // window closed meanwhile is only looked for, on the window thread, when
-  // the orders arrive.
-  const DbHandle db = m_services.databases.store_db;
+  // the orders arrive. The connection is its own, like the window thread's
+  // and opened by its first statement on the worker: a sale or a look-up of
+  // the window thread never waits behind this read.
+  const DbHandle db = db_connection_like(m_services.databases.store_db.get());
   QPointer<MemberPurchasesWindow> self(this);
   // The global pool: the application waits for its workers before it ends.
   QThreadPool::globalInstance()->start([db, card = m_card, self] {
     OrderHeads orders = member_orders(db, card);
-    // Why it failed, asked here: the window thread may have sent other
-    // statements on the connection by the time the orders arrive.
+    // Why it failed, asked here, of the connection that failed.
     std::string failure = orders ? std::string() : look_up_failure_text("消费记录", db);
     QMetaObject::invokeMethod(
         qApp,

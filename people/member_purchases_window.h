@@ -1,8 +1,9 @@
 #pragma once
 // What a member bought: one row per order (the goods of its first line,
 // the amount paid, the time and the order number) and the member's total
-// spending. The orders are read on a worker thread while the window is
-// already on screen; a double click on an order opens its lines.
+// spending. The orders are read on a worker thread, on a connection of its
+// own, once the window is on screen; a double click on an order opens its
+// lines.
 
 #include "member_sales.h"
 
@@ -27,10 +28,10 @@ class MemberPurchasesWindow : public QDialog {
   // card); an empty card lists nothing.
   MemberPurchasesWindow(Services& services, std::string card, QWidget* parent = nullptr);
 
-  // Starts reading the orders on a worker thread. It hands them to the
-  // window thread, which shows them unless the window has gone meanwhile;
-  // a read that failed is told there instead, and what the window shows
-  // stays.
+  // Starts reading the orders on a worker thread (the window's first read,
+  // once it is on screen). It hands them to the window thread, which shows
+  // them unless the window has gone meanwhile; a read that failed is told
+  // there instead, and what the window shows stays.
   void load_member_consumption();
   // Shows the orders read, and the total (window thread).
   void show_member_orders(std::vector<OrderHead> orders);

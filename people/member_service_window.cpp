@@ -1,6 +1,7 @@
 #include "member_service_window.h"
 
 #include "clock.h"
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_accounts.h"
 #include "numbers.h"
@@ -78,7 +79,14 @@ MemberServiceWindow::MemberServiceWindow(Services& services, TillMember* till, Q
   m_search->setFocus();
   const std::string card = m_till ? m_till->member_card() : std::string();
   if (!card.empty()) {
-    show_member_of_sale(card, m_till->member_id());
+    // The member of the sale is looked up once the window is on screen; the
+    // card shows at once. Until it has been read, closing hands nobody back
+    // in their place.
+    m_search->set_text(card);
+    m_sale_member_unread = true;
+    read_once_shown(*this, [this, card, member_id = m_till->member_id()] {
+      show_member_of_sale(card, member_id);
+    });
   } else {
     m_search->set_text(QString());
   }
@@ -255,7 +263,7 @@ void MemberServiceWindow::show_member_of_sale(const std::string& card,
   CardHolderLookup found;
   {
     const DbTimeLimit limit(kDbLookUpLimits);
-    found = find_card_holder(db, card, member_id);
+    found = read_waiting(m_services, [&] { return find_card_holder(db, card, member_id); });
   }
   if (found.result == CardHolder::Failed) {
     m_sale_member_unread = true;
@@ -265,9 +273,10 @@ void MemberServiceWindow::show_member_of_sale(const std::string& card,
   if (found.result != CardHolder::One) {
     // No holder the till knows: the window's own look-up, which shows the
     // first of several (the cashier then sees whom).
-    if (search_member() == Found::Failed) m_sale_member_unread = true;
+    m_sale_member_unread = search_member() == Found::Failed;
     return;
   }
+  m_sale_member_unread = false;
   show_member(found.member);
   show_card_in_search();
 }
@@ -398,7 +407,14 @@ void MemberServiceWindow::recharge_member(RechargeKind kind) {
     show_document_number(change.log->document);
   }
   m_unsettled_recharge.reset();
-  const AccountOutcome outcome = change_member_account(m_services.databases.store_db, change);
+  AccountOutcome outcome;
+  {
+    // Stored as a sale is: the windows are served while it waits on the
+    // network.
+    const DbHandle db = m_services.databases.store_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { outcome = change_member_account(db, change); });
+  }
   if (outcome.result == AccountResult::Inexact) {
     // Nothing stored; what was typed stays to be corrected.
     m_services.toast.show("充值后的余额超出可准确保存的位数，余额没有改动！", 500);

@@ -99,7 +99,8 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   // The search box shows the card of the member shown, the mode "会员卡".
   void show_card_in_search();
   // Shows the member of the till's sale: the member with this card and row
-  // id, else whoever the card finds.
+  // id, else whoever the card finds. The window's first read, once it is on
+  // screen.
   void show_member_of_sale(const std::string& card, const std::string& member_id);
   // False, with the toast, when no member is shown.
   bool member_shown();
@@ -111,8 +112,9 @@ class MemberServiceWindow : public QDialog, public MemberOnShow {
   TillMember* m_till;
   bool m_busy = false;
   Member m_member;  // the member shown; Member{} when none
-  // The till's sale has a member whom the database did not let this window
-  // read: none is shown, and closing must not hand that "none" back.
+  // The till's sale has a member whom this window has not read (not yet, or
+  // the database did not answer): none is shown, and closing must not hand
+  // that "none" back.
   bool m_sale_member_unread = false;
   // Drawn for each recharge or points change; the label only shows it.
   std::string m_document_number;

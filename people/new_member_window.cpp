@@ -1,5 +1,6 @@
 #include "new_member_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_class_window.h"
 #include "member_rules.h"
@@ -40,8 +41,8 @@ NewMemberWindow::NewMemberWindow(Services& services, QWidget* parent)
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "注册新会员");
-  load_registration_classes();
   m_card->setFocus();
+  read_once_shown(*this, [this] { load_registration_classes(); });
 }
 
 void NewMemberWindow::create_controls() {
@@ -168,8 +169,9 @@ void NewMemberWindow::register_member() {
   member.address = m_address->text_utf8();
   bool added = false;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    added = insert_member(m_services.databases.store_db, member);
+    wait.run_serving_windows([&] { added = insert_member(db, member); });
   }
   if (!added) {
     // The window keeps every value, so a second press tries again.

@@ -22,8 +22,9 @@ class NewMemberWindow : public QDialog {
  public:
   explicit NewMemberWindow(Services& services, QWidget* parent = nullptr);
 
-  // Fills the class list from the member classes and selects the first; a
-  // read that fails is told and leaves the list as it was.
+  // Fills the class list from the member classes and selects the first (the
+  // window's first read, once it is on screen); a read that fails is told
+  // and leaves the list as it was.
   void load_registration_classes();
   // Shows the factor of the chosen class, as read with the list, in
   // "编辑框8"; with no class chosen it is left as it was.

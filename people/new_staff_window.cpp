@@ -65,9 +65,12 @@ void NewStaffWindow::register_staff() {
   }
   StaffChange result = StaffChange::Failed;
   {
+    const DbHandle db = m_services.databases.store_db;
+    const std::string password = m_form->password();
+    const RightsGiver giver = rights_giver(m_services.session);
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    result = kasvel::register_staff(m_services.databases.store_db, staff, m_form->password(),
-                                    rights_giver(m_services.session));
+    wait.run_serving_windows(
+        [&] { result = kasvel::register_staff(db, staff, password, giver); });
   }
   switch (result) {
     case StaffChange::Done:

@@ -1,5 +1,6 @@
 #include "recharge_records_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_accounts.h"
 #include "services.h"
@@ -12,7 +13,10 @@
 #include <QVBoxLayout>
 
 #include <array>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kasvel {
 namespace {
@@ -58,27 +62,36 @@ RechargeRecordsWindow::RechargeRecordsWindow(Services& services, QWidget* parent
   layout->addWidget(m_list);
 
   set_shop_title(*this, m_services.settings(), "会员充值记录");
-  load_recharge_records();
+  read_once_shown(*this, [this] { load_recharge_records(); });
 }
 
 void RechargeRecordsWindow::load_recharge_records() {
-  const DbHandle db = m_services.databases.store_db;
-  // The whole log in one statement: the notice shows at once.
-  const auto rows =
-      read_waiting(m_services, [&db] { return member_log(db); }, PleaseWait::Show::AtOnce);
-  if (!rows) {
-    tell_look_up_failure(m_services.messages, "充值记录", db);
+  // The whole log, read and made into the list's rows on a thread of its
+  // own: an item in no tree yet is plain data. The window thread only hands
+  // them to the list.
+  ReadConnections own(m_services.databases);
+  auto made = read_apart(m_services, own, [&] {
+    std::optional<std::vector<std::unique_ptr<QTreeWidgetItem>>> out;
+    const auto rows = member_log(own.store(), &own.rows);
+    if (!rows) return out;
+    out.emplace();
+    out->reserve(rows->size());
+    for (const MemberLogRow& row : *rows) {
+      auto item = std::make_unique<QTreeWidgetItem>();
+      const auto cells = log_cells(row);
+      for (int k = 0; k < kColumnCount; ++k) item->setText(k, QString::fromStdString(*cells[k]));
+      out->push_back(std::move(item));
+    }
+    return out;
+  });
+  if (!made) {
+    tell_look_up_failure(m_services.messages, "充值记录", own.store());
     return;
   }
   m_list->clear();
   QList<QTreeWidgetItem*> items;
-  items.reserve(static_cast<qsizetype>(rows->size()));
-  for (const MemberLogRow& row : *rows) {
-    auto* item = new QTreeWidgetItem;
-    const auto cells = log_cells(row);
-    for (int k = 0; k < kColumnCount; ++k) item->setText(k, QString::fromStdString(*cells[k]));
-    items.push_back(item);
-  }
+  items.reserve(static_cast<qsizetype>(made->size()));
+  for (std::unique_ptr<QTreeWidgetItem>& item : *made) items.push_back(item.release());
   m_list->addTopLevelItems(items);
 }
 

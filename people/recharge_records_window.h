@@ -1,7 +1,8 @@
 #pragma once
 // The administrator's view of the member account log: every recharge and
 // every points change, one row each, in the order they were written. The
-// list is filled once, when the window opens.
+// list is filled once the window is on screen, read apart from the window
+// thread.
 
 #include <QDialog>
 

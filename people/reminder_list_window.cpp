@@ -1,5 +1,6 @@
 #include "reminder_list_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "people_window_names.h"
 #include "reminder_list.h"
@@ -19,14 +20,16 @@ ReminderListWindow::ReminderListWindow(Services& services, QWidget* parent)
   m_list = make_reminder_list(this, {0, 0, 770, 547});
   on_list_double_click(m_list, [this](QTreeWidgetItem* item) { open_reminder(item); });
   set_shop_title(*this, services.settings(), "定时查看窗口");
-  load_reminder_list();
+  read_once_shown(*this, [this] { load_reminder_list(); });
 }
 
 void ReminderListWindow::load_reminder_list() {
-  const DbHandle db = m_services.databases.store_db;
-  ReminderList reminders = read_waiting(m_services, [&db] { return all_reminders(db); });
+  // Every reminder the shop ever set: read apart from the window thread.
+  ReadConnections own(m_services.databases);
+  ReminderList reminders =
+      read_apart(m_services, own, [&own] { return all_reminders(own.store(), &own.rows); });
   if (!reminders) {
-    tell_look_up_failure(m_services.messages, "提醒", db);
+    tell_look_up_failure(m_services.messages, "提醒", own.store());
     return;
   }
   m_shown = std::move(*reminders);

@@ -24,8 +24,9 @@ class ReminderListWindow : public QDialog {
  public:
   explicit ReminderListWindow(Services& services, QWidget* parent = nullptr);
 
-  // Reads the reminders; when that fails the user is told and the list stays
-  // as it was.
+  // Reads the reminders, apart from the window thread (the window's first
+  // read, once it is on screen); when that fails the user is told and the
+  // list stays as it was.
   void load_reminder_list();
   // The double click on a row opens its sheet; beside the rows, nothing.
   void open_reminder(QTreeWidgetItem* item);

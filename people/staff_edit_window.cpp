@@ -64,9 +64,11 @@ void StaffEditWindow::save_staff() {
   }
   StaffChange result = StaffChange::Failed;
   {
+    const DbHandle db = m_services.databases.store_db;
+    const std::string password = m_form->password();
+    const RightsGiver giver = rights_giver(m_services.session);
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    result = kasvel::save_staff(m_services.databases.store_db, staff, m_form->password(),
-                                rights_giver(m_services.session));
+    wait.run_serving_windows([&] { result = kasvel::save_staff(db, staff, password, giver); });
   }
   if (result == StaffChange::RightsRefused) {
     m_services.toast.show(kOnlyAdministratorGivesRights, 400);
@@ -98,8 +100,9 @@ void StaffEditWindow::delete_staff() {
   if (answer != answer::kYes) return;
   StaffChange result = StaffChange::Failed;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    result = kasvel::delete_staff(m_services.databases.store_db, m_staff.id);
+    wait.run_serving_windows([&] { result = kasvel::delete_staff(db, m_staff.id); });
   }
   switch (result) {
     case StaffChange::Done:

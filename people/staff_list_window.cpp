@@ -1,5 +1,6 @@
 #include "staff_list_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "qt_text.h"
 #include "services.h"
@@ -61,7 +62,7 @@ StaffListWindow::StaffListWindow(Services& services, QWidget* parent)
   m_list->setGeometry(rect());
   connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] { open_staff_editor(); });
   set_shop_title(*this, m_services.settings(), "员工管理窗口");
-  reload_staff_list();
+  read_once_shown(*this, [this] { reload_staff_list(); });
 }
 
 StaffListWindow::~StaffListWindow() {
@@ -76,13 +77,14 @@ void StaffListWindow::resizeEvent(QResizeEvent* event) {
 }
 
 void StaffListWindow::reload_staff_list() {
-  const DbHandle db = m_services.databases.store_db;
-  const StaffRows rows = read_waiting(m_services, [&db] { return all_staff(db); });
+  ReadConnections own(m_services.databases);
+  StaffRows rows =
+      read_apart(m_services, own, [&own] { return all_staff(own.store(), &own.rows); });
   if (!rows) {
-    tell_look_up_failure(m_services.messages, "员工", db);
+    tell_look_up_failure(m_services.messages, "员工", own.store());
     return;
   }
-  show_staff(*rows);
+  show_staff(std::move(*rows));
 }
 
 QThread* StaffListWindow::reload_staff_list_in_background() {
@@ -94,8 +96,11 @@ QThread* StaffListWindow::reload_staff_list_in_background() {
     std::string failure;
   };
   auto read = std::make_shared<Read>();
-  QThread* worker = QThread::create([db = DbHandle(m_services.databases.store_db), read,
-                                     stop = m_stop] {
+  // A connection of the worker's own, like the window thread's, opened by
+  // its first statement there: a sale never waits behind this read, and
+  // the window thread never finds its connection busy with it.
+  QThread* worker = QThread::create([db = db_connection_like(m_services.databases.store_db.get()),
+                                     read, stop = m_stop] {
     const DbStopWhen stopping(*stop);
     read->rows = all_staff(db);
     // Why it failed, asked on the thread whose statement failed.

@@ -1,8 +1,9 @@
 #pragma once
 // Every employee account in a list, for the administrator; a double click
-// opens one in StaffEditWindow. After a save or a deletion the list is read
-// again on a worker thread, and the window goes on meanwhile. Passwords are
-// not listed: the "密码" column stays empty.
+// opens one in StaffEditWindow. The list is first read once the window is
+// on screen; after a save or a deletion it is read again on a worker
+// thread, and the window goes on meanwhile. Both read on connections of
+// their own. Passwords are not listed: the "密码" column stays empty.
 
 #include "staff_accounts.h"
 
@@ -30,8 +31,9 @@ class StaffListWindow : public QDialog {
   // waited for: no thread outlives the window that started it.
   ~StaffListWindow() override;
 
-  // Fills the list from the database (window thread); a read that fails is
-  // told and leaves the list as it was.
+  // Fills the list from the database, read apart from the window thread
+  // while it serves its windows (read_apart); a read that fails is told and
+  // leaves the list as it was.
   void reload_staff_list();
   // The same on a worker thread: the list is emptied now and filled when
   // the rows have been read, or filled again with the employees it showed

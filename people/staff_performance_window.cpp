@@ -1,5 +1,6 @@
 #include "staff_performance_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "qt_text.h"
 #include "reentry_guard.h"
@@ -46,7 +47,7 @@ StaffPerformanceWindow::StaffPerformanceWindow(Services& services, Content conte
   if (content == Content::Example)
     show_example();
   else
-    load_performance_staff_list();
+    read_once_shown(*this, [this] { load_performance_staff_list(); });
 }
 
 void StaffPerformanceWindow::create_controls() {
@@ -118,10 +119,11 @@ void StaffPerformanceWindow::show_example() {
 }
 
 void StaffPerformanceWindow::load_performance_staff_list() {
-  const DbHandle db = m_services.databases.store_db;
-  StaffRows staff = read_waiting(m_services, [&db] { return all_staff(db); });
+  ReadConnections own(m_services.databases);
+  StaffRows staff =
+      read_apart(m_services, own, [&own] { return all_staff(own.store(), &own.rows); });
   if (!staff) {
-    tell_look_up_failure(m_services.messages, "员工", db);
+    tell_look_up_failure(m_services.messages, "员工", own.store());
     return;
   }
   list_staff(std::move(*staff));

@@ -32,8 +32,9 @@ class StaffPerformanceWindow : public QDialog {
   explicit StaffPerformanceWindow(Services& services, Content content = Content::Staff,
                                   QWidget* parent = nullptr);
 
-  // Fills the list with the id and name of every employee; a read that
-  // fails is told and leaves the list as it was.
+  // Fills the list with the id and name of every employee, read apart from
+  // the window thread (the window's first read, once it is on screen); a
+  // read that fails is told and leaves the list as it was.
   void load_performance_staff_list();
   // The list's double click: the chosen employee's name, job number, base
   // salary and hire date; the typed pay items stay. When the employee

@@ -145,7 +145,8 @@ AccountOutcome change_member_account(const DbHandle& db, const AccountChange& ch
   return out;
 }
 
-std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db) {
+std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db,
+                                                    std::atomic<std::size_t>* counted) {
   DbRows rows = db_query(db, "select * from hygl order by hyglid");
   if (!rows) return std::nullopt;
   std::vector<MemberLogRow> out;
@@ -161,6 +162,7 @@ std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db) {
         !db_read_field(rows, "jf9", r.points) || !db_read_field(rows, "bz9", e.event))
       return std::nullopt;
     out.push_back(std::move(r));
+    if (counted) ++*counted;
   }
   return out;
 }

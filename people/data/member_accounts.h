@@ -19,6 +19,8 @@
 
 #include "database.h"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -117,8 +119,10 @@ struct MemberLogRow {
 };
 
 // The whole log in the order it was written (by row id); nothing when the
-// query failed.
-std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db);
+// query failed. `counted`, when given, follows the rows made so far, for a
+// window that shows how far a read apart has got.
+std::optional<std::vector<MemberLogRow>> member_log(const DbHandle& db,
+                                                    std::atomic<std::size_t>* counted = nullptr);
 
 // A short reason for the cashier ("会员已不存在" ...), "" for a stored change.
 std::string account_result_text(AccountResult result);

@@ -19,7 +19,8 @@ bool read_reminder(const DbRows& rows, Reminder& r) {
 // The first row of each order is its lowest id: the rows are read in id
 // order, so "first" does not depend on how the server happens to return
 // them.
-ReminderList reminders_where(const DbHandle& db, const std::string& condition) {
+ReminderList reminders_where(const DbHandle& db, const std::string& condition,
+                             std::atomic<std::size_t>* counted = nullptr) {
   DbRows rows = db_query(db, kSelectReminders + condition + " order by tixoid");
   if (!rows) return std::nullopt;
   std::vector<Reminder> out;
@@ -30,6 +31,7 @@ ReminderList reminders_where(const DbHandle& db, const std::string& condition) {
     // rather than a day that seems to have no reminders.
     if (!read_reminder(rows, r)) return std::nullopt;
     out.push_back(std::move(r));
+    if (counted) ++*counted;
   }
   remove_repeated_reminders(out);
   return out;
@@ -101,7 +103,9 @@ long long day_number(const Date& d) {
 
 }  // namespace
 
-ReminderList all_reminders(const DbHandle& db) { return reminders_where(db, ""); }
+ReminderList all_reminders(const DbHandle& db, std::atomic<std::size_t>* counted) {
+  return reminders_where(db, "", counted);
+}
 
 ReminderList reminders_due_on(const DbHandle& db, std::string_view due) {
   return reminders_where(db, " where tixojssj like " + sql_like_equal(due));

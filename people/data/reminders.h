@@ -9,6 +9,8 @@
 
 #include "database.h"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,8 +36,9 @@ struct Reminder {
 // the query failed (or there is no connection, or the table lacks a column).
 using ReminderList = std::optional<std::vector<Reminder>>;
 
-// Every reminder.
-ReminderList all_reminders(const DbHandle& db);
+// Every reminder. `counted`, when given, follows the rows read so far, for a
+// window that shows how far a read apart has got.
+ReminderList all_reminders(const DbHandle& db, std::atomic<std::size_t>* counted = nullptr);
 // The reminders due on the day whose date text is `due` ("2016年3月5日"):
 // the due date text must equal it, so a date typed in another form
 // ("2016-3-5") is never due.

@@ -121,7 +121,7 @@ bool staff_accounts_readable(const DbHandle& db) {
   return static_cast<bool>(db_query(db, kSelectStaff));
 }
 
-StaffRows all_staff(const DbHandle& db) {
+StaffRows all_staff(const DbHandle& db, std::atomic<std::size_t>* counted) {
   DbRows rows = db_query(db, std::string(kSelectStaff) + " order by dlid1");
   if (!rows) return std::nullopt;
   std::vector<StaffMember> out;
@@ -132,6 +132,7 @@ StaffRows all_staff(const DbHandle& db) {
     // without it would pass for a shop without staff.
     if (!read_staff(rows, staff)) return std::nullopt;
     out.push_back(std::move(staff));
+    if (counted) ++*counted;
   }
   return out;
 }

@@ -10,6 +10,8 @@
 #include "found.h"
 #include "session.h"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +54,9 @@ struct StaffMember {
 using StaffRows = std::optional<std::vector<StaffMember>>;
 
 // Every employee in the order of their ids; nothing when the table cannot be
-// read (a column missing included).
-StaffRows all_staff(const DbHandle& db);
+// read (a column missing included). `counted`, when given, follows the rows
+// made so far, for a window that shows how far a read apart has got.
+StaffRows all_staff(const DbHandle& db, std::atomic<std::size_t>* counted = nullptr);
 
 struct StaffLookup {
   Found found = Found::Failed;

@@ -1,6 +1,7 @@
 #include "reminder_sheet.h"
 
 #include "database.h"
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "member_sales.h"
 #include "members.h"
@@ -58,7 +59,7 @@ ReminderSheet::ReminderSheet(DbSlot& database, MessageBox& messages, const Remin
   m_due->set_text(m_reminder.due);
   m_order->set_text(m_reminder.order);
   m_lock->setChecked(m_reminder.contacted());
-  show_reminder_order_lines();
+  read_once_shown(*this, [this] { show_reminder_order_lines(); });
 }
 
 void ReminderSheet::create_controls() {
@@ -164,7 +165,9 @@ void ReminderSheet::lock_or_unlock_reminder() {
 }
 
 void ReminderSheet::save_state(bool contacted) {
-  const ReminderSave saved = set_reminder_contacted(m_database.get(), m_reminder.id, contacted);
+  const DbHandle db = m_database.get();
+  ReminderSave saved = ReminderSave::Failed;
+  m_run_read([&] { saved = set_reminder_contacted(db, m_reminder.id, contacted); });
   switch (saved) {
     case ReminderSave::Done:
       m_reminder.state = contacted ? kReminderContacted : kReminderNotContacted;

@@ -28,9 +28,9 @@ class TextBox;
 // The title the sheet's caption ends with.
 inline constexpr const char* kReminderSheetTitle = "提醒单详情";
 
-// Runs a read the sheet waits on (`read` reads and keeps what it read). The
-// till's sheet serves its windows meanwhile, with the please-wait notice;
-// none runs it as it is.
+// Runs a read the sheet waits on (`read` reads and keeps what it read), or
+// its save of the lock. The till's sheet serves its windows meanwhile, with
+// the please-wait notice; none runs it as it is.
 using SheetReadRunner = std::function<void(const std::function<void()>& read)>;
 
 class ReminderSheet : public QDialog {
@@ -43,7 +43,8 @@ class ReminderSheet : public QDialog {
 
   // The lines of the reminder's order into "编辑框5"; the member's name and
   // card (of the last line), which "编辑框6" and "编辑框9" show. Lines that
-  // cannot be read are told, and nothing of the member is looked up.
+  // cannot be read are told, and nothing of the member is looked up. The
+  // sheet's first read, once it is on screen.
   void show_reminder_order_lines();
   // The phone and address of the member with that card; a look-up that
   // fails is told.

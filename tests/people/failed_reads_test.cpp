@@ -93,7 +93,7 @@ TEST_F(FailedReadsTest, TheMemberManagerKeepsItsRowsPanelAndSearchWhenAReadFails
   add_member("8002", "李四");
   add_member("9001", "张三");
   MemberManagerWindow w(tsv.services);
-  w.show();
+  show_and_read(w);
   box(w, "编辑框1")->set_text("800");
   click(w, "图形按钮6");
   QTreeWidget* list = find<QTreeWidget>(w, "超级列表框1");
@@ -142,18 +142,25 @@ TEST_F(FailedReadsTest, WindowsMadeFromAnotherTellAFailedReadAndShowNothing) {
       {"purchase history",
        [&] {
          auto w = std::make_unique<MemberPurchasesWindow>(tsv.services, "8001");
+         show_and_read(*w);
          QThreadPool::globalInstance()->waitForDone();
          QCoreApplication::sendPostedEvents();
          return w;
        },
        "told 消费记录", {"编辑框1", "编辑框2"}},
       {"order lines",
-       [&] { return std::make_unique<MemberOrderDetailWindow>(tsv.services, "A100"); },
+       [&] {
+         auto w = std::make_unique<MemberOrderDetailWindow>(tsv.services, "A100");
+         show_and_read(*w);
+         return w;
+       },
        "told 订单", {"编辑框1", "编辑框2"}},
       {"reminder sheet",
        [&] {
          const Reminder reminder{"1", "2016年8月1日", "2016年8月11日", "A100", "未联系"};
-         return std::make_unique<ReminderDetailWindow>(tsv.services, reminder);
+         auto w = std::make_unique<ReminderDetailWindow>(tsv.services, reminder);
+         show_and_read(*w);
+         return w;
        },
        "told 订单", {"编辑框5", "编辑框6", "编辑框9", "编辑框7"}},
   };
@@ -192,7 +199,7 @@ TEST_F(FailedReadsTest, TheSalarySheetKeepsItsEmployeeWhenTheChosenOneCannotBeRe
     SCOPED_TRACE(c.what);
     tsv.databases.store_db.replace(tdb.connect_store());
     StaffPerformanceWindow w(tsv.services);
-    w.show();
+    show_and_read(w);
     QTreeWidget* list = find<QTreeWidget>(w, "超级列表框1");
     ASSERT_EQ(list->topLevelItemCount(), 2);
     double_click(list, 0);
@@ -214,6 +221,7 @@ TEST_F(FailedReadsTest, TheStaffListReadAgainInVainShowsItsLinesAgainAndTellsWhy
   add_staff("张三", "100200", "3000");
   add_staff("李四", "300400", "4000");
   StaffListWindow w(tsv.services);
+  show_and_read(w);
   const ListRows rows = list_rows(w);
   ASSERT_EQ(rows.size(), 2u);
   go_away();

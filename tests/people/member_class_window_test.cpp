@@ -20,7 +20,7 @@ class MemberClassWindowTest : public MemberWindowFixture {
   }
   std::unique_ptr<MemberClassWindow> open() {
     auto w = std::make_unique<MemberClassWindow>(tsv.services);
-    w->show();
+    show_and_read(*w);
     return w;
   }
   // Chooses a class from the list as the cashier does.

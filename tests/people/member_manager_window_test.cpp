@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <chrono>
@@ -24,7 +26,7 @@ class MemberManagerWindowTest : public MemberWindowFixture {
  protected:
   std::unique_ptr<MemberManagerWindow> open() {
     auto w = std::make_unique<MemberManagerWindow>(tsv.services);
-    w->show();
+    show_and_read(*w);
     return w;
   }
   std::string member(const std::string& card, const std::string& name, const std::string& cls,
@@ -85,6 +87,54 @@ TEST_F(MemberManagerWindowTest, ListsEveryMemberWithARunningNumber) {
     EXPECT_FALSE(find<QPushButton>(*w, name)->isHidden()) << name;
   EXPECT_TRUE(find<QComboBox>(*w, "组合框2")->isEnabled());
   EXPECT_EQ(text(*w, "编辑框5"), "0");
+}
+
+// The whole list is read on a connection of its own, apart from the window
+// thread: while its statement waits (the members' table locked by another
+// session) the window thread's connection answers at once and carries none
+// of it, the window's timers run, and the rows come once the table is free.
+TEST_F(MemberManagerWindowTest, TheListIsReadApartWhileTheWindowThreadsConnectionStaysFree) {
+  member("8001", "王芳", "金卡");
+  member("8002", "李四", "银卡");
+  const DbHandle store = tsv.databases.store_db;
+  const DbHandle locker = tdb.connect_store();
+  ASSERT_TRUE(db_run(locker, "lock tables xzhy write").ok);
+  bool waited = false;  // the list's statement was seen waiting for the table
+  std::string answered;  // what the window thread's connection answered meanwhile
+  std::uint64_t asked = 0;  // the statements that question took
+  QElapsedTimer clock;
+  clock.start();
+  QTimer watch;
+  watch.setInterval(20);
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    waited = tdb.scalar("select count(*) from information_schema.processlist where "
+                        "id <> connection_id() and info like 'select%xzhy%' and "
+                        "state like 'Waiting for table%'") == "1";
+    // Given up after a generous while, so that a list that never reads
+    // apart fails rather than waits.
+    if (!waited && clock.elapsed() < 10000) return;
+    watch.stop();
+    {
+      // Bounded: a connection held by the list's read would otherwise be
+      // waited for as long as the table stays locked.
+      using namespace std::chrono_literals;
+      const DbTimeLimit bounded{DbTimeLimits{5s, 5s, 2s}};
+      const auto before = store->statements_sent();
+      db_read_field(db_query(store, "select 'free' as f"), "f", answered);
+      asked = store->statements_sent() - before;
+    }
+    db_run(locker, "unlock tables");
+  });
+  watch.start();
+  const auto sent_before = store->statements_sent();
+  auto w = open();
+  watch.stop();
+  db_run(locker, "unlock tables");
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(answered, "free");
+  EXPECT_EQ(store->statements_sent(), sent_before + asked);  // the question alone
+  EXPECT_EQ(cards(*w), (std::vector<std::string>{"8001", "8002"}));
+  EXPECT_EQ(find<QLabel>(*w, "透明标签1")->text().toStdString(), "已经获取完成，执行成功！");
 }
 
 // Opened while the database does not answer: the failure is told, and the

@@ -12,14 +12,15 @@
 #include <QThreadPool>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace kasvel {
 namespace {
 
 using namespace test;
+using namespace std::chrono_literals;
 
 class MemberPurchasesTest : public MemberWindowFixture {
  protected:
@@ -49,6 +50,7 @@ class MemberPurchasesTest : public MemberWindowFixture {
       shown = service.shown_card();
     }
     auto w = std::make_unique<MemberPurchasesWindow>(tsv.services, shown);
+    show_and_read(*w);
     finish_workers();
     return w;
   }
@@ -167,21 +169,45 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
   sell("A100", "8001", "可乐", "1", "3", "3");
   const DbHandle db = tsv.databases.store_db;
   const auto sent_before = db->statements_sent();
+  std::uint64_t asked = 0;  // the statements the question below took
   {
-    // The connection is busy: the worker waits for it, the window does not.
-    std::unique_lock busy(db->mutex());
+    // The sales table is locked by another session: the workers' reads wait
+    // for it, the window does not, and neither does its thread's connection.
+    const DbHandle locker = tdb.connect_store();
+    ASSERT_TRUE(db_run(locker, "lock tables xsdh write").ok);
     auto open = std::make_unique<MemberPurchasesWindow>(tsv.services, "8001");
+    show_and_read(*open);
     EXPECT_TRUE(list_rows(*open).empty());
     EXPECT_EQ(text(*open, "编辑框1"), "");
     auto closed = std::make_unique<MemberPurchasesWindow>(tsv.services, "8001");
+    show_and_read(*closed);
+    // Both reads wait for the table, each on a connection of its own.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+          return tdb.scalar("select count(*) from information_schema.processlist where "
+                            "id <> connection_id() and info like 'select%xsdh%' and "
+                            "state like 'Waiting for table%'") == "2";
+        },
+        10000));
     closed.reset();
-    busy.unlock();
+    std::string free;
+    {
+      // Bounded: a connection held by a read would otherwise be waited for
+      // as long as the table stays locked.
+      const DbTimeLimit bounded{DbTimeLimits{5s, 5s, 2s}};
+      const auto before = db->statements_sent();
+      db_read_field(db_query(db, "select 'free' as f"), "f", free);
+      asked = db->statements_sent() - before;
+    }
+    EXPECT_EQ(free, "free");
+    ASSERT_TRUE(db_run(locker, "unlock tables").ok);
     finish_workers();
     EXPECT_EQ(list_rows(*open).size(), 1u);
     EXPECT_EQ(text(*open, "编辑框1"), "3 元");
   }
-  // Both workers ran their query; the closed window's orders went nowhere.
-  EXPECT_EQ(db->statements_sent(), sent_before + 2);
+  // The window thread's connection sent nothing of the orders; the closed
+  // window's went nowhere.
+  EXPECT_EQ(db->statements_sent(), sent_before + asked);
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ class MemberServiceWindowTest : public MemberWindowFixture {
  protected:
   std::unique_ptr<MemberServiceWindow> open(TillMember* from = nullptr) {
     auto w = std::make_unique<MemberServiceWindow>(tsv.services, from ? from : &till);
-    w->show();
+    show_and_read(*w);
     return w;
   }
   static void look_up(MemberServiceWindow& w, const char* mode, const std::string& text) {
@@ -71,6 +71,10 @@ class MemberServiceWindowTest : public MemberWindowFixture {
 TEST_F(MemberServiceWindowTest, OpensWithTheMemberOfTheSale) {
   const std::string id = add_member("8001", "王芳", "50", "7", "139", "110101");
   till.card = "8001";
+  // Closed before it was on screen, it has looked nobody up: the sale keeps
+  // its member.
+  MemberServiceWindow(tsv.services, &till).reject();
+  EXPECT_TRUE(till.handed.empty());
   auto w = open();
   EXPECT_EQ(w->windowTitle().toStdString(), "好邻居   管理会员(单一操作)");
   EXPECT_EQ(text(*w, "编辑框1"), "8001");

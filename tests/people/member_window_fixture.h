@@ -2,6 +2,7 @@
 // What the member window tests share: the test's own databases and services,
 // toasts that do not wait, and controls found by their names.
 
+#include "first_read.h"
 #include "shop_settings.h"
 #include "sql_quote.h"
 #include "test_services.h"
@@ -30,6 +31,13 @@ class MemberWindowFixture : public ::testing::Test {
              sql_text(name) + ",hydh6=" + sql_text(phone) + ",ye6=" + sql_text(balance) +
              ",jf6=" + sql_text(points) + ",hysr6=" + sql_text(id_number) + ",lxdz6='北京路1号'");
     return tdb.scalar("select max(xzhyid6) from xzhy");
+  }
+
+  // Shows a window made here and runs its first read, as the event loop
+  // does once the window is on screen.
+  static void show_and_read(QWidget& window) {
+    window.show();
+    run_first_reads(window);
   }
 
   template <class T>

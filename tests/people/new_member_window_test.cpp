@@ -17,7 +17,7 @@ class NewMemberWindowTest : public MemberWindowFixture {
  protected:
   std::unique_ptr<NewMemberWindow> open() {
     auto w = std::make_unique<NewMemberWindow>(tsv.services);
-    w->show();
+    show_and_read(*w);
     return w;
   }
   static std::string class_text(const NewMemberWindow& w) {

@@ -32,6 +32,7 @@ TEST_F(RechargeRecordsWindowTest, ListsTheWholeLogInTheOrderItWasWritten) {
   add_log_row(1, "8001", "操作事件：会员充值（现金）");
   add_log_row(2, "8001", "操作事件：会员充值（银联）");
   RechargeRecordsWindow w(tsv.services);
+  show_and_read(w);
   EXPECT_EQ(w.windowTitle().toStdString(), "好邻居   会员充值记录");
   auto* list = find<QTreeWidget>(w, "超级列表框1");
   struct Column {

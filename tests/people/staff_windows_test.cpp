@@ -240,6 +240,7 @@ TEST_F(StaffWindowsTest, TheListShowsEveryEmployeeButNoPassword) {
   add_staff("张三");
   add_staff("李四", "管理员");
   StaffListWindow w(tsv.services);
+  show_and_read(w);
   EXPECT_EQ(w.windowTitle().toStdString(), "好邻居   员工管理窗口");
   QTreeWidget* l = list(w);
   ASSERT_EQ(l->columnCount(), 16);
@@ -255,7 +256,7 @@ TEST_F(StaffWindowsTest, TheListShowsEveryEmployeeButNoPassword) {
 TEST_F(StaffWindowsTest, ADoubleClickOnAnEmployeeOpensItsEditor) {
   add_staff("张三");
   StaffListWindow w(tsv.services);
-  w.show();
+  show_and_read(w);
   QTreeWidget* l = list(w);
   // Empty space of the list opens nothing.
   QTest::mouseDClick(l->viewport(), Qt::LeftButton, {}, QPoint(200, 300));
@@ -277,6 +278,7 @@ TEST_F(StaffWindowsTest, ADoubleClickOnAnEmployeeOpensItsEditor) {
 TEST_F(StaffWindowsTest, SavingKeepsOrReplacesThePasswordAndRefillsTheList) {
   const std::string id = add_staff("张三", "员工权限", "old");
   StaffListWindow w(tsv.services);
+  show_and_read(w);
   QSignalSpy reloaded(&w, &StaffListWindow::staff_list_reloaded);
   struct Case {
     const char* name;
@@ -374,6 +376,7 @@ TEST_F(StaffWindowsTest, DeletingGoesByTheStoredRights) {
     tsv.toast.texts.clear();
     tsv.messages.script({c.answer});
     StaffListWindow list_window(tsv.services);
+    show_and_read(list_window);
     list(list_window)->setCurrentItem(list(list_window)->topLevelItem(0));
     tsv.opener.on_open = [&](QDialog& e) {
       // The password box is always empty: it no longer stops a deletion.
@@ -405,6 +408,7 @@ TEST_F(StaffWindowsTest, StaffChangesAreRefusedWithoutAUsableId) {
 TEST_F(StaffWindowsTest, AListClosedBeforeItsWorkerEndsIsNotWritten) {
   add_staff("张三");
   auto w = std::make_unique<StaffListWindow>(tsv.services);
+  show_and_read(*w);
   QThread* worker = w->reload_staff_list_in_background();
   EXPECT_EQ(list(*w)->topLevelItemCount(), 0);
   w.reset();
@@ -437,7 +441,7 @@ TEST_F(StaffWindowsTest, TheSalaryWindowTakesTheEmployeeOfTheLineNotItsText) {
   const std::string second = add_staff("李四");
   tdb.exec("update hydl set gh1='300400',gz1='4000' where dlid1=" + second);
   StaffPerformanceWindow w(tsv.services);
-  w.show();
+  show_and_read(w);
   ASSERT_EQ(list(w)->topLevelItemCount(), 2);
   QTreeWidgetItem* line = list(w)->topLevelItem(0);
   line->setText(0, QString::fromStdString(second));
@@ -456,7 +460,7 @@ TEST_F(StaffWindowsTest, TheSalarySheetPrintsTheEmployeeAsReadNotWhatTheBoxesSho
   ShopSettings settings(tdb.run_dir());
   settings.set_ticket_printing("真");
   StaffPerformanceWindow w(tsv.services);
-  w.show();
+  show_and_read(w);
   list(w)->setCurrentItem(list(w)->topLevelItem(0));
   w.show_staff_salary_basis();
   for (const char* name : {"编辑框2", "编辑框11", "编辑框13", "编辑框12", "编辑框1"})
@@ -476,7 +480,7 @@ TEST_F(StaffWindowsTest, TheSalaryWindowComputesAndPrintsTheSheet) {
   settings.set_ticket_printing("真");
   settings.set_ticket_printer("TicketPrinter");
   StaffPerformanceWindow w(tsv.services);
-  w.show();
+  show_and_read(w);
   EXPECT_EQ(w.windowTitle().toStdString(), "好邻居   员工业绩(工资单打印)");
   ASSERT_EQ(list(w)->topLevelItemCount(), 1);
   box(w, "编辑框14")->set_text("100");
