@@ -50,8 +50,9 @@ DateRangeSalesWindow::DateRangeSalesWindow(Services& services, QWidget* parent)
 }
 
 void DateRangeSalesWindow::query_range_sales() {
-  list_sales([start = m_start_text, end = m_end_text](const DbHandle& db) {
-    return sales_between(db, start, end);
+  list_sales([start = m_start_text, end = m_end_text](const DbHandle& db,
+                                                     std::atomic<std::size_t>& lines_read) {
+    return sales_between(db, start, end, &lines_read);
   });
 }
 

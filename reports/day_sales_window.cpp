@@ -52,7 +52,9 @@ std::string DaySalesWindow::picked_day() const {
 void DaySalesWindow::make_day_text() { m_day->setText(QString::fromStdString(picked_day())); }
 
 void DaySalesWindow::query_day_sales() {
-  list_sales([day = picked_day()](const DbHandle& db) { return sales_of_day(db, day); });
+  list_sales([day = picked_day()](const DbHandle& db, std::atomic<std::size_t>& lines_read) {
+    return sales_of_day(db, day, false, &lines_read);
+  });
 }
 
 }  // namespace kasvel

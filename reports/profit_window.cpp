@@ -1,5 +1,6 @@
 #include "profit_window.h"
 
+#include "first_read.h"
 #include "numbers.h"
 #include "report_window_parts.h"
 #include "text_box.h"
@@ -45,7 +46,7 @@ ProfitWindow::ProfitWindow(Services& services, QWidget* parent)
   apply_report_look(this);
   set_shop_title(*this, m_services.settings(), "利润计算");
   create_controls();
-  query_all();
+  read_once_shown(*this, [this] { query_all(); });
 }
 
 ProfitWindow::~ProfitWindow() { *m_stop = true; }
@@ -134,10 +135,9 @@ void ProfitWindow::run_query(Group group, Read read, const Typed& typed) {
   const int query = ++m_last_query;
   m_last_of[static_cast<std::size_t>(group)] = query;
   if (m_reading++ == 0) setCursor(Qt::BusyCursor);
-  const DbHandle db = m_services.databases.store_db;
   run_report_worker<ReportRead<ProfitList>>(
-      this, m_stop,
-      [db, read](const std::atomic<bool>& stop) {
+      this, m_stop, m_services.databases.store_db,
+      [read](const DbHandle& db, const std::atomic<bool>& stop) {
         return report_read(read(db, stop), kSalesRecords, db);
       },
       [this, query, group, typed](ReportRead<ProfitList>& read) {

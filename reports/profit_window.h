@@ -3,11 +3,12 @@
 // order, a date range or all sales, with the sums of purchase prices, list
 // prices and profits; exported to a workbook.
 //
-// Every query reads on a thread of its own, so that the list of all sales,
-// which the window shows as it opens, never holds the window up; a query
-// asked for while another still reads replaces it in the list. The list
-// and the sums shown stay until a query's answer replaces them: a query the
-// database did not answer is told, and changes nothing.
+// Every query reads on a thread of its own and a connection of its own, so
+// that the list of all sales, which the window reads once it is on screen,
+// never holds the window up nor the till's connection; a query asked for
+// while another still reads replaces it in the list. The list and the sums
+// shown stay until a query's answer replaces them: a query the database did
+// not answer is told, and changes nothing.
 
 #include "report_worker.h"
 #include "sales_reports.h"

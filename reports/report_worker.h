@@ -1,8 +1,10 @@
 #pragma once
-// Report work that reads a whole table runs on a thread of its own, so that
-// the window shows at once and stays usable; its result reaches the window
-// on the window thread, and never a window that was closed meanwhile.
+// Report work that reads a whole table runs on a thread of its own, on a
+// connection of its own, so that the window shows at once and stays usable
+// and the till's connection stays free; its result reaches the window on
+// the window thread, and never a window that was closed meanwhile.
 
+#include "database.h"
 #include "look_up_failure.h"
 
 #include <QCoreApplication>
@@ -28,16 +30,30 @@ inline StopFlag make_stop_flag() { return std::make_shared<std::atomic<bool>>(fa
 // Runs `work` on a pooled thread and hands what it returns to `deliver` on
 // the window thread, unless `window` is gone by then. `work` touches no
 // widget; `deliver` runs in the window's context.
+//
+// The work reads on a connection of its own to where the connection of
+// `like` goes (the program's store connection): made here without a word
+// to the server, opened by the work's first statement on the worker and
+// closed there once the work is done. A sale or a look-up of the window
+// thread then never waits for its connection behind a report that reads
+// for seconds.
 template <typename Result>
-void run_report_worker(QObject* window, StopFlag stop,
-                       std::function<Result(const std::atomic<bool>& stop)> work,
-                       std::function<void(Result&)> deliver) {
+void run_report_worker(
+    QObject* window, StopFlag stop, const DbSlot& like,
+    std::function<Result(const DbHandle& db, const std::atomic<bool>& stop)> work,
+    std::function<void(Result&)> deliver) {
   QPointer<QObject> guard(window);
-  auto run = [guard, stop, work = std::move(work), deliver = std::move(deliver)]() {
+  auto own = std::make_shared<DbHandle>(db_connection_like(like.get()));
+  auto run = [guard, stop, own, work = std::move(work), deliver = std::move(deliver)]() {
     // A window that goes ends the work's waits on the network too: the
     // program does not wait out a dead link at its end for nobody.
     const DbStopWhen stopping(*stop);
-    auto result = std::make_shared<Result>(work(*stop));
+    std::shared_ptr<Result> result;
+    {
+      // Let go here, on the worker: closing it talks to the server.
+      const DbHandle db = std::exchange(*own, nullptr);
+      result = std::make_shared<Result>(work(db, *stop));
+    }
     if (*stop || !QCoreApplication::instance()) return;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
@@ -53,9 +69,8 @@ void run_report_worker(QObject* window, StopFlag stop,
 // What a report read on a worker hands its window: the list, or, when the
 // database did not answer, the text that tells it as the till tells a
 // look-up (look_up_failure.h), never an empty list. The text is made on
-// the worker as the read fails: by the time the window has the result,
-// another statement on the shared connection may have replaced the error
-// it tells.
+// the worker as the read fails, from the worker's own connection, which
+// is closed by the time the window has the result.
 template <typename List>
 struct ReportRead {
   std::optional<List> list;

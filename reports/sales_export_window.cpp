@@ -59,11 +59,17 @@ SalesExportWindow::SalesExportWindow(Services& services, QWidget* parent)
 }
 
 void SalesExportWindow::load_sales_export_lines() {
-  const DbHandle sales_db = m_services.databases.store_db;
-  const DbHandle goods_db = m_services.databases.lookup_db;
-  SalesExportLines read = read_waiting(m_services, [&] {
-    return sales_export_lines(sales_db, goods_db, m_start_text, m_end_text);
-  });
+  // A range may hold a year of sales lines: they are read and made into the
+  // list on a thread and connections of their own while the windows are
+  // served, the notice counting the lines made; only the list is put in
+  // here.
+  ReadConnections own(m_services.databases);
+  const DbHandle sales_db = own.store();
+  const DbHandle goods_db = own.lookup();
+  SalesExportLines read =
+      read_apart(m_services, own, [&, start = m_start_text, end = m_end_text] {
+        return sales_export_lines(sales_db, goods_db, start, end, &own.rows);
+      });
   // A failed query leaves the list as it was, and says so: an export now
   // would write the list shown before.
   if (!read.lines) {

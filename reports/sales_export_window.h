@@ -1,6 +1,9 @@
 #pragma once
 // Every sales line of a date range with the category and supplier of its
-// goods, for export to a workbook.
+// goods, for export to a workbook. The lines are read and made on a thread
+// and connections of their own (read_apart): a year of sales leaves the
+// windows drawn and the till's connections free, and the notice counts the
+// lines made.
 
 #include "services.h"
 

@@ -88,10 +88,11 @@ void SalesListWindow::show_sales(SalesList list) {
   m_model->set_table(std::make_shared<const TextTable>(std::move(list.orders)));
 }
 
-void SalesListWindow::list_sales(
-    const std::function<std::optional<SalesList>(const DbHandle& db)>& read) {
-  const DbHandle db = m_services.databases.store_db;
-  std::optional<SalesList> list = read_waiting(m_services, [&] { return read(db); });
+void SalesListWindow::list_sales(const SalesRead& read) {
+  ReadConnections own(m_services.databases);
+  // Made here, opened by the read's first statement on its own thread.
+  const DbHandle db = own.store();
+  std::optional<SalesList> list = read_apart(m_services, own, [&] { return read(db, own.rows); });
   if (!list) {
     tell_look_up_failure(m_services.messages, kSalesRecords, db);
     return;

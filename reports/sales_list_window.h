@@ -12,6 +12,8 @@
 #include <QDialog>
 #include <QRect>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,11 +61,15 @@ class SalesListWindow : public QDialog {
   std::string amount_text() const;
 
  protected:
-  // Reads a list on the window thread, serving the windows while it waits
-  // on the network (read_waiting), and shows it. A read the database did not
-  // answer is told, and the list, the boxes and the labels stay as they
-  // were: no "0 单" made from nothing.
-  void list_sales(const std::function<std::optional<SalesList>(const DbHandle& db)>& read);
+  // Reads a list apart (read_apart: on a thread and a connection of its
+  // own, the windows served meanwhile, the notice counting the lines read)
+  // and shows it. `read` runs on that thread: it takes what it needs by
+  // value and counts the lines it goes through into `lines_read`. A read
+  // the database did not answer is told, and the list, the boxes and the
+  // labels stay as they were: no "0 单" made from nothing.
+  using SalesRead = std::function<std::optional<SalesList>(
+      const DbHandle& db, std::atomic<std::size_t>& lines_read)>;
+  void list_sales(const SalesRead& read);
   // Exports the four shown columns under their titles.
   void export_sales(ExportNotice notice);
   // The export command: "按钮2" "导出到excel" with the picture button

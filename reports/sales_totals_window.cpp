@@ -1,5 +1,6 @@
 #include "sales_totals_window.h"
 
+#include "first_read.h"
 #include "report_window_parts.h"
 #include "till_widgets.h"
 
@@ -24,16 +25,15 @@ SalesTotalsWindow::SalesTotalsWindow(Services& services, QWidget* parent)
     : SalesListWindow(services, kTotalsLook, parent) {
   const int y = kOwnControlsTop;
   add_export_buttons({600, y + 4, 180, 44}, ExportNotice::MessageBox);
-  compute_sales_totals();
+  read_once_shown(*this, [this] { compute_sales_totals(); });
 }
 
 SalesTotalsWindow::~SalesTotalsWindow() { *m_stop = true; }
 
 void SalesTotalsWindow::compute_sales_totals() {
-  const DbHandle db = m_services.databases.store_db;
   run_report_worker<ReportRead<SalesList>>(
-      this, m_stop,
-      [db](const std::atomic<bool>& stop) {
+      this, m_stop, m_services.databases.store_db,
+      [](const DbHandle& db, const std::atomic<bool>& stop) {
         return report_read(all_sales(db, stop), kSalesRecords, db);
       },
       [this](ReportRead<SalesList>& read) { show_sales_totals(read); });

@@ -1,8 +1,9 @@
 #pragma once
 // Every order ever sold, one row per order, with the figures of all time.
-// The whole sales table is read on a thread of its own: the window shows at
-// once with an empty list, stays usable, and is filled when the reading
-// ends, or tells that the table could not be read.
+// The whole sales table is read, once the window is on screen, on a thread
+// and a connection of its own: the window shows at once with an empty
+// list, stays usable, and is filled when the reading ends, or tells that
+// the table could not be read.
 
 #include "report_worker.h"
 #include "sales_list_window.h"

@@ -1,6 +1,7 @@
 #include "today_sales_window.h"
 
 #include "clock.h"
+#include "first_read.h"
 #include "report_window_parts.h"
 #include "sales_tickets.h"
 #include "ticket_layout.h"
@@ -52,11 +53,13 @@ TodaySalesWindow::TodaySalesWindow(Services& services, QWidget* parent)
   connect_clicks(this, print, [this] { print_today_sales(); });
   add_export_buttons({460, y + 4, 160, 44}, ExportNotice::MessageBox);
 
-  list_todays_sales();
+  read_once_shown(*this, [this] { list_todays_sales(); });
 }
 
 void TodaySalesWindow::list_todays_sales() {
-  list_sales([this](const DbHandle& db) { return sales_of_day(db, m_day, true); });
+  list_sales([day = m_day](const DbHandle& db, std::atomic<std::size_t>& lines_read) {
+    return sales_of_day(db, day, true, &lines_read);
+  });
 }
 
 void TodaySalesWindow::print_today_sales() {

@@ -16,7 +16,7 @@ class TodaySalesWindow : public SalesListWindow {
   explicit TodaySalesWindow(Services& services, QWidget* parent = nullptr);
 
   // Lists the orders of the window's day, which "编辑框3" shows; the window
-  // does it once, as it opens.
+  // does it once, as soon as it is on screen.
   void list_todays_sales();
 
   // Two tickets, every order and then the figures alone; only while "打印销售

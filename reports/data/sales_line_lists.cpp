@@ -107,7 +107,8 @@ std::optional<TextTable> sales_lines_of_order(const DbHandle& db, std::string_vi
 }
 
 SalesExportLines sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
-                                    std::string_view start, std::string_view end) {
+                                    std::string_view start, std::string_view end,
+                                    std::atomic<std::size_t>* lines_made) {
   TextTable table(kExportLineColumns);
   DbRows rows = db_query(sales_db, select_lines(sale_days_condition(start, end)));
   if (!rows) return {};
@@ -128,12 +129,14 @@ SalesExportLines sales_export_lines(const DbHandle& sales_db, const DbHandle& go
   const GoodsByBarcode& goods = *found_goods;
 
   std::array<std::string, kExportLineColumns> cells;
+  std::size_t made = 0;
   for_each_line(rows, cells, [&] {
     // A barcode without goods gets empty cells, not the previous line's.
     const auto found = goods.find(cells[kLineBarcode]);
     cells[kLineCategory] = found == goods.end() ? std::string() : found->second.category;
     cells[kLineSupplier] = found == goods.end() ? std::string() : found->second.supplier;
     table.add_row(cells);
+    if (lines_made) lines_made->store(++made, std::memory_order_relaxed);
   });
   return {.lines = std::move(table)};
 }

@@ -7,6 +7,7 @@
 #include "database.h"
 #include "text_table.h"
 
+#include <atomic>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -58,12 +59,15 @@ std::optional<TextTable> sales_lines_of_order(const DbHandle& db, std::string_vi
 // `sales_db`, the goods on `goods_db`, a few hundred barcodes to a
 // statement, never one statement per line. No lines when a query failed
 // (the sales, or the goods of any of the barcodes), and which connection
-// it failed on, for its error.
+// it failed on, for its error. `lines_made`, when given, counts the lines
+// made so far, for a caller on another thread to show how far a long read
+// has got.
 struct SalesExportLines {
   std::optional<TextTable> lines;
   bool goods_failed = false;  // the goods' read on `goods_db`, not the sales'
 };
 SalesExportLines sales_export_lines(const DbHandle& sales_db, const DbHandle& goods_db,
-                                    std::string_view start, std::string_view end);
+                                    std::string_view start, std::string_view end,
+                                    std::atomic<std::size_t>* lines_made = nullptr);
 
 }  // namespace kasvel

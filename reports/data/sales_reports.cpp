@@ -76,11 +76,15 @@ void for_each_row(const DbRows& rows, Take take) {
 
 // The rows of a result into a sales list. Only the first line of an order
 // is listed, so the further lines are passed over on their order number
-// alone. A line of which a column cannot be read is left out.
-void take_sales(const DbRows& rows, std::size_t columns, SalesListBuilder& builder) {
+// alone. A line of which a column cannot be read is left out. Each line
+// gone through is counted into `lines_read`, when given.
+void take_sales(const DbRows& rows, std::size_t columns, SalesListBuilder& builder,
+                std::atomic<std::size_t>* lines_read = nullptr) {
   const RowFields fields(rows, Columns(kSalesColumns).first(columns));
   std::array<std::string, std::size(kSalesColumns)> cells;
+  std::size_t counted = 0;
   for_each_row(rows, [&] {
+    if (lines_read) lines_read->store(++counted, std::memory_order_relaxed);
     if (!fields.read(kSalesOrderColumn, cells[0]) || builder.listed(cells[0])) return;
     if (fields.read_all(std::span(cells).first(columns)))
       builder.add_line(cells[0], cells[1], cells[2], cells[3], cells[4]);
@@ -137,14 +141,14 @@ bool read_in_pieces(const DbHandle& db, const std::string& select, const std::at
 }
 
 std::optional<SalesList> sales_where(const DbHandle& db, const std::string& condition,
-                                     bool with_id_number) {
+                                     bool with_id_number, std::atomic<std::size_t>* lines_read) {
   const std::size_t columns =
       with_id_number ? std::size(kSalesColumns) : kSalesColumnsWithoutIdNumber;
   const DbRows rows =
       db_query(db, select_of(Columns(kSalesColumns).first(columns), false) + condition + kByRowId);
   if (!rows) return std::nullopt;
   SalesListBuilder builder;
-  take_sales(rows, columns, builder);
+  take_sales(rows, columns, builder, lines_read);
   return builder.take();
 }
 
@@ -194,13 +198,14 @@ void SalesListBuilder::add_line(std::string_view order, std::string_view amount,
 }
 
 std::optional<SalesList> sales_of_day(const DbHandle& db, std::string_view day,
-                                      bool with_id_number) {
-  return sales_where(db, sale_days_condition(day, day), with_id_number);
+                                      bool with_id_number, std::atomic<std::size_t>* lines_read) {
+  return sales_where(db, sale_days_condition(day, day), with_id_number, lines_read);
 }
 
 std::optional<SalesList> sales_between(const DbHandle& db, std::string_view start,
-                                       std::string_view end) {
-  return sales_where(db, sale_days_condition(start, end), false);
+                                       std::string_view end,
+                                       std::atomic<std::size_t>* lines_read) {
+  return sales_where(db, sale_days_condition(start, end), false, lines_read);
 }
 
 std::optional<SalesList> all_sales(const DbHandle& db, const std::atomic<bool>& stop) {

@@ -93,15 +93,19 @@ class SalesListBuilder {
 
 // The orders sold on `day` ("2016-08-11"); `with_id_number` reads the
 // buyer's ID number too. A day is the range from its 00:00:00 up to the
-// next day's, which the index on the sale time serves.
+// next day's, which the index on the sale time serves. `lines_read`, when
+// given, counts the sales lines gone through as the list is made, for a
+// caller on another thread to show how far the read has got.
 std::optional<SalesList> sales_of_day(const DbHandle& db, std::string_view day,
-                                      bool with_id_number = false);
+                                      bool with_id_number = false,
+                                      std::atomic<std::size_t>* lines_read = nullptr);
 
 // The orders sold from `start` at 00:00:00 to the end of the day `end`, the
 // whole end day included (bounds as range_bound_text writes them). A start
-// after the end gives an empty list.
+// after the end gives an empty list. `lines_read` as above.
 std::optional<SalesList> sales_between(const DbHandle& db, std::string_view start,
-                                       std::string_view end);
+                                       std::string_view end,
+                                       std::atomic<std::size_t>* lines_read = nullptr);
 
 // Every order ever sold. The table is read in pieces, so that other users
 // of the connection get their turn in between and no piece holds more than

@@ -15,6 +15,7 @@
 #include "sales_order_query_window.h"
 #include "shop_settings.h"
 #include "test_services.h"
+#include "text_table_model.h"
 #include "toast_window.h"
 #include "waybill_window.h"
 
@@ -24,6 +25,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QJsonObject>
 #include <QLabel>
@@ -37,6 +39,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -234,6 +237,79 @@ TEST_F(SaleDocumentsTest, ExportWindowListsNineteenColumnsAndWritesThemUnderTheC
   EXPECT_EQ(sheet[1].first(), "销售单号");
   EXPECT_EQ(sheet[1].last(), "供货商");
   EXPECT_EQ(sheet[2].join('|').toStdString(), row);
+}
+
+// A long export reads apart: its lines are read and made on a thread and
+// connections of its own while the window thread's timers keep running, the
+// program's connections send nothing meanwhile, the notice counts the lines
+// made, and the list shows exactly what the read gives.
+TEST_F(SaleDocumentsTest, ALongExportReadsApartWithTheWindowsLiveAndCountsItsLines) {
+  constexpr int kLines = 200000;
+  // 1,000 goods, and lines of 1,200 barcodes (some without goods) over the
+  // first ten days of August, three to an order.
+  tdb.exec(
+      "insert into spzj (tm2,pm2,fl2,ghs2) select concat('69', 10000000000 + seq),"
+      " concat('商品', seq), concat('分类', seq mod 40), concat('供货商', seq mod 90)"
+      " from seq_0_to_999");
+  tdb.exec(
+      "insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,gsjf7,"
+      "xssj7,syyxm7,hykh7,fkfs7) select concat('2016', lpad(seq div 3, 12, '0')),"
+      " concat('69', 10000000000 + seq mod 1200), concat('商品', seq mod 1200), '12.5', '1',"
+      " '2', '12.5', '25', '75', '姓名', '普通客户', '0', '0',"
+      " timestamp '2016-08-01 00:00:00' + interval seq * 4 second, '收银员甲', '', '现金付款'"
+      " from seq_0_to_" + std::to_string(kLines - 1));
+  const DbHandle store = tsv.databases.store_db;
+  const DbHandle lookup = tsv.databases.lookup_db;
+  SalesExportWindow w(tsv.services);
+  w.show();
+  tsv.please_wait.delay = 0;
+  const std::uint64_t store_sent = store->statements_sent();
+  const std::uint64_t lookup_sent = lookup->statements_sent();
+
+  QElapsedTimer clock;
+  qint64 last = 0, longest_gap = 0;
+  QTimer tick;
+  tick.setInterval(50);
+  QObject::connect(&tick, &QTimer::timeout, [&] {
+    longest_gap = std::max(longest_gap, clock.elapsed() - last);
+    last = clock.elapsed();
+  });
+  clock.start();
+  tick.start();
+  click(w, "图形按钮2");
+  tick.stop();
+  longest_gap = std::max(longest_gap, clock.elapsed() - last);
+
+  EXPECT_EQ(store->statements_sent(), store_sent);
+  EXPECT_EQ(lookup->statements_sent(), lookup_sent);
+  EXPECT_LT(longest_gap, 1000);
+  bool counted = false;  // "已读取N条..." with N above 0
+  for (const std::string& text : tsv.please_wait.progress)
+    counted = counted || (text.starts_with("已读取") && text.ends_with("条...") &&
+                          text != "已读取0条...");
+  EXPECT_TRUE(counted) << "the notice never showed how many lines were made";
+  ASSERT_FALSE(tsv.please_wait.progress.empty());
+  EXPECT_EQ(tsv.please_wait.progress.back(), "");
+  EXPECT_TRUE(tsv.messages.shown.empty());
+
+  const std::optional<TextTable> expected =
+      sales_export_lines(store, lookup, w.range_start_text(), w.range_end_text()).lines;
+  ASSERT_TRUE(expected);
+  ASSERT_EQ(expected->rows(), static_cast<std::size_t>(kLines));
+  const auto* model =
+      dynamic_cast<const TextTableModel*>(child<QTableView>(w, "超级列表框1")->model());
+  ASSERT_NE(model, nullptr);
+  const std::shared_ptr<const TextTable> listed = model->table();
+  ASSERT_TRUE(listed);
+  ASSERT_EQ(listed->rows(), expected->rows());
+  ASSERT_EQ(listed->columns(), expected->columns());
+  std::size_t differing = 0;
+  for (std::size_t r = 0; r < listed->rows(); ++r)
+    for (std::size_t k = 0; k < listed->columns(); ++k)
+      differing += listed->cell(r, k) != expected->cell(r, k);
+  EXPECT_EQ(differing, 0u);
+  EXPECT_EQ(listed->cell(0, kLineCategory), "分类0");
+  EXPECT_EQ(listed->cell(1000, kLineCategory), "");  // a barcode without goods
 }
 
 // --- the order query and its reprint --------------------------------------------

@@ -5,9 +5,11 @@
 #include "cashier_window.h"
 #include "date_range_sales_window.h"
 #include "day_sales_window.h"
+#include "first_read.h"
 #include "profit_window.h"
 #include "program_windows.h"
 #include "python_workbooks.h"
+#include "reentry_guard.h"
 #include "sales_lines.h"
 #include "sales_totals_window.h"
 #include "shop_settings.h"
@@ -22,6 +24,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QEventLoop>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +70,13 @@ class SalesWindowsTest : public ::testing::Test {
   }
 
   void add(std::initializer_list<SalesLine> lines) { add_sales_lines(tdb, lines); }
+
+  // Puts a window on screen as the till opens it, and runs the read it
+  // makes once it is shown.
+  static void shown(QWidget& window) {
+    window.show();
+    run_first_reads(window);
+  }
 
   // Lets every report worker end and hands their results to the windows.
   static void finish_report_work() {
@@ -176,6 +187,7 @@ TEST_F(SalesWindowsTest, TodaysSalesListEachOrderOnceWithTheDaysFigures) {
     tdb.exec("delete from xsdh");
     add_sales_lines(tdb, c.lines);
     TodaySalesWindow w(tsv.services);
+    shown(w);
     EXPECT_EQ(rows(w), c.rows);
     EXPECT_EQ(text(w, "编辑框1"), c.count);
     EXPECT_EQ(text(w, "编辑框2"), c.amount);
@@ -186,6 +198,7 @@ TEST_F(SalesWindowsTest, TodaysSalesListEachOrderOnceWithTheDaysFigures) {
 TEST_F(SalesWindowsTest, TodaysWindowShowsItsDayKeepsTheIdNumberHiddenAndPassesTheFocusOn) {
   add({{.order = "A", .id_number = "110101199001011234"}});
   TodaySalesWindow w(tsv.services);
+  shown(w);
   EXPECT_EQ(w.windowTitle(), "测试小店   当日销售统计");
   EXPECT_EQ(text(w, "编辑框3"), "2016-08-11");
   EXPECT_EQ(rows(w, {0, 4}), std::vector<QString>{"A|110101199001011234"});
@@ -222,6 +235,7 @@ TEST_F(SalesWindowsTest, TodaysSalesPrintTwoTicketsOnlyWhenTickedAndPrintingIsOn
     tsv.printer.jobs.clear();
     settings.set_ticket_printing(c.flag);
     TodaySalesWindow w(tsv.services);
+    shown(w);
     w.findChild<QCheckBox*>("选择框1")->setChecked(c.ticked);
     click(w, "图形按钮1");
     EXPECT_EQ(tsv.printer.jobs.size(), c.jobs);
@@ -246,6 +260,7 @@ TEST_F(SalesWindowsTest, TodaysSalesPrintTwoTicketsOnlyWhenTickedAndPrintingIsOn
   EXPECT_EQ(tsv.printer.jobs[0].printer, "TicketPrinter");
   // The plain button under the picture prints the same.
   TodaySalesWindow again(tsv.services);
+  shown(again);
   again.findChild<QCheckBox*>("选择框1")->setChecked(true);
   click(again, "按钮1");
   EXPECT_EQ(tsv.printer.jobs.size(), 4u);
@@ -260,6 +275,7 @@ TEST_F(SalesWindowsTest, TodaysSalesListAndPrintTheirOwnDayAndFiguresWhateverThe
   settings.set_ticket_printer("TicketPrinter");
   settings.set_ticket_printing("真");
   TodaySalesWindow w(tsv.services);
+  shown(w);
   w.findChild<QLineEdit*>("编辑框3")->setText("2016-08-10");
   w.list_todays_sales();
   EXPECT_EQ(rows(w, {0}), std::vector<QString>{"A"});
@@ -279,6 +295,7 @@ TEST_F(SalesWindowsTest, TodaysSalesExportFourColumnsAndCopyTheChosenOrder) {
   add({{.order = "007", .amount = "30", .id_number = "110101"},
        {.order = "K", .amount = "25.5 元", .payment = "跨境线上微信付款"}});
   TodaySalesWindow w(tsv.services);
+  shown(w);
 
   QAction* copy = item(w, "当日销售菜单", "复制当前销售单号 ");
   ASSERT_NE(copy, nullptr);
@@ -370,6 +387,7 @@ TEST_F(SalesWindowsTest, SalesTotalsFillOnAWorkerAndNeverAClosedWindow) {
        {.order = "R", .amount = "-3", .time = "2016-12-31 10:00:00"}});
   {
     SalesTotalsWindow w(tsv.services);
+    shown(w);
     EXPECT_EQ(w.windowTitle(), "测试小店   销售总计");
     EXPECT_TRUE(rows(w).empty());  // shown at once, before the reading ends
     EXPECT_EQ(text(w, "编辑框1"), "");
@@ -390,6 +408,7 @@ TEST_F(SalesWindowsTest, SalesTotalsFillOnAWorkerAndNeverAClosedWindow) {
   }
   // Closed before its reading ends: the result goes nowhere.
   auto* closed = new SalesTotalsWindow(tsv.services);
+  shown(*closed);
   delete closed;
   finish_report_work();
 }
@@ -412,8 +431,12 @@ TEST_F(SalesWindowsTest, ASalesWindowReadAsItOpensTellsAFailedReadAndShowsNoFigu
     SCOPED_TRACE(c.what);
     for (const DbHandle& gone : {DbHandle(), connection_whose_server_is_gone(tdb.store_name())}) {
       tsv.databases.store_db.replace(gone);
+      // The read goes on a connection of its own to the same place: what
+      // the slot's connection says to a statement there is what it tells.
+      if (gone) db_query(gone, "select 1");
       tsv.messages.shown.clear();
       const std::unique_ptr<SalesListWindow> w = c.open();
+      shown(*w);
       finish_report_work();
       ASSERT_EQ(tsv.messages.shown.size(), 1u);
       EXPECT_EQ(tsv.messages.shown[0].text,
@@ -460,6 +483,75 @@ TEST_F(SalesWindowsTest, ADayOrRangeQueryTheDatabaseDidNotAnswerKeepsWhatWasShow
     EXPECT_EQ(text(*w, "编辑框1"), "2 单");
     EXPECT_EQ(text(*w, "编辑框2"), "34 元");
     EXPECT_EQ(totals(*w, c.other), shown_totals);
+  }
+}
+
+// A report reads on a connection of its own, never the till's: while its
+// read waits on the server (the sales table locked by another session), a
+// statement of the window thread on the store connection, as a sale sends
+// it, is answered at once, and the report is filled once the lock goes.
+TEST_F(SalesWindowsTest, AReportReadingLeavesTheStoreConnectionFreeForTheTill) {
+  add({{.order = "A", .amount = "30"}});
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<QWidget>()> open;
+    std::vector<QString> listed;  // the first column, once read
+  };
+  const Case kCases[] = {
+      {"today's sales, read apart",
+       [&] { return std::make_unique<TodaySalesWindow>(tsv.services); }, {"A"}},
+      {"sales totals, on a worker",
+       [&] { return std::make_unique<SalesTotalsWindow>(tsv.services); }, {"A"}},
+      {"profit, on a worker", [&] { return std::make_unique<ProfitWindow>(tsv.services); },
+       {"6901"}},
+  };
+  const DbHandle store = tsv.databases.store_db;
+  const DbHandle watcher = tdb.connect_store();
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const DbHandle holder = tdb.connect_store();
+    ASSERT_TRUE(db_execute(holder, "lock tables xsdh write"));
+    long long reader = 0;  // the server's id of the connection the report reads on
+    bool store_answered = false;
+    bool released = false;
+    bool looking = false;  // a look's statements may serve the windows, this timer too
+    // On the window thread, as the till's timers run while a report reads:
+    // once the report's read waits for the table, the store connection is
+    // asked something within a sale's trip, and the table let go.
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+      const ReentryGuard once(looking);
+      if (released || !once) return;
+      DbRows waiting = db_query(
+          watcher,
+          "select id from information_schema.processlist where id<>connection_id() and"
+          " state like 'Waiting for table%' and info like '%from xsdh%'");
+      if (!waiting || !db_read_field(waiting, "id", reader)) return;
+      {
+        const DbTimeLimit sale_trip(DbTimeLimits{1000ms, 1000ms, 300ms});
+        store_answered = static_cast<bool>(db_query(store, "select count(*) from spzj"));
+      }
+      db_execute(holder, "unlock tables");
+      released = true;
+    });
+    look.start();
+    const std::unique_ptr<QWidget> w = c.open();
+    shown(*w);  // a read apart returns once read, a worker reads on
+    QEventLoop loop;
+    QTimer until_released;
+    QObject::connect(&until_released, &QTimer::timeout, [&] {
+      if (released) loop.quit();
+    });
+    until_released.start(10);
+    QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+    if (!released) loop.exec();
+    look.stop();
+    ASSERT_TRUE(released) << "the report's read was never seen waiting for the table";
+    finish_report_work();
+    EXPECT_NE(reader, static_cast<long long>(store->server_id()));
+    EXPECT_TRUE(store_answered) << db_failure_text(db_last_error(store));
+    EXPECT_EQ(rows(*w, {0}), c.listed);
   }
 }
 
@@ -514,6 +606,7 @@ class ProfitWindowTest : public SalesWindowsTest {
 
 TEST_F(ProfitWindowTest, OpensWithAllSalesAndEachQueryFillsItsOwnSums) {
   ProfitWindow w(tsv.services);
+  shown(w);
   EXPECT_EQ(w.windowTitle(), "测试小店   利润计算");
   finish_report_work();
   EXPECT_EQ(rows(w, {0, 1, 2, 3, 4, 5, 6}),
@@ -556,6 +649,7 @@ TEST_F(ProfitWindowTest, OpensWithAllSalesAndEachQueryFillsItsOwnSums) {
 
 TEST_F(ProfitWindowTest, TheListShowsTheLastQueryAskedForWhicheverEndsFirst) {
   ProfitWindow w(tsv.services);  // all sales, still reading
+  shown(w);
   w.findChild<QLineEdit*>("编辑框5")->setText("P2");
   click(w, "按钮2");
   click(w, "图形按钮3");  // all sales again
@@ -569,6 +663,7 @@ TEST_F(ProfitWindowTest, TheListShowsTheLastQueryAskedForWhicheverEndsFirst) {
 
 TEST_F(ProfitWindowTest, ExportsWhatTheListShowsUnderItsSevenTitles) {
   ProfitWindow w(tsv.services);
+  shown(w);
   finish_report_work();
   w.findChild<QLineEdit*>("编辑框5")->setText("P2");
   click(w, "按钮2");
@@ -582,6 +677,7 @@ TEST_F(ProfitWindowTest, ExportsWhatTheListShowsUnderItsSevenTitles) {
   EXPECT_EQ(tsv.messages.last_text(), "导出成功!");
   // Closed while reading: nothing reaches it.
   auto* closed = new ProfitWindow(tsv.services);
+  shown(*closed);
   delete closed;
   finish_report_work();
 }
@@ -591,6 +687,7 @@ TEST_F(ProfitWindowTest, ExportsWhatTheListShowsUnderItsSevenTitles) {
 // typed comes back to its box.
 TEST_F(ProfitWindowTest, AQueryTheDatabaseDidNotAnswerKeepsTheListTheSumsAndTheTextTyped) {
   ProfitWindow w(tsv.services);
+  shown(w);
   finish_report_work();
   w.findChild<QLineEdit*>("编辑框5")->setText("P2");
   click(w, "按钮2");
