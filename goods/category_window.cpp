@@ -1,6 +1,7 @@
 #include "category_window.h"
 
 #include "database.h"
+#include "first_read.h"
 #include "goods_form.h"
 #include "look_up_failure.h"
 #include "goods_tables.h"
@@ -26,7 +27,7 @@ CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
   setFixedSize(626, 400);
   create_controls();
   set_shop_title(*this, m_services.settings(), "商品新增分类");
-  reload_category_list();
+  read_once_shown(*this, [this] { reload_category_list(); });
 }
 
 void CategoryWindow::create_controls() {
@@ -68,11 +69,12 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 }
 
 void CategoryWindow::reload_category_list() {
-  const DbHandle db = m_services.databases.store_db;
-  const NamedRows rows = read_waiting(m_services, [&] { return all_categories(db); });
+  // The whole table: read apart, on a connection of its own.
+  ReadConnections own(m_services.databases);
+  const NamedRows rows = read_apart(m_services, own, [&] { return all_categories(own.store()); });
   if (!rows) {
     // An empty list would read as "no categories": the rows listed stay.
-    tell_look_up_failure(m_services.messages, "商品分类", db);
+    tell_look_up_failure(m_services.messages, "商品分类", own.store());
     return;
   }
   m_list->clear();

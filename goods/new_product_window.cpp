@@ -2,6 +2,7 @@
 
 #include "category_window.h"
 #include "database.h"
+#include "first_read.h"
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "look_up_failure.h"
@@ -48,7 +49,7 @@ NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "商品增加");
-  reload_goods_category_box();
+  read_once_shown(*this, [this] { reload_goods_category_box(); });
 }
 
 void NewProductWindow::create_controls() {

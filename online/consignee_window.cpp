@@ -1,5 +1,6 @@
 #include "consignee_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "services.h"
 #include "web_user_window_setup.h"
@@ -92,8 +93,9 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
   connect(m_district, &QComboBox::currentIndexChanged, this,
           &ConsigneeWindow::choose_consignee_district);
   connect(submit, &QPushButton::clicked, this, [this] { submit_consignee_data(); });
-  fill_consignee_window();
   m_consignee->setFocus();
+  // After the shop's connection is opened afresh (begin_web_user_window).
+  read_once_shown(*this, [this] { fill_consignee_window(); });
 }
 
 void ConsigneeWindow::fill_consignee_window() {
@@ -150,8 +152,8 @@ void ConsigneeWindow::lay_out_region_lists() {
   // Each list as wide as its longest name shows whole, the row closed up
   // from the left; the window widens when the row needs it. The names are
   // measured in the font the window's style gives the lists, which they
-  // have only once polished: the first filling runs before the window is
-  // shown.
+  // have only once polished (a list filled before the window is shown is
+  // not yet).
   ensurePolished();
   QComboBox* const lists[] = {m_province, m_city, m_district};
   QLabel* const ids[] = {m_province_id, m_city_id, m_district_id};

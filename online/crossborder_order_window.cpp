@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "crossborder_panel.h"
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "online_window_names.h"
 #include "payment_pages.h"
@@ -9,6 +10,7 @@
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "services.h"
+#include "shop_connection.h"
 #include "shop_orders.h"
 #include "text_box.h"
 #include "ticket_layout.h"
@@ -56,12 +58,6 @@ const PaymentWay& payment_way(CrossBorderPayment kind) {
     case CrossBorderPayment::WechatPage: return kWechatPage;
   }
   return kCard;
-}
-
-// The web shop's connection opened afresh; a failed connect leaves none.
-void renew_shop_connection(Services& services, const ShopSettings& settings) {
-  services.databases.shop_db.renew(
-      connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
 }
 
 // A row's text for the cashier: the value, or the missing mark.
@@ -135,12 +131,13 @@ CrossBorderOrderWindow::CrossBorderOrderWindow(Services& services, CrossBorderPa
                                   static_cast<int>(online_names::kCrossBorderOrderWindow.size())));
   setFixedSize(448, 462);
   create_controls();
-  const ShopSettings settings = m_services.settings();
-  renew_shop_connection(m_services, settings);
-  set_shop_title(*this, settings, "提交信息");
+  set_shop_title(*this, m_services.settings(), "提交信息");
   const std::string banner = "跨境应付金额：" + m_panel.cart().total_text();
   m_banner->setText(qs(banner));
   m_services.speech.speak_text(banner + "  请登录后提交订单！");
+  // The web shop's connection is opened afresh for the order once the
+  // window is on screen: the connect may wait on the network.
+  read_once_shown(*this, [this] { renew_shop_connection(m_services); });
 }
 
 void CrossBorderOrderWindow::create_controls() {
@@ -387,7 +384,7 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   ReentryGuard guard(m_submitting);
   if (!guard || m_sale_finished) return;
   const ShopSettings settings = m_services.settings();
-  renew_shop_connection(m_services, settings);
+  renew_shop_connection(m_services);
   const OfferedPayment* chosen = chosen_payment();
   if (!chosen || chosen->name.empty()) {
     m_services.toast.show("请选择付款方式！", 300);
@@ -493,7 +490,7 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
   m_payment_started = true;
   const PaymentWay& way = payment_way(kind);
   const ShopSettings settings = m_services.settings();
-  renew_shop_connection(m_services, settings);
+  renew_shop_connection(m_services);
 
   const CrossBorderCart& cart = m_panel.cart();
   const std::string now = now_text(m_services.clock.now());

@@ -1,3 +1,4 @@
+#include "first_read.h"
 #include "goods_fixture.h"
 #include "product_manager_window.h"
 #include "shop_settings.h"
@@ -37,6 +38,7 @@ class ProductManagerTest : public GoodsTest {
   void open() {
     window = std::make_unique<ProductManagerWindow>(services);
     window->show();
+    run_first_reads(*window);
     list = control<QTreeWidget>(*window, "超级列表框1");
   }
 
