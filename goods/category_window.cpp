@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 namespace kasvel {
 
 CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
@@ -93,7 +96,13 @@ void CategoryWindow::add_category() {
     m_services.toast.show("数据不得为空！");
     return;
   }
-  if (!insert_category(m_services.databases.store_db, name).ok) {
+  const DbHandle db = m_services.databases.store_db;
+  bool inserted = false;
+  {
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { inserted = insert_category(db, name).ok; });
+  }
+  if (!inserted) {
     m_services.toast.show("添加失败！");
     return;
   }
@@ -113,16 +122,21 @@ void CategoryWindow::delete_ticked_categories() {
   if (m_services.messages.ask("再次确认下，误操作自行承担后果！不删除请取消！", kNoticeTitle,
                         Buttons::YesNo, Icon::Warning) != answer::kYes)
     return;
+  std::vector<std::string> ticked;
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    if (item->checkState(0) == Qt::Checked) ticked.push_back(line_key(*item));
+  }
   int failed = 0;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = m_list->topLevelItem(i);
-      if (item->checkState(0) != Qt::Checked) continue;
+    wait.run_serving_windows([&] {
       // A row that is already gone (another till deleted it) or whose id is
       // unusable counts as not deleted: the user is told, the loop goes on.
-      if (!delete_category(m_services.databases.store_db, line_key(*item))) ++failed;
-    }
+      for (const std::string& id : ticked)
+        if (!delete_category(db, id)) ++failed;
+    });
   }
   if (failed == 0)
     m_services.toast.show("批量删除分类成功！");

@@ -185,7 +185,10 @@ void NewProductWindow::save_new_goods() {
   }
   // The texts go in as typed: prices and quantities are not checked here.
   const GoodsRow row = read_goods_form(goods_form());
-  if (!insert_goods(m_services.databases.store_db, row).ok) {
+  const DbHandle db = m_services.databases.store_db;
+  bool inserted = false;
+  wait.run_serving_windows([&] { inserted = insert_goods(db, row).ok; });
+  if (!inserted) {
     m_services.toast.show("添加失败！");
     m_boxes.barcode->setFocus();
     return;

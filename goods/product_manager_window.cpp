@@ -22,7 +22,9 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace kasvel {
 namespace {
@@ -339,8 +341,9 @@ void ProductManagerWindow::delete_selected_goods() {
   const std::string id = m_loaded.id;
   bool deleted = false;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    deleted = delete_goods(m_services.databases.store_db, id);
+    wait.run_serving_windows([&] { deleted = delete_goods(db, id); });
   }
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
@@ -359,19 +362,25 @@ void ProductManagerWindow::delete_ticked_goods() {
   if (!busy) return;
   if (!ask_yes(m_services.messages, "确定将选择的产品删除吗？")) return;
   if (!ask_yes(m_services.messages, "再次确认下，误操作自行承担后果！不删除请取消！", Icon::Warning)) return;
+  std::vector<std::string> ticked;
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    if (item->checkState(kIdColumn) == Qt::Checked) ticked.push_back(line_key(*item));
+  }
   int failed = 0;
   bool shown_deleted = false;
   {
+    const DbHandle db = m_services.databases.store_db;
+    const std::string shown = m_loaded.id;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = m_list->topLevelItem(i);
-      if (item->checkState(kIdColumn) != Qt::Checked) continue;
-      // A row another till deleted meanwhile counts as not deleted: the
-      // user is told, the loop goes on.
-      const std::string id = line_key(*item);
-      if (!delete_goods(m_services.databases.store_db, id)) ++failed;
-      else if (id == m_loaded.id) shown_deleted = true;
-    }
+    wait.run_serving_windows([&] {
+      for (const std::string& id : ticked) {
+        // A row another till deleted meanwhile counts as not deleted: the
+        // user is told, the loop goes on.
+        if (!delete_goods(db, id)) ++failed;
+        else if (id == shown) shown_deleted = true;
+      }
+    });
   }
   if (shown_deleted) empty_panel();
   if (failed == 0)

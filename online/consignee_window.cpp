@@ -223,7 +223,13 @@ void ConsigneeWindow::submit_consignee_data() {
   row.phone = m_tel->text_utf8();
   row.id_number = m_shenfen->text_utf8();
   WebUserOrder& order = m_step.web_user_order();
-  const ShopWrite result = add_consignee_row(m_services.databases.shop_db, row);
+  ShopWrite result = ShopWrite::Failed;
+  {
+    // The write waits on the network with the windows served.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { result = add_consignee_row(db, row); });
+  }
   if (result != ShopWrite::Stored) {
     if (result == ShopWrite::Unknown)
       m_services.toast.show("提交结果未知：与网店数据库的连接已断开，请稍后重新登录查看", 700);

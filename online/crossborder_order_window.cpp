@@ -435,7 +435,13 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   for (const CrossBorderLine& line : cart.lines())
     lines.push_back({line.id, line.name, line.sku, line.quantity, line.price});
 
-  const OrderSubmission stored = store_shop_order(m_services.databases.shop_db, order, lines);
+  OrderSubmission stored;
+  {
+    // The order waits on the network as a sale does, the windows served.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { stored = store_shop_order(db, order, lines); });
+  }
   if (stored.result != StoreResult::Stored) {
     // Nothing to pay for: no payment step opens.
     m_services.messages.tell("跨境订单提交失败：" + stored.error, kNoticeTitle, Icon::Warning);
@@ -504,8 +510,13 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
   payment.store_database = settings.store_database();
   payment.sale = {cart.order_number(), cart.total_text(), now, m_services.session.cashier,
                   way.kind_text};
-  const PaymentRecording recorded =
-      record_shop_order_payment(m_services.databases.shop_db, payment);
+  PaymentRecording recorded;
+  {
+    // Booked as a sale is, the windows served while it waits.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { recorded = record_shop_order_payment(db, payment); });
+  }
 
   const bool page = kind == CrossBorderPayment::AlipayPage || kind == CrossBorderPayment::WechatPage;
   if (recorded.result == StoreResult::Stored || recorded.result == StoreResult::AlreadyStored) {
