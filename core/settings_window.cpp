@@ -1,6 +1,6 @@
 #include "settings_window.h"
-#include "first_read.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "numbers.h"
 #include "please_wait_window.h"

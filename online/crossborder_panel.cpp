@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace kasvel {
 
@@ -247,31 +248,25 @@ void CrossBorderPanel::set_panel_on(bool on) {
   // there, and a list that cannot be read is told and stays empty.
   PleaseWait wait(m_services.please_wait, m_services.databases);
   renew_shop_connection(m_services, wait);
-  struct Read {
-    ShopGoodsRows goods;
-    std::optional<std::vector<ShopCategory>> categories;
-  };
   ReadConnections own(m_services.databases);
-  const Read read = [&] {
-    Read r;
-    wait.run_apart(
-        [&] {
-          // A failed read is told once: the categories are not asked of a
-          // database that just failed.
-          r.goods = shop_goods_on_sale(own.shop(), &own.rows);
-          if (r.goods) r.categories = shop_categories(own.shop());
-        },
-        [&own] { return rows_read_text(own.rows); });
-    return r;
-  }();
-  if (!read.goods) {
+  ShopGoodsRows goods;
+  std::optional<std::vector<ShopCategory>> categories;
+  wait.run_apart(
+      [&] {
+        // A failed read is told once: the categories are not asked of a
+        // database that just failed.
+        goods = shop_goods_on_sale(own.shop(), &own.rows);
+        if (goods) categories = shop_categories(own.shop());
+      },
+      [&own] { return rows_read_text(own.rows); });
+  if (!goods) {
     // No tile is left with goods of the list before.
     tell_look_up_failure(m_services.messages, "跨境商品", own.shop());
     show_goods_list({});
     return;
   }
-  show_goods_list(*read.goods);
-  show_crossborder_categories(read.categories, own.shop());
+  show_goods_list(std::move(*goods));
+  show_crossborder_categories(categories, own.shop());
 }
 
 void CrossBorderPanel::place_controls(int till_width) {
