@@ -1,5 +1,6 @@
 #include "settings_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "numbers.h"
 #include "please_wait_window.h"
@@ -187,6 +188,7 @@ SettingsWindow::SettingsWindow(Services& services, CategoryNames categories, Til
   setStyleSheet(kSettingsStyle);
   create_controls();
   load_settings();
+  read_once_shown(*this, [this] { load_goods_categories(); });
 }
 
 SettingsWindow::~SettingsWindow() {
@@ -398,21 +400,24 @@ void SettingsWindow::load_settings() {
     for (const std::string& name : printers) list->addItem(qs(name));
   show_choice(m_ticket_printer, s.ticket_printer());
   show_choice(m_label_printer, s.label_printer());
+}
 
+void SettingsWindow::load_goods_categories() {
   // Without the categories the box shows the stored category as text; a
   // read that failed is told, so that an empty list is not taken for a shop
   // without categories.
-  if (m_categories) {
-    const DbHandle db = m_services.databases.store_db;
-    const auto categories = read_waiting(m_services, [&] { return m_categories(db); });
-    if (categories) {
-      m_customs_category->clear();
-      for (const std::string& name : *categories) m_customs_category->addItem(qs(name));
-    } else {
-      tell_look_up_failure(m_services.messages, "商品分类", db);
-    }
+  if (!m_categories) return;
+  // The whole table: read apart, on a connection of its own.
+  ReadConnections own(m_services.databases);
+  const auto categories =
+      read_apart(m_services, own, [&own, read = m_categories] { return read(own.store()); });
+  if (categories) {
+    m_customs_category->clear();
+    for (const std::string& name : *categories) m_customs_category->addItem(qs(name));
+  } else {
+    tell_look_up_failure(m_services.messages, "商品分类", own.store());
   }
-  show_choice(m_customs_category, s.customs_category());
+  show_choice(m_customs_category, m_services.settings().customs_category());
 }
 
 void SettingsWindow::show_settings_page(int n) {

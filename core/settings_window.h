@@ -67,6 +67,9 @@ class SettingsWindow : public QDialog {
   void create_crossborder_page(QWidget* page);
   void create_payment_page(QWidget* page);
   void create_global_page(QWidget* page);
+  // The goods categories offered in "组合框EX3", read once the window is
+  // shown; the box then shows the stored category again.
+  void load_goods_categories();
   void show_picture(QLabel* preview, const std::string& file);
   // What each setting shows in: its box and how it is read and written.
   struct TextSetting;

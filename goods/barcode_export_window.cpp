@@ -3,6 +3,7 @@
 #include "code128.h"
 #include "event_pump.h"
 #include "export_progress_window.h"
+#include "first_read.h"
 #include "goods_tables.h"
 #include "look_up_failure.h"
 #include "print_jobs.h"
@@ -48,13 +49,14 @@ const QString kFailedCaption = QStringLiteral(
     "有%1个条码图片没能写入文件！\n\n请检查软件目录下的文件夹tiaomatel/piliang是否存在、可以写入。");
 const QString kUnreadCaption = QStringLiteral("无法读取商品数据，没有生成条码图片！");
 
-// Every goods row, waited for serving the windows; none when the store
+// Every goods row, read apart on a connection of its own while the windows
+// are served (a shop may have a hundred thousand); none when the store
 // database is not connected or refuses the statement, which is told: an
 // empty list would read as "no goods".
 GoodsRows query_goods(Services& services) {
-  const DbHandle db = services.databases.store_db;
-  GoodsRows rows = read_waiting(services, [&] { return all_goods(db); });
-  if (!rows) tell_look_up_failure(services.messages, "商品", db);
+  ReadConnections own(services.databases);
+  GoodsRows rows = read_apart(services, own, [&] { return all_goods(own.store(), &own.rows); });
+  if (!rows) tell_look_up_failure(services.messages, "商品", own.store());
   return rows;
 }
 
@@ -78,7 +80,7 @@ BarcodeExportWindow::BarcodeExportWindow(Services& services, QWidget* parent)
   setAttribute(Qt::WA_QuitOnClose, false);
   create_controls();
   set_shop_title(*this, m_services.settings(), "批量导出条码图片");
-  list_goods_barcodes();
+  read_once_shown(*this, [this] { list_goods_barcodes(); });
 }
 
 BarcodeExportWindow::~BarcodeExportWindow() = default;

@@ -27,7 +27,7 @@ std::filesystem::path barcode_export_folder(const std::filesystem::path& run_dir
 
 class BarcodeExportWindow : public QDialog {
  public:
-  // Lists the goods at once.
+  // Lists the goods once it is shown.
   explicit BarcodeExportWindow(Services& services, QWidget* parent = nullptr);
   ~BarcodeExportWindow() override;
 

@@ -1,6 +1,7 @@
 #include "category_window.h"
 
 #include "database.h"
+#include "first_read.h"
 #include "goods_form.h"
 #include "look_up_failure.h"
 #include "goods_tables.h"
@@ -18,6 +19,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <string>
+#include <vector>
+
 namespace kasvel {
 
 CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
@@ -26,7 +30,7 @@ CategoryWindow::CategoryWindow(Services& services, QWidget* parent)
   setFixedSize(626, 400);
   create_controls();
   set_shop_title(*this, m_services.settings(), "商品新增分类");
-  reload_category_list();
+  read_once_shown(*this, [this] { reload_category_list(); });
 }
 
 void CategoryWindow::create_controls() {
@@ -68,11 +72,12 @@ void CategoryWindow::show_list_menu(const QPoint& at) {
 }
 
 void CategoryWindow::reload_category_list() {
-  const DbHandle db = m_services.databases.store_db;
-  const NamedRows rows = read_waiting(m_services, [&] { return all_categories(db); });
+  // The whole table: read apart, on a connection of its own.
+  ReadConnections own(m_services.databases);
+  const NamedRows rows = read_apart(m_services, own, [&] { return all_categories(own.store()); });
   if (!rows) {
     // An empty list would read as "no categories": the rows listed stay.
-    tell_look_up_failure(m_services.messages, "商品分类", db);
+    tell_look_up_failure(m_services.messages, "商品分类", own.store());
     return;
   }
   m_list->clear();
@@ -91,7 +96,13 @@ void CategoryWindow::add_category() {
     m_services.toast.show("数据不得为空！");
     return;
   }
-  if (!insert_category(m_services.databases.store_db, name).ok) {
+  const DbHandle db = m_services.databases.store_db;
+  bool inserted = false;
+  {
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { inserted = insert_category(db, name).ok; });
+  }
+  if (!inserted) {
     m_services.toast.show("添加失败！");
     return;
   }
@@ -111,16 +122,21 @@ void CategoryWindow::delete_ticked_categories() {
   if (m_services.messages.ask("再次确认下，误操作自行承担后果！不删除请取消！", kNoticeTitle,
                         Buttons::YesNo, Icon::Warning) != answer::kYes)
     return;
+  std::vector<std::string> ticked;
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    if (item->checkState(0) == Qt::Checked) ticked.push_back(line_key(*item));
+  }
   int failed = 0;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = m_list->topLevelItem(i);
-      if (item->checkState(0) != Qt::Checked) continue;
+    wait.run_serving_windows([&] {
       // A row that is already gone (another till deleted it) or whose id is
       // unusable counts as not deleted: the user is told, the loop goes on.
-      if (!delete_category(m_services.databases.store_db, line_key(*item))) ++failed;
-    }
+      for (const std::string& id : ticked)
+        if (!delete_category(db, id)) ++failed;
+    });
   }
   if (failed == 0)
     m_services.toast.show("批量删除分类成功！");

@@ -358,8 +358,10 @@ bool save_goods_form(Services& services, const GoodsRow& loaded, const GoodsForm
   edited.id = loaded.id;
   DbOutcome saved;
   {
+    // A write waits on the network as a read does: the windows are served.
+    const DbHandle db = services.databases.store_db;
     PleaseWait wait(services.please_wait, services.databases);
-    saved = update_changed_goods(services.databases.store_db, loaded, edited);
+    wait.run_serving_windows([&] { saved = update_changed_goods(db, loaded, edited); });
   }
   services.toast.show(saved.ok ? "保存成功！" : "保存失败！");
   return saved.ok;

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "event_pump.h"
+#include "first_read.h"
 #include "goods_form.h"
 #include "goods_window_names.h"
 #include "label_template_window.h"
@@ -26,7 +27,10 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <atomic>
+#include <filesystem>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace kasvel {
@@ -101,6 +105,10 @@ LabelPrintWindow::LabelPrintWindow(Services& services, QWidget* parent)
   create_controls();
   connect_controls();
   load_label_print_window();
+  read_once_shown(*this, [this] {
+    renew_connections();
+    fill_label_list();
+  });
 }
 
 LabelPrintWindow::~LabelPrintWindow() = default;
@@ -205,10 +213,21 @@ void LabelPrintWindow::load_label_print_window() {
   set_shop_title(*this, m_services.settings(), kPrintTitle);
   m_phone->set_text(m_services.settings().service_phone());
   m_qr_button->setVisible(!m_auto_qr->isChecked());
+}
+
+void LabelPrintWindow::renew_connections() {
   // The connections are opened afresh for this window; the replaced ones
-  // close as soon as nothing uses them any more.
-  renew_all_connections(m_services.databases, m_services.session.run_dir);
-  fill_label_list();
+  // close as soon as nothing uses them any more. The connects run on a
+  // worker while the windows are served: on a dead link each waits out its
+  // time-out, and on this thread they stood the whole program still.
+  const std::filesystem::path run_dir = m_services.session.run_dir;
+  const std::atomic<bool> never{false};
+  RenewedConnections renewed;
+  {
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_apart([&] { renewed = open_renewed_connections(run_dir, never); });
+  }
+  put_renewed_connections(m_services.databases, std::move(renewed));
 }
 
 LabelSource LabelPrintWindow::source() const {
@@ -226,20 +245,27 @@ DbHandle LabelPrintWindow::source_db(LabelSource from) const {
 
 // --- the list ----------------------------------------------------------------------
 
-bool LabelPrintWindow::list_label_goods(
-    const std::function<LabelGoodsRows(const DbHandle&, LabelSource)>& read) {
+bool LabelPrintWindow::list_label_goods(const LabelRead& read) {
+  // The whole list (or a search over it) is read apart, on a connection of
+  // its own to the source's database.
   const LabelSource from = source();
-  const DbHandle db = source_db(from);
-  const LabelGoodsRows rows = read_waiting(m_services, [&] { return read(db, from); });
+  ReadConnections own(m_services.databases);
+  const auto own_db = [&own, from]() -> const DbHandle& {
+    return from == LabelSource::Local ? own.store() : own.shop();
+  };
+  const LabelGoodsRows rows =
+      read_apart(m_services, own, [&] { return read(own_db(), from, own.rows); });
   if (!rows) {
     // An empty list would read as "no goods": the rows listed stay, and so
     // does the code typed.
-    tell_look_up_failure(m_services.messages, "商品", db);
+    tell_look_up_failure(m_services.messages, "商品", own_db());
     return false;
   }
   m_list->clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows->size()));
   for (const LabelGoods& goods : *rows) {
-    auto* item = new QTreeWidgetItem(m_list);
+    auto* item = new QTreeWidgetItem();
     set_line_key(*item, goods.id);
     set_line_key(*item, goods.code, kLabelCodeSlot);
     item->setText(kGoodsIdColumn, qs(goods.id));
@@ -248,17 +274,24 @@ bool LabelPrintWindow::list_label_goods(
     item->setText(kMemberPriceColumn, qs(goods.member_price));
     item->setText(kSalePriceColumn, qs(goods.sale_price));
     item->setCheckState(kGoodsIdColumn, Qt::Unchecked);
+    items.append(item);
   }
+  m_list->addTopLevelItems(items);
   m_search->set_text(QString());
   return true;
 }
 
-bool LabelPrintWindow::fill_label_list() { return list_label_goods(all_label_goods); }
+bool LabelPrintWindow::fill_label_list() {
+  return list_label_goods(
+      [](const DbHandle& db, LabelSource from, std::atomic<std::size_t>& made) {
+        return all_label_goods(db, from, &made);
+      });
+}
 
 void LabelPrintWindow::search_label_goods() {
   // The code is matched whole: a quote, % or _ in it matches only itself.
   const std::string code = m_search->text_utf8();
-  list_label_goods([&](const DbHandle& db, LabelSource from) {
+  list_label_goods([&code](const DbHandle& db, LabelSource from, std::atomic<std::size_t>&) {
     return label_goods_by_code(db, from, code);
   });
 }
@@ -340,7 +373,9 @@ void LabelPrintWindow::print_ticked_labels(LabelTemplateWindow& label_template) 
   }
   LabelRunOutcome outcome;
   for (const std::string& id : ticked) {
-    const LabelGoodsRows found = label_goods_by_id(source_db(from), from, id);
+    const DbHandle db = source_db(from);
+    const LabelGoodsRows found =
+        read_waiting(m_services, [&] { return label_goods_by_id(db, from, id); });
     if (!found || found->empty()) {
       outcome.missed_ids.push_back(id);
       continue;

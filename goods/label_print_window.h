@@ -10,6 +10,8 @@
 #include <QDialog>
 #include <QImage>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -32,7 +34,8 @@ void register_label_windows(WindowRegistry& windows, Services& services);
 
 class LabelPrintWindow : public QDialog {
  public:
-  // Renews the database connections and lists the goods of the source.
+  // Once shown, renews the database connections and lists the goods of the
+  // source.
   explicit LabelPrintWindow(Services& services, QWidget* parent = nullptr);
   ~LabelPrintWindow() override;
 
@@ -66,16 +69,22 @@ class LabelPrintWindow : public QDialog {
   void create_controls();
   void connect_controls();
   void load_label_print_window();
+  // Opens the four connections afresh on a worker, the windows served
+  // meanwhile, and puts those that opened in their slots.
+  void renew_connections();
   // The connection of a source: store_db for the shop's own goods, shop_db
   // for the web shop's.
   DbHandle source_db(LabelSource from) const;
 
   void source_toggled(QCheckBox* ticked_box);
   void auto_qr_toggled();
-  // Lists the goods `read` reads from the ticked source, and empties the
+  // Lists the goods `read` reads from the ticked source on a connection of
+  // its own (counting the rows it makes, where it can), and empties the
   // search box; false (told, the list and the box as they were) when the
-  // read failed.
-  bool list_label_goods(const std::function<LabelGoodsRows(const DbHandle&, LabelSource)>& read);
+  // read failed. `read` runs on a thread of its own: it touches no control.
+  using LabelRead =
+      std::function<LabelGoodsRows(const DbHandle&, LabelSource, std::atomic<std::size_t>&)>;
+  bool list_label_goods(const LabelRead& read);
 
   // Runs the labels of every ticked row on the template; tells the cashier
   // "打印完毕！" only when every label went to the printer.

@@ -2,6 +2,7 @@
 
 #include "category_window.h"
 #include "database.h"
+#include "first_read.h"
 #include "goods_form.h"
 #include "goods_tables.h"
 #include "look_up_failure.h"
@@ -48,7 +49,7 @@ NewProductWindow::NewProductWindow(Services& services, QWidget* parent)
   create_controls();
   connect_controls();
   set_shop_title(*this, m_services.settings(), "商品增加");
-  reload_goods_category_box();
+  read_once_shown(*this, [this] { reload_goods_category_box(); });
 }
 
 void NewProductWindow::create_controls() {
@@ -184,7 +185,10 @@ void NewProductWindow::save_new_goods() {
   }
   // The texts go in as typed: prices and quantities are not checked here.
   const GoodsRow row = read_goods_form(goods_form());
-  if (!insert_goods(m_services.databases.store_db, row).ok) {
+  const DbHandle db = m_services.databases.store_db;
+  bool inserted = false;
+  wait.run_serving_windows([&] { inserted = insert_goods(db, row).ok; });
+  if (!inserted) {
     m_services.toast.show("添加失败！");
     m_boxes.barcode->setFocus();
     return;

@@ -1,5 +1,6 @@
 #include "product_export_window.h"
 
+#include "first_read.h"
 #include "goods_sheet.h"
 #include "goods_tables.h"
 #include "list_export.h"
@@ -16,6 +17,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,7 +36,7 @@ ProductExportWindow::ProductExportWindow(Services& services, QWidget* parent)
   setAttribute(Qt::WA_QuitOnClose, false);
   set_shop_title(*this, m_services.settings(), "批量导出商品资料到excel");
   create_controls();
-  fill_goods_export_list();
+  read_once_shown(*this, [this] { fill_goods_export_list(); });
 }
 
 void ProductExportWindow::create_controls() {
@@ -79,21 +81,33 @@ void ProductExportWindow::create_controls() {
 }
 
 void ProductExportWindow::fill_goods_export_list() {
-  const DbHandle db = m_services.databases.store_db;
-  const GoodsRows goods = read_waiting(m_services, [&] { return all_goods(db); });
-  if (!goods) {
+  // Every goods row, read and made into the list's texts apart, on a
+  // connection of its own: only the items are made here.
+  ReadConnections own(m_services.databases);
+  const std::optional<std::vector<QStringList>> lines =
+      read_apart(m_services, own, [&]() -> std::optional<std::vector<QStringList>> {
+        const GoodsRows goods = all_goods(own.store(), &own.rows);
+        if (!goods) return std::nullopt;
+        std::vector<QStringList> out;
+        out.reserve(goods->size());
+        for (const GoodsRow& row : *goods) {
+          QStringList texts;
+          for (const std::string& cell : goods_cells(row)) texts << qs(cell);
+          out.push_back(std::move(texts));
+        }
+        return out;
+      });
+  if (!lines) {
     // The list stays as it was and cannot be exported: a workbook of it
     // would pass for the goods stored.
-    tell_look_up_failure(m_services.messages, "商品", db);
+    tell_look_up_failure(m_services.messages, "商品", own.store());
     return;
   }
   m_list->clear();
-  for (const GoodsRow& row : *goods) {
-    auto* item = new QTreeWidgetItem(m_list);
-    const std::vector<std::string> cells = goods_cells(row);
-    for (int k = 0; k < kGoodsSheetColumns; ++k)
-      item->setText(k, qs(cells[static_cast<std::size_t>(k)]));
-  }
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(lines->size()));
+  for (const QStringList& texts : *lines) items.append(new QTreeWidgetItem(texts));
+  m_list->addTopLevelItems(items);
   m_export_button->setEnabled(true);
   m_export_picture_button->setEnabled(true);
 }

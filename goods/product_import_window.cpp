@@ -174,7 +174,8 @@ void ProductImportWindow::import_goods_rows() {
     CloseBlocker blocker(*this);
     PleaseWait wait(m_services.please_wait, m_services.databases);
     show_status(kImporting);
-    outcome = import_goods(m_services.databases.store_db, m_goods);
+    const DbHandle db = m_services.databases.store_db;
+    wait.run_serving_windows([&] { outcome = import_goods(db, m_goods); });
   }
   const Icon icon = outcome.ok && outcome.refused.empty() ? Icon::Information : Icon::Warning;
   m_services.messages.ask(import_report_text(outcome), kNoticeTitle, Buttons::Ok, icon);

@@ -1,6 +1,7 @@
 #include "product_manager_window.h"
 
 #include "database.h"
+#include "first_read.h"
 #include "goods_form.h"
 #include "look_up_failure.h"
 #include "message_box.h"
@@ -21,7 +22,9 @@
 #include <QRadioButton>
 #include <QTreeWidget>
 
+#include <string>
 #include <tuple>
+#include <vector>
 
 namespace kasvel {
 namespace {
@@ -57,8 +60,8 @@ ProductManagerWindow::ProductManagerWindow(Services& services, QWidget* parent)
   connect_controls();
   set_shop_title(*this, m_services.settings(), "管理商品");
   m_drag_start = -1;
-  fill_goods_list();
   m_search->setFocus();
+  read_once_shown(*this, [this] { fill_goods_list(); });
 }
 
 void ProductManagerWindow::create_controls() {
@@ -156,20 +159,26 @@ void ProductManagerWindow::set_list_row(QTreeWidgetItem* item, const GoodsRow& r
   item->setText(kStatusColumn, qs(row.status));
 }
 
-bool ProductManagerWindow::list_goods(const std::function<GoodsRows(const DbHandle&)>& read) {
-  const DbHandle db = m_services.databases.store_db;
-  const GoodsRows rows = read_waiting(m_services, [&] { return read(db); });
+bool ProductManagerWindow::list_goods(const GoodsRead& read) {
+  // The whole table (a shop may have a hundred thousand goods) or a search
+  // over it: read apart, on a connection of its own.
+  ReadConnections own(m_services.databases);
+  const GoodsRows rows = read_apart(m_services, own, [&] { return read(own.store(), own.rows); });
   if (!rows) {
     // An empty list would read as "no goods": the rows listed stay.
-    tell_look_up_failure(m_services.messages, "商品", db);
+    tell_look_up_failure(m_services.messages, "商品", own.store());
     return false;
   }
   m_list->clear();
+  QList<QTreeWidgetItem*> items;
+  items.reserve(static_cast<qsizetype>(rows->size()));
   for (const GoodsRow& row : *rows) {
-    auto* item = new QTreeWidgetItem(m_list);
+    auto* item = new QTreeWidgetItem();
     set_list_row(item, row);
     item->setCheckState(kIdColumn, Qt::Unchecked);
+    items.append(item);
   }
+  m_list->addTopLevelItems(items);
   return true;
 }
 
@@ -178,7 +187,8 @@ bool ProductManagerWindow::fill_goods_list() {
   QPushButton* const buttons[] = {m_search_picture, m_save,     m_delete,
                                   m_increase,       m_decrease, m_form.peek};
   for (QPushButton* b : buttons) b->hide();
-  const bool listed = list_goods(all_goods);
+  const bool listed = list_goods(
+      [](const DbHandle& db, std::atomic<std::size_t>& made) { return all_goods(db, &made); });
   for (QPushButton* b : buttons) b->show();
   return listed;
 }
@@ -190,10 +200,14 @@ void ProductManagerWindow::search_goods() {
     // An empty search lists all goods, whichever kind is chosen.
     listed = fill_goods_list();
   } else if (m_search_kind->currentData().toInt() == static_cast<int>(SearchKind::Name)) {
-    listed = list_goods([&](const DbHandle& db) { return goods_name_contains(db, text); });
+    listed = list_goods([&text](const DbHandle& db, std::atomic<std::size_t>&) {
+      return goods_name_contains(db, text);
+    });
   } else {
     // A barcode is matched whole: % and _ in it match only themselves.
-    listed = list_goods([&](const DbHandle& db) { return goods_by_barcode(db, text); });
+    listed = list_goods([&text](const DbHandle& db, std::atomic<std::size_t>&) {
+      return goods_by_barcode(db, text);
+    });
   }
   // A search that could not be run keeps its words for another try.
   if (listed) empty_search_box();
@@ -327,8 +341,9 @@ void ProductManagerWindow::delete_selected_goods() {
   const std::string id = m_loaded.id;
   bool deleted = false;
   {
+    const DbHandle db = m_services.databases.store_db;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    deleted = delete_goods(m_services.databases.store_db, id);
+    wait.run_serving_windows([&] { deleted = delete_goods(db, id); });
   }
   if (deleted) {
     for (int i = m_list->topLevelItemCount() - 1; i >= 0; --i)
@@ -347,19 +362,25 @@ void ProductManagerWindow::delete_ticked_goods() {
   if (!busy) return;
   if (!ask_yes(m_services.messages, "确定将选择的产品删除吗？")) return;
   if (!ask_yes(m_services.messages, "再次确认下，误操作自行承担后果！不删除请取消！", Icon::Warning)) return;
+  std::vector<std::string> ticked;
+  for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = m_list->topLevelItem(i);
+    if (item->checkState(kIdColumn) == Qt::Checked) ticked.push_back(line_key(*item));
+  }
   int failed = 0;
   bool shown_deleted = false;
   {
+    const DbHandle db = m_services.databases.store_db;
+    const std::string shown = m_loaded.id;
     PleaseWait wait(m_services.please_wait, m_services.databases);
-    for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
-      QTreeWidgetItem* item = m_list->topLevelItem(i);
-      if (item->checkState(kIdColumn) != Qt::Checked) continue;
-      // A row another till deleted meanwhile counts as not deleted: the
-      // user is told, the loop goes on.
-      const std::string id = line_key(*item);
-      if (!delete_goods(m_services.databases.store_db, id)) ++failed;
-      else if (id == m_loaded.id) shown_deleted = true;
-    }
+    wait.run_serving_windows([&] {
+      for (const std::string& id : ticked) {
+        // A row another till deleted meanwhile counts as not deleted: the
+        // user is told, the loop goes on.
+        if (!delete_goods(db, id)) ++failed;
+        else if (id == shown) shown_deleted = true;
+      }
+    });
   }
   if (shown_deleted) empty_panel();
   if (failed == 0)

@@ -13,6 +13,8 @@
 
 #include <QDialog>
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -54,9 +56,12 @@ class ProductManagerWindow : public QDialog {
   void create_panel();
   void connect_controls();
 
-  // Lists the goods `read` reads on the store connection; false (told, the
-  // list as it was) when the read failed.
-  bool list_goods(const std::function<GoodsRows(const DbHandle&)>& read);
+  // Lists the goods `read` reads on a store connection of its own (counting
+  // the rows it makes, where it can, in its second argument); false (told,
+  // the list as it was) when the read failed. `read` runs on a thread of its
+  // own: it touches no control.
+  using GoodsRead = std::function<GoodsRows(const DbHandle&, std::atomic<std::size_t>&)>;
+  bool list_goods(const GoodsRead& read);
   void set_list_row(QTreeWidgetItem* item, const GoodsRow& row);
   // Takes the id by value: it is often the loaded row's own, which the
   // look-up replaces.

@@ -156,8 +156,9 @@ void move_stock(Services& services, const StockMoveForm& form, StockDirection di
     request.time = services.clock.now();
     StockMoveResult result;
     {
+      const DbHandle db = services.databases.store_db;
       PleaseWait wait(services.please_wait, services.databases);
-      result = apply_stock_move(services.databases.store_db, request);
+      wait.run_serving_windows([&] { result = apply_stock_move(db, request); });
     }
     if (result.status == StockMoveResult::Status::Missing) {
       services.toast.show("商品已不存在，库存没有改动！");

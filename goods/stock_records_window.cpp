@@ -67,15 +67,17 @@ StockRecordsWindow::StockRecordsWindow(Services& services, QWidget* parent)
 void StockRecordsWindow::query_stock_records() {
   const std::string barcode = m_barcode->text_utf8();
   const std::string number = m_number->text_utf8();
-  const DbHandle db = m_services.databases.store_db;
-  const StockRecords records = read_waiting(m_services, [&] {
-    return barcode.empty() ? stock_records_by_number(db, number)
-                           : stock_records_by_barcode(db, barcode);
+  // A search over the whole table of stock moves: read apart, on a
+  // connection of its own.
+  ReadConnections own(m_services.databases);
+  const StockRecords records = read_apart(m_services, own, [&] {
+    return barcode.empty() ? stock_records_by_number(own.store(), number)
+                           : stock_records_by_barcode(own.store(), barcode);
   });
   if (!records) {
     // An empty list would read as "no records": the records listed stay,
     // and so does what was typed.
-    tell_look_up_failure(m_services.messages, "库存记录", db);
+    tell_look_up_failure(m_services.messages, "库存记录", own.store());
     return;
   }
   m_list->clear();

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "goods_form.h"
 #include "goods_tables.h"
+#include "please_wait.h"
 #include "shop_settings.h"
 #include "text_box.h"
 #include "window_parts.h"
@@ -38,9 +39,16 @@ void SupplierWindow::add_supplier() {
   {
     PleaseWait wait(m_services.please_wait, m_services.databases);
     const std::string name = m_name->text_utf8();
+    const DbHandle db = m_services.databases.store_db;
+    // The insert waits on the network with the windows served.
+    const auto inserted = [&] {
+      bool ok = false;
+      wait.run_serving_windows([&] { ok = insert_supplier(db, name).ok; });
+      return ok;
+    };
     if (name.empty()) {
       m_services.toast.show("数据不得为空！");
-    } else if (!insert_supplier(m_services.databases.store_db, name).ok) {
+    } else if (!inserted()) {
       m_services.toast.show("添加失败！");
     } else {
       m_services.toast.show("恭喜！添加成功！");

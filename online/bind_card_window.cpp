@@ -1,5 +1,6 @@
 #include "bind_card_window.h"
 
+#include "please_wait.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
@@ -34,7 +35,14 @@ void BindCardWindow::bind_member_card() {
     return;
   }
   const WebUser& user = m_login.logged_in_user();
-  if (!bind_web_user_card(m_services.databases.shop_db, user.id, card)) {
+  bool bound = false;
+  {
+    // The write waits on the network with the windows served.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { bound = bind_web_user_card(db, user.id, card); });
+  }
+  if (!bound) {
     m_services.toast.show("绑定失败，请重试！", 300);
     return;
   }

@@ -1,5 +1,6 @@
 #include "consignee_window.h"
 
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "services.h"
 #include "web_user_window_setup.h"
@@ -92,8 +93,9 @@ ConsigneeWindow::ConsigneeWindow(Services& services, WebUserStep& step, const ch
   connect(m_district, &QComboBox::currentIndexChanged, this,
           &ConsigneeWindow::choose_consignee_district);
   connect(submit, &QPushButton::clicked, this, [this] { submit_consignee_data(); });
-  fill_consignee_window();
   m_consignee->setFocus();
+  // After the shop's connection is opened afresh (begin_web_user_window).
+  read_once_shown(*this, [this] { fill_consignee_window(); });
 }
 
 void ConsigneeWindow::fill_consignee_window() {
@@ -150,8 +152,8 @@ void ConsigneeWindow::lay_out_region_lists() {
   // Each list as wide as its longest name shows whole, the row closed up
   // from the left; the window widens when the row needs it. The names are
   // measured in the font the window's style gives the lists, which they
-  // have only once polished: the first filling runs before the window is
-  // shown.
+  // have only once polished (a list filled before the window is shown is
+  // not yet).
   ensurePolished();
   QComboBox* const lists[] = {m_province, m_city, m_district};
   QLabel* const ids[] = {m_province_id, m_city_id, m_district_id};
@@ -221,7 +223,13 @@ void ConsigneeWindow::submit_consignee_data() {
   row.phone = m_tel->text_utf8();
   row.id_number = m_shenfen->text_utf8();
   WebUserOrder& order = m_step.web_user_order();
-  const ShopWrite result = add_consignee_row(m_services.databases.shop_db, row);
+  ShopWrite result = ShopWrite::Failed;
+  {
+    // The write waits on the network with the windows served.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { result = add_consignee_row(db, row); });
+  }
   if (result != ShopWrite::Stored) {
     if (result == ShopWrite::Unknown)
       m_services.toast.show("提交结果未知：与网店数据库的连接已断开，请稍后重新登录查看", 700);

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "crossborder_panel.h"
+#include "first_read.h"
 #include "look_up_failure.h"
 #include "online_window_names.h"
 #include "payment_pages.h"
@@ -9,6 +10,7 @@
 #include "reentry_guard.h"
 #include "run_directory.h"
 #include "services.h"
+#include "shop_connection.h"
 #include "shop_orders.h"
 #include "text_box.h"
 #include "ticket_layout.h"
@@ -56,12 +58,6 @@ const PaymentWay& payment_way(CrossBorderPayment kind) {
     case CrossBorderPayment::WechatPage: return kWechatPage;
   }
   return kCard;
-}
-
-// The web shop's connection opened afresh; a failed connect leaves none.
-void renew_shop_connection(Services& services, const ShopSettings& settings) {
-  services.databases.shop_db.renew(
-      connect_database(services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
 }
 
 // A row's text for the cashier: the value, or the missing mark.
@@ -135,12 +131,13 @@ CrossBorderOrderWindow::CrossBorderOrderWindow(Services& services, CrossBorderPa
                                   static_cast<int>(online_names::kCrossBorderOrderWindow.size())));
   setFixedSize(448, 462);
   create_controls();
-  const ShopSettings settings = m_services.settings();
-  renew_shop_connection(m_services, settings);
-  set_shop_title(*this, settings, "提交信息");
+  set_shop_title(*this, m_services.settings(), "提交信息");
   const std::string banner = "跨境应付金额：" + m_panel.cart().total_text();
   m_banner->setText(qs(banner));
   m_services.speech.speak_text(banner + "  请登录后提交订单！");
+  // The web shop's connection is opened afresh for the order once the
+  // window is on screen: the connect may wait on the network.
+  read_once_shown(*this, [this] { renew_shop_connection(m_services); });
 }
 
 void CrossBorderOrderWindow::create_controls() {
@@ -387,7 +384,7 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   ReentryGuard guard(m_submitting);
   if (!guard || m_sale_finished) return;
   const ShopSettings settings = m_services.settings();
-  renew_shop_connection(m_services, settings);
+  renew_shop_connection(m_services);
   const OfferedPayment* chosen = chosen_payment();
   if (!chosen || chosen->name.empty()) {
     m_services.toast.show("请选择付款方式！", 300);
@@ -438,7 +435,13 @@ void CrossBorderOrderWindow::submit_crossborder_order() {
   for (const CrossBorderLine& line : cart.lines())
     lines.push_back({line.id, line.name, line.sku, line.quantity, line.price});
 
-  const OrderSubmission stored = store_shop_order(m_services.databases.shop_db, order, lines);
+  OrderSubmission stored;
+  {
+    // The order waits on the network as a sale does, the windows served.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { stored = store_shop_order(db, order, lines); });
+  }
   if (stored.result != StoreResult::Stored) {
     // Nothing to pay for: no payment step opens.
     m_services.messages.tell("跨境订单提交失败：" + stored.error, kNoticeTitle, Icon::Warning);
@@ -493,7 +496,7 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
   m_payment_started = true;
   const PaymentWay& way = payment_way(kind);
   const ShopSettings settings = m_services.settings();
-  renew_shop_connection(m_services, settings);
+  renew_shop_connection(m_services);
 
   const CrossBorderCart& cart = m_panel.cart();
   const std::string now = now_text(m_services.clock.now());
@@ -507,8 +510,13 @@ void CrossBorderOrderWindow::record_crossborder_payment(CrossBorderPayment kind,
   payment.store_database = settings.store_database();
   payment.sale = {cart.order_number(), cart.total_text(), now, m_services.session.cashier,
                   way.kind_text};
-  const PaymentRecording recorded =
-      record_shop_order_payment(m_services.databases.shop_db, payment);
+  PaymentRecording recorded;
+  {
+    // Booked as a sale is, the windows served while it waits.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { recorded = record_shop_order_payment(db, payment); });
+  }
 
   const bool page = kind == CrossBorderPayment::AlipayPage || kind == CrossBorderPayment::WechatPage;
   if (recorded.result == StoreResult::Stored || recorded.result == StoreResult::AlreadyStored) {

@@ -5,6 +5,7 @@
 #include "look_up_failure.h"
 #include "other_fee_window.h"
 #include "qt_text.h"
+#include "shop_connection.h"
 #include "text_box.h"
 #include "texts.h"
 #include "toast_window.h"
@@ -27,6 +28,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace kasvel {
 
@@ -232,12 +234,6 @@ void CrossBorderPanel::set_panel_on(bool on) {
     hide();
     return;
   }
-  // The shop's connection is opened afresh for the panel; a failed connect
-  // keeps the one there, and a list that cannot be read is told and stays
-  // empty.
-  const ShopSettings settings = m_services.settings();
-  m_services.databases.shop_db.renew(
-      connect_database(m_services.session.run_dir, settings.remote_mode(), DbTarget::Shop));
   show();
   m_goods.clear();
   m_picture_addresses.clear();
@@ -245,12 +241,32 @@ void CrossBorderPanel::set_panel_on(bool on) {
   m_categories->clear();
   m_scan->setFocus();
   m_cart.start_order(new_crossborder_order_number(m_services.clock));
-  // A failed read is told once: the categories are not asked of a database
-  // that just failed, and no tile is left with goods of the list before.
-  if (load_crossborder_goods_on_sale())
-    load_crossborder_categories();
-  else
+  // The shop's connection is opened afresh for the panel, then the goods on
+  // sale and the categories are read, all apart while the till is served:
+  // on a dead link the connect and the reads each wait out their time, and
+  // the till stood still for as long. A failed connect keeps the connection
+  // there, and a list that cannot be read is told and stays empty.
+  PleaseWait wait(m_services.please_wait, m_services.databases);
+  renew_shop_connection(m_services, wait);
+  ReadConnections own(m_services.databases);
+  ShopGoodsRows goods;
+  std::optional<std::vector<ShopCategory>> categories;
+  wait.run_apart(
+      [&] {
+        // A failed read is told once: the categories are not asked of a
+        // database that just failed.
+        goods = shop_goods_on_sale(own.shop(), &own.rows);
+        if (goods) categories = shop_categories(own.shop());
+      },
+      [&own] { return rows_read_text(own.rows); });
+  if (!goods) {
+    // No tile is left with goods of the list before.
+    tell_look_up_failure(m_services.messages, "跨境商品", own.shop());
     show_goods_list({});
+    return;
+  }
+  show_goods_list(std::move(*goods));
+  show_crossborder_categories(categories, own.shop());
 }
 
 void CrossBorderPanel::place_controls(int till_width) {
@@ -306,22 +322,23 @@ ShopGoodsRows CrossBorderPanel::read_shop_goods(
 }
 
 bool CrossBorderPanel::list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read) {
-  // A list that could not be read is told, not shown as "no goods": the
-  // goods and the page shown stay.
-  const ShopGoodsRows rows = read_shop_goods(read);
-  if (rows) show_goods_list(*rows);
-  return rows.has_value();
+  // A search over the whole goods table: read apart, on a connection of its
+  // own. A list that could not be read is told, not shown as "no goods":
+  // the goods and the page shown stay.
+  ReadConnections own(m_services.databases);
+  const ShopGoodsRows rows = read_apart(m_services, own, [&] { return read(own.shop()); });
+  if (!rows) {
+    tell_look_up_failure(m_services.messages, "跨境商品", own.shop());
+    return false;
+  }
+  show_goods_list(*rows);
+  return true;
 }
 
-bool CrossBorderPanel::load_crossborder_goods_on_sale() {
-  return list_shop_goods(shop_goods_on_sale);
-}
-
-void CrossBorderPanel::load_crossborder_categories() {
-  const DbHandle db = m_services.databases.shop_db;
-  const auto categories = read_waiting(m_services, [&] { return shop_categories(db); });
+void CrossBorderPanel::show_crossborder_categories(
+    const std::optional<std::vector<ShopCategory>>& categories, const DbHandle& read_on) {
   if (!categories) {
-    tell_look_up_failure(m_services.messages, "跨境商品分类", db);
+    tell_look_up_failure(m_services.messages, "跨境商品分类", read_on);
     return;
   }
   m_categories->clear();
@@ -335,13 +352,13 @@ void CrossBorderPanel::load_crossborder_categories() {
 
 void CrossBorderPanel::load_crossborder_category_goods(int index) {
   const std::string category = m_categories->itemData(index).toString().toStdString();
-  list_shop_goods([&](const DbHandle& db) { return shop_goods_of_category(db, category); });
+  list_shop_goods([category](const DbHandle& db) { return shop_goods_of_category(db, category); });
 }
 
 void CrossBorderPanel::search_crossborder_goods() {
   const std::string text = m_search->text_utf8();
   // The words typed stay for another try when the search could not be run.
-  if (!list_shop_goods([&](const DbHandle& db) { return shop_goods_named_like(db, text); }))
+  if (!list_shop_goods([text](const DbHandle& db) { return shop_goods_named_like(db, text); }))
     return;
   m_search->set_text("");
   m_scan->setFocus();

@@ -5,11 +5,12 @@
 // scan box, other-fee button and settle area. The till hosts it as a
 // TillPanel and knows nothing else of it.
 //
-// The goods list is loaded on the window thread; the pictures of a page are
-// fetched on a worker of the panel's own, which gets a copy of the page's
-// addresses and hands each picture back by a queued call. A page turned
-// meanwhile makes the pictures of the old one be dropped (and the worker
-// stop fetching them), so pages take effect one after the other.
+// The goods list is read apart, on a connection and a thread of its own,
+// while the till is served; the pictures of a page are fetched on a worker
+// of the panel's own, which gets a copy of the page's addresses and hands
+// each picture back by a queued call. A page turned meanwhile makes the
+// pictures of the old one be dropped (and the worker stop fetching them),
+// so pages take effect one after the other.
 //
 // The order and payment windows reach the cart through cart() and the two
 // order-number steps; the settle area opens the order window with this
@@ -27,6 +28,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -83,13 +85,17 @@ class CrossBorderPanel : public TillPanel {
 
   // ----- the goods and the pages -----
   // The web shop's goods as `read` reads them on the shop connection,
-  // waited for serving the windows; a read that failed is told.
+  // waited for serving the windows (a goods by its id); a read that failed
+  // is told.
   ShopGoodsRows read_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
-  // The goods `read` reads as the new list; false (the list and the page
-  // as they were) when it failed.
+  // The goods `read` reads, on a shop connection of its own on a thread of
+  // its own (it touches no control), as the new list; false (told, the list
+  // and the page as they were) when it failed.
   bool list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
-  bool load_crossborder_goods_on_sale();
-  void load_crossborder_categories();
+  // Fills the category list from a read that answered; one that failed (on
+  // the connection `read_on`) is told and leaves the list as it is.
+  void show_crossborder_categories(const std::optional<std::vector<ShopCategory>>& categories,
+                                   const DbHandle& read_on);
   void load_crossborder_category_goods(int index);
   void search_crossborder_goods();
   // A new goods list, from page 1.

@@ -1,5 +1,6 @@
 #include "web_register_window.h"
 
+#include "please_wait.h"
 #include "services.h"
 #include "web_user_window_setup.h"
 #include "text_box.h"
@@ -81,7 +82,13 @@ void WebRegisterWindow::register_web_user() {
     return;
   }
   user.password_digest = *digest;
-  const WebUserAdded added = add_web_user(m_services.databases.shop_db, user);
+  WebUserAdded added;
+  {
+    // The write waits on the network with the windows served.
+    const DbHandle db = m_services.databases.shop_db;
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    wait.run_serving_windows([&] { added = add_web_user(db, user); });
+  }
   if (added.result != ShopWrite::Stored) {
     m_services.toast.show(added.result == ShopWrite::Unknown
                               ? "注册结果未知：与网店数据库的连接已断开，请稍后登录该帐号查看"

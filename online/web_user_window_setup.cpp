@@ -1,6 +1,8 @@
 #include "web_user_window_setup.h"
 
+#include "first_read.h"
 #include "services.h"
+#include "shop_connection.h"
 
 #include <QDialog>
 
@@ -11,8 +13,9 @@ void begin_web_user_window(QDialog& window, Services& services, const char* obje
   window.setObjectName(QString::fromUtf8(object_name));
   window.setFixedSize(size);
   window.setStyleSheet("QLabel, QLineEdit, QComboBox, QPushButton { font-size: 15px; }");
-  services.databases.shop_db.renew(connect_database(
-      services.session.run_dir, services.settings().remote_mode(), DbTarget::Shop));
+  // Not in the constructor: the connect may wait on the network, and the
+  // window is on screen first.
+  read_once_shown(window, [&services] { renew_shop_connection(services); });
 }
 
 }  // namespace kasvel

@@ -1,9 +1,10 @@
 #pragma once
 // What every web-user window (login, card binding, registration, consignee
-// data) does first: its name, its fixed size, the common look, and the web
-// shop's connection opened afresh, so a connection lost meanwhile does not
-// stay lost. A failed connect leaves the slot without a connection, and the
-// window's statements then report their failure.
+// data) does first: its name, its fixed size, the common look, and, once it
+// is shown, the web shop's connection opened afresh (its first read, before
+// any the window sets), so a connection lost meanwhile does not stay lost.
+// A failed connect keeps the connection there, and the window's statements
+// then report their failure.
 
 #include <QSize>
 

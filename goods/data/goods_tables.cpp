@@ -16,7 +16,8 @@ constexpr const char* kSelectSuppliers = "select * from spghs order by ghsid4";
 // million codes all being taken means the table is full of them.
 constexpr int kMaxCodeDraws = 1000;
 
-GoodsRows goods_where(const DbHandle& db, const std::string& condition) {
+GoodsRows goods_where(const DbHandle& db, const std::string& condition,
+                      std::atomic<std::size_t>* made = nullptr) {
   std::string sql = kSelectGoods;
   if (!condition.empty()) sql += " where " + condition;
   sql += kGoodsOrder;
@@ -27,6 +28,7 @@ GoodsRows goods_where(const DbHandle& db, const std::string& condition) {
   for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     GoodsRow row;
     if (read_goods_row(rows, row)) out.push_back(std::move(row));
+    if (made) *made = i + 1;
   }
   return out;
 }
@@ -258,7 +260,9 @@ StockChangeResult change_goods_stock(const DbHandle& db, const std::vector<Stock
   return result;
 }
 
-GoodsRows all_goods(const DbHandle& db) { return goods_where(db, ""); }
+GoodsRows all_goods(const DbHandle& db, std::atomic<std::size_t>* made) {
+  return goods_where(db, "", made);
+}
 
 GoodsRows goods_by_barcode(const DbHandle& db, std::string_view barcode) {
   return goods_where(db, "tm2 like " + sql_like_equal(barcode));

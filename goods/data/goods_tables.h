@@ -9,6 +9,8 @@
 
 #include "database.h"
 
+#include <atomic>
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <optional>
@@ -182,7 +184,9 @@ StockChangeResult goods_stock_after_lock(const DbRows& rows,
 // names are matched whole (pattern characters match only themselves), under
 // the table's collation, which ignores letter case.
 using GoodsRows = std::optional<std::vector<GoodsRow>>;
-GoodsRows all_goods(const DbHandle& db);
+// `made`, when given, counts the rows made so far as they are made: a read
+// of a whole table that runs apart shows on its notice how far it has got.
+GoodsRows all_goods(const DbHandle& db, std::atomic<std::size_t>* made = nullptr);
 GoodsRows goods_by_barcode(const DbHandle& db, std::string_view barcode);
 GoodsRows goods_by_pinyin(const DbHandle& db, std::string_view code);
 GoodsRows goods_by_name(const DbHandle& db, std::string_view name);

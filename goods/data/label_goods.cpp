@@ -21,7 +21,8 @@ LabelGoodsRows from_local(const GoodsRows& rows) {
 
 // A web-shop row is listed only when all four columns can be read: a table
 // without one of them is not the goods table the labels know.
-LabelGoodsRows shop_goods_where(const DbHandle& db, const std::string& condition) {
+LabelGoodsRows shop_goods_where(const DbHandle& db, const std::string& condition,
+                                std::atomic<std::size_t>* made = nullptr) {
   DbRows rows = db_query(db, std::string(kSelectShopGoods) + " where " + condition +
                                  kShopGoodsOrder);
   if (!rows) return std::nullopt;
@@ -35,15 +36,17 @@ LabelGoodsRows shop_goods_where(const DbHandle& db, const std::string& condition
       goods.member_price = goods.sale_price;
       out.push_back(std::move(goods));
     }
+    if (made) *made = i + 1;
   }
   return out;
 }
 
 }  // namespace
 
-LabelGoodsRows all_label_goods(const DbHandle& db, LabelSource source) {
-  if (source == LabelSource::Local) return from_local(all_goods(db));
-  return shop_goods_where(db, kOnSale);
+LabelGoodsRows all_label_goods(const DbHandle& db, LabelSource source,
+                               std::atomic<std::size_t>* made) {
+  if (source == LabelSource::Local) return from_local(all_goods(db, made));
+  return shop_goods_where(db, kOnSale, made);
 }
 
 LabelGoodsRows label_goods_by_code(const DbHandle& db, LabelSource source,

@@ -8,6 +8,8 @@
 
 #include "database.h"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,7 +34,9 @@ struct LabelGoods {
 using LabelGoodsRows = std::optional<std::vector<LabelGoods>>;
 
 // Local: every goods row. Web shop: the goods on sale (is_on_sale '1').
-LabelGoodsRows all_label_goods(const DbHandle& db, LabelSource source);
+// `made`, when given, counts the rows read so far.
+LabelGoodsRows all_label_goods(const DbHandle& db, LabelSource source,
+                               std::atomic<std::size_t>* made = nullptr);
 // The goods whose code is exactly `code` (pattern characters match only
 // themselves); in the web shop also goods not on sale. An empty code finds
 // the goods without a code.

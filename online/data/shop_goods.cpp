@@ -9,22 +9,25 @@ constexpr const char* kSelectGoods = "select * from ecs_goods where ";
 constexpr const char* kGoodsOrder = " order by goods_id";
 constexpr const char* kSelectCategories = "select * from ecs_category order by cat_id";
 
-ShopGoodsRows goods_where(const DbHandle& db, const std::string& condition) {
+ShopGoodsRows goods_where(const DbHandle& db, const std::string& condition,
+                          std::atomic<std::size_t>* made = nullptr) {
   DbRows rows = db_query(db, kSelectGoods + condition + kGoodsOrder);
   if (!rows) return std::nullopt;
   std::vector<ShopGoods> out;
   out.reserve(db_row_count(rows));
-  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows))
+  for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
     out.push_back({db_field(rows, "goods_id"), db_field(rows, "goods_name"),
                    db_field(rows, "shop_price"), db_field(rows, "goods_sn"),
                    db_field(rows, "goods_img")});
+    if (made) *made = i + 1;
+  }
   return out;
 }
 
 }  // namespace
 
-ShopGoodsRows shop_goods_on_sale(const DbHandle& db) {
-  return goods_where(db, "is_on_sale like '1'");
+ShopGoodsRows shop_goods_on_sale(const DbHandle& db, std::atomic<std::size_t>* made) {
+  return goods_where(db, "is_on_sale like '1'", made);
 }
 
 ShopGoodsRows shop_goods_of_category(const DbHandle& db, std::string_view category_id) {

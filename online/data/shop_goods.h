@@ -5,6 +5,8 @@
 
 #include "database.h"
 
+#include <atomic>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -33,8 +35,10 @@ struct ShopCategory {
 // otherwise the rows in the order of their ids.
 using ShopGoodsRows = std::optional<std::vector<ShopGoods>>;
 
-// The goods on sale (is_on_sale '1').
-ShopGoodsRows shop_goods_on_sale(const DbHandle& db);
+// The goods on sale (is_on_sale '1'). `made`, when given, counts the rows
+// made so far as they are made: the whole list is read apart, and its
+// notice shows how far it has got.
+ShopGoodsRows shop_goods_on_sale(const DbHandle& db, std::atomic<std::size_t>* made = nullptr);
 // The goods of one category, on sale or not; a text that is no id finds
 // none, and is not asked about.
 ShopGoodsRows shop_goods_of_category(const DbHandle& db, std::string_view category_id);

@@ -3,6 +3,7 @@
 // exactly the stored text, the points example, and the till told afterwards.
 
 #include "fake_till.h"
+#include "first_read.h"
 #include "gbk.h"
 #include "info_windows.h"
 #include "ini_file.h"
@@ -92,6 +93,7 @@ class SettingsWindowTest : public ::testing::Test {
     auto w = std::make_unique<SettingsWindow>(
         tsv.services, [this](const DbHandle&) { return categories; }, till);
     w->show();
+    run_first_reads(*w);
     return w;
   }
 

@@ -1,6 +1,7 @@
 #include "barcode_export_window.h"
 #include "code128.h"
 #include "database.h"
+#include "first_read.h"
 #include "goods_fixture.h"
 #include "sql_quote.h"
 #include "test_database.h"
@@ -75,6 +76,7 @@ class BarcodeExportTest : public ::testing::Test {
   BarcodeExportWindow& open() {
     window = std::make_unique<BarcodeExportWindow>(services);
     window->show();
+    run_first_reads(*window);
     return *window;
   }
   template <typename T>

@@ -1,4 +1,5 @@
 #include "category_window.h"
+#include "first_read.h"
 #include "goods_fixture.h"
 #include "shop_settings.h"
 #include "supplier_window.h"
@@ -21,6 +22,8 @@ class CategoryWindowTest : public GoodsTest {
     ShopSettings(tdb.run_dir()).set_shop_name("好邻居超市");
     tdb.exec("insert into spflxz (spflmc3) values ('饮料'), ('零食'), ('日用品')");
     window = std::make_unique<CategoryWindow>(services);
+    window->show();
+    run_first_reads(*window);
     list = control<QTreeWidget>(*window, "超级列表框1");
   }
   void TearDown() override {

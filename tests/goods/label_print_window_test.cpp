@@ -1,5 +1,6 @@
 #include "label_print_window.h"
 
+#include "first_read.h"
 #include "goods_fixture.h"
 #include "goods_window_names.h"
 #include "label_layout.h"
@@ -109,6 +110,7 @@ class LabelPrintTest : public ::testing::Test {
     window = std::make_unique<LabelPrintWindow>(services);
     window->set_pause_ms(0);
     window->show();
+    run_first_reads(*window);
     return *window;
   }
   template <typename T = QWidget>

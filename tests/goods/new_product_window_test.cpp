@@ -1,4 +1,5 @@
 #include "category_window.h"
+#include "first_read.h"
 #include "goods_fixture.h"
 #include "new_product_window.h"
 #include "pinyin.h"
@@ -28,6 +29,7 @@ class NewProductTest : public GoodsTest {
     tdb.exec("insert into spghs (ghsmc4) values ('可乐公司')");
     window = std::make_unique<NewProductWindow>(services);
     window->show();
+    run_first_reads(*window);
   }
   void TearDown() override {
     window.reset();

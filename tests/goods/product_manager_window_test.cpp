@@ -1,3 +1,4 @@
+#include "first_read.h"
 #include "goods_fixture.h"
 #include "product_manager_window.h"
 #include "shop_settings.h"
@@ -37,6 +38,7 @@ class ProductManagerTest : public GoodsTest {
   void open() {
     window = std::make_unique<ProductManagerWindow>(services);
     window->show();
+    run_first_reads(*window);
     list = control<QTreeWidget>(*window, "超级列表框1");
   }
 
@@ -573,6 +575,37 @@ TEST_F(ProductManagerTest, SearchesMatchWholeBarcodesOrPartsOfNames) {
   edit("编辑框1")->set_text(QString("雪"));
   click("按钮1");
   EXPECT_EQ(column(2), QStringList({"雪碧"}));
+}
+
+// The whole goods list, and a search over it, are read apart on a connection
+// of their own: the window thread's store connection sends nothing for them
+// (it stays free for a sale or a look-up meanwhile), and the rows listed are
+// the table's.
+TEST_F(ProductManagerTest, TheListAndItsSearchesAreReadOnAConnectionOfTheirOwn) {
+  const QString a = QString::fromStdString(add_goods("6901", "可乐"));
+  const QString b = QString::fromStdString(add_goods("6902", "雪碧", "3", "禁用"));
+  const QString c = QString::fromStdString(add_goods("7001", "可口可乐"));
+  const DbHandle store = store_db.get();
+  const std::uint64_t sent = store->statements_sent();
+  open();
+  EXPECT_EQ(column(0), QStringList({a, b, c}));
+  EXPECT_EQ(column(1), QStringList({"6901", "6902", "7001"}));
+  EXPECT_EQ(column(2), QStringList({"可乐", "雪碧", "可口可乐"}));
+  EXPECT_EQ(column(3), QStringList({"启用", "禁用", "启用"}));
+  struct Case {
+    int kind;  // the entry of "组合框1": barcode, name
+    const char* text;
+    QStringList ids;
+  };
+  const Case kCases[] = {{1, "可", {a, c}}, {0, "6902", {b}}, {0, "", {a, b, c}}};
+  for (const Case& k : kCases) {
+    SCOPED_TRACE(k.text);
+    combo("组合框1")->setCurrentIndex(k.kind);
+    edit("编辑框1")->set_text(QString::fromUtf8(k.text));
+    click("按钮1");
+    EXPECT_EQ(column(0), k.ids);
+  }
+  EXPECT_EQ(store->statements_sent(), sent);
 }
 
 // The search goes by the kind chosen, whatever the caption of its entry reads.

@@ -5,6 +5,7 @@
 
 #include "crossborder_order_window.h"
 #include "crossborder_panel.h"
+#include "first_read.h"
 #include "offline_qr_pay_window.h"
 #include "online_windows.h"
 #include "payment_browser.h"
@@ -84,6 +85,7 @@ class CrossBorderOrderTest : public ::testing::Test {
   std::unique_ptr<CrossBorderOrderWindow> open_order() {
     auto window = std::make_unique<CrossBorderOrderWindow>(tsv.services, *panel);
     window->show();
+    run_first_reads(*window);
     return window;
   }
   // The buyer 买家甲 logged in and loaded, the payment kind chosen.
@@ -205,6 +207,7 @@ TEST_F(CrossBorderOrderTest, APageWithoutItsAddressIsNamedBeforeTheOrderIsStored
     settings().set_wechat_page(c.wechat_page);
     CrossBorderOrderWindow window(run.services, *panel);
     window.show();
+    run_first_reads(window);
     window.set_web_user("C0007", "买家甲");
     window.load_web_user_for_order();
     window.findChild<QComboBox*>("组合框1")->setCurrentText(QString::fromUtf8(c.kind));

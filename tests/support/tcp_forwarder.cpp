@@ -32,8 +32,11 @@ struct TcpForwarder::Pair {
   }
 };
 
-TcpForwarder::TcpForwarder(const std::string& server_host, unsigned server_port, unsigned port)
-    : m_host(test_db_address()), m_server_host(server_host), m_server_port(server_port) {
+TcpForwarder::TcpForwarder(const std::string& server_host, unsigned server_port, unsigned port,
+                           const std::string& listen_host)
+    : m_host(listen_host.empty() ? test_db_address() : listen_host),
+      m_server_host(server_host),
+      m_server_port(server_port) {
   m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
   const int reuse = 1;
   ::setsockopt(m_listener, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);

@@ -22,8 +22,12 @@ namespace kasvel::test {
 
 class TcpForwarder {
  public:
-  // `port`: the port to listen on, 0 for a free one.
-  TcpForwarder(const std::string& server_host, unsigned server_port, unsigned port = 0);
+  // `port`: the port to listen on, 0 for a free one. `listen_host`: the
+  // address to listen on, the test address when empty (another loopback
+  // address takes a port the test server holds on its own, 3306: a server
+  // named in the run directory's files by its address alone).
+  TcpForwarder(const std::string& server_host, unsigned server_port, unsigned port = 0,
+               const std::string& listen_host = {});
   ~TcpForwarder();
   TcpForwarder(const TcpForwarder&) = delete;
   TcpForwarder& operator=(const TcpForwarder&) = delete;
