@@ -56,6 +56,28 @@ inline bool add_goods_and_member(const DbHandle& db, int goods) {
          db_execute(db, "insert into hyfl set flmc5='金卡',hyzk5='1'");
 }
 
+// `goods` goods with a category and a supplier each, and `lines` sales lines
+// of 2016-08 spread over the month one every `seconds_apart` seconds, three
+// to an order, each selling one of the goods: what the export benchmarks
+// read.
+inline bool add_month_of_sales(const DbHandle& db, int goods, int lines, int seconds_apart) {
+  const std::string g = std::to_string(goods);
+  return db_execute(db,
+                    "insert into spzj (tm2,pm2,fl2,ghs2) select concat('69', 10000000000 + seq *"
+                    " 7919), concat('商品', seq), concat('分类', seq mod 40), concat('供货商',"
+                    " seq mod 90) from seq_0_to_" +
+                        std::to_string(goods - 1)) &&
+         db_execute(db,
+                    "insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,"
+                    "gsye7,gsjf7,xssj7,syyxm7,hykh7,fkfs7) select concat('2016', lpad(seq div 3,"
+                    " 12, '0')), concat('69', 10000000000 + (seq mod " + g +
+                        ") * 7919), concat('商品', seq mod " + g +
+                        "), '12.5', '1', '2', '12.5', '25', '75', '姓名', '普通客户', '0', '0',"
+                        " timestamp '2016-08-01 00:00:00' + interval seq * " +
+                        std::to_string(seconds_apart) +
+                        " second, 'bench', '', '现金付款' from seq_0_to_" +
+                        std::to_string(lines - 1));
+}
 
 // The same barcode look-up through the client library alone.
 inline void bare_lookups(benchmark::State& state, MYSQL* mysql, int goods) {

@@ -44,24 +44,7 @@ DbHandle g_db;
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_export");
-  if (!g_db) return false;
-  // Goods with a category and a supplier each; lines of 2016-08 spread over
-  // the month, three to an order, each selling one of the goods.
-  return db_execute(g_db,
-                    "insert into spzj (tm2,pm2,fl2,ghs2) select concat('69', 10000000000 + seq *"
-                    " 7919), concat('商品', seq), concat('分类', seq mod 40), concat('供货商',"
-                    " seq mod 90) from seq_0_to_" +
-                        std::to_string(kGoods - 1)) &&
-         db_execute(
-             g_db,
-             "insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,"
-             "gsjf7,xssj7,syyxm7,hykh7,fkfs7) select concat('2016', lpad(seq div 3, 12, '0')),"
-             " concat('69', 10000000000 + (seq mod " +
-                 std::to_string(kGoods) +
-                 ") * 7919), concat('商品', seq mod 5000), '12.5', '1', '2', '12.5', '25', '75',"
-                 " '姓名', '普通客户', '0', '0', timestamp '2016-08-01 00:00:00' + interval seq * "
-                 "26 second, 'bench', '', '现金付款' from seq_0_to_" +
-                 std::to_string(kLines - 1));
+  return g_db && add_month_of_sales(g_db, kGoods, kLines, 26);
 }
 
 double median(std::vector<double> v) {

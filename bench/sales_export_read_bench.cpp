@@ -23,10 +23,10 @@
 #include "shop_settings.h"
 #include "text_table_model.h"
 #include "window_read.h"
+#include "window_gaps.h"
 
 #include <QApplication>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -53,26 +53,7 @@ DbHandle g_db;
 
 bool prepare(const char* host, const char* schema) {
   g_db = fresh_database(host, schema, "bench_export_read");
-  if (!g_db) return false;
-  // Goods with a category and a supplier each; lines of 2016-08 spread over
-  // the month (one every 3 seconds), three to an order, each selling one of
-  // the goods.
-  return db_execute(g_db,
-                    "insert into spzj (tm2,pm2,fl2,ghs2) select concat('69', 10000000000 + seq *"
-                    " 7919), concat('商品', seq), concat('分类', seq mod 40), concat('供货商',"
-                    " seq mod 90) from seq_0_to_" +
-                        std::to_string(kGoods - 1)) &&
-         db_execute(
-             g_db,
-             "insert into xsdh (xsdh7,sptm7,spmc7,yj7,zk7,sl7,xj7,xiaoji7,ssk7,hyxm7,hydj7,gsye7,"
-             "gsjf7,xssj7,syyxm7,hykh7,fkfs7) select concat('2016', lpad(seq div 3, 12, '0')),"
-             " concat('69', 10000000000 + (seq mod " +
-                 std::to_string(kGoods) +
-                 ") * 7919), concat('商品', seq mod " + std::to_string(kGoods) +
-                 "), '12.5', '1', '2', '12.5', '25', '75', '姓名', '普通客户', '0', '0',"
-                 " timestamp '2016-08-01 00:00:00' + interval seq * 3 second, 'bench', '',"
-                 " '现金付款' from seq_0_to_" +
-                 std::to_string(kLines - 1));
+  return g_db && add_month_of_sales(g_db, kGoods, kLines, 3);
 }
 
 double median(std::vector<double> v) {
@@ -120,21 +101,10 @@ std::unique_ptr<SalesExportWindow> month_window(BenchServices& bench) {
 Read measure(SalesExportWindow& window, const std::function<void()>& read) {
   reset_peak();
   const long before = status_kib("VmRSS:");
-  QElapsedTimer clock;
-  qint64 last = 0, longest = 0;
-  QTimer tick;
-  tick.setInterval(50);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest = std::max(longest, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  clock.start();
-  tick.start();
-  read();
+  const test::WindowGaps gaps = test::window_gaps_during(read);
   Read r;
-  r.ms = clock.nsecsElapsed() / 1e6;
-  tick.stop();
-  r.longest_gap = std::max(longest, clock.elapsed() - last);
+  r.ms = gaps.took_ms;
+  r.longest_gap = gaps.longest_ms;
   r.peak_kib = status_kib("VmHWM:");
   r.added_kib = r.peak_kib - before;
   r.listed = window.findChild<QTableView*>("超级列表框1")->model()->rowCount();

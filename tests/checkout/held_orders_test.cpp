@@ -5,6 +5,7 @@
 #include "sql_quote.h"
 #include "tcp_forwarder.h"
 #include "text_box.h"
+#include "window_gaps.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -424,25 +425,6 @@ TEST_F(HeldOrdersTest, HoldingAndTakingBackOnADeadLinkWaitAsASaleDoes) {
   ASSERT_EQ(held_count(), "10");
   show_panel(true);
 
-  // The longest the window goes unserved while `work` runs, and how long it
-  // runs.
-  QTimer tick;
-  std::chrono::steady_clock::time_point last;
-  long long stillest = 0;
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    const auto now = std::chrono::steady_clock::now();
-    stillest = std::max<long long>(
-        stillest, std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
-    last = now;
-  });
-  const auto served = [&](const std::function<void()>& work) {
-    stillest = 0;
-    last = std::chrono::steady_clock::now();
-    tick.start(50);
-    const long long took = milliseconds_of(work);
-    tick.stop();
-    return took;
-  };
 
   // Another till holds a row a moment, so that the link dies while the
   // taking waits on the server.
@@ -453,16 +435,18 @@ TEST_F(HeldOrdersTest, HoldingAndTakingBackOnADeadLinkWaitAsASaleDoes) {
   QTimer::singleShot(800, [&] { db_execute(other_till, "rollback"); });
   const int notices = tsv.please_wait.shows;
   boxes.shown.clear();
-  EXPECT_LE(served([&] { restore(0); }), 20000);
-  EXPECT_LE(stillest, 5000);
+  WindowGaps gaps = window_gaps_during([&] { restore(0); });
+  EXPECT_LE(gaps.took_ms, 20000);
+  EXPECT_LE(gaps.longest_ms, 5000);
   EXPECT_GT(tsv.please_wait.shows, notices);
   EXPECT_EQ(boxes.shown.size(), 1u);
 
   fill({line("7001", "果汁", "6", "1", "1")});
   const int in_cart = window->sale().line_count();
   boxes.shown.clear();
-  EXPECT_LE(served([&] { TillProbe::hold_cart(*window); }), 20000);
-  EXPECT_LE(stillest, 5000);
+  gaps = window_gaps_during([&] { TillProbe::hold_cart(*window); });
+  EXPECT_LE(gaps.took_ms, 20000);
+  EXPECT_LE(gaps.longest_ms, 5000);
   EXPECT_EQ(boxes.shown.size(), 1u);
   EXPECT_EQ(window->sale().line_count(), in_cart);
 

@@ -7,11 +7,11 @@
 #include "look_up_failure.h"
 #include "tcp_forwarder.h"
 #include "test_services.h"
+#include "window_gaps.h"
 #include "window_read.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -65,36 +65,33 @@ class ReadApartTest : public ::testing::Test {
 TEST_F(ReadApartTest, ALongReadLeavesTheWindowsLiveAndTheirConnectionFree) {
   const DbHandle store = tsv.databases.store_db;
   const auto sent_before = store->statements_sent();
-  QElapsedTimer clock;
-  clock.start();
-  qint64 last = 0, longest_gap = 0;
+  // The window thread's own connection is free while the read goes on.
   int store_answered = 0;
-  QTimer tick;
-  tick.setInterval(50);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest_gap = std::max(longest_gap, clock.elapsed() - last);
-    last = clock.elapsed();
-    // The window thread's own connection is free while the read goes on.
-    if (store_answered == 0 && db_query(store, "select 1")) ++store_answered;
+  QTimer ask;
+  ask.setSingleShot(true);
+  QObject::connect(&ask, &QTimer::timeout, [&] {
+    if (db_query(store, "select 1")) ++store_answered;
   });
-  tick.start();
+  ask.start(300);
   tsv.please_wait.delay = 100;
   ReadConnections own(tsv.databases);
   std::thread::id read_on;
-  const std::optional<std::string> got = read_apart(tsv.services, own, [&] {
-    read_on = std::this_thread::get_id();
-    std::string value;
-    if (!db_read_field(db_query(own.store(), "select sleep(1.5), 'read' as r"), "r", value))
-      return std::optional<std::string>();
-    own.rows = 800;
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    return std::optional<std::string>(value);
+  std::optional<std::string> got;
+  const WindowGaps gaps = window_gaps_during([&] {
+    got = read_apart(tsv.services, own, [&] {
+      read_on = std::this_thread::get_id();
+      std::string value;
+      if (!db_read_field(db_query(own.store(), "select sleep(1.5), 'read' as r"), "r", value))
+        return std::optional<std::string>();
+      own.rows = 800;
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      return std::optional<std::string>(value);
+    });
   });
-  tick.stop();
   ASSERT_TRUE(got);
   EXPECT_EQ(*got, "read");
   EXPECT_NE(read_on, std::this_thread::get_id());
-  EXPECT_LT(longest_gap, 300);
+  EXPECT_LT(gaps.longest_ms, 300);
   EXPECT_EQ(store_answered, 1);
   EXPECT_EQ(store->statements_sent(), sent_before + 1);
   EXPECT_NE(own.store()->server_id(), store->server_id());

@@ -9,9 +9,8 @@
 #include "crossborder_panel.h"
 #include "goods_window_names.h"
 #include "tcp_forwarder.h"
+#include "window_gaps.h"
 
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -71,21 +70,8 @@ TEST_F(DeadLinkTest, ConnectsAndReadsOnADeadLinkLeaveTheTillServedAndTellTheFail
     boxes.shown.clear();
     const int notices = tsv.please_wait.shows;
 
-    QElapsedTimer clock;
-    qint64 last = 0, longest_gap = 0;
-    QTimer tick;
-    tick.setInterval(50);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      longest_gap = std::max(longest_gap, clock.elapsed() - last);
-      last = clock.elapsed();
-    });
-    clock.start();
-    tick.start();
-    c.step();
-    longest_gap = std::max(longest_gap, clock.elapsed() - last);
-    tick.stop();
-
-    EXPECT_LT(longest_gap, 1000) << "of " << clock.elapsed() << " ms";
+    const WindowGaps gaps = window_gaps_during(c.step);
+    EXPECT_LT(gaps.longest_ms, 1000) << "of " << gaps.took_ms << " ms";
     EXPECT_GT(tsv.please_wait.shows, notices);
     ASSERT_EQ(boxes.shown.size(), 1u);
     EXPECT_TRUE(boxes.shown[0].text.starts_with(c.told)) << boxes.shown[0].text;

@@ -18,6 +18,7 @@
 #include "text_table_model.h"
 #include "toast_window.h"
 #include "waybill_window.h"
+#include "window_gaps.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,7 +26,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QElapsedTimer>
 #include <QFocusEvent>
 #include <QJsonObject>
 #include <QLabel>
@@ -266,23 +266,11 @@ TEST_F(SaleDocumentsTest, ALongExportReadsApartWithTheWindowsLiveAndCountsItsLin
   const std::uint64_t store_sent = store->statements_sent();
   const std::uint64_t lookup_sent = lookup->statements_sent();
 
-  QElapsedTimer clock;
-  qint64 last = 0, longest_gap = 0;
-  QTimer tick;
-  tick.setInterval(50);
-  QObject::connect(&tick, &QTimer::timeout, [&] {
-    longest_gap = std::max(longest_gap, clock.elapsed() - last);
-    last = clock.elapsed();
-  });
-  clock.start();
-  tick.start();
-  click(w, "图形按钮2");
-  tick.stop();
-  longest_gap = std::max(longest_gap, clock.elapsed() - last);
+  const WindowGaps gaps = window_gaps_during([&] { click(w, "图形按钮2"); });
 
   EXPECT_EQ(store->statements_sent(), store_sent);
   EXPECT_EQ(lookup->statements_sent(), lookup_sent);
-  EXPECT_LT(longest_gap, 1000);
+  EXPECT_LT(gaps.longest_ms, 1000);
   bool counted = false;  // "已读取N条..." with N above 0
   for (const std::string& text : tsv.please_wait.progress)
     counted = counted || (text.starts_with("已读取") && text.ends_with("条...") &&
