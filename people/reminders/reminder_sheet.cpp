@@ -1,6 +1,7 @@
 #include "reminder_sheet.h"
 
 #include "database.h"
+#include "event_pump.h"
 #include "first_read.h"
 #include "look_up_failure.h"
 #include "member_sales.h"
@@ -15,6 +16,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+
+#include <chrono>
 
 namespace kasvel {
 namespace {
@@ -40,6 +43,14 @@ struct SheetBox {
 constexpr int kLabelX = 12, kLabelWidth = 92, kBoxX = 104, kBoxWidth = 312, kRowHeight = 30,
               kRowStep = 40;
 
+// A read of a sheet that has no runner of its own (the reminder viewer's):
+// its windows are served while it waits on the network, without the
+// till's notice.
+void serving_windows(const std::function<void()>& read) {
+  const DbWaitServing serving([] { pump_pending_input(); }, std::chrono::milliseconds(40));
+  read();
+}
+
 }  // namespace
 
 ReminderSheet::ReminderSheet(DbSlot& database, MessageBox& messages, const Reminder& reminder,
@@ -47,8 +58,7 @@ ReminderSheet::ReminderSheet(DbSlot& database, MessageBox& messages, const Remin
     : QDialog(parent),
       m_database(database),
       m_messages(messages),
-      m_run_read(run_read ? std::move(run_read)
-                          : [](const std::function<void()>& read) { read(); }),
+      m_run_read(run_read ? std::move(run_read) : serving_windows),
       m_reminder(reminder) {
   setFixedSize(428, 600);
   setStyleSheet(kStyle);

@@ -30,7 +30,7 @@ inline constexpr const char* kReminderSheetTitle = "提醒单详情";
 
 // Runs a read the sheet waits on (`read` reads and keeps what it read), or
 // its save of the lock. The till's sheet serves its windows meanwhile, with
-// the please-wait notice; none runs it as it is.
+// the please-wait notice; none serves them without a notice.
 using SheetReadRunner = std::function<void(const std::function<void()>& read)>;
 
 class ReminderSheet : public QDialog {

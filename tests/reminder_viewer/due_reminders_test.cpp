@@ -322,7 +322,11 @@ TEST_F(DueRemindersTest, TheSheetShowsTheOrderAndALockReloadsTodaysList) {
       sheet["caption"] = d.windowTitle().toStdString();
       for (const char* name : {"编辑框4", "编辑框3", "编辑框6", "编辑框7", "编辑框8", "编辑框9"})
         sheet[name] = text(d, name);
-      if (c.deleted) tdb.exec("delete from tixo where tixoid=" + id);
+      if (c.deleted) {
+        const DbWindowWaitWatch watching = db_set_window_wait_watch(nullptr);
+        tdb.exec("delete from tixo where tixoid=" + id);
+        db_set_window_wait_watch(watching);
+      }
       d.findChild<QCheckBox*>("选择框1")->setChecked(true);
       d.findChild<QPushButton*>("图形按钮1")->click();
       // A lock reads the list again, on the worker.
@@ -334,7 +338,17 @@ TEST_F(DueRemindersTest, TheSheetShowsTheOrderAndALockReloadsTodaysList) {
           5000));
       behind = list_rows(*w);
     };
+    // The sheet's reads and its lock wait on the network serving the
+    // windows.
+    int waits = 0, unserved = 0;
+    db_set_window_wait_watch([&](bool serving) {
+      ++waits;
+      if (!serving) ++unserved;
+    });
     double_click_row(*w, 0);
+    db_set_window_wait_watch(nullptr);
+    EXPECT_GT(waits, 0);
+    EXPECT_EQ(unserved, 0);
     EXPECT_EQ(sheet["object"], "DueReminderDetailWindow");
     EXPECT_EQ(sheet["caption"], "提醒单详情");
     EXPECT_EQ(sheet["编辑框4"], id);
