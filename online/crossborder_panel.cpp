@@ -246,19 +246,22 @@ void CrossBorderPanel::set_panel_on(bool on) {
   // on a dead link the connect and the reads each wait out their time, and
   // the till stood still for as long. A failed connect keeps the connection
   // there, and a list that cannot be read is told and stays empty.
-  PleaseWait wait(m_services.please_wait, m_services.databases);
-  renew_shop_connection(m_services, wait);
   ReadConnections own(m_services.databases);
   ShopGoodsRows goods;
   std::optional<std::vector<ShopCategory>> categories;
-  wait.run_apart(
-      [&] {
-        // A failed read is told once: the categories are not asked of a
-        // database that just failed.
-        goods = shop_goods_on_sale(own.shop(), &own.rows);
-        if (goods) categories = shop_categories(own.shop());
-      },
-      [&own] { return rows_read_text(own.rows); });
+  {
+    // The notice goes before anything is told.
+    PleaseWait wait(m_services.please_wait, m_services.databases);
+    renew_shop_connection(m_services, wait);
+    wait.run_apart(
+        [&] {
+          // A failed read is told once: the categories are not asked of a
+          // database that just failed.
+          goods = shop_goods_on_sale(own.shop(), &own.rows);
+          if (goods) categories = shop_categories(own.shop());
+        },
+        [&own] { return rows_read_text(own.rows); });
+  }
   if (!goods) {
     // No tile is left with goods of the list before.
     tell_look_up_failure(m_services.messages, "跨境商品", own.shop());
