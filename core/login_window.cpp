@@ -7,6 +7,7 @@
 #include "local_server.h"
 #include "message_box.h"
 #include "network_state.h"
+#include "network_work_pool.h"
 #include "offline_notice_window.h"
 #include "please_wait.h"
 #include "processes.h"
@@ -480,8 +481,9 @@ void LoginWindow::keep_databases_alive() {
   if (!m_services.network.is_online() || m_renewing) return;
   m_renewing = true;
   QPointer<LoginWindow> self(this);
-  // The global pool: the application waits for its workers before it ends.
-  QThreadPool::globalInstance()->start([self, run_dir = m_services.session.run_dir,
+  // The network work pool: the application waits for its workers before it
+  // ends.
+  network_work_pool().start([self, run_dir = m_services.session.run_dir,
                                         stop = m_renewal_stop] {
     auto renewed =
         std::make_shared<RenewedConnections>(open_renewed_connections(run_dir, *stop));

@@ -3,6 +3,7 @@
 #include "first_read.h"
 #include "look_up_failure.h"
 #include "member_history_parts.h"
+#include "network_work_pool.h"
 #include "people_window_names.h"
 #include "qt_text.h"
 #include "report_list.h"
@@ -62,8 +63,9 @@ void MemberPurchasesWindow::load_member_consumption() {
   // the window thread never waits behind this read.
   const DbHandle db = db_connection_like(m_services.databases.store_db.get());
   QPointer<MemberPurchasesWindow> self(this);
-  // The global pool: the application waits for its workers before it ends.
-  QThreadPool::globalInstance()->start([db, card = m_card, self] {
+  // The network work pool: the application waits for its workers before it
+  // ends.
+  network_work_pool().start([db, card = m_card, self] {
     OrderHeads orders = member_orders(db, card);
     // Why it failed, asked here, of the connection that failed.
     std::string failure = orders ? std::string() : look_up_failure_text("消费记录", db);

@@ -6,6 +6,7 @@
 
 #include "database.h"
 #include "look_up_failure.h"
+#include "network_work_pool.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -27,9 +28,10 @@ namespace kasvel {
 using StopFlag = std::shared_ptr<std::atomic<bool>>;
 inline StopFlag make_stop_flag() { return std::make_shared<std::atomic<bool>>(false); }
 
-// Runs `work` on a pooled thread and hands what it returns to `deliver` on
-// the window thread, unless `window` is gone by then. `work` touches no
-// widget; `deliver` runs in the window's context.
+// Runs `work` on a thread of the network work pool (network_work_pool.h)
+// and hands what it returns to `deliver` on the window thread, unless
+// `window` is gone by then. `work` touches no widget; `deliver` runs in the
+// window's context.
 //
 // The work reads on a connection of its own to where the connection of
 // `like` goes (the program's store connection): made here without a word
@@ -63,7 +65,7 @@ void run_report_worker(
         },
         Qt::QueuedConnection);
   };
-  QThreadPool::globalInstance()->start(std::move(run));
+  network_work_pool().start(std::move(run));
 }
 
 // What a report read on a worker hands its window: the list, or, when the

@@ -11,6 +11,7 @@
 #include "member_purchases_window.h"
 #include "member_window_fixture.h"
 #include "members.h"
+#include "network_work_pool.h"
 #include "password_hash.h"
 #include "reminder_detail_window.h"
 #include "reminders.h"
@@ -143,7 +144,7 @@ TEST_F(FailedReadsTest, WindowsMadeFromAnotherTellAFailedReadAndShowNothing) {
        [&] {
          auto w = std::make_unique<MemberPurchasesWindow>(tsv.services, "8001");
          show_and_read(*w);
-         QThreadPool::globalInstance()->waitForDone();
+         network_work_pool().waitForDone();
          QCoreApplication::sendPostedEvents();
          return w;
        },

@@ -6,6 +6,7 @@
 #include "member_window_fixture.h"
 #include "list_rows.h"
 #include "member_windows.h"
+#include "network_work_pool.h"
 #include "people_window_names.h"
 
 #include <QTest>
@@ -55,7 +56,7 @@ class MemberPurchasesTest : public MemberWindowFixture {
     return w;
   }
   static void finish_workers() {
-    QThreadPool::globalInstance()->waitForDone();
+    network_work_pool().waitForDone();
     QCoreApplication::sendPostedEvents();
   }
 };
@@ -170,6 +171,11 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
   const DbHandle db = tsv.databases.store_db;
   const auto sent_before = db->statements_sent();
   std::uint64_t asked = 0;  // the statements the question below took
+  // Qt's own pool held to two threads, as on a till of two cores: Qt draws
+  // with it, and reads waiting for the table must not hold it.
+  QThreadPool& qt_pool = *QThreadPool::globalInstance();
+  const int qt_threads = qt_pool.maxThreadCount();
+  qt_pool.setMaxThreadCount(2);
   {
     // The sales table is locked by another session: the workers' reads wait
     // for it, the window does not, and neither does its thread's connection.
@@ -189,6 +195,8 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
                             "state like 'Waiting for table%'") == "2";
         },
         10000));
+    // Drawn while they wait.
+    open->repaint();
     closed.reset();
     std::string free;
     {
@@ -205,6 +213,7 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
     EXPECT_EQ(list_rows(*open).size(), 1u);
     EXPECT_EQ(text(*open, "编辑框1"), "3 元");
   }
+  qt_pool.setMaxThreadCount(qt_threads);
   // The window thread's connection sent nothing of the orders; the closed
   // window's went nowhere.
   EXPECT_EQ(db->statements_sent(), sent_before + asked);

@@ -11,6 +11,7 @@
 #include "cashier_fixture.h"
 #include "crossborder_order_window.h"
 #include "crossborder_panel.h"
+#include "network_work_pool.h"
 #include "tcp_forwarder.h"
 #include "web_login_window.h"
 #include "window_registry.h"
@@ -182,7 +183,7 @@ std::vector<NoRead> people_no_reads() {
 // Lets the report reads on workers end and hands their results to the
 // windows.
 void finish_report_work(QDialog&) {
-  QThreadPool::globalInstance()->waitForDone();
+  network_work_pool().waitForDone();
   QCoreApplication::sendPostedEvents();
 }
 

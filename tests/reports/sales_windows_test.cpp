@@ -6,6 +6,7 @@
 #include "date_range_sales_window.h"
 #include "day_sales_window.h"
 #include "first_read.h"
+#include "network_work_pool.h"
 #include "profit_window.h"
 #include "program_windows.h"
 #include "python_workbooks.h"
@@ -80,7 +81,7 @@ class SalesWindowsTest : public ::testing::Test {
 
   // Lets every report worker end and hands their results to the windows.
   static void finish_report_work() {
-    QThreadPool::globalInstance()->waitForDone();
+    network_work_pool().waitForDone();
     QCoreApplication::sendPostedEvents();
   }
 
