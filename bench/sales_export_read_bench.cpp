@@ -6,7 +6,7 @@
 // turns, the read as the window did it before: the same data function on the
 // program's store and look-up connections, on the window thread, serving the
 // windows only while a statement waits on the network (read_waiting), its
-// lines then put in the same window's list. Prints min and median of 5 for
+// lines then put in the same window's list. Prints min and median of 9 for
 // both and the ratio of the medians; for each, the longest the window thread
 // went without a tick of a 50 ms timer, and the peak resident memory of the
 // process during the read (VmHWM of /proc/self/status, its mark reset just
@@ -48,7 +48,7 @@ using namespace kasvel::bench;
 
 constexpr int kLines = 800000;
 constexpr int kGoods = 5000;
-constexpr int kRounds = 5;
+constexpr int kRounds = 9;
 DbHandle g_db;
 
 bool prepare(const char* host, const char* schema) {
