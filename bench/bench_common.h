@@ -11,14 +11,22 @@
 #include <benchmark/benchmark.h>
 #include <mysql.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace kasvel::bench {
+
+// The median of `v` (its upper middle for an even count; 0 when empty).
+inline double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
 
 // Goods codes spread over the index.
 inline std::string code_of(int i) { return "69" + std::to_string(10000000000LL + i * 7919LL); }

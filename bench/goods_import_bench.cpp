@@ -83,11 +83,6 @@ long status_kb(const char* key) {
   return 0;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 void run(MYSQL* mysql, const std::string& sql) {
   if (mysql_real_query(mysql, sql.data(), sql.size()) != 0)
     std::fprintf(stderr, "bench: %s\n", mysql_error(mysql));

@@ -107,10 +107,6 @@ int scanned_goods(int n) { return 1000 + (n * 31) % (kGoods - 1000); }
 
 struct Times {
   std::vector<double> ours, floor;
-  static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-  }
   static double min(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
   }

@@ -338,11 +338,6 @@ Round plain_commit(int lines, int round, MYSQL* mysql) {
   return r;
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // The till, the floor and record_sale alone run in turns, sale by sale, so
 // that whatever the server and the machine do meanwhile (flushing, other
 // work) falls on all alike; the medians are compared. Then again through a

@@ -47,11 +47,6 @@ bool prepare(const char* host, const char* schema) {
   return g_db && add_month_of_sales(g_db, kGoods, kLines, 26);
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 const char* const kTitles[] = {"销售单号", "商品条码", "商品名称", "原价",     "折扣",
                                "数量",     "现价",     "小计",     "实收款",   "会员姓名",
                                "会员等级", "余额",     "积分",     "销售时间", "收银员",

@@ -56,11 +56,6 @@ bool prepare(const char* host, const char* schema) {
   return g_db && add_month_of_sales(g_db, kGoods, kLines, 3);
 }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // A figure of /proc/self/status in KiB ("VmHWM:", "VmRSS:"), 0 when unread.
 long status_kib(const std::string& key) {
   std::ifstream in("/proc/self/status");

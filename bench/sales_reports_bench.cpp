@@ -77,11 +77,6 @@ bool prepare(const char* host, const char* schema) {
 
 std::size_t heap_in_use() { return mallinfo2().uordblks; }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
-
 // A plain list like the window's: the same place, size, font, columns and
 // column widths, in a window of its own.
 QTreeWidget* make_plain_list(const QWidget& window) {

@@ -105,6 +105,10 @@ enum class LostLinkState {
   CannotTell,  // another server, or `lost` names no connection for certain
 };
 LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen);
+// Whether `now` is another link on the server and run `lost` was on, where
+// the lost connection's id names it and nothing else (gone already: no harm
+// in killing it by that id).
+bool on_run_of(const DbLink& lost, const DbLink& now);
 
 // Asks the server of `on` to end its connection `id` (gone already: no harm).
 void kill_link(MYSQL* on, unsigned long id);

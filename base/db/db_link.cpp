@@ -207,22 +207,26 @@ std::optional<ProcessHosts> read_process_hosts(MYSQL* mysql) {
   return hosts;
 }
 
-LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen) {
-  if (!lost.named() || now.run.server.empty() || now.run.started == 0)
-    return LostLinkState::CannotTell;
-  // Another server's list says nothing of it: the lost one may still be
-  // running there (a cluster node behind the same address).
-  if (now.run.server != lost.run.server) return LostLinkState::CannotTell;
-  // Another run of its server: the run it was on is over, and it with it.
-  if (now.run.started != lost.run.started) return LostLinkState::Gone;
-  // The link asking is the lost one itself: it cannot tell of its own end.
-  if (now.id == lost.id) return LostLinkState::CannotTell;
+bool on_run_of(const DbLink& lost, const DbLink& now) {
   // Within one run an id names one connection, and only its id does: the
   // connection that asks may be older or younger than the lost one (a
   // renewal opened before it, a second attempt), and the host the server
   // lists a connection under is its definer's while it runs a trigger,
-  // routine or view of another account.
-  return seen.contains(lost.id) ? LostLinkState::There : LostLinkState::Gone;
+  // routine or view of another account. The link asking cannot tell of its
+  // own end.
+  return lost.named() && now.run.server == lost.run.server &&
+         now.run.started == lost.run.started && now.id != lost.id;
+}
+
+LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen) {
+  if (on_run_of(lost, now)) return seen.contains(lost.id) ? LostLinkState::There : LostLinkState::Gone;
+  // Another run of its server (both named): the run it was on is over, and
+  // it with it. Another server's list says nothing of it: the lost one may
+  // still be running there (a cluster node behind the same address).
+  if (lost.named() && now.run.server == lost.run.server && now.run.started != 0 &&
+      now.run.started != lost.run.started)
+    return LostLinkState::Gone;
+  return LostLinkState::CannotTell;
 }
 
 void kill_link(MYSQL* on, unsigned long id) {

@@ -62,14 +62,6 @@ namespace {
 // the link is back.
 constexpr auto kStaleAttempt = std::chrono::milliseconds(1000);
 
-// Whether `lost` can be named by its id on the link `now`: the same server
-// and run, where an id names one connection only (gone already: no harm in
-// killing it).
-bool killable_there(const DbLink& lost, const DbLink& now) {
-  return lost.named() && now.run.server == lost.run.server &&
-         now.run.started == lost.run.started && now.id != lost.id;
-}
-
 // One attempt to open the connection at `address` again, on a thread of its
 // own. The lost connection (`lost`) is killed by its id when the new link
 // is on its server and run: a transaction it left open would hold its locks
@@ -81,7 +73,7 @@ void attempt_reopen(std::shared_ptr<DbReopening> state, std::uint64_t number,
   const DbStopWhen stopping(state->stop);
   DbLink link;
   MYSQL* fresh = db_layer::open_link(address, link);
-  if (fresh && killable_there(lost, link)) db_layer::kill_link(fresh, lost.id);
+  if (fresh && db_layer::on_run_of(lost, link)) db_layer::kill_link(fresh, lost.id);
   std::unique_lock lock(state->mutex);
   state->running.erase(number);
   // One link is enough, and only while a trip waits for it.

@@ -910,6 +910,18 @@ TEST(Database, ALinkThatCameAsItsTripGaveUpIsNotKeptForALaterOne) {
   EXPECT_EQ(connections_to_store(tdb), before + 1);
 }
 
+// A supplier stored on `db` whose commit's answer is lost on the way: the
+// link it went on, to be settled.
+DbLink store_losing_the_answer(const DbHandle& db) {
+  db->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+  const DbCommit stored = db_run_transaction(
+      db, [](const DbHandle& tx) { return db_write(tx, "insert into spghs set ghsmc4='x'").ok; });
+  EXPECT_EQ(stored, DbCommit::Unknown);
+  const DbLink sent_on = db_lost_link(db);
+  EXPECT_TRUE(sent_on.named());
+  return sent_on;
+}
+
 // A settle that fails names no lost link of its own: the connection still
 // names the one its write went on, for the caller to settle later.
 TEST(Database, AFailedSettleKeepsTheLinkItsWriteWentOn) {
@@ -917,14 +929,7 @@ TEST(Database, AFailedSettleKeepsTheLinkItsWriteWentOn) {
   TcpForwarder link(test_db_address(), 3306);
   const DbHandle db = db_connect(link.host(), "root", "", tdb.store_name(), link.port());
   ASSERT_TRUE(db);
-  db->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
-  ASSERT_EQ(db_run_transaction(db,
-                               [](const DbHandle& tx) {
-                                 return db_write(tx, "insert into spghs set ghsmc4='x'").ok;
-                               }),
-            DbCommit::Unknown);
-  const DbLink sent_on = db_lost_link(db);
-  ASSERT_TRUE(sent_on.named());
+  const DbLink sent_on = store_losing_the_answer(db);
   // Opened again by a read, then the link dies before the write is
   // settled: the settle's read of the server's list breaks.
   ASSERT_TRUE(db_query(db, "select 1"));
@@ -949,14 +954,7 @@ TEST(Database, ARenewalReplacesAConnectionWhoseWriteIsToBeLookedFor) {
   DbSlot slot;
   slot.replace(tdb.connect_store());
   const DbHandle lost = slot.get();
-  lost->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
-  EXPECT_EQ(db_run_transaction(lost,
-                               [](const DbHandle& tx) {
-                                 return db_write(tx, "insert into spghs set ghsmc4='x'").ok;
-                               }),
-            DbCommit::Unknown);
-  const DbLink sent_on = db_lost_link(lost);
-  EXPECT_TRUE(sent_on.named());
+  const DbLink sent_on = store_losing_the_answer(lost);
   slot.renew(tdb.connect_store());
   EXPECT_NE(slot.get(), lost);
   EXPECT_TRUE(db_wait_until_gone(slot.get(), sent_on));
