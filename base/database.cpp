@@ -25,11 +25,39 @@ struct DbConnection::Pending {
   DbRows rows;
 };
 
+namespace {
+
+std::uint64_t next_connection_number() {
+  static std::atomic<std::uint64_t> last{0};
+  return ++last;
+}
+
+// The connections this thread gave up waiting for (by their numbers), each
+// until the thread next holds it: what the thread reads as their last error
+// is its own giving up, never the error of the thread that held them.
+thread_local std::vector<std::uint64_t> t_given_up;
+
+void gave_up_on(std::uint64_t connection) {
+  if (std::find(t_given_up.begin(), t_given_up.end(), connection) == t_given_up.end())
+    t_given_up.push_back(connection);
+}
+
+void holds(std::uint64_t connection) {
+  if (!t_given_up.empty()) std::erase(t_given_up, connection);
+}
+
+bool given_up(std::uint64_t connection) {
+  return std::find(t_given_up.begin(), t_given_up.end(), connection) != t_given_up.end();
+}
+
+}  // namespace
+
 DbConnection::DbConnection(MYSQL* mysql, DbAddress address, DbLink link)
     : m_mysql(mysql),
       m_address(std::move(address)),
       m_link(std::move(link)),
-      m_reopening(db_layer::make_reopening()) {
+      m_reopening(db_layer::make_reopening()),
+      m_number(next_connection_number()) {
   if (mysql && m_link.id == 0) m_link.id = mysql_thread_id(mysql);
 }
 
@@ -377,20 +405,30 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) { return DbLayer::run
 
 DbLock DbLayer::lock_within_limits(DbConnection& c) {
   DbLock lock(c.m_mutex, std::try_to_lock);
-  if (lock) return lock;
+  if (lock) {
+    holds(c.m_number);
+    return lock;
+  }
   db_window_wait_begins();
   const db_layer::SteadyClock::time_point deadline = db_layer::trip_deadline(false);
   if (deadline == db_layer::kNever && db_layer::slice_end(deadline) == db_layer::kNever) {
     // Nothing to serve, stop or time: wait as long as it takes.
     lock.lock();
+    holds(c.m_number);
     return lock;
   }
   for (;;) {
     const db_layer::SteadyClock::time_point slice = db_layer::slice_end(deadline);
-    if (lock.try_lock_until(slice)) return lock;
+    if (lock.try_lock_until(slice)) {
+      holds(c.m_number);
+      return lock;
+    }
     if (slice >= deadline || !db_layer::between_slices()) break;
   }
-  c.m_last_error = kDbConnectionBusy;
+  // The holder may be about to read its own error to decide what became of
+  // its work (a conflict to run again, a commit whose answer was lost): the
+  // giving up is this thread's alone.
+  gave_up_on(c.m_number);
   return lock;
 }
 
@@ -404,7 +442,11 @@ DbOutcome db_write(const DbHandle& db, std::string_view sql) {
   return outcome;
 }
 
-unsigned DbLayer::last_error(const DbHandle& db) { return db ? db->m_last_error.load() : 0; }
+unsigned DbLayer::last_error(const DbHandle& db) {
+  if (!db) return 0;
+  if (given_up(db->m_number)) return kDbConnectionBusy;
+  return db->m_last_error.load();
+}
 
 unsigned db_last_error(const DbHandle& db) { return DbLayer::last_error(db); }
 
@@ -522,19 +564,23 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
   if (!trip.ready()) return failed();
   MYSQL* on = trip.link();
   const DbLink now = db->link();
+  // One question to the server on the held link; none when it failed.
+  const auto ask = [&](auto question) {
+    const IoDeadline deadline(db_layer::trip_deadline(false));
+    trip.send();
+    auto answer = question(on);
+    if (!answer) trip.failed(mysql_errno(on));
+    return answer;
+  };
+  // Asked once: whether a connection missing from the list has ended, or
+  // only cannot be seen by this account.
+  const std::optional<bool> sees_all = ask(db_layer::sees_every_connection);
+  if (!sees_all) return failed();
   bool killed = false;
   for (int look = 0; look < kGoneLooks; ++look) {
-    std::optional<db_layer::ProcessHosts> seen;
-    {
-      const IoDeadline deadline(db_layer::trip_deadline(false));
-      trip.send();
-      seen = db_layer::read_process_hosts(on);
-    }
-    if (!seen) {
-      trip.failed(mysql_errno(on));
-      return failed();
-    }
-    switch (db_layer::lost_link_state(lost, now, *seen)) {
+    const std::optional<db_layer::ProcessHosts> seen = ask(db_layer::read_process_hosts);
+    if (!seen) return failed();
+    switch (db_layer::lost_link_state(lost, now, *seen, *sees_all)) {
       case db_layer::LostLinkState::Gone: return true;
       case db_layer::LostLinkState::CannotTell: return failed();
       case db_layer::LostLinkState::There: break;

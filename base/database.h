@@ -183,7 +183,11 @@ DbRows db_query(const DbHandle& db, std::string_view sql);
 // The error number of the last statement sent on the connection: the
 // server's (1213 deadlock, ...) or the client library's (2000 and above: the
 // connection failed); 0 after a statement that succeeded, and for one that
-// was not sent (no connection, text GBK cannot hold).
+// was not sent (no connection, text GBK cannot hold). A thread that gave up
+// waiting for the connection while another held it reads kDbConnectionBusy
+// here until it next holds the connection itself: its giving up is its own,
+// and the holder's error (a conflict to run again, a break that leaves a
+// commit unknown) stays the holder's.
 unsigned db_last_error(const DbHandle& db);
 
 // Errors after which the same transaction, run again from its start, may
@@ -385,6 +389,9 @@ class DbConnection {
   DbLink m_link;       // the link now, as the server knows it
   DbLink m_lost_link;  // the link the last broken statement went on
   mutable std::mutex m_link_mutex;
+  // From here to m_transaction_lost, the connection's state is written only
+  // by the thread that holds it (m_mutex); other threads may read the
+  // atomics. A thread that gives up waiting for it writes nothing of it.
   std::atomic<unsigned> m_last_error{0};
   std::atomic<std::uint64_t> m_statements{0};
   bool m_multi_statements = false;  // the server takes several statements a trip
@@ -401,6 +408,9 @@ class DbConnection {
   bool m_transaction_lost = false;
   std::shared_ptr<DbReopening> m_reopening;
   mutable std::recursive_timed_mutex m_mutex;
+  // Names this connection among those a thread gave up waiting for
+  // (addresses are used again once a connection goes).
+  const std::uint64_t m_number;
   mutable std::mutex m_instruments_mutex;  // no other lock is taken under it
   DbInstruments m_instruments;
   std::vector<std::unique_ptr<Pending>> m_pending;  // per thread

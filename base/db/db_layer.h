@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kasvel {
 namespace db_layer {
@@ -93,18 +94,30 @@ void cut_link(MYSQL* mysql);
 
 // The server's list of connections, read on `mysql` (none when it cannot be).
 std::optional<ProcessHosts> read_process_hosts(MYSQL* mysql);
+// Whether the account of `mysql`'s session sees every connection of its
+// server in that list: it holds the PROCESS privilege on all databases, of
+// its own or of its active role (none when that cannot be read). Without
+// it the server lists only the account's own connections, and not even
+// those while they run a trigger, routine or view defined by another
+// account.
+std::optional<bool> sees_every_connection(MYSQL* mysql);
+// The same, from the lines SHOW GRANTS gives for the session's account.
+bool grants_see_every_connection(const std::vector<std::string>& grants);
 
-// What a link to the server `now` (with its list of connections `seen`)
-// can tell of the connection `lost`: on the same server and run, it is
-// there exactly when its id is listed, whoever lists it and under whatever
-// host; another run of that server has ended it; another server cannot
-// tell.
+// What a link to the server `now` (with its list of connections `seen`, of
+// every connection of the server or not) can tell of the connection `lost`:
+// on the same server and run, it is there while its id is listed, whoever
+// lists it and under whatever host, and ended when a list of every
+// connection does not list it; another run of that server has ended it;
+// another server cannot tell.
 enum class LostLinkState {
-  Gone,        // ended: its run of the server is over, or its id is not listed
+  Gone,        // ended: its run of the server is over, or a whole list lacks it
   There,       // its id is listed on its server and run
-  CannotTell,  // another server, or `lost` names no connection for certain
+  CannotTell,  // another server, a list of only some connections lacks it,
+               // or `lost` names no connection for certain
 };
-LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen);
+LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen,
+                              bool sees_every_connection);
 // Whether `now` is another link on the server and run `lost` was on, where
 // the lost connection's id names it and nothing else (gone already: no harm
 // in killing it by that id).
@@ -154,6 +167,8 @@ class DbLayer {
   // meanwhile. Not owned, with the error kDbConnectionBusy, when the time
   // ran out first.
   static DbLock lock_within_limits(DbConnection& c);
+  // By the thread that holds the connection (lock_within_limits), as every
+  // write of its state.
   static void set_last_error(DbConnection& c, unsigned error) { c.m_last_error = error; }
   static DbRetryPolicy retry_policy(const DbConnection& c) { return c.retry_policy(); }
   static bool sends_one_statement_a_trip(const DbConnection& c) {

@@ -218,8 +218,54 @@ bool on_run_of(const DbLink& lost, const DbLink& now) {
          now.run.started == lost.run.started && now.id != lost.id;
 }
 
-LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen) {
-  if (on_run_of(lost, now)) return seen.contains(lost.id) ? LostLinkState::There : LostLinkState::Gone;
+std::optional<bool> sees_every_connection(MYSQL* mysql) {
+  static const std::string sql = "show grants";
+  if (mysql_real_query(mysql, sql.data(), sql.size()) != 0) return std::nullopt;
+  MYSQL_RES* res = mysql_store_result(mysql);
+  if (!res) return std::nullopt;
+  std::vector<std::string> grants;
+  while (MYSQL_ROW row = mysql_fetch_row(res))
+    if (row[0]) grants.emplace_back(row[0]);
+  mysql_free_result(res);
+  return grants_see_every_connection(grants);
+}
+
+bool grants_see_every_connection(const std::vector<std::string>& grants) {
+  // "GRANT SELECT, PROCESS ON *.* TO `u`@`%`", "GRANT ALL PRIVILEGES ON *.*
+  // TO ...", and the active role's lines alike ("... TO `role`"). Anything
+  // else (a grant on one database, a role granted) gives no such sight.
+  static constexpr std::string_view kGrant = "GRANT ";
+  static constexpr std::string_view kOnAll = " ON *.* TO ";
+  for (const std::string& line : grants) {
+    if (!line.starts_with(kGrant)) continue;
+    const std::size_t on = line.find(kOnAll);
+    if (on == std::string::npos) continue;
+    const std::string_view privileges = std::string_view(line).substr(
+        kGrant.size(), on - kGrant.size());
+    if (privileges == "ALL PRIVILEGES" || privileges == "ALL") return true;
+    std::size_t start = 0;
+    while (start <= privileges.size()) {
+      std::size_t end = privileges.find(',', start);
+      if (end == std::string_view::npos) end = privileges.size();
+      std::string_view privilege = privileges.substr(start, end - start);
+      while (privilege.starts_with(' ')) privilege.remove_prefix(1);
+      while (privilege.ends_with(' ')) privilege.remove_suffix(1);
+      if (privilege == "PROCESS") return true;
+      start = end + 1;
+    }
+  }
+  return false;
+}
+
+LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen,
+                              bool sees_every_connection) {
+  if (on_run_of(lost, now)) {
+    if (seen.contains(lost.id)) return LostLinkState::There;
+    // An account that sees only some connections does not see the lost one
+    // while it runs another account's trigger, routine or view, nor another
+    // account's connection at all: not listed says nothing then.
+    return sees_every_connection ? LostLinkState::Gone : LostLinkState::CannotTell;
+  }
   // Another run of its server (both named): the run it was on is over, and
   // it with it. Another server's list says nothing of it: the lost one may
   // still be running there (a cluster node behind the same address).

@@ -184,7 +184,12 @@ DbCommit DbTransaction::commit_outcome() {
 
 DbCommit db_run_transaction(const DbHandle& db,
                             const std::function<bool(const DbHandle&)>& work) {
-  ConflictRetries retries(db ? DbLayer::retry_policy(*db) : DbRetryPolicy{});
+  if (!db) return DbCommit::Failed;
+  ConflictRetries retries(DbLayer::retry_policy(*db));
+  // Held across the tries, so that the cause kept for the caller is written
+  // by the thread that holds the connection.
+  const DbLock lock = DbLayer::lock_within_limits(*db);
+  if (!lock) return DbCommit::Failed;
   for (;;) {
     DbCommit result = DbCommit::Failed;
     unsigned error = 0;
@@ -220,14 +225,16 @@ std::vector<DbBatchResult> db_run_batch(const DbHandle& db,
   gbk.reserve(statements.size());
   for (const std::string& statement : statements) {
     auto text = utf8_to_gbk(statement);
-    if (!text) {
-      DbLayer::set_last_error(*db, 0);
-      return results;
-    }
+    if (!text) break;
     gbk.push_back(std::move(*text));
   }
   const DbLock lock = DbLayer::lock_within_limits(*db);
   if (!lock) return results;
+  if (gbk.size() < statements.size()) {
+    // Not sent: a text GBK cannot hold.
+    DbLayer::set_last_error(*db, 0);
+    return results;
+  }
   Trip trip(*db, db_layer::ends_transaction(statements.back()));
   if (!trip.ready()) return results;
   MYSQL* mysql = trip.link();

@@ -713,6 +713,83 @@ TEST(Database, ALostConnectionRunningAnotherAccountsTriggerIsEndedBeforeItCounts
   EXPECT_EQ(tdb.scalar("select count(*) from slow_rows"), rows);
 }
 
+// An account without the PROCESS privilege is shown only its own
+// connections, and not even those while they run a trigger defined by
+// another account: its own lost write, still running in such a trigger, is
+// missing from its list. Not listed then says nothing: the settle cannot
+// tell, and the write's outcome stays unknown. With PROCESS, even without
+// the right to end another account's connection, the settle waits for the
+// lost connection's end, as root's does, and nothing of it lands after.
+TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionCannotTell) {
+  TestDatabase tdb;
+  tdb.exec("create table slow_rows (id int primary key) engine=innodb");
+  tdb.exec("create definer=root@localhost trigger slow_rows_deleted before delete on slow_rows "
+           "for each row do sleep(1)");
+  const std::string user = tdb.store_name() + "_acct";
+  const std::string account = "'" + user + "'@'%'";
+  enum class On { ItsOwnLink, AnotherLink };
+  struct Case {
+    const char* what;
+    const char* grants;  // global grants beside the shop's database; null: root
+    On settled_on;
+    bool one_trip_transaction;
+    bool settles;
+  };
+  const Case cases[] = {
+      {"root", nullptr, On::ItsOwnLink, false, true},
+      {"PROCESS without the right to kill", "process", On::ItsOwnLink, false, true},
+      {"no PROCESS, on its own link", "", On::ItsOwnLink, false, false},
+      {"no PROCESS, on another link", "", On::AnotherLink, false, false},
+      {"no PROCESS, a one-trip transaction", "", On::ItsOwnLink, true, false},
+  };
+  const DbHandle admin = tdb.connect_store();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("truncate table slow_rows");
+    tdb.exec("insert into slow_rows values (1), (2)");
+    const auto connect = [&] {
+      return c.grants ? db_connect(test_db_address(), user, "pw", tdb.store_name(), 3306)
+                      : tdb.connect_store();
+    };
+    if (c.grants) {
+      tdb.exec("create or replace user " + account + " identified by 'pw'");
+      tdb.exec("grant all on `" + tdb.store_name() + "`.* to " + account);
+      if (*c.grants) tdb.exec(std::string("grant ") + c.grants + " on *.* to " + account);
+    }
+    const DbHandle till = connect();
+    ASSERT_TRUE(till);
+    {
+      // Its answer is given up while the delete sleeps in the trigger.
+      const DbTimeLimit limit({std::chrono::milliseconds(500), std::chrono::milliseconds(0),
+                               std::chrono::milliseconds(500)});
+      if (c.one_trip_transaction) {
+        std::vector<DbBatchResult> results;
+        ASSERT_EQ(db_run_one_trip_transaction(till, {"delete from slow_rows"}, results),
+                  DbCommit::Unknown);
+      } else {
+        ASSERT_FALSE(db_write(till, "delete from slow_rows").ok);
+        ASSERT_TRUE(db_connection_broke(db_last_error(till)));
+      }
+    }
+    const DbLink lost = db_lost_link(till);
+    ASSERT_TRUE(lost.named());
+    const bool settled =
+        db_wait_until_gone(c.settled_on == On::ItsOwnLink ? till : connect(), lost);
+    EXPECT_EQ(settled, c.settles);
+    if (settled) {
+      EXPECT_EQ(tdb.scalar("select count(*) from information_schema.processlist where id=" +
+                           std::to_string(lost.id)),
+                "0")
+          << "taken for gone while still running";
+      const std::string rows = tdb.scalar("select count(*) from slow_rows");
+      EXPECT_TRUE(test::wait_until_not_listed(admin, lost.id));
+      EXPECT_EQ(tdb.scalar("select count(*) from slow_rows"), rows);
+    }
+    EXPECT_TRUE(test::wait_until_not_listed(admin, lost.id));
+  }
+  tdb.exec("drop user " + account);
+}
+
 // Whether the server has ended its connection `id` within two seconds (a
 // kill takes effect as the connection next looks).
 bool connection_gone(const TestDatabase& tdb, const std::string& id) {
@@ -1054,11 +1131,75 @@ TEST(Database, AStatementWaitsForItsConnectionWithinItsLimitsServingItsWindows) 
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(1200));
     EXPECT_GE(served, 5);
   }
+  // Holding it again, the thread reads its own statements' errors.
   EXPECT_TRUE(db_query(db, "select 1"));
+  EXPECT_EQ(db_last_error(db), 0u);
   holder.join();
   EXPECT_FALSE(watched.empty());
   EXPECT_EQ(std::count(watched.begin(), watched.end(), false), 0);
   db_set_window_wait_watch(nullptr);
+}
+
+// A thread that gives up waiting for a connection another thread holds
+// (its limits are short) says so to itself alone: the holder, deciding what
+// became of its work on the error of its own last statement, still reads
+// that error. A conflict is run again and committed once; a commit whose
+// answer was lost stays unknown and is looked for.
+TEST(Database, AThreadThatGivesUpWaitingLeavesTheHoldersErrorToTheHolder) {
+  TestDatabase tdb;
+  tdb.exec("create table held_rows (id int primary key, n int) engine=innodb");
+  tdb.exec("insert into held_rows values (1, 0)");
+  const DbHandle db = tdb.connect_store();
+  unsigned waiters_error = 0;
+  // Another thread of the program wants the connection for a moment and
+  // gives up within its limits.
+  const auto waiter_gives_up = [&] {
+    std::thread([&] {
+      const DbTimeLimit limit({std::chrono::milliseconds(200), std::chrono::milliseconds(0),
+                               std::chrono::milliseconds(200)});
+      EXPECT_FALSE(db_query(db, "select 1"));
+      waiters_error = db_last_error(db);
+    }).join();
+  };
+
+  {
+    SCOPED_TRACE("a conflict, run again");
+    // Another till holds the row: the first try waits for it in vain.
+    const DbHandle other = tdb.connect_store();
+    ASSERT_TRUE(db_execute(other, "start transaction"));
+    ASSERT_TRUE(db_query(other, "select n from held_rows where id=1 for update"));
+    int tries = 0;
+    const DbCommit result = db_run_transaction(db, [&](const DbHandle& tx) {
+      if (++tries == 1) {
+        EXPECT_TRUE(db_execute(tx, "set session innodb_lock_wait_timeout=1"));
+        EXPECT_FALSE(db_query(tx, "select n from held_rows where id=1 for update"));
+        EXPECT_EQ(db_last_error(tx), 1205u);
+        waiter_gives_up();
+        EXPECT_TRUE(db_execute(other, "rollback"));
+        return false;
+      }
+      return db_write(tx, "update held_rows set n=n+1 where id=1").ok;
+    });
+    EXPECT_EQ(waiters_error, kDbConnectionBusy);
+    EXPECT_EQ(result, DbCommit::Committed);
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(tdb.scalar("select n from held_rows where id=1"), "1");
+  }
+  {
+    SCOPED_TRACE("a commit whose answer was lost");
+    waiters_error = 0;
+    const DbLock held = DbLock(db->mutex());
+    db->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+    std::vector<DbBatchResult> results;
+    const DbCommit result =
+        db_run_one_trip_transaction(db, {"update held_rows set n=n+1 where id=1"}, results);
+    waiter_gives_up();
+    EXPECT_EQ(waiters_error, kDbConnectionBusy);
+    ASSERT_EQ(result, DbCommit::Unknown);
+    EXPECT_TRUE(db_connection_broke(db_last_error(db))) << db_last_error(db);
+    EXPECT_TRUE(db_lost_write_settled(db));
+    EXPECT_EQ(tdb.scalar("select n from held_rows where id=1"), "2");
+  }
 }
 
 // A connection of its own for a read on another thread opens at its first

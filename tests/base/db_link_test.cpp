@@ -43,6 +43,8 @@ TEST(DbLink, OnItsServerAndRunALostConnectionIsThereExactlyWhileItsIdIsListed) {
     DbLink now;
     db_layer::ProcessHosts seen;
     LostLinkState expected;
+    // The asking account sees every connection (PROCESS), or only its own.
+    bool sees_every_connection = true;
   };
   const Case cases[] = {
       {"listed, asked on a connection opened after it", link_of(server, 1000, 57), listed,
@@ -66,6 +68,14 @@ TEST(DbLink, OnItsServerAndRunALostConnectionIsThereExactlyWhileItsIdIsListed) {
        LostLinkState::CannotTell},
       {"a server that does not name itself", link_of("", 1000, 57), listed,
        LostLinkState::CannotTell},
+      // An account without PROCESS is shown only its own connections, and
+      // not those while they run another account's trigger.
+      {"listed to an account that sees only its own", link_of(server, 1000, 57), listed,
+       LostLinkState::There, false},
+      {"not listed to an account that sees only its own", link_of(server, 1000, 57),
+       {{41, "10.0.0.6:42000"}}, LostLinkState::CannotTell, false},
+      {"a later run, to an account that sees only its own", link_of(server, 1060, 40), {},
+       LostLinkState::Gone, false},
   };
   const auto text_of = [](LostLinkState state) {
     switch (state) {
@@ -77,11 +87,39 @@ TEST(DbLink, OnItsServerAndRunALostConnectionIsThereExactlyWhileItsIdIsListed) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_STREQ(text_of(db_layer::lost_link_state(lost, c.now, c.seen)), text_of(c.expected));
+    EXPECT_STREQ(text_of(db_layer::lost_link_state(lost, c.now, c.seen, c.sees_every_connection)),
+                 text_of(c.expected));
   }
   // A link that names no connection says nothing of one.
-  EXPECT_STREQ(text_of(db_layer::lost_link_state(link_of(server, 1000, 0), cases[0].now, listed)),
-               "CannotTell");
+  EXPECT_STREQ(
+      text_of(db_layer::lost_link_state(link_of(server, 1000, 0), cases[0].now, listed, true)),
+      "CannotTell");
+}
+
+// Which grants let an account see every connection of its server: PROCESS
+// on all databases, alone, among others or in ALL PRIVILEGES, its own or
+// its active role's.
+TEST(DbLink, OnlyProcessOnAllDatabasesShowsEveryConnection) {
+  struct Case {
+    std::vector<std::string> grants;
+    bool sees;
+  };
+  const Case cases[] = {
+      {{"GRANT ALL PRIVILEGES ON *.* TO `root`@`localhost` WITH GRANT OPTION"}, true},
+      {{"GRANT PROCESS ON *.* TO `pr`@`%` IDENTIFIED BY PASSWORD '*D8'"}, true},
+      {{"GRANT SELECT, PROCESS, SHOW VIEW ON *.* TO `pr`@`%`"}, true},
+      {{"GRANT `ops` TO `rl`@`%`", "GRANT USAGE ON *.* TO `rl`@`%`",
+        "GRANT PROCESS ON *.* TO `ops`"},
+       true},
+      {{"GRANT USAGE ON *.* TO `np`@`%`", "GRANT ALL PRIVILEGES ON `shop`.* TO `np`@`%`"}, false},
+      {{"GRANT USAGE ON *.* TO `PROCESS`@`%`"}, false},
+      {{"GRANT `ops` TO `np`@`%`"}, false},
+      {{}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.grants.empty() ? std::string("no grants") : c.grants.back());
+    EXPECT_EQ(db_layer::grants_see_every_connection(c.grants), c.sees);
+  }
 }
 
 // Two servers of their own, started at once (in the same second, where the
