@@ -2,7 +2,11 @@
 
 #include "event_pump.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 #include <chrono>
 #include <future>
@@ -81,16 +85,34 @@ void PleaseWait::run_serving_windows(const std::function<void()>& work) {
 void PleaseWait::run_apart(const std::function<void()>& work,
                            const std::function<std::string()>& progress) {
   const DbCarriedLimits limits = db_carried_limits();
-  std::future<void> done = std::async(std::launch::async, [&work, limits] {
+  auto* app = QCoreApplication::instance();
+  const bool window_thread = app && QThread::currentThread() == app->thread();
+  // The window thread waits in an event loop of its own, which the work
+  // ends the moment it is done: every event is handled as it comes (a
+  // paint, a timer, a question from outside the program about a window),
+  // not at the next round of a poll.
+  QEventLoop loop;
+  std::future<void> done = std::async(std::launch::async, [&work, &loop, limits, window_thread] {
+    struct WakeTheWaiter {
+      QEventLoop& loop;
+      bool posted;
+      ~WakeTheWaiter() {
+        if (posted) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+      }
+    } wake{loop, window_thread};
     const DbTimeLimit carried(limits);
     work();
   });
   std::string shown;
-  const auto serve = [&] {
+  // The notice once the wait is noticeable, and how far the work has got.
+  const auto tell = [&] {
     if (m_outermost) m_watch->show_when_slow();
     if (progress && m_notice.shown()) {
       if (std::string now = progress(); now != shown) m_notice.show_progress(shown = std::move(now));
     }
+  };
+  const auto serve = [&] {
+    tell();
     pump_pending_input();
   };
   {
@@ -98,6 +120,15 @@ void PleaseWait::run_apart(const std::function<void()>& work,
     // other wait; the wait itself is one of the window thread's.
     const DbWaitServing serving(serve, kServeEvery);
     db_window_wait_begins();
+    if (window_thread) {
+      QTimer ticks;
+      QObject::connect(&ticks, &QTimer::timeout, tell);
+      ticks.start(kServeEvery);
+      // User input stays queued for after the wait, as in every wait.
+      loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+    // Not the window thread, or its loops told to end (the program
+    // closing): the work is waited for a round at a time.
     while (done.wait_for(kServeEvery) != std::future_status::ready) serve();
   }
   if (!shown.empty()) m_notice.show_progress({});
@@ -109,7 +140,26 @@ PleaseWait::~PleaseWait() {
   m_watch->active = false;
   for (auto& [db, previous] : m_hooked) db->set_statement_hook(std::move(previous));
   m_notice.m_waiting = false;
-  m_notice.hide();
+  // A worker's read still out keeps it up.
+  if (m_notice.m_reads == 0) m_notice.hide();
+}
+
+NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_notice(notice) {
+  ++m_notice.m_reads;
+  if (when == PleaseWait::Show::AtOnce) {
+    show_notice_now(m_notice);
+    return;
+  }
+  // A read answered within the delay shows nothing.
+  m_delay = std::make_unique<QTimer>();
+  m_delay->setSingleShot(true);
+  QObject::connect(m_delay.get(), &QTimer::timeout, [&notice] { show_notice_now(notice); });
+  m_delay->start(m_notice.delay_ms());
+}
+
+NoticeForRead::~NoticeForRead() {
+  m_delay.reset();
+  if (--m_notice.m_reads == 0 && !m_notice.m_waiting) m_notice.hide();
 }
 
 }  // namespace kasvel

@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+class QTimer;
+
 namespace kasvel {
 
 class WaitNotice {
@@ -30,7 +32,9 @@ class WaitNotice {
 
  private:
   friend class PleaseWait;
+  friend class NoticeForRead;
   bool m_waiting = false;  // an outer wait is running
+  int m_reads = 0;         // reads of workers holding it (NoticeForRead)
 };
 
 // Shows the notice for the life of the object once the wait becomes
@@ -82,6 +86,25 @@ class PleaseWait {
   // place during the wait outlives this object, and then does nothing.
   std::shared_ptr<Watch> m_watch;
   std::vector<std::pair<DbHandle, StatementHook>> m_hooked;  // and the hooks they had
+};
+
+// The notice for a read a worker does while its window stays usable, its
+// result coming to the window later (a report over all sales, a member's
+// purchases): shown from the notice's delay after the read starts, or at
+// once, for as long as the window holds this object. The window lets it go
+// when the result arrives (before telling a failure, which must not come
+// up under it) or when it closes. Several may be held at once, and beside a
+// PleaseWait: the notice goes when the last of them is over.
+class NoticeForRead {
+ public:
+  explicit NoticeForRead(WaitNotice& notice, PleaseWait::Show when = PleaseWait::Show::WhenSlow);
+  ~NoticeForRead();
+  NoticeForRead(const NoticeForRead&) = delete;
+  NoticeForRead& operator=(const NoticeForRead&) = delete;
+
+ private:
+  WaitNotice& m_notice;
+  std::unique_ptr<QTimer> m_delay;
 };
 
 }  // namespace kasvel

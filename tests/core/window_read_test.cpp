@@ -12,12 +12,18 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace kasvel {
@@ -117,6 +123,80 @@ TEST_F(ReadApartTest, AFailedReadApartIsToldFromItsOwnConnection) {
   EXPECT_FALSE(read);
   EXPECT_EQ(look_up_failure_text("会员", own.store()),
             "无法查询会员，请稍后重试：无法连接数据库服务器（错误2003）");
+}
+
+// An X screen of the test's own (Xvfb on a display nobody uses), for as
+// long as it lives; not running when Xvfb is not installed.
+class OwnXScreen {
+ public:
+  OwnXScreen() {
+    if (QStandardPaths::findExecutable("Xvfb").isEmpty()) return;
+    for (int number = 140 + static_cast<int>(::getpid() % 300); number < 1000; number += 7) {
+      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+      if (QFile::exists(socket) || QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+        continue;
+      m_server.start("Xvfb", {QStringLiteral(":%1").arg(number), "-screen", "0", "800x600x24",
+                              "-nolisten", "tcp"});
+      m_server.waitForStarted();
+      for (int look = 0; look < 100 && m_server.state() == QProcess::Running; ++look) {
+        if (QFile::exists(socket)) {
+          m_display = QStringLiteral(":%1").arg(number);
+          return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+      m_server.kill();
+      m_server.waitForFinished();
+    }
+  }
+  ~OwnXScreen() {
+    m_server.terminate();
+    m_server.waitForFinished(3000);
+  }
+  const QString& display() const { return m_display; }
+
+ private:
+  QProcess m_server;
+  QString m_display;
+};
+
+// On a real X screen, with keys typed at the window while it waits for a
+// read apart: the window thread sleeps in its event loop and is woken by
+// whatever comes, so a call from another thread is answered at once (not
+// at the next round of a poll), the keys held back make it spin no more
+// than anything else does, and they reach the window once the wait is over.
+TEST(ReadApartOnX, TheWaitingWindowAnswersAtOnceAndKeepsTypedKeysForAfter) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty())
+    GTEST_SKIP() << "xdotool is not installed";
+  const OwnXScreen screen;
+  if (screen.display().isEmpty()) GTEST_SKIP() << "no X screen could be started";
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", screen.display());
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  probe.setProcessEnvironment(environment);
+  probe.start(KASVEL_APART_WAIT_PROBE, {});
+  ASSERT_TRUE(probe.waitForFinished(30000)) << probe.readAllStandardError().toStdString();
+  const std::string said = probe.readAllStandardOutput().toStdString();
+  long answers = 0, median_us = 0, max_us = 0;
+  double cpu_ms = 0;
+  long long wait_ms = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(), "answers %ld median_us %ld max_us %ld cpu_ms %lf wait_ms %lld",
+                        &answers, &median_us, &max_us, &cpu_ms, &wait_ms),
+            5)
+      << said << probe.readAllStandardError().toStdString();
+  const auto quoted_after = [&said](const std::string& word) {
+    const std::size_t from = said.find(word + " '");
+    if (from == std::string::npos) return std::string("<none>");
+    const std::size_t start = from + word.size() + 2;
+    return said.substr(start, said.find('\'', start) - start);
+  };
+  SCOPED_TRACE(said);
+  EXPECT_EQ(quoted_after("during"), "");
+  EXPECT_GE(answers, 40);
+  EXPECT_LT(median_us, 5000);
+  EXPECT_LT(cpu_ms, 0.05 * static_cast<double>(wait_ms));
+  EXPECT_EQ(quoted_after("after"), "kasvel");
 }
 
 }  // namespace
