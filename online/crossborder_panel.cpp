@@ -245,31 +245,38 @@ void CrossBorderPanel::set_panel_on(bool on) {
   // sale and the categories are read, all apart while the till is served:
   // on a dead link the connect and the reads each wait out their time, and
   // the till stood still for as long. A failed connect keeps the connection
-  // there, and a list that cannot be read is told and stays empty.
+  // there, and a list that cannot be read is told once the notice has gone,
+  // and stays empty; the categories are not asked of a database that just
+  // failed.
   ReadConnections own(m_services.databases);
-  ShopGoodsRows goods;
+  bool goods_read = false;
   std::optional<std::vector<ShopCategory>> categories;
   {
-    // The notice goes before anything is told.
     PleaseWait wait(m_services.please_wait, m_services.databases);
     renew_shop_connection(m_services, wait);
-    wait.run_apart(
-        [&] {
-          // A failed read is told once: the categories are not asked of a
-          // database that just failed.
-          goods = shop_goods_on_sale(own.shop(), &own.rows);
-          if (goods) categories = shop_categories(own.shop());
-        },
-        [&own] { return rows_read_text(own.rows); });
+    goods_read = load_crossborder_goods_on_sale(wait, own);
+    if (goods_read) categories = load_crossborder_categories(wait, own);
   }
-  if (!goods) {
-    // No tile is left with goods of the list before.
+  if (!goods_read)
     tell_look_up_failure(m_services.messages, "跨境商品", own.shop());
-    show_goods_list({});
-    return;
-  }
-  show_goods_list(std::move(*goods));
-  show_crossborder_categories(categories, own.shop());
+  else
+    show_crossborder_categories(categories, own.shop());
+}
+
+bool CrossBorderPanel::load_crossborder_goods_on_sale(PleaseWait& wait, ReadConnections& own) {
+  ShopGoodsRows goods;
+  wait.run_apart([&] { goods = shop_goods_on_sale(own.shop(), &own.rows); },
+                 [&own] { return rows_read_text(own.rows); });
+  // No tile is left with goods of the list before.
+  show_goods_list(goods ? std::move(*goods) : std::vector<ShopGoods>{});
+  return goods.has_value();
+}
+
+std::optional<std::vector<ShopCategory>> CrossBorderPanel::load_crossborder_categories(
+    PleaseWait& wait, ReadConnections& own) {
+  std::optional<std::vector<ShopCategory>> categories;
+  wait.run_apart([&] { categories = shop_categories(own.shop()); });
+  return categories;
 }
 
 void CrossBorderPanel::place_controls(int till_width) {

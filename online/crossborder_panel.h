@@ -40,6 +40,8 @@ class QTreeWidget;
 
 namespace kasvel {
 
+class PleaseWait;
+class ReadConnections;
 class TextBox;
 
 class CrossBorderPanel : public TillPanel {
@@ -92,6 +94,14 @@ class CrossBorderPanel : public TillPanel {
   // its own (it touches no control), as the new list; false (told, the list
   // and the page as they were) when it failed.
   bool list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
+  // The two reads of the panel switched on, each apart in `wait` on the
+  // shop connection of `own`: the goods on sale, shown as the new list
+  // (none when the read failed: false), and the categories (none when the
+  // read failed), which show_crossborder_categories shows or tells once the
+  // notice has gone.
+  bool load_crossborder_goods_on_sale(PleaseWait& wait, ReadConnections& own);
+  std::optional<std::vector<ShopCategory>> load_crossborder_categories(PleaseWait& wait,
+                                                                        ReadConnections& own);
   // Fills the category list from a read that answered; one that failed (on
   // the connection `read_on`) is told and leaves the list as it is.
   void show_crossborder_categories(const std::optional<std::vector<ShopCategory>>& categories,

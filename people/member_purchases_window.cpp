@@ -62,6 +62,7 @@ void MemberPurchasesWindow::load_member_consumption() {
   // and opened by its first statement on the worker: a sale or a look-up of
   // the window thread never waits behind this read.
   const DbHandle db = db_connection_like(m_services.databases.store_db.get());
+  m_reading_notice = std::make_unique<NoticeForRead>(m_services.please_wait);
   QPointer<MemberPurchasesWindow> self(this);
   // The network work pool: the application waits for its workers before it
   // ends.
@@ -83,6 +84,7 @@ void MemberPurchasesWindow::load_member_consumption() {
 }
 
 void MemberPurchasesWindow::tell_orders_unread(const std::string& failure) {
+  m_reading_notice.reset();
   // Not a member who bought nothing: the list and the total stay as they
   // were.
   tell_look_up_failure(m_services.messages, failure);
@@ -90,6 +92,7 @@ void MemberPurchasesWindow::tell_orders_unread(const std::string& failure) {
 }
 
 void MemberPurchasesWindow::show_member_orders(std::vector<OrderHead> orders) {
+  m_reading_notice.reset();
   m_orders = std::move(orders);
   m_list->clear();
   QList<QTreeWidgetItem*> items;

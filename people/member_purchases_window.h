@@ -2,13 +2,15 @@
 // What a member bought: one row per order (the goods of its first line,
 // the amount paid, the time and the order number) and the member's total
 // spending. The orders are read on a worker thread, on a connection of its
-// own, once the window is on screen; a double click on an order opens its
-// lines.
+// own, once the window is on screen, the please-wait notice up meanwhile
+// (after its delay); a double click on an order opens its lines.
 
 #include "member_sales.h"
+#include "please_wait.h"
 
 #include <QDialog>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,7 @@ class MemberPurchasesWindow : public QDialog {
   TextBox* m_total = nullptr;   // "编辑框1"
   TextBox* m_count = nullptr;   // "编辑框2"
   TextBox* m_chosen = nullptr;  // "编辑框3", hidden: shows m_chosen_order
+  std::unique_ptr<NoticeForRead> m_reading_notice;  // while the orders are read
 };
 
 }  // namespace kasvel

@@ -134,7 +134,10 @@ void ProfitWindow::query_all() {
 void ProfitWindow::run_query(Group group, Read read, const Typed& typed) {
   const int query = ++m_last_query;
   m_last_of[static_cast<std::size_t>(group)] = query;
-  if (m_reading++ == 0) setCursor(Qt::BusyCursor);
+  if (m_reading++ == 0) {
+    setCursor(Qt::BusyCursor);
+    m_reading_notice = std::make_unique<NoticeForRead>(m_services.please_wait);
+  }
   run_report_worker<ReportRead<ProfitList>>(
       this, m_stop, m_services.databases.store_db,
       [read](const DbHandle& db, const std::atomic<bool>& stop) {
@@ -147,7 +150,10 @@ void ProfitWindow::run_query(Group group, Read read, const Typed& typed) {
 
 void ProfitWindow::show_profit(int query, Group group, ReportRead<ProfitList>& read,
                                const Typed& typed) {
-  if (--m_reading == 0) unsetCursor();
+  if (--m_reading == 0) {
+    unsetCursor();
+    m_reading_notice.reset();
+  }
   if (!read.list) {
     // The list and the sums stay as they were, and the text typed comes
     // back to its box for another query, unless something was typed there

@@ -6,10 +6,12 @@
 // Every query reads on a thread of its own and a connection of its own, so
 // that the list of all sales, which the window reads once it is on screen,
 // never holds the window up nor the till's connection; a query asked for
-// while another still reads replaces it in the list. The list and the sums
+// while another still reads replaces it in the list. The please-wait notice
+// shows while any query reads (after its delay). The list and the sums
 // shown stay until a query's answer replaces them: a query the database did
 // not answer is told, and changes nothing.
 
+#include "please_wait.h"
 #include "report_worker.h"
 #include "sales_reports.h"
 #include "services.h"
@@ -19,6 +21,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +90,7 @@ class ProfitWindow : public QDialog {
   int m_last_query = 0;                  // the one the list shows
   std::array<int, kGroups> m_last_of{};  // the one each group's boxes show
   int m_reading = 0;                     // queries still reading
+  std::unique_ptr<NoticeForRead> m_reading_notice;  // while they read
   StopFlag m_stop = make_stop_flag();
 };
 

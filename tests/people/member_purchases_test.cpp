@@ -195,9 +195,13 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
                             "state like 'Waiting for table%'") == "2";
         },
         10000));
-    // Drawn while they wait.
+    // Drawn while they wait, with the please-wait notice up once its delay
+    // is over; the window closed meanwhile takes its read's notice away,
+    // not the other's.
     open->repaint();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tsv.please_wait.visible; }, 2000));
     closed.reset();
+    EXPECT_TRUE(tsv.please_wait.visible);
     std::string free;
     {
       // Bounded: a connection held by a read would otherwise be waited for
@@ -212,6 +216,7 @@ TEST_F(MemberPurchasesTest, TheWindowIsFreeWhileTheOrdersAreReadAndAClosedOneIsN
     finish_workers();
     EXPECT_EQ(list_rows(*open).size(), 1u);
     EXPECT_EQ(text(*open, "编辑框1"), "3 元");
+    EXPECT_FALSE(tsv.please_wait.visible);
   }
   qt_pool.setMaxThreadCount(qt_threads);
   // The window thread's connection sent nothing of the orders; the closed

@@ -491,21 +491,25 @@ TEST_F(SalesWindowsTest, ADayOrRangeQueryTheDatabaseDidNotAnswerKeepsWhatWasShow
 // read waits on the server (the sales table locked by another session), a
 // statement of the window thread on the store connection, as a sale sends
 // it, is answered at once, and the report is filled once the lock goes.
+// The please-wait notice is up while it reads, save for the sales totals,
+// which read without it; it goes once the report is filled.
 TEST_F(SalesWindowsTest, AReportReadingLeavesTheStoreConnectionFreeForTheTill) {
   add({{.order = "A", .amount = "30"}});
   struct Case {
     const char* what;
     std::function<std::unique_ptr<QWidget>()> open;
     std::vector<QString> listed;  // the first column, once read
+    bool notice;                  // the please-wait notice is up while it reads
   };
   const Case kCases[] = {
       {"today's sales, read apart",
-       [&] { return std::make_unique<TodaySalesWindow>(tsv.services); }, {"A"}},
+       [&] { return std::make_unique<TodaySalesWindow>(tsv.services); }, {"A"}, true},
       {"sales totals, on a worker",
-       [&] { return std::make_unique<SalesTotalsWindow>(tsv.services); }, {"A"}},
+       [&] { return std::make_unique<SalesTotalsWindow>(tsv.services); }, {"A"}, false},
       {"profit, on a worker", [&] { return std::make_unique<ProfitWindow>(tsv.services); },
-       {"6901"}},
+       {"6901"}, true},
   };
+  tsv.please_wait.delay = 0;
   const DbHandle store = tsv.databases.store_db;
   const DbHandle watcher = tdb.connect_store();
   for (const Case& c : kCases) {
@@ -516,6 +520,7 @@ TEST_F(SalesWindowsTest, AReportReadingLeavesTheStoreConnectionFreeForTheTill) {
     bool store_answered = false;
     bool released = false;
     bool looking = false;  // a look's statements may serve the windows, this timer too
+    bool notice_seen = false;
     // On the window thread, as the till's timers run while a report reads:
     // once the report's read waits for the table, the store connection is
     // asked something within a sale's trip, and the table let go.
@@ -524,6 +529,7 @@ TEST_F(SalesWindowsTest, AReportReadingLeavesTheStoreConnectionFreeForTheTill) {
     QObject::connect(&look, &QTimer::timeout, [&] {
       const ReentryGuard once(looking);
       if (released || !once) return;
+      notice_seen = notice_seen || tsv.please_wait.visible;
       DbRows waiting = db_query(
           watcher,
           "select id from information_schema.processlist where id<>connection_id() and"
@@ -553,6 +559,8 @@ TEST_F(SalesWindowsTest, AReportReadingLeavesTheStoreConnectionFreeForTheTill) {
     EXPECT_NE(reader, static_cast<long long>(store->server_id()));
     EXPECT_TRUE(store_answered) << db_failure_text(db_last_error(store));
     EXPECT_EQ(rows(*w, {0}), c.listed);
+    EXPECT_EQ(notice_seen, c.notice);
+    EXPECT_FALSE(tsv.please_wait.visible);
   }
 }
 
@@ -676,10 +684,12 @@ TEST_F(ProfitWindowTest, ExportsWhatTheListShowsUnderItsSevenTitles) {
       (std::vector<QStringList>{{"商品条码", "商品名称", "数量", "进价", "售价", "实收", "利润"},
                                 {"6901", "可乐", "-1", "3", "5", "-5", "-2"}}));
   EXPECT_EQ(tsv.messages.last_text(), "导出成功!");
-  // Closed while reading: nothing reaches it.
+  // Closed while reading: nothing reaches it, and its notice goes with it.
+  tsv.please_wait.delay = 0;
   auto* closed = new ProfitWindow(tsv.services);
   shown(*closed);
   delete closed;
+  EXPECT_FALSE(tsv.please_wait.visible);
   finish_report_work();
 }
 
@@ -709,12 +719,17 @@ TEST_F(ProfitWindowTest, AQueryTheDatabaseDidNotAnswerKeepsTheListTheSumsAndTheT
       {"a date range", "", "图形按钮5"},
       {"all sales", "", "图形按钮3"},
   };
+  // The failure is told once the notice has gone, not under it.
+  bool notice_at_tell = false;
+  tsv.messages.on_ask = [&](const auto&) { notice_at_tell = tsv.please_wait.visible; };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     tsv.messages.shown.clear();
     if (*c.box) w.findChild<QLineEdit*>(c.box)->setText("P1");
     click(w, c.button);
     finish_report_work();
+    EXPECT_FALSE(notice_at_tell);
+    EXPECT_FALSE(tsv.please_wait.visible);
     ASSERT_EQ(tsv.messages.shown.size(), 1u);
     EXPECT_TRUE(tsv.messages.shown[0].text.starts_with("无法查询销售记录，请稍后重试："))
         << tsv.messages.shown[0].text;
