@@ -68,12 +68,15 @@ class PleaseWait {
   void run_serving_windows(const std::function<void()>& work);
 
   // Runs `work` on a thread of its own, which keeps this thread's time
-  // limits, while this thread serves its windows as above until it is done
-  // (the windows drawn, their timers running, user input held back): for a
-  // read that may be long (a whole table, a report, an export), whose rows
-  // are read and converted there too. `progress`, when given, is asked
-  // between two rounds and shown on the notice once it is up. `work` touches
-  // no widget and no connection this thread uses.
+  // limits, while the window thread waits in an event loop that the work
+  // ends the moment it is done: each event is handled as it comes (the
+  // windows drawn, their timers running, a question from another thread or
+  // process answered at once), user input held back for after the wait. For
+  // a read that may be long (a whole table, a report, an export), whose rows
+  // are read and converted there too. `progress`, when given, is asked every
+  // 40 ms and shown on the notice once it is up. `work` touches no widget
+  // and no connection this thread uses. Off the window thread the work is
+  // waited for plainly.
   void run_apart(const std::function<void()>& work,
                  const std::function<std::string()>& progress = nullptr);
 
