@@ -150,10 +150,15 @@ NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_noti
     show_notice_now(m_notice);
     return;
   }
-  // A read answered within the delay shows nothing.
+  // A read answered within the delay shows nothing. Once shown, the notice
+  // is painted by the event loop the window thread is in: it serves no
+  // events here, where the read's result could come and let this go while
+  // its timer is still in its signal.
   m_delay = std::make_unique<QTimer>();
   m_delay->setSingleShot(true);
-  QObject::connect(m_delay.get(), &QTimer::timeout, [&notice] { show_notice_now(notice); });
+  QObject::connect(m_delay.get(), &QTimer::timeout, [&notice] {
+    if (!notice.shown()) notice.show();
+  });
   m_delay->start(m_notice.delay_ms());
 }
 
