@@ -95,10 +95,10 @@ class CrossBorderPanel : public TillPanel {
   // and the page as they were) when it failed.
   bool list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
   // The two reads of the panel switched on, each apart in `wait` on the
-  // shop connection of `own`: the goods on sale, shown as the new list
-  // (none when the read failed: false), and the categories (none when the
-  // read failed), which show_crossborder_categories shows or tells once the
-  // notice has gone.
+  // shop connection of `own`: the goods on sale, shown as the new list (an
+  // empty one, and false, when the read failed), and the categories (none
+  // when the read failed), which show_crossborder_categories shows or tells
+  // once the notice has gone.
   bool load_crossborder_goods_on_sale(PleaseWait& wait, ReadConnections& own);
   std::optional<std::vector<ShopCategory>> load_crossborder_categories(PleaseWait& wait,
                                                                         ReadConnections& own);
