@@ -115,6 +115,18 @@ constexpr std::string_view kModesOfOtherReadings[] = {
     "ONLY_FULL_GROUP_BY", "ANSI", "ORACLE", "MSSQL", "DB2", "POSTGRESQL", "MAXDB",
     "MYSQL323", "MYSQL40"};
 
+// The items of a list the server writes with `separator` between them
+// ("STRICT_TRANS_TABLES,ANSI", "SELECT, PROCESS"), empty ones included.
+std::vector<std::string_view> items_of(std::string_view list, std::string_view separator) {
+  std::vector<std::string_view> items;
+  for (;;) {
+    const std::size_t end = list.find(separator);
+    items.push_back(list.substr(0, end));
+    if (end == std::string_view::npos) return items;
+    list.remove_prefix(end + separator.size());
+  }
+}
+
 }  // namespace
 
 void init_library() {
@@ -243,16 +255,8 @@ bool grants_see_every_connection(const std::vector<std::string>& grants) {
     const std::string_view privileges = std::string_view(line).substr(
         kGrant.size(), on - kGrant.size());
     if (privileges == "ALL PRIVILEGES" || privileges == "ALL") return true;
-    std::size_t start = 0;
-    while (start <= privileges.size()) {
-      std::size_t end = privileges.find(',', start);
-      if (end == std::string_view::npos) end = privileges.size();
-      std::string_view privilege = privileges.substr(start, end - start);
-      while (privilege.starts_with(' ')) privilege.remove_prefix(1);
-      while (privilege.ends_with(' ')) privilege.remove_suffix(1);
+    for (const std::string_view privilege : items_of(privileges, ", "))
       if (privilege == "PROCESS") return true;
-      start = end + 1;
-    }
   }
   return false;
 }
@@ -329,11 +333,7 @@ long long leading_integer(std::string_view s) {
 
 std::string db_session_mode(std::string_view server_mode) {
   std::string out;
-  std::size_t start = 0;
-  while (start <= server_mode.size()) {
-    std::size_t end = server_mode.find(',', start);
-    if (end == std::string_view::npos) end = server_mode.size();
-    const std::string_view mode = server_mode.substr(start, end - start);
+  for (const std::string_view mode : db_layer::items_of(server_mode, ",")) {
     const bool dropped = std::find(std::begin(db_layer::kModesOfOtherReadings),
                                    std::end(db_layer::kModesOfOtherReadings),
                                    mode) != std::end(db_layer::kModesOfOtherReadings);
@@ -341,7 +341,6 @@ std::string db_session_mode(std::string_view server_mode) {
       if (!out.empty()) out += ',';
       out.append(mode);
     }
-    start = end + 1;
   }
   return out;
 }
