@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   QtMessageBox qt_box;
   StderrMessageBox stderr_box;
   const char* box_mode = std::getenv("KASVEL_MESSAGE_BOX");
-  MessageBox& messages =
+  MessageBox& boxes =
       box_mode && !std::strcmp(box_mode, "stderr") ? static_cast<MessageBox&>(stderr_box) : qt_box;
 
   Session session;
@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
   ProgramStatus status;
   ScreenToast toast;
   ScreenWaitNotice please_wait;
+  BoxesOverTheNotice messages(boxes, please_wait);
   KeyboardHook keyboard(&app);
   EspeakSpeech speech(sound);
   Services services{session, databases, messages, opener, windows, printer,

@@ -32,22 +32,34 @@ std::uint64_t next_connection_number() {
   return ++last;
 }
 
-// The connections this thread gave up waiting for (by their numbers), each
-// until the thread next holds it: what the thread reads as their last error
-// is its own giving up, never the error of the thread that held them.
-thread_local std::vector<std::uint64_t> t_given_up;
+// What this thread reads as a connection's last error in place of the
+// connection's own, by the connection's number. Its giving up waiting for a
+// connection another thread held, until the thread next holds it; a
+// statement of its refused in the middle of its own trip on the connection
+// (it served its windows meanwhile), until that trip ends or the thread
+// takes the connection for another statement. Either way the error the
+// holder or the trip finds in the connection stays theirs: the holder may be
+// about to decide on it what became of its work.
+thread_local std::vector<std::pair<std::uint64_t, unsigned>> t_own_errors;
 
-void gave_up_on(std::uint64_t connection) {
-  if (std::find(t_given_up.begin(), t_given_up.end(), connection) == t_given_up.end())
-    t_given_up.push_back(connection);
+void own_error(std::uint64_t connection, unsigned error) {
+  for (auto& [number, own] : t_own_errors)
+    if (number == connection) {
+      own = error;
+      return;
+    }
+  t_own_errors.emplace_back(connection, error);
 }
 
-void holds(std::uint64_t connection) {
-  if (!t_given_up.empty()) std::erase(t_given_up, connection);
+void forget_own_error(std::uint64_t connection) {
+  if (!t_own_errors.empty())
+    std::erase_if(t_own_errors, [connection](const auto& e) { return e.first == connection; });
 }
 
-bool given_up(std::uint64_t connection) {
-  return std::find(t_given_up.begin(), t_given_up.end(), connection) != t_given_up.end();
+std::optional<unsigned> own_error_of(std::uint64_t connection) {
+  for (const auto& [number, own] : t_own_errors)
+    if (number == connection) return own;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -166,7 +178,9 @@ void DbConnection::before_trip(const std::function<std::string()>& text) {
 
 bool DbConnection::refused_in_trip() {
   if (!m_in_trip) return false;
-  m_last_error = kDbNotConnected;
+  // Said to this thread alone: the trip under way has yet to write its own
+  // outcome, which its sender reads once it returns.
+  own_error(m_number, kDbNotConnected);
   return true;
 }
 
@@ -297,7 +311,10 @@ bool DbConnection::Trip::send_lock_wait(const std::string& set) {
 }
 
 DbConnection::Trip::~Trip() {
-  if (m_marked) m_c.m_in_trip = false;
+  if (!m_marked) return;
+  m_c.m_in_trip = false;
+  // A statement refused meanwhile was told so; its refusal ends here.
+  forget_own_error(m_c.m_number);
 }
 
 void DbConnection::Trip::send() {
@@ -353,7 +370,7 @@ DbOutcome DbLayer::run(const DbHandle& db, std::string_view sql) {
                     [id = std::this_thread::get_id()](const auto& p) { return p->thread == id; });
       db->m_last_error = 0;
     }
-    outcome.error = db->m_last_error;
+    outcome.error = last_error(db);
     return outcome;
   }
   const bool ends = db_layer::ends_transaction(sql);
@@ -363,7 +380,8 @@ DbOutcome DbLayer::run(const DbHandle& db, std::string_view sql) {
     if (!trip.ready()) {
       // A read asked again reports why it failed the first time.
       if (broke) db->m_last_error = broke;
-      outcome.error = db->m_last_error;
+      // A refused statement's error is this thread's alone.
+      outcome.error = last_error(db);
       return outcome;
     }
     if (!trip.send_lock_wait(trip.lock_wait_statement(sql))) {
@@ -406,7 +424,7 @@ DbOutcome db_run(const DbHandle& db, std::string_view sql) { return DbLayer::run
 DbLock DbLayer::lock_within_limits(DbConnection& c) {
   DbLock lock(c.m_mutex, std::try_to_lock);
   if (lock) {
-    holds(c.m_number);
+    forget_own_error(c.m_number);
     return lock;
   }
   db_window_wait_begins();
@@ -414,13 +432,13 @@ DbLock DbLayer::lock_within_limits(DbConnection& c) {
   if (deadline == db_layer::kNever && db_layer::slice_end(deadline) == db_layer::kNever) {
     // Nothing to serve, stop or time: wait as long as it takes.
     lock.lock();
-    holds(c.m_number);
+    forget_own_error(c.m_number);
     return lock;
   }
   for (;;) {
     const db_layer::SteadyClock::time_point slice = db_layer::slice_end(deadline);
     if (lock.try_lock_until(slice)) {
-      holds(c.m_number);
+      forget_own_error(c.m_number);
       return lock;
     }
     if (slice >= deadline || !db_layer::between_slices()) break;
@@ -428,7 +446,7 @@ DbLock DbLayer::lock_within_limits(DbConnection& c) {
   // The holder may be about to read its own error to decide what became of
   // its work (a conflict to run again, a commit whose answer was lost): the
   // giving up is this thread's alone.
-  gave_up_on(c.m_number);
+  own_error(c.m_number, kDbConnectionBusy);
   return lock;
 }
 
@@ -444,7 +462,7 @@ DbOutcome db_write(const DbHandle& db, std::string_view sql) {
 
 unsigned DbLayer::last_error(const DbHandle& db) {
   if (!db) return 0;
-  if (given_up(db->m_number)) return kDbConnectionBusy;
+  if (const std::optional<unsigned> own = own_error_of(db->m_number)) return *own;
   return db->m_last_error.load();
 }
 
@@ -580,20 +598,29 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
   for (int look = 0; look < kGoneLooks; ++look) {
     const std::optional<db_layer::ProcessHosts> seen = ask(db_layer::read_process_hosts);
     if (!seen) return failed();
-    switch (db_layer::lost_link_state(lost, now, *seen, *sees_all)) {
-      case db_layer::LostLinkState::Gone: return true;
-      case db_layer::LostLinkState::CannotTell: return failed();
-      case db_layer::LostLinkState::There: break;
-    }
-    // Still there: its COMMIT may be running, or in the network. Once the
-    // server has ended it, what it committed is visible and nothing more
-    // of it can come.
-    if (!killed) {
+    const db_layer::LostLinkState state = db_layer::lost_link_state(lost, now, *seen, *sees_all);
+    if (state == db_layer::LostLinkState::Gone) return true;
+    if (state == db_layer::LostLinkState::CannotTell) return failed();
+    // Listed, or hidden from this account: its COMMIT may be running, or in
+    // the network. Once the server has ended it, what it committed is
+    // visible and nothing more of it can come. It is killed by its id; where
+    // the list cannot show it, the server's answer to that kill is asked at
+    // every look instead: no connection of that id runs on the server (it
+    // answers so whoever asks), or one runs that this account may not end
+    // (another account's, or its own inside another account's trigger) or
+    // cannot be told yet.
+    if (state == db_layer::LostLinkState::Unlisted || !killed) {
       const IoDeadline deadline(db_layer::trip_deadline(false));
       trip.send();
-      db_layer::kill_link(on, lost.id);
-      killed = true;
-      continue;
+      const unsigned answer = db_layer::kill_link(on, lost.id);
+      if (db_connection_broke(answer)) {
+        trip.failed(answer);
+        return failed();
+      }
+      if (state == db_layer::LostLinkState::Unlisted && answer == db_layer::kNoSuchConnection)
+        return true;
+      // Killed just now: looked at again at once.
+      if (!std::exchange(killed, true)) continue;
     }
     if (!db_layer::pause_for(kGoneLookPause)) return failed();
   }

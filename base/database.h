@@ -187,7 +187,10 @@ DbRows db_query(const DbHandle& db, std::string_view sql);
 // waiting for the connection while another held it reads kDbConnectionBusy
 // here until it next holds the connection itself: its giving up is its own,
 // and the holder's error (a conflict to run again, a break that leaves a
-// commit unknown) stays the holder's.
+// commit unknown) stays the holder's. Likewise a statement refused because
+// its thread, serving its windows, is in the middle of a trip on the same
+// connection: its sender reads kDbNotConnected here until that trip ends,
+// and the trip's sender then reads the trip's own outcome.
 unsigned db_last_error(const DbHandle& db);
 
 // Errors after which the same transaction, run again from its start, may
@@ -234,11 +237,16 @@ DbLink db_lost_link(const DbHandle& db);
 // whichever connection it is (older or younger than the lost one). On the
 // server and run `lost` was on, it is there exactly while the server lists
 // its id, under whatever host: it is killed by that id and waited for until
-// the id is gone; another run of that server has ended it already. False
+// the id is gone; another run of that server has ended it already. An
+// account without the PROCESS privilege is listed only its own connections,
+// and not those while they run another account's trigger, routine or view:
+// an id missing from its list is killed by id at each look, and the
+// server's answer that it runs no such connection means ended. False
 // when that cannot be told now: `db` cannot reach a server in time, it
 // reached another server (a cluster node, a server behind the same
 // address: the lost one may still be running there), `lost` does not name
-// a connection for certain, or it did not end within a few seconds. Then
+// a connection for certain, or it did not end within a few seconds (or
+// its account may not end it, and the list does not show it). Then
 // the write's outcome stays unknown, and `db` still names `lost` as its
 // lost link if it did before (a failed settle names no link of its own).
 bool db_wait_until_gone(const DbHandle& db, const DbLink& lost);
@@ -375,8 +383,9 @@ class DbConnection {
   // time.
   bool reopen(std::chrono::steady_clock::time_point until);
   // Whether a trip is under way on the link (the thread that sends it is
-  // serving its windows meanwhile): true, with the error kDbNotConnected,
-  // when a statement must not be sent now.
+  // serving its windows meanwhile): true when a statement must not be sent
+  // now. The refusal (kDbNotConnected) is this thread's to read until that
+  // trip ends; the connection's own error stays the trip's.
   bool refused_in_trip();
   // Whether a trip may still start within this thread's time limits; false,
   // with the error kDbNotConnected, when its whole is used up.

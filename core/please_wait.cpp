@@ -11,6 +11,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 namespace kasvel {
 namespace {
@@ -21,12 +22,6 @@ std::int64_t now_ms() {
   return clock.elapsed();
 }
 
-void show_notice_now(WaitNotice& notice) {
-  if (notice.shown()) return;
-  notice.show();
-  // The work goes on without serving messages: paint the notice now.
-  pump_pending_input();
-}
 
 // How long a statement waits on the network before the window thread
 // serves messages, and then between two rounds of them: the cashier sees
@@ -35,6 +30,21 @@ constexpr auto kServeEvery = std::chrono::milliseconds(40);
 
 }  // namespace
 
+void WaitNotice::bring_up(bool paint) {
+  if (m_boxes > 0) {
+    m_after_boxes = true;
+    return;
+  }
+  if (shown()) return;
+  show();
+  if (paint) pump_pending_input();
+}
+
+void WaitNotice::take_down() {
+  m_after_boxes = false;
+  hide();
+}
+
 struct PleaseWait::Watch {
   WaitNotice& notice;
   std::thread::id thread = std::this_thread::get_id();
@@ -42,7 +52,7 @@ struct PleaseWait::Watch {
   bool active = true;  // read and written on `thread` only
 
   void show_when_slow() {
-    if (now_ms() - started_ms >= notice.delay_ms()) show_notice_now(notice);
+    if (now_ms() - started_ms >= notice.delay_ms()) notice.bring_up(true);
   }
 };
 
@@ -66,7 +76,7 @@ PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_
     }
   }
   if (when == Show::AtOnce)
-    show_notice_now(m_notice);
+    m_notice.bring_up(true);
   else if (m_outermost)
     m_watch->show_when_slow();
 }
@@ -95,9 +105,9 @@ void PleaseWait::run_apart(const std::function<void()>& work,
   std::future<void> done = std::async(std::launch::async, [&work, &loop, limits, window_thread] {
     struct WakeTheWaiter {
       QEventLoop& loop;
-      bool posted;
+      bool should_post;  // the waiter is in its event loop, to be ended
       ~WakeTheWaiter() {
-        if (posted) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+        if (should_post) QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
       }
     } wake{loop, window_thread};
     const DbTimeLimit carried(limits);
@@ -141,13 +151,13 @@ PleaseWait::~PleaseWait() {
   for (auto& [db, previous] : m_hooked) db->set_statement_hook(std::move(previous));
   m_notice.m_waiting = false;
   // A worker's read still out keeps it up.
-  if (m_notice.m_reads == 0) m_notice.hide();
+  if (!m_notice.held()) m_notice.take_down();
 }
 
 NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_notice(notice) {
   ++m_notice.m_reads;
   if (when == PleaseWait::Show::AtOnce) {
-    show_notice_now(m_notice);
+    m_notice.bring_up(true);
     return;
   }
   // A read answered within the delay shows nothing. Once shown, the notice
@@ -156,15 +166,49 @@ NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_noti
   // its timer is still in its signal.
   m_delay = std::make_unique<QTimer>();
   m_delay->setSingleShot(true);
-  QObject::connect(m_delay.get(), &QTimer::timeout, [&notice] {
-    if (!notice.shown()) notice.show();
-  });
+  QObject::connect(m_delay.get(), &QTimer::timeout, [&notice] { notice.bring_up(); });
   m_delay->start(m_notice.delay_ms());
 }
 
 NoticeForRead::~NoticeForRead() {
   m_delay.reset();
-  if (--m_notice.m_reads == 0 && !m_notice.m_waiting) m_notice.hide();
+  --m_notice.m_reads;
+  if (!m_notice.held()) m_notice.take_down();
+}
+
+// Made as a box comes up, gone once it has closed: the notice is down
+// meanwhile, and comes back after the last box if it is still wanted.
+class BoxesOverTheNotice::NoticeAside {
+ public:
+  explicit NoticeAside(WaitNotice& notice) : m_notice(notice) {
+    if (m_notice.m_boxes++ > 0 || !m_notice.shown()) return;
+    m_notice.m_after_boxes = true;
+    m_notice.hide();
+  }
+  ~NoticeAside() {
+    if (--m_notice.m_boxes > 0 || !std::exchange(m_notice.m_after_boxes, false)) return;
+    // Shown at the window thread's next turn of its event loop: the caller
+    // goes on at once, and nothing is served here, where it may be in a
+    // worker's result.
+    if (m_notice.held()) m_notice.show();
+  }
+  NoticeAside(const NoticeAside&) = delete;
+  NoticeAside& operator=(const NoticeAside&) = delete;
+
+ private:
+  WaitNotice& m_notice;
+};
+
+int BoxesOverTheNotice::ask(const std::string& text, const std::string& title, Buttons buttons,
+                            Icon icon) {
+  const NoticeAside aside(m_notice);
+  return m_boxes.ask(text, title, buttons, icon);
+}
+
+int BoxesOverTheNotice::ask_with_default(const std::string& text, const std::string& title,
+                                         Buttons buttons, Icon icon, int default_answer) {
+  const NoticeAside aside(m_notice);
+  return m_boxes.ask_with_default(text, title, buttons, icon, default_answer);
 }
 
 }  // namespace kasvel

@@ -5,6 +5,7 @@
 // notice is a ScreenWaitNotice (please_wait_window.h), tests record.
 
 #include "database.h"
+#include "message_box.h"
 
 #include <cstdint>
 #include <functional>
@@ -33,8 +34,20 @@ class WaitNotice {
  private:
   friend class PleaseWait;
   friend class NoticeForRead;
+  friend class BoxesOverTheNotice;
+
+  // Whether a wait or a worker's read holds the notice.
+  bool held() const { return m_waiting || m_reads > 0; }
+  // Up now, unless a message box is: then once the last box has closed.
+  // `paint`: painted at once too, for work that serves no events meanwhile.
+  void bring_up(bool paint = false);
+  // Down, and not to come back after a box.
+  void take_down();
+
   bool m_waiting = false;  // an outer wait is running
   int m_reads = 0;         // reads of workers holding it (NoticeForRead)
+  int m_boxes = 0;         // message boxes up (BoxesOverTheNotice)
+  bool m_after_boxes = false;  // to come up once the boxes have closed
 };
 
 // Shows the notice for the life of the object once the wait becomes
@@ -95,9 +108,8 @@ class PleaseWait {
 // result coming to the window later (a report over all sales, a member's
 // purchases): shown from the notice's delay after the read starts, or at
 // once, for as long as the window holds this object. The window lets it go
-// when the result arrives (before telling a failure, which must not come
-// up under it) or when it closes. Several may be held at once, and beside a
-// PleaseWait: the notice goes when the last of them is over.
+// when the result arrives or when it closes. Several may be held at once,
+// and beside a PleaseWait: the notice goes when the last of them is over.
 class NoticeForRead {
  public:
   explicit NoticeForRead(WaitNotice& notice, PleaseWait::Show when = PleaseWait::Show::WhenSlow);
@@ -108,6 +120,30 @@ class NoticeForRead {
  private:
   WaitNotice& m_notice;
   std::unique_ptr<QTimer> m_delay;
+};
+
+// The program's message boxes, which come over the notice, never under it.
+// The notice stays on top of every window and is centred as a box is, so a
+// box told while a wait or a read holds the notice (another window's read
+// still out when this one failed, a question asked in the middle of a
+// wait) would come up behind it. While a box is up the notice steps aside;
+// once the last box has closed it comes back if a wait or a read still
+// holds it (or came to want it meanwhile), and stays down otherwise. Every
+// box of the program goes through here: `boxes` shows it, on the window
+// thread. Keys typed during the wait are left as they are: held back for a
+// window the box now covers, they are never taken as its answer.
+class BoxesOverTheNotice : public MessageBox {
+ public:
+  BoxesOverTheNotice(MessageBox& boxes, WaitNotice& notice) : m_boxes(boxes), m_notice(notice) {}
+  int ask(const std::string& text, const std::string& title, Buttons buttons, Icon icon) override;
+  int ask_with_default(const std::string& text, const std::string& title, Buttons buttons,
+                       Icon icon, int default_answer) override;
+
+ private:
+  class NoticeAside;
+
+  MessageBox& m_boxes;
+  WaitNotice& m_notice;
 };
 
 }  // namespace kasvel

@@ -108,13 +108,16 @@ bool grants_see_every_connection(const std::vector<std::string>& grants);
 // every connection of the server or not) can tell of the connection `lost`:
 // on the same server and run, it is there while its id is listed, whoever
 // lists it and under whatever host, and ended when a list of every
-// connection does not list it; another run of that server has ended it;
-// another server cannot tell.
+// connection does not list it; a list of only some connections that does
+// not list it leaves the server's answer to a kill of that id to tell;
+// another run of that server has ended it; another server cannot tell.
 enum class LostLinkState {
   Gone,        // ended: its run of the server is over, or a whole list lacks it
   There,       // its id is listed on its server and run
-  CannotTell,  // another server, a list of only some connections lacks it,
-               // or `lost` names no connection for certain
+  Unlisted,    // on its server and run, missing from a list of only some
+               // connections: gone if a kill of its id finds no such
+               // connection (kill_link), otherwise not known yet
+  CannotTell,  // another server, or `lost` names no connection for certain
 };
 LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const ProcessHosts& seen,
                               bool sees_every_connection);
@@ -123,8 +126,15 @@ LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const Proce
 // in killing it by that id).
 bool on_run_of(const DbLink& lost, const DbLink& now);
 
-// Asks the server of `on` to end its connection `id` (gone already: no harm).
-void kill_link(MYSQL* on, unsigned long id);
+// Asks the server of `on` to end its connection `id` (gone already: no
+// harm), and returns its answer: 0 when the kill was taken (the connection
+// ran, and ends as it next looks), 1094 (ER_NO_SUCH_THREAD) when the server
+// runs no connection of that id, whoever asks; 1095 (ER_KILL_DENIED_ERROR)
+// when it runs one the asking account may not end (another account's, or
+// its own while it runs a trigger, routine or view of another account); a
+// client error when the link failed.
+unsigned kill_link(MYSQL* on, unsigned long id);
+inline constexpr unsigned kNoSuchConnection = 1094;
 
 // --- opening again (db_reopening.cpp) ---------------------------------------------
 
@@ -164,8 +174,10 @@ class DbLayer {
   // Takes the connection for this thread, waiting for another thread that
   // holds it as for the network: within this thread's limits (a trip's
   // time, and the whole's), serving its windows or stopping as told
-  // meanwhile. Not owned, with the error kDbConnectionBusy, when the time
-  // ran out first.
+  // meanwhile. Not owned when the time ran out first: then this thread
+  // alone reads kDbConnectionBusy as the connection's last error, until it
+  // next holds it; the connection itself, and the error its holder reads,
+  // are left as they were.
   static DbLock lock_within_limits(DbConnection& c);
   // By the thread that holds the connection (lock_within_limits), as every
   // write of its state.

@@ -267,8 +267,9 @@ LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const Proce
     if (seen.contains(lost.id)) return LostLinkState::There;
     // An account that sees only some connections does not see the lost one
     // while it runs another account's trigger, routine or view, nor another
-    // account's connection at all: not listed says nothing then.
-    return sees_every_connection ? LostLinkState::Gone : LostLinkState::CannotTell;
+    // account's connection at all: not listed says nothing then, and the
+    // server is asked by id.
+    return sees_every_connection ? LostLinkState::Gone : LostLinkState::Unlisted;
   }
   // Another run of its server (both named): the run it was on is over, and
   // it with it. Another server's list says nothing of it: the lost one may
@@ -279,10 +280,10 @@ LostLinkState lost_link_state(const DbLink& lost, const DbLink& now, const Proce
   return LostLinkState::CannotTell;
 }
 
-void kill_link(MYSQL* on, unsigned long id) {
+unsigned kill_link(MYSQL* on, unsigned long id) {
   const std::string kill = "kill connection " + std::to_string(id);
-  // 1094 when the server has ended it already.
-  mysql_real_query(on, kill.data(), kill.size());
+  if (mysql_real_query(on, kill.data(), kill.size()) == 0) return 0;
+  return mysql_errno(on);
 }
 
 std::string first_word(std::string_view sql) {

@@ -15,6 +15,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <thread>
 
 namespace kasvel {
@@ -716,11 +718,15 @@ TEST(Database, ALostConnectionRunningAnotherAccountsTriggerIsEndedBeforeItCounts
 // An account without the PROCESS privilege is shown only its own
 // connections, and not even those while they run a trigger defined by
 // another account: its own lost write, still running in such a trigger, is
-// missing from its list. Not listed then says nothing: the settle cannot
-// tell, and the write's outcome stays unknown. With PROCESS, even without
-// the right to end another account's connection, the settle waits for the
-// lost connection's end, as root's does, and nothing of it lands after.
-TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionCannotTell) {
+// missing from its list. The server still tells by id: a kill of a
+// connection it does not run answers that there is no such connection,
+// whoever asks, while one of another account (or its own inside another
+// account's trigger) is refused. So the settle ends once the lost
+// connection has ended, and not before: nothing of it lands after. Another
+// account's connection, never ended, stays unknown. With PROCESS, even
+// without the right to end another account's connection, the settle waits
+// for the lost connection's end as root's does.
+TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSaysItIsGone) {
   TestDatabase tdb;
   tdb.exec("create table slow_rows (id int primary key) engine=innodb");
   tdb.exec("create definer=root@localhost trigger slow_rows_deleted before delete on slow_rows "
@@ -728,19 +734,32 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionCannotTell) {
   const std::string user = tdb.store_name() + "_acct";
   const std::string account = "'" + user + "'@'%'";
   enum class On { ItsOwnLink, AnotherLink };
+  enum class Lost {
+    InTrigger,        // still running the trigger when the settle begins
+    Ended,            // ended by the server before the settle begins
+    AnotherAccounts,  // a connection of root's, which runs on
+  };
   struct Case {
     const char* what;
     const char* grants;  // global grants beside the shop's database; null: root
     On settled_on;
     bool one_trip_transaction;
+    Lost lost;
     bool settles;
   };
   const Case cases[] = {
-      {"root", nullptr, On::ItsOwnLink, false, true},
-      {"PROCESS without the right to kill", "process", On::ItsOwnLink, false, true},
-      {"no PROCESS, on its own link", "", On::ItsOwnLink, false, false},
-      {"no PROCESS, on another link", "", On::AnotherLink, false, false},
-      {"no PROCESS, a one-trip transaction", "", On::ItsOwnLink, true, false},
+      {"root", nullptr, On::ItsOwnLink, false, Lost::InTrigger, true},
+      {"PROCESS without the right to kill", "process", On::ItsOwnLink, false, Lost::InTrigger,
+       true},
+      {"no PROCESS, its own link ended", "", On::ItsOwnLink, false, Lost::Ended, true},
+      {"no PROCESS, inside the trigger, on its own link", "", On::ItsOwnLink, false,
+       Lost::InTrigger, true},
+      {"no PROCESS, inside the trigger, on another link", "", On::AnotherLink, false,
+       Lost::InTrigger, true},
+      {"no PROCESS, a one-trip transaction inside the trigger", "", On::ItsOwnLink, true,
+       Lost::InTrigger, true},
+      {"no PROCESS, another account's link", "", On::ItsOwnLink, false, Lost::AnotherAccounts,
+       false},
   };
   const DbHandle admin = tdb.connect_store();
   for (const Case& c : cases) {
@@ -758,34 +777,49 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionCannotTell) {
     }
     const DbHandle till = connect();
     ASSERT_TRUE(till);
-    {
-      // Its answer is given up while the delete sleeps in the trigger.
-      const DbTimeLimit limit({std::chrono::milliseconds(500), std::chrono::milliseconds(0),
-                               std::chrono::milliseconds(500)});
-      if (c.one_trip_transaction) {
-        std::vector<DbBatchResult> results;
-        ASSERT_EQ(db_run_one_trip_transaction(till, {"delete from slow_rows"}, results),
-                  DbCommit::Unknown);
-      } else {
-        ASSERT_FALSE(db_write(till, "delete from slow_rows").ok);
-        ASSERT_TRUE(db_connection_broke(db_last_error(till)));
+    DbLink lost;
+    const DbHandle roots = tdb.connect_store();
+    if (c.lost == Lost::AnotherAccounts) {
+      ASSERT_TRUE(db_query(roots, "select 1"));
+      lost = roots->link();
+    } else {
+      {
+        // Its answer is given up while the delete sleeps in the trigger.
+        const DbTimeLimit limit({std::chrono::milliseconds(500), std::chrono::milliseconds(0),
+                                 std::chrono::milliseconds(500)});
+        if (c.one_trip_transaction) {
+          std::vector<DbBatchResult> results;
+          ASSERT_EQ(db_run_one_trip_transaction(till, {"delete from slow_rows"}, results),
+                    DbCommit::Unknown);
+        } else {
+          ASSERT_FALSE(db_write(till, "delete from slow_rows").ok);
+          ASSERT_TRUE(db_connection_broke(db_last_error(till)));
+        }
+      }
+      lost = db_lost_link(till);
+      ASSERT_TRUE(lost.named());
+      if (c.lost == Lost::Ended) {
+        ASSERT_TRUE(db_execute(admin, "kill connection " + std::to_string(lost.id)));
+        ASSERT_TRUE(test::wait_until_not_listed(admin, lost.id));
       }
     }
-    const DbLink lost = db_lost_link(till);
-    ASSERT_TRUE(lost.named());
     const bool settled =
         db_wait_until_gone(c.settled_on == On::ItsOwnLink ? till : connect(), lost);
     EXPECT_EQ(settled, c.settles);
+    const std::string listed =
+        "select count(*) from information_schema.processlist where id=" + std::to_string(lost.id);
     if (settled) {
-      EXPECT_EQ(tdb.scalar("select count(*) from information_schema.processlist where id=" +
-                           std::to_string(lost.id)),
-                "0")
-          << "taken for gone while still running";
+      EXPECT_EQ(tdb.scalar(listed), "0") << "taken for gone while still running";
       const std::string rows = tdb.scalar("select count(*) from slow_rows");
       EXPECT_TRUE(test::wait_until_not_listed(admin, lost.id));
       EXPECT_EQ(tdb.scalar("select count(*) from slow_rows"), rows);
     }
-    EXPECT_TRUE(test::wait_until_not_listed(admin, lost.id));
+    if (c.lost == Lost::AnotherAccounts) {
+      // Not ended by an account that may not end it: it goes on.
+      EXPECT_EQ(tdb.scalar(listed), "1");
+      EXPECT_TRUE(db_query(roots, "select 1"));
+    }
+    EXPECT_TRUE(test::wait_until_not_listed(admin, db_lost_link(till).id));
   }
   tdb.exec("drop user " + account);
 }
@@ -1100,6 +1134,58 @@ TEST(Database, AWaitingStatementLetsItsThreadServeOtherWork) {
   EXPECT_FALSE(db_query(gone, "select 1"));
   EXPECT_EQ(db_last_error(gone), kDbNotConnected);
   EXPECT_GE(served, 10);
+}
+
+// A statement refused because its thread, serving its windows (a timer of
+// the till), is in the middle of a trip on the same connection: its sender
+// is told through its own result, and reads the refusal as the
+// connection's last error while the trip goes on; the trip's own sender
+// reads the trip's outcome, 0 for a success, on which the caller decides
+// (all rows taken at other tills, say).
+TEST(Database, AStatementRefusedDuringItsThreadsTripLeavesTheTripsOutcomeAlone) {
+  TestDatabase tdb;
+  const DbHandle db = tdb.connect_store();
+  struct Refusal {
+    unsigned result = 0;
+    unsigned read = 0;
+    std::size_t batch = 1;  // results of a batch
+  };
+  std::optional<Refusal> refusal;
+  const DbWaitServing serving(
+      [&] {
+        if (refusal) return;
+        refusal.emplace();
+        refusal->result = db_run(db, "select 1").error;
+        refusal->read = db_last_error(db);
+        refusal->batch = db_run_batch(db, {"select 1", "select 2"}).size();
+      },
+      std::chrono::milliseconds(40));
+  struct Trip {
+    const char* what;
+    std::function<bool()> sent;
+  };
+  const Trip trips[] = {
+      {"a read", [&] { return read(db_query(db, "select sleep(0.3) as s"), "s") == "0"; }},
+      {"a write",
+       [&] { return db_write(db, "insert into spghs set ghsmc4=if(sleep(0.3),'x','y')").ok; }},
+      {"a transaction", [&] {
+         return db_run_transaction(db, [](const DbHandle& tx) {
+                  return db_execute(tx, "do sleep(0.3)") &&
+                         db_write(tx, "insert into spghs set ghsmc4='t'").ok;
+                }) == DbCommit::Committed;
+       }},
+  };
+  for (const Trip& trip : trips) {
+    SCOPED_TRACE(trip.what);
+    refusal.reset();
+    EXPECT_TRUE(trip.sent());
+    ASSERT_TRUE(refusal);
+    EXPECT_EQ(refusal->result, kDbNotConnected);
+    EXPECT_EQ(refusal->read, kDbNotConnected);
+    EXPECT_EQ(refusal->batch, 0u);
+    EXPECT_EQ(db_last_error(db), 0u);
+  }
+  EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "2");
 }
 
 // A statement whose connection another thread holds (a long read) waits

@@ -72,8 +72,12 @@ TEST(DbLink, OnItsServerAndRunALostConnectionIsThereExactlyWhileItsIdIsListed) {
       // not those while they run another account's trigger.
       {"listed to an account that sees only its own", link_of(server, 1000, 57), listed,
        LostLinkState::There, false},
+      // Then the server's answer to a kill of its id tells.
       {"not listed to an account that sees only its own", link_of(server, 1000, 57),
-       {{41, "10.0.0.6:42000"}}, LostLinkState::CannotTell, false},
+       {{41, "10.0.0.6:42000"}}, LostLinkState::Unlisted, false},
+      {"not listed, another server, to an account that sees only its own",
+       link_of("uid-b/shop2:3306:/var/lib/mysql/", 1000, 57), {}, LostLinkState::CannotTell,
+       false},
       {"a later run, to an account that sees only its own", link_of(server, 1060, 40), {},
        LostLinkState::Gone, false},
   };
@@ -81,6 +85,7 @@ TEST(DbLink, OnItsServerAndRunALostConnectionIsThereExactlyWhileItsIdIsListed) {
     switch (state) {
       case LostLinkState::Gone: return "Gone";
       case LostLinkState::There: return "There";
+      case LostLinkState::Unlisted: return "Unlisted";
       case LostLinkState::CannotTell: return "CannotTell";
     }
     return "?";

@@ -431,6 +431,83 @@ TEST_F(SaleCommitTest, ATillOnADeadLinkTellsTheCashierInTimeAndSellsOnceItIsBack
   EXPECT_EQ(window->sale().line_count(), 1);
 }
 
+// A till whose account may not see every connection of the server (no
+// PROCESS privilege: the server lists it only its own): the server ends the
+// till's connection in the middle of a sale and keeps running. The sale is
+// settled there and then, as for an account that sees everything: stored,
+// it ends as a paid sale; not stored, the cashier is told so, and paying
+// again stores it once.
+TEST_F(SaleCommitTest, ATillWhoseAccountSeesOnlyItsOwnConnectionsSettlesASaleTheServerEnded) {
+  const std::string user = tdb.store_name() + "_till";
+  const std::string account = "'" + user + "'@'%'";
+  tdb.exec("create or replace user " + account + " identified by 'pw'");
+  tdb.exec("grant all on `" + tdb.store_name() + "`.* to " + account);
+  tdb.exec("grant all on `" + tdb.shop_name() + "`.* to " + account);
+  const auto login = [&](const std::string& database) {
+    return db_connect(test_db_address(), user, "pw", database, 3306);
+  };
+  for (DbSlot* slot : {&tsv.databases.store_db, &tsv.databases.lookup_db, &tsv.databases.spare_db})
+    slot->replace(login(tdb.store_name()));
+  tsv.databases.shop_db.replace(login(tdb.shop_name()));
+  goods("A", "可乐", "3", "50");
+  open();
+  struct Case {
+    const char* what;
+    bool stored;
+  };
+  const Case kCases[] = {{"killed while it waits for another till's lock", false},
+                         {"ended once its commit's answer was lost", true}};
+  int sold = 0;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    scan("A");
+    const std::string order = window->sale().order_number();
+    const std::string stored = "select count(*) from xsdh where xsdh7=" + sql_text(order);
+    boxes.shown.clear();
+    const DbHandle other_till = tdb.connect_store();
+    std::thread server;
+    if (c.stored) {
+      store_db.get()->set_next_commit_fault(DbCommitFault::LoseCommitAnswer);
+    } else {
+      // Another till holds the goods; once the sale waits for them, the
+      // server ends the sale's connection.
+      ASSERT_TRUE(db_execute(other_till, "start transaction"));
+      ASSERT_TRUE(db_query(other_till, "select jhl2 from spzj for update"));
+      server = std::thread([&] {
+        const DbHandle admin = tdb.connect_store();
+        for (int look = 0; look < 500; ++look) {
+          std::string waiting;
+          if (db_read_field(db_query(admin, "select id from information_schema.processlist "
+                                            "where user=" + sql_text(user) +
+                                            " and info like '%spzj%for update'"),
+                            0, waiting)) {
+            db_execute(admin, "kill connection " + waiting);
+            return;
+          }
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+      });
+    }
+    pay("3");
+    if (server.joinable()) server.join();
+    db_execute(other_till, "rollback");
+    if (c.stored) {
+      EXPECT_FALSE(still_open) << boxes.last_text();
+      EXPECT_TRUE(receipt_printed());
+      for (const auto& shown : boxes.shown) EXPECT_NE(shown.title, "错误") << shown.text;
+    } else {
+      EXPECT_TRUE(still_open);
+      EXPECT_EQ(boxes.last_text(), "本次销售没有保存，请重试：与数据库的连接中断");
+      EXPECT_EQ(tdb.scalar(stored), "0");
+      pay("3");
+      EXPECT_FALSE(still_open) << boxes.last_text();
+    }
+    EXPECT_EQ(tdb.scalar(stored), "1");
+    EXPECT_EQ(tdb.scalar("select jhl2 from spzj"), std::to_string(50 - ++sold));
+  }
+  tdb.exec("drop user " + account);
+}
+
 TEST_F(SaleCommitTest, SalesElsewhereStillCount) {
   std::string a = goods("A", "可乐", "3", "50");
   open();

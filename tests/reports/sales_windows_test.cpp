@@ -740,6 +740,68 @@ TEST_F(ProfitWindowTest, AQueryTheDatabaseDidNotAnswerKeepsTheListTheSumsAndTheT
   }
 }
 
+// A box told while a read still holds the please-wait notice (利润计算's
+// read over all sales, waiting for a table another session has locked)
+// comes over the notice, never under it: the notice steps aside while the
+// box is up, comes back once it has closed for the read still out, and
+// goes when that read is done.
+TEST_F(ProfitWindowTest, NoBoxComesUpUnderThePleaseWaitNotice) {
+  tsv.please_wait.delay = 0;
+  const DbHandle store = tsv.databases.store_db;
+  struct Case {
+    const char* what;
+    // Brings up at least one box while the profit window reads.
+    std::function<void(ProfitWindow&)> tell;
+  };
+  const Case kCases[] = {
+      {"a second query of the same window fails",
+       [&](ProfitWindow& w) {
+         tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+         w.findChild<QLineEdit*>("编辑框5")->setText("P1");
+         click(w, "按钮2");
+         EXPECT_TRUE(QTest::qWaitFor([&] { return !tsv.messages.shown.empty(); }, 10000));
+       }},
+      {"today's sales fail to read meanwhile",
+       [&](ProfitWindow&) {
+         tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+         TodaySalesWindow today(tsv.services);
+         shown(today);
+       }},
+      {"a question asked in the middle of a wait",
+       [&](ProfitWindow&) {
+         PleaseWait wait(tsv.please_wait, tsv.databases, PleaseWait::Show::AtOnce);
+         EXPECT_EQ(tsv.services.messages.ask("继续吗？", kNoticeTitle, Buttons::YesNo,
+                                             Icon::Question),
+                   answer::kYes);
+         // Back for the wait and the read.
+         EXPECT_TRUE(tsv.please_wait.visible);
+       }},
+  };
+  std::vector<bool> notice_at_box;
+  tsv.messages.on_ask = [&](const auto&) { notice_at_box.push_back(tsv.please_wait.visible); };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tsv.databases.store_db.replace(store);
+    tsv.messages.shown.clear();
+    notice_at_box.clear();
+    const DbHandle holder = tdb.connect_store();
+    ASSERT_TRUE(db_execute(holder, "lock tables xsdh write"));
+    ProfitWindow w(tsv.services);
+    shown(w);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tsv.please_wait.visible; }, 2000));
+    c.tell(w);
+    EXPECT_FALSE(notice_at_box.empty());
+    EXPECT_EQ(std::count(notice_at_box.begin(), notice_at_box.end(), true), 0)
+        << "a box came up under the notice";
+    // The read over all sales is still out: the notice is back for it.
+    EXPECT_TRUE(tsv.please_wait.visible);
+    ASSERT_TRUE(db_execute(holder, "unlock tables"));
+    finish_report_work();
+    EXPECT_FALSE(tsv.please_wait.visible);
+    EXPECT_EQ(all_sums(w), (std::vector<QString>{"8.5 元", "16 元", "4 元"}));
+  }
+}
+
 TEST_F(SalesWindowsTest, TheTillsSalesMenuOpensTheReportsForTheAdministratorOnly) {
   register_program_windows(tsv.windows, tsv.services);
   tsv.opener.on_open = [](QDialog& d) { d.close(); };

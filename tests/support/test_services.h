@@ -47,15 +47,17 @@ class TestServices {
   ProgramStatus status;
   RecordingToast toast;
   RecordingWaitNotice please_wait;
+  // The boxes as the program shows them: over the notice, never under it.
+  BoxesOverTheNotice boxes_over_notice{messages, please_wait};
   KeyboardHook keyboard{KasvelApplication::instance()};
   EspeakSpeech speech{sound};
-  Services services{session, databases, messages, opener, windows, printer,
+  Services services{session, databases, boxes_over_notice, opener, windows, printer,
                     clock,   processes, sound,    http,   network, files,
                     status,  toast,     please_wait, keyboard, speech};
 
   // The same services with another printer (a real one, printing to PDF).
   Services with_printer(Printer& other) {
-    return Services{session, databases, messages, opener, windows, other,
+    return Services{session, databases, boxes_over_notice, opener, windows, other,
                     clock,   processes, sound,    http,   network, files,
                     status,  toast,     please_wait, keyboard, speech};
   }
