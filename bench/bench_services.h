@@ -37,9 +37,10 @@ struct BenchServices {
   ProgramStatus status;
   ScreenToast toast{0};  // shown and drawn, not held on screen
   ScreenWaitNotice please_wait;
+  BoxesOverTheNotice boxes_over_notice{messages, please_wait};  // as the program shows them
   KeyboardHook keyboard{KasvelApplication::instance()};
   EspeakSpeech speech{sound};
-  Services services{session, databases, messages, opener, windows, printer,
+  Services services{session, databases, boxes_over_notice, opener, windows, printer,
                     clock,   processes, sound,    http,   network, files,
                     status,  toast,     please_wait, keyboard, speech};
 };

@@ -22,7 +22,6 @@ std::int64_t now_ms() {
   return clock.elapsed();
 }
 
-
 // How long a statement waits on the network before the window thread
 // serves messages, and then between two rounds of them: the cashier sees
 // nothing of a wait this short, and a sale stored at once costs nothing.
@@ -187,9 +186,8 @@ class BoxesOverTheNotice::NoticeAside {
   }
   ~NoticeAside() {
     if (--m_notice.m_boxes > 0 || !std::exchange(m_notice.m_after_boxes, false)) return;
-    // Shown at the window thread's next turn of its event loop: the caller
-    // goes on at once, and nothing is served here, where it may be in a
-    // worker's result.
+    // Painted at the window thread's next turn of its event loop: nothing
+    // is served here, where the caller may be in a worker's result.
     if (m_notice.held()) m_notice.show();
   }
   NoticeAside(const NoticeAside&) = delete;

@@ -130,8 +130,8 @@ class NoticeForRead {
 // once the last box has closed it comes back if a wait or a read still
 // holds it (or came to want it meanwhile), and stays down otherwise. Every
 // box of the program goes through here: `boxes` shows it, on the window
-// thread. Keys typed during the wait are left as they are: held back for a
-// window the box now covers, they are never taken as its answer.
+// thread. Keys typed during the wait are left as they are: held back for
+// the window they were typed at, which the box blocks, they never answer it.
 class BoxesOverTheNotice : public MessageBox {
  public:
   BoxesOverTheNotice(MessageBox& boxes, WaitNotice& notice) : m_boxes(boxes), m_notice(notice) {}

@@ -4,14 +4,27 @@
 // how the window thread did on one line:
 //   answers N median_us M max_us X cpu_ms C wait_ms W during 'T' after 'T'
 // (the answers' times, the window thread's processor time over the wait,
-// the text while waiting and once the wait is over). Run by
-// window_read_test.cpp with DISPLAY naming the screen.
+// the text while waiting and once the wait is over).
+//
+// With the argument "box", the program's own notice and message boxes: a
+// worker's read holds the notice while a wait, during which keys and Enter
+// are typed, ends in a failure told in a box. Prints
+//   box_seen B notice_under_box N box_ms M by_key K notice_after A notice_end E after 'T'
+// (whether the box came, whether the notice was up while it was, how long
+// the box stayed, whether a key typed once it was seen closed it, the
+// notice once the box had closed and once the read was over, and the text
+// after). Run by window_read_test.cpp with DISPLAY naming the screen.
 
 #include "keyboard_hook.h"
 #include "please_wait.h"
+#include "please_wait_window.h"
+#include "qt_message_box.h"
 #include "recording_notices.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 
 #include <time.h>
@@ -21,7 +34,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -30,6 +46,63 @@ double thread_cpu_ms() {
   timespec t{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+void type_keys(const char* keys) {
+  if (std::system(keys) != 0) std::fputs("xdotool failed\n", stderr);
+}
+
+// The wait ends in a failure box while a worker's read holds the notice.
+void fail_under_a_read(QApplication& app, QLineEdit& edit) {
+  kasvel::ScreenWaitNotice notice(0);
+  kasvel::QtMessageBox qt_boxes;
+  kasvel::BoxesOverTheNotice boxes(qt_boxes, notice);
+  kasvel::Databases databases;
+  auto read = std::make_unique<kasvel::NoticeForRead>(notice, kasvel::PleaseWait::Show::AtOnce);
+  {
+    kasvel::PleaseWait wait(notice, databases, kasvel::PleaseWait::Show::AtOnce);
+    wait.run_apart([] {
+      type_keys("xdotool type --delay 10 kasvel && xdotool key Return");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    });
+  }
+  bool box_seen = false, notice_under_box = false, by_key = true, enter_sent = false;
+  QElapsedTimer box_up;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    if (!box || !box->isVisible()) return;
+    if (!box_seen) {
+      box_seen = true;
+      box_up.start();
+    }
+    notice_under_box = notice_under_box || notice.shown();
+    // Seen for a while: Enter now, as the cashier would; the box itself
+    // if that does not reach it.
+    if (box_up.elapsed() >= 800 && !std::exchange(enter_sent, true))
+      type_keys("xdotool key Return");
+    if (box_up.elapsed() >= 3000) {
+      by_key = false;
+      box->done(QMessageBox::Ok);
+    }
+  });
+  look.start(10);
+  boxes.tell("无法查询销售记录，请稍后重试：无法连接数据库服务器", kasvel::kNoticeTitle,
+             kasvel::Icon::Warning);
+  const long long box_ms = box_seen ? box_up.elapsed() : 0;
+  look.stop();
+  const bool notice_after = notice.shown();
+  read.reset();
+  const bool notice_end = notice.shown();
+  QTimer::singleShot(500, [&app, &edit, box_seen, notice_under_box, box_ms, by_key, notice_after,
+                           notice_end] {
+    std::printf("box_seen %d notice_under_box %d box_ms %lld by_key %d notice_after %d "
+                "notice_end %d after '%s'\n",
+                box_seen, notice_under_box, box_ms, by_key && box_seen, notice_after, notice_end,
+                edit.text().toUtf8().constData());
+    std::fflush(stdout);
+    app.quit();
+  });
 }
 
 }  // namespace
@@ -41,6 +114,10 @@ int main(int argc, char** argv) {
   edit.show();
   edit.activateWindow();
   edit.setFocus();
+  if (argc > 1 && std::string(argv[1]) == "box") {
+    QTimer::singleShot(700, [&] { fail_under_a_read(app, edit); });
+    return app.exec();
+  }
   kasvel::test::RecordingWaitNotice notice;
   kasvel::Databases databases;
   QTimer::singleShot(700, [&] {

@@ -199,5 +199,44 @@ TEST(ReadApartOnX, TheWaitingWindowAnswersAtOnceAndKeepsTypedKeysForAfter) {
   EXPECT_EQ(quoted_after("after"), "kasvel");
 }
 
+// On a real X screen, the program's own notice and message boxes: a wait
+// during which the cashier types, and presses Enter, ends in a failure box
+// while a worker's read still holds the notice. The box comes over the
+// notice (the notice is down while the box is up), the keys typed before it
+// came neither answer it nor reach the window afterwards, Enter pressed once
+// it is seen closes it, and the notice comes back for the read still out
+// and goes with it.
+TEST(ReadApartOnX, AFailureBoxComesOverTheNoticeAndKeysTypedBeforeItDoNotAnswerIt) {
+  if (QStandardPaths::findExecutable("xdotool").isEmpty())
+    GTEST_SKIP() << "xdotool is not installed";
+  const OwnXScreen screen;
+  if (screen.display().isEmpty()) GTEST_SKIP() << "no X screen could be started";
+  QProcess probe;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("DISPLAY", screen.display());
+  environment.insert("QT_QPA_PLATFORM", "xcb");
+  probe.setProcessEnvironment(environment);
+  probe.start(KASVEL_APART_WAIT_PROBE, {"box"});
+  ASSERT_TRUE(probe.waitForFinished(30000)) << probe.readAllStandardError().toStdString();
+  const std::string said = probe.readAllStandardOutput().toStdString();
+  int box_seen = 0, notice_under_box = 0, by_key = 0, notice_after = 0, notice_end = 0;
+  long long box_ms = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(),
+                        "box_seen %d notice_under_box %d box_ms %lld by_key %d notice_after %d "
+                        "notice_end %d",
+                        &box_seen, &notice_under_box, &box_ms, &by_key, &notice_after,
+                        &notice_end),
+            6)
+      << said << probe.readAllStandardError().toStdString();
+  SCOPED_TRACE(said);
+  EXPECT_EQ(box_seen, 1);
+  EXPECT_EQ(notice_under_box, 0);
+  EXPECT_GE(box_ms, 800) << "answered by a key typed before it came";
+  EXPECT_EQ(by_key, 1);
+  EXPECT_EQ(notice_after, 1);
+  EXPECT_EQ(notice_end, 0);
+  EXPECT_NE(said.find("after ''"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kasvel
