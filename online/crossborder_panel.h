@@ -95,13 +95,13 @@ class CrossBorderPanel : public TillPanel {
   // and the page as they were) when it failed.
   bool list_shop_goods(const std::function<ShopGoodsRows(const DbHandle&)>& read);
   // The two reads of the panel switched on, each apart in `wait` on the
-  // shop connection of `own`.
-  // Reads the goods on sale and fills the panel's goods list with them, from
-  // page 1: the new list, or an empty one when the read failed (then false;
-  // the caller tells it).
+  // shop connection of `own`. This one reads the goods on sale and fills the
+  // panel's goods list with them, from page 1: the new list, or an empty one
+  // when the read failed (then false, and the caller tells it).
   bool load_crossborder_goods_on_sale(PleaseWait& wait, ReadConnections& own);
-  // Reads the categories (none when the read failed) and shows nothing:
-  // show_crossborder_categories shows or tells them once the wait is over.
+  // The other reads the categories (none when the read failed) and shows
+  // nothing: show_crossborder_categories shows or tells them once the wait
+  // is over.
   std::optional<std::vector<ShopCategory>> load_crossborder_categories(PleaseWait& wait,
                                                                         ReadConnections& own);
   // Fills the category list from a read that answered; one that failed (on
