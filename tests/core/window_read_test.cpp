@@ -160,65 +160,78 @@ class OwnXScreen {
   QString m_display;
 };
 
-// On a real X screen, with keys typed at the window while it waits for a
-// read apart: the window thread sleeps in its event loop and is woken by
-// whatever comes, so a call from another thread is answered at once (not
-// at the next round of a poll), the keys held back make it spin no more
-// than anything else does, and they reach the window once the wait is over.
-TEST(ReadApartOnX, TheWaitingWindowAnswersAtOnceAndKeepsTypedKeysForAfter) {
-  if (QStandardPaths::findExecutable("xdotool").isEmpty())
-    GTEST_SKIP() << "xdotool is not installed";
-  const OwnXScreen screen;
-  if (screen.display().isEmpty()) GTEST_SKIP() << "no X screen could be started";
-  QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", screen.display());
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  probe.setProcessEnvironment(environment);
-  probe.start(KASVEL_APART_WAIT_PROBE, {});
-  ASSERT_TRUE(probe.waitForFinished(30000)) << probe.readAllStandardError().toStdString();
-  const std::string said = probe.readAllStandardOutput().toStdString();
+// The window thread's waits on a real X screen of the test's own: the
+// probe program (apart_wait_probe) runs there and says on one line what it
+// saw. Skipped where Xvfb or xdotool is missing.
+class ReadApartOnX : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+      GTEST_SKIP() << "xdotool is not installed";
+    if (m_screen.display().isEmpty()) GTEST_SKIP() << "no X screen could be started";
+  }
+
+  // What the probe run with `arguments` printed; "" (and a failure) when it
+  // did not end in time.
+  std::string probe_says(const QStringList& arguments) {
+    QProcess probe;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", m_screen.display());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    probe.setProcessEnvironment(environment);
+    probe.start(KASVEL_APART_WAIT_PROBE, arguments);
+    if (!probe.waitForFinished(30000)) {
+      ADD_FAILURE() << "the probe did not end: " << probe.readAllStandardError().toStdString();
+      return {};
+    }
+    const std::string said = probe.readAllStandardOutput().toStdString();
+    if (said.empty()) ADD_FAILURE() << probe.readAllStandardError().toStdString();
+    return said;
+  }
+
+  // The text the probe quoted after `word` ("after 'kasvel'").
+  static std::string quoted_after(const std::string& said, const std::string& word) {
+    const std::size_t from = said.find(word + " '");
+    if (from == std::string::npos) return "<none>";
+    const std::size_t start = from + word.size() + 2;
+    return said.substr(start, said.find('\'', start) - start);
+  }
+
+ private:
+  OwnXScreen m_screen;
+};
+
+// With keys typed at the window while it waits for a read apart: the window
+// thread sleeps in its event loop and is woken by whatever comes, so a call
+// from another thread is answered at once (not at the next round of a
+// poll), the keys held back make it spin no more than anything else does,
+// and they reach the window once the wait is over.
+TEST_F(ReadApartOnX, TheWaitingWindowAnswersAtOnceAndKeepsTypedKeysForAfter) {
+  const std::string said = probe_says({});
   long answers = 0, median_us = 0, max_us = 0;
   double cpu_ms = 0;
   long long wait_ms = 0;
   ASSERT_EQ(std::sscanf(said.c_str(), "answers %ld median_us %ld max_us %ld cpu_ms %lf wait_ms %lld",
                         &answers, &median_us, &max_us, &cpu_ms, &wait_ms),
             5)
-      << said << probe.readAllStandardError().toStdString();
-  const auto quoted_after = [&said](const std::string& word) {
-    const std::size_t from = said.find(word + " '");
-    if (from == std::string::npos) return std::string("<none>");
-    const std::size_t start = from + word.size() + 2;
-    return said.substr(start, said.find('\'', start) - start);
-  };
+      << said;
   SCOPED_TRACE(said);
-  EXPECT_EQ(quoted_after("during"), "");
+  EXPECT_EQ(quoted_after(said, "during"), "");
   EXPECT_GE(answers, 40);
   EXPECT_LT(median_us, 5000);
   EXPECT_LT(cpu_ms, 0.05 * static_cast<double>(wait_ms));
-  EXPECT_EQ(quoted_after("after"), "kasvel");
+  EXPECT_EQ(quoted_after(said, "after"), "kasvel");
 }
 
-// On a real X screen, the program's own notice and message boxes: a wait
-// during which the cashier types, and presses Enter, ends in a failure box
-// while a worker's read still holds the notice. The box comes over the
-// notice (the notice is down while the box is up), the keys typed before it
-// came neither answer it nor reach the window afterwards, Enter pressed once
-// it is seen closes it, and the notice comes back for the read still out
-// and goes with it.
-TEST(ReadApartOnX, AFailureBoxComesOverTheNoticeAndKeysTypedBeforeItDoNotAnswerIt) {
-  if (QStandardPaths::findExecutable("xdotool").isEmpty())
-    GTEST_SKIP() << "xdotool is not installed";
-  const OwnXScreen screen;
-  if (screen.display().isEmpty()) GTEST_SKIP() << "no X screen could be started";
-  QProcess probe;
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert("DISPLAY", screen.display());
-  environment.insert("QT_QPA_PLATFORM", "xcb");
-  probe.setProcessEnvironment(environment);
-  probe.start(KASVEL_APART_WAIT_PROBE, {"box"});
-  ASSERT_TRUE(probe.waitForFinished(30000)) << probe.readAllStandardError().toStdString();
-  const std::string said = probe.readAllStandardOutput().toStdString();
+// The program's own notice and message boxes: a wait during which the
+// cashier types, and presses Enter, ends in a failure box while a worker's
+// read still holds the notice. The box comes over the notice (the notice
+// is down while the box is up), the keys typed before it came neither
+// answer it nor reach the window afterwards, Enter pressed once it is seen
+// closes it, and the notice comes back for the read still out and goes
+// with it.
+TEST_F(ReadApartOnX, AFailureBoxComesOverTheNoticeAndKeysTypedBeforeItDoNotAnswerIt) {
+  const std::string said = probe_says({"box"});
   int box_seen = 0, notice_under_box = 0, by_key = 0, notice_after = 0, notice_end = 0;
   long long box_ms = 0;
   ASSERT_EQ(std::sscanf(said.c_str(),
@@ -227,7 +240,7 @@ TEST(ReadApartOnX, AFailureBoxComesOverTheNoticeAndKeysTypedBeforeItDoNotAnswerI
                         &box_seen, &notice_under_box, &box_ms, &by_key, &notice_after,
                         &notice_end),
             6)
-      << said << probe.readAllStandardError().toStdString();
+      << said;
   SCOPED_TRACE(said);
   EXPECT_EQ(box_seen, 1);
   EXPECT_EQ(notice_under_box, 0);
@@ -235,7 +248,7 @@ TEST(ReadApartOnX, AFailureBoxComesOverTheNoticeAndKeysTypedBeforeItDoNotAnswerI
   EXPECT_EQ(by_key, 1);
   EXPECT_EQ(notice_after, 1);
   EXPECT_EQ(notice_end, 0);
-  EXPECT_NE(said.find("after ''"), std::string::npos);
+  EXPECT_EQ(quoted_after(said, "after"), "");
 }
 
 }  // namespace
