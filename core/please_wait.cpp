@@ -7,11 +7,14 @@
 #include <QEventLoop>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace kasvel {
 namespace {
@@ -27,20 +30,140 @@ std::int64_t now_ms() {
 // nothing of a wait this short, and a sale stored at once costs nothing.
 constexpr auto kServeEvery = std::chrono::milliseconds(40);
 
+// Windows are shown and served on the window thread only: a wait elsewhere
+// watches none and is waited for plainly.
+bool runs_on_window_thread() {
+  auto* app = QCoreApplication::instance();
+  return app && QThread::currentThread() == app->thread();
+}
+
 }  // namespace
 
-void WaitNotice::bring_up(bool paint) {
-  if (m_boxes > 0) {
-    m_after_boxes = true;
+// Watches the program's top-level windows while a wait or a read holds the
+// notice: a window that shows meanwhile is over the notice until it hides
+// or goes, and the notice steps aside for it. The windows up when the hold
+// began are below the notice; so is the notice's own window, and a tool tip
+// (it comes and goes with the mouse). An application-wide event filter,
+// installed only while the notice is held, sees every window however it is
+// opened.
+class WindowsOverTheNotice : public QObject {
+ public:
+  explicit WindowsOverTheNotice(WaitNotice& notice) : m_notice(notice) {}
+  ~WindowsOverTheNotice() override { stop(); }
+
+  bool any() const { return !m_over.empty(); }
+
+  // From now on, with no window over the notice yet.
+  void start() {
+    forget_all();
+    if (!m_watching) QCoreApplication::instance()->installEventFilter(this);
+    m_watching = true;
+  }
+  void stop() {
+    forget_all();
+    if (auto* app = QCoreApplication::instance(); app && m_watching) app->removeEventFilter(this);
+    m_watching = false;
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if ((type != QEvent::Show && type != QEvent::Hide) || !watched->isWidgetType()) return false;
+    auto* window = static_cast<QWidget*>(watched);
+    if (!window->isWindow() || window->windowType() == Qt::ToolTip ||
+        watched == m_notice.own_window())
+      return false;
+    if (type == QEvent::Show)
+      came(window);
+    else
+      went(window);
+    return false;
+  }
+
+ private:
+  struct Over {
+    const QObject* window;  // a key only: it may be gone
+    QMetaObject::Connection gone;
+  };
+
+  void came(QWidget* window) {
+    if (listed(window) != m_over.end()) return;
+    const bool was_covered = m_notice.covered();
+    // A window destroyed while shown may never say it hid.
+    const QObject* key = window;
+    const QMetaObject::Connection gone =
+        connect(window, &QObject::destroyed, this, [this, key] { went(key); });
+    m_over.push_back({key, gone});
+    m_notice.cover_changed(was_covered);
+  }
+
+  void went(const QObject* window) {
+    const auto it = listed(window);
+    if (it == m_over.end()) return;
+    const bool was_covered = m_notice.covered();
+    disconnect(it->gone);
+    m_over.erase(it);
+    m_notice.cover_changed(was_covered);
+  }
+
+  std::vector<Over>::iterator listed(const QObject* window) {
+    return std::find_if(m_over.begin(), m_over.end(),
+                        [window](const Over& over) { return over.window == window; });
+  }
+
+  // Below the notice from now on. Nothing is shown or hidden here: the
+  // caller decides.
+  void forget_all() {
+    for (const Over& over : m_over) disconnect(over.gone);
+    m_over.clear();
+  }
+
+  WaitNotice& m_notice;
+  std::vector<Over> m_over;
+  bool m_watching = false;
+};
+
+WaitNotice::WaitNotice() = default;
+WaitNotice::~WaitNotice() = default;
+
+void WaitNotice::hold_begins() {
+  if (!runs_on_window_thread()) return;
+  const bool was_covered = covered();
+  if (!m_windows) m_windows = std::make_unique<WindowsOverTheNotice>(*this);
+  m_windows->start();
+  cover_changed(was_covered);
+}
+
+bool WaitNotice::covered() const { return m_boxes > 0 || (m_windows && m_windows->any()); }
+
+void WaitNotice::cover_changed(bool was_covered) {
+  const bool now_covered = covered();
+  if (now_covered && !was_covered && shown()) {
+    m_wanted_back = true;
+    hide();
+    return;
+  }
+  if (now_covered || !was_covered || !m_wanted_back) return;
+  m_wanted_back = false;
+  // Painted at the window thread's next turn of its event loop: nothing is
+  // served here, where the caller may be in a worker's result or in the
+  // middle of a window's showing.
+  if (held()) show();
+}
+
+void WaitNotice::bring_up(Paint paint) {
+  if (covered()) {
+    m_wanted_back = true;
     return;
   }
   if (shown()) return;
   show();
-  if (paint) pump_pending_input();
+  if (paint == Paint::AtOnce) pump_pending_input();
 }
 
 void WaitNotice::take_down() {
-  m_after_boxes = false;
+  m_wanted_back = false;
+  if (m_windows && runs_on_window_thread()) m_windows->stop();
   hide();
 }
 
@@ -51,7 +174,7 @@ struct PleaseWait::Watch {
   bool active = true;  // read and written on `thread` only
 
   void show_when_slow() {
-    if (now_ms() - started_ms >= notice.delay_ms()) notice.bring_up(true);
+    if (now_ms() - started_ms >= notice.delay_ms()) notice.bring_up(WaitNotice::Paint::AtOnce);
   }
 };
 
@@ -59,6 +182,7 @@ PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_
   if (!m_notice.m_waiting) {
     m_notice.m_waiting = true;
     m_outermost = true;
+    m_notice.hold_begins();
     m_watch = std::make_shared<Watch>(Watch{notice});
     auto hook = [watch = m_watch] {
       if (std::this_thread::get_id() == watch->thread && watch->active) watch->show_when_slow();
@@ -75,7 +199,7 @@ PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_
     }
   }
   if (when == Show::AtOnce)
-    m_notice.bring_up(true);
+    m_notice.bring_up(WaitNotice::Paint::AtOnce);
   else if (m_outermost)
     m_watch->show_when_slow();
 }
@@ -94,8 +218,7 @@ void PleaseWait::run_serving_windows(const std::function<void()>& work) {
 void PleaseWait::run_apart(const std::function<void()>& work,
                            const std::function<std::string()>& progress) {
   const DbCarriedLimits limits = db_carried_limits();
-  auto* app = QCoreApplication::instance();
-  const bool window_thread = app && QThread::currentThread() == app->thread();
+  const bool window_thread = runs_on_window_thread();
   // The window thread waits in an event loop of its own, which the work
   // ends the moment it is done: every event is handled as it comes (a
   // paint, a timer, a question from outside the program about a window),
@@ -155,8 +278,9 @@ PleaseWait::~PleaseWait() {
 
 NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_notice(notice) {
   ++m_notice.m_reads;
+  m_notice.hold_begins();
   if (when == PleaseWait::Show::AtOnce) {
-    m_notice.bring_up(true);
+    m_notice.bring_up(WaitNotice::Paint::AtOnce);
     return;
   }
   // A read answered within the delay shows nothing. Once shown, the notice
@@ -176,19 +300,19 @@ NoticeForRead::~NoticeForRead() {
 }
 
 // Made as a box comes up, gone once it has closed: the notice is down
-// meanwhile, and comes back after the last box if it is still wanted.
+// meanwhile, and comes back after the last box (and window) if it is still
+// wanted.
 class BoxesOverTheNotice::NoticeAside {
  public:
   explicit NoticeAside(WaitNotice& notice) : m_notice(notice) {
-    if (m_notice.m_boxes++ > 0 || !m_notice.shown()) return;
-    m_notice.m_after_boxes = true;
-    m_notice.hide();
+    const bool was_covered = m_notice.covered();
+    ++m_notice.m_boxes;
+    m_notice.cover_changed(was_covered);
   }
   ~NoticeAside() {
-    if (--m_notice.m_boxes > 0 || !std::exchange(m_notice.m_after_boxes, false)) return;
-    // Painted at the window thread's next turn of its event loop: nothing
-    // is served here, where the caller may be in a worker's result.
-    if (m_notice.held()) m_notice.show();
+    const bool was_covered = m_notice.covered();
+    --m_notice.m_boxes;
+    m_notice.cover_changed(was_covered);
   }
   NoticeAside(const NoticeAside&) = delete;
   NoticeAside& operator=(const NoticeAside&) = delete;

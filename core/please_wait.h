@@ -14,40 +14,68 @@
 #include <utility>
 #include <vector>
 
+class QObject;
 class QTimer;
 
 namespace kasvel {
 
+class WindowsOverTheNotice;
+
 class WaitNotice {
  public:
-  virtual ~WaitNotice() = default;
+  WaitNotice();
+  virtual ~WaitNotice();
+  WaitNotice(const WaitNotice&) = delete;
+  WaitNotice& operator=(const WaitNotice&) = delete;
 
   // How long a wait runs before the notice shows.
   virtual int delay_ms() const = 0;
   virtual bool shown() const = 0;
+  // Up, over every other window of the program.
   virtual void show() = 0;
   virtual void hide() = 0;
   // How far the work has got ("已读取1200条…"), while it shows; "" puts its
   // own text back. A notice that has no room for it ignores it.
   virtual void show_progress(const std::string&) {}
+  // The notice's own window, if it has one: its showing is the notice's,
+  // not a window coming over it.
+  virtual const QObject* own_window() const { return nullptr; }
 
  private:
   friend class PleaseWait;
   friend class NoticeForRead;
   friend class BoxesOverTheNotice;
+  friend class WindowsOverTheNotice;
+
+  // When the notice is painted once it is up: by the window thread's event
+  // loop, or at once, for work that serves no events meanwhile.
+  enum class Paint { ByTheEventLoop, AtOnce };
 
   // Whether a wait or a worker's read holds the notice.
   bool held() const { return m_waiting || m_reads > 0; }
-  // Up now, unless a message box is: then once the last box has closed.
-  // `paint`: painted at once too, for work that serves no events meanwhile.
-  void bring_up(bool paint = false);
-  // Down, and not to come back after a box.
+  // A wait or a read begins to hold the notice: the windows up now are
+  // below it from now on, and those that come up while it is held come
+  // over it (WindowsOverTheNotice).
+  void hold_begins();
+  // Up now, unless a box or a window is over it: then once the last of
+  // them has gone.
+  void bring_up(Paint paint = Paint::ByTheEventLoop);
+  // Down, and not to come back after a box or a window.
   void take_down();
+  // Whether a box or a window is up over the notice.
+  bool covered() const;
+  // After a box or a window came or went (`was_covered`: before it did):
+  // the notice steps aside as the first comes and comes back after the last
+  // has gone, if it is still wanted then.
+  void cover_changed(bool was_covered);
 
   bool m_waiting = false;  // an outer wait is running
   int m_reads = 0;         // reads of workers holding it (NoticeForRead)
   int m_boxes = 0;         // message boxes up (BoxesOverTheNotice)
-  bool m_after_boxes = false;  // to come up once the boxes have closed
+  bool m_wanted_back = false;  // to come up once nothing is over it
+  // The program's windows that came up over it while it was held; made at
+  // the window thread's first hold.
+  std::unique_ptr<WindowsOverTheNotice> m_windows;
 };
 
 // Shows the notice for the life of the object once the wait becomes
@@ -122,16 +150,28 @@ class NoticeForRead {
   std::unique_ptr<QTimer> m_delay;
 };
 
-// The program's message boxes, which come over the notice, never under it.
-// The notice stays on top of every window and is centred as a box is, so a
-// box told while a wait or a read holds the notice (another window's read
-// still out when this one failed, a question asked in the middle of a
-// wait) would come up behind it. While a box is up the notice steps aside;
-// once the last box has closed it comes back if a wait or a read still
-// holds it (or came to want it meanwhile), and stays down otherwise. Every
-// box of the program goes through here: `boxes` shows it, on the window
-// thread. Keys typed during the wait are left as they are: held back for
-// the window they were typed at, which the box blocks, they never answer it.
+// Nothing of the program comes up under the notice. The notice stays on top
+// of every window and is centred as a box is, so a box or a window that
+// came while a wait or a read holds the notice (another window's read still
+// out when this one failed, a question asked in the middle of a wait, an
+// export's save dialog and progress window while 利润计算 reads) would come
+// up behind it. While any is up the notice steps aside; once the last has
+// gone it comes back, over every window, if a wait or a read still holds it
+// (or came to want it meanwhile), and stays down otherwise.
+//
+// Windows are seen as they show and hide, whoever opens them (a file or
+// print dialog, a progress window, a window opened over another, a real
+// message box, a toast): while a hold lasts the notice watches the
+// program's top-level windows (WindowsOverTheNotice, please_wait.cpp).
+// Those up when the hold began stay below it.
+//
+// Boxes are counted here besides, from the call: every box of the program
+// goes through BoxesOverTheNotice (`services.messages`), which counts the
+// box while `boxes` shows it, on the window thread, so that a box that
+// shows no window of its own (the tests' and benches' scripted boxes)
+// steps the notice aside too. Keys typed during the wait are left as they
+// are: held back for the window they were typed at, which the box blocks,
+// they never answer it.
 class BoxesOverTheNotice : public MessageBox {
  public:
   BoxesOverTheNotice(MessageBox& boxes, WaitNotice& notice) : m_boxes(boxes), m_notice(notice) {}

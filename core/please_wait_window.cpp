@@ -107,6 +107,10 @@ void ScreenWaitNotice::show() {
   if (shown()) return;
   m_keep = std::make_unique<KeepActiveWindow>();
   window().show();
+  // Over the windows opened since it was last up: without a window manager
+  // nothing keeps a window on top, and a window shown again keeps its old
+  // place in the stack.
+  window().raise();
 }
 
 void ScreenWaitNotice::hide() {

@@ -45,6 +45,7 @@ class ScreenWaitNotice : public WaitNotice {
   void show() override;
   void hide() override;
   void show_progress(const std::string& text) override;
+  const QObject* own_window() const override { return m_window.data(); }
 
  private:
   int m_delay_ms;

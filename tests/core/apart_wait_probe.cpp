@@ -13,8 +13,23 @@
 // (whether the box came, whether the notice was up while it was, how long
 // the box stayed, whether a key typed once it was seen closed it, the
 // notice once the box had closed and once the read was over, and the text
-// after). Run by window_read_test.cpp with DISPLAY naming the screen.
+// after).
+//
+// With the argument "windows", the program's notice among its other
+// windows on a screen without a window manager: a window opened after the
+// notice was first up covers the middle of the screen; a worker's read
+// then holds the notice while an export's save dialog (the program's real
+// one) and its progress window come and go. Prints
+//   raised R dialog_seen D notice_under_dialog N back_after_dialog B
+//   notice_under_progress P back_after_progress A notice_end E
+// (whether the notice was seen on screen over that window, whether the
+// dialog came and the notice was up while it was, whether the notice was
+// seen on screen again after it, the same for the progress window, and the
+// notice once the read was over). Run by window_read_test.cpp with DISPLAY
+// naming the screen.
 
+#include "export_progress_window.h"
+#include "file_dialogs.h"
 #include "keyboard_hook.h"
 #include "please_wait.h"
 #include "please_wait_window.h"
@@ -23,8 +38,10 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QScreen>
 #include <QTimer>
 
 #include <time.h>
@@ -105,6 +122,80 @@ void fail_under_a_read(QApplication& app, QLineEdit& edit) {
   });
 }
 
+// Serves the window thread for `ms`: windows shown meanwhile are drawn.
+void settle(int ms) {
+  QElapsedTimer served;
+  served.start();
+  while (served.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Whether the notice is what the screen shows in its middle, not the red
+// window below it.
+bool notice_on_screen(kasvel::ScreenWaitNotice& notice) {
+  if (!notice.shown()) return false;
+  const QPoint middle = notice.window().geometry().center();
+  const QImage seen =
+      QGuiApplication::primaryScreen()->grabWindow(0, middle.x(), middle.y(), 1, 1).toImage();
+  return !seen.isNull() && seen.pixelColor(0, 0) != QColor(Qt::red);
+}
+
+void windows_over_the_notice(QApplication& app) {
+  kasvel::ScreenWaitNotice notice(0);
+  kasvel::Databases databases;
+  // Up once, and down again.
+  { kasvel::PleaseWait first(notice, databases, kasvel::PleaseWait::Show::AtOnce); }
+  // Opened after that, over the middle of the screen, where the notice is.
+  QWidget cover;
+  cover.setAutoFillBackground(true);
+  QPalette red = cover.palette();
+  red.setColor(QPalette::Window, Qt::red);
+  cover.setPalette(red);
+  cover.setGeometry(150, 100, 500, 400);
+  cover.show();
+  settle(300);
+
+  auto read = std::make_unique<kasvel::NoticeForRead>(notice, kasvel::PleaseWait::Show::AtOnce);
+  settle(300);
+  const bool raised = notice_on_screen(notice);
+
+  bool dialog_seen = false, notice_under_dialog = false;
+  QElapsedTimer dialog_up;
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    if (!dialog_seen) dialog_up.start();
+    dialog_seen = true;
+    notice_under_dialog = notice_under_dialog || notice.shown();
+    if (dialog_up.elapsed() >= 500) dialog->reject();
+  });
+  look.start(10);
+  kasvel::QtFileDialogs files;
+  files.save_file_name(&cover, {}, "/tmp/kasvel_probe.xlsx", "Excel 工作簿 (*.xlsx)");
+  look.stop();
+  settle(300);
+  const bool back_after_dialog = notice_on_screen(notice);
+
+  bool notice_under_progress = false;
+  {
+    kasvel::ExportProgressWindow progress(&cover);
+    progress.set_maximum(10);
+    progress.show();
+    settle(300);
+    notice_under_progress = notice.shown();
+  }
+  settle(300);
+  const bool back_after_progress = notice_on_screen(notice);
+  read.reset();
+  const bool notice_end = notice.shown();
+  std::printf("raised %d dialog_seen %d notice_under_dialog %d back_after_dialog %d "
+              "notice_under_progress %d back_after_progress %d notice_end %d\n",
+              raised, dialog_seen, notice_under_dialog, back_after_dialog, notice_under_progress,
+              back_after_progress, notice_end);
+  std::fflush(stdout);
+  app.quit();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -114,6 +205,10 @@ int main(int argc, char** argv) {
   edit.show();
   edit.activateWindow();
   edit.setFocus();
+  if (argc > 1 && std::string(argv[1]) == "windows") {
+    QTimer::singleShot(300, [&] { windows_over_the_notice(app); });
+    return app.exec();
+  }
   if (argc > 1 && std::string(argv[1]) == "box") {
     QTimer::singleShot(700, [&] { fail_under_a_read(app, edit); });
     return app.exec();

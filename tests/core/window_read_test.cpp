@@ -251,5 +251,32 @@ TEST_F(ReadApartOnX, AFailureBoxComesOverTheNoticeAndKeysTypedBeforeItDoNotAnswe
   EXPECT_EQ(quoted_after(said, "after"), "");
 }
 
+// The program's notice among its other windows, without a window manager to
+// keep it on top: it comes up over a window opened after it was first
+// shown, and an export's windows that come while a read holds it (the
+// program's real save dialog, the progress window) come over it: it is
+// down while each is up and on screen again after it, until the read is
+// over.
+TEST_F(ReadApartOnX, TheNoticeComesOverEveryWindowAndEveryWindowOpenedDuringItComesOverIt) {
+  const std::string said = probe_says({"windows"});
+  int raised = 0, dialog_seen = 0, notice_under_dialog = 0, back_after_dialog = 0,
+      notice_under_progress = 0, back_after_progress = 0, notice_end = 0;
+  ASSERT_EQ(std::sscanf(said.c_str(),
+                        "raised %d dialog_seen %d notice_under_dialog %d back_after_dialog %d "
+                        "notice_under_progress %d back_after_progress %d notice_end %d",
+                        &raised, &dialog_seen, &notice_under_dialog, &back_after_dialog,
+                        &notice_under_progress, &back_after_progress, &notice_end),
+            7)
+      << said;
+  SCOPED_TRACE(said);
+  EXPECT_EQ(raised, 1) << "the notice stayed behind a window opened after it was first shown";
+  EXPECT_EQ(dialog_seen, 1);
+  EXPECT_EQ(notice_under_dialog, 0);
+  EXPECT_EQ(back_after_dialog, 1);
+  EXPECT_EQ(notice_under_progress, 0);
+  EXPECT_EQ(back_after_progress, 1);
+  EXPECT_EQ(notice_end, 0);
+}
+
 }  // namespace
 }  // namespace kasvel

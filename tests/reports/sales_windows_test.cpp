@@ -5,6 +5,7 @@
 #include "cashier_window.h"
 #include "date_range_sales_window.h"
 #include "day_sales_window.h"
+#include "export_progress_window.h"
 #include "first_read.h"
 #include "network_work_pool.h"
 #include "profit_window.h"
@@ -800,6 +801,47 @@ TEST_F(ProfitWindowTest, NoBoxComesUpUnderThePleaseWaitNotice) {
     EXPECT_FALSE(tsv.please_wait.visible);
     EXPECT_EQ(all_sums(w), (std::vector<QString>{"8.5 元", "16 元", "4 元"}));
   }
+}
+
+// The windows of an export made while 利润计算 reads (its notice up) come
+// over the notice, as its boxes do: the save dialog and the progress window
+// each come up with the notice down, and the notice is back after them for
+// the read still out.
+TEST_F(ProfitWindowTest, AnExportsWindowsComeOverThePleaseWaitNotice) {
+  tsv.please_wait.delay = 0;
+  ProfitWindow w(tsv.services);
+  shown(w);
+  finish_report_work();
+  const DbHandle holder = tdb.connect_store();
+  ASSERT_TRUE(db_execute(holder, "lock tables xsdh write"));
+  click(w, "图形按钮3");  // all sales again, waiting for the lock
+  ASSERT_TRUE(QTest::qWaitFor([&] { return tsv.please_wait.visible; }, 2000));
+
+  std::vector<bool> notice_at_dialog, notice_at_progress;
+  tsv.files.answers.push_back(file("during_read.xlsx").string());
+  tsv.files.on_ask = [&](const auto&) { notice_at_dialog.push_back(tsv.please_wait.visible); };
+  QTimer look;
+  QObject::connect(&look, &QTimer::timeout, [&] {
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (dynamic_cast<ExportProgressWindow*>(window) && window->isVisible())
+        notice_at_progress.push_back(tsv.please_wait.visible);
+  });
+  look.start(0);
+  click(w, "图形按钮4");
+  look.stop();
+  tsv.files.on_ask = nullptr;
+  EXPECT_EQ(notice_at_dialog, std::vector<bool>{false}) << "the save dialog came up under the notice";
+  ASSERT_FALSE(notice_at_progress.empty());
+  EXPECT_EQ(std::count(notice_at_progress.begin(), notice_at_progress.end(), true), 0)
+      << "the progress window came up under the notice";
+  EXPECT_EQ(tsv.messages.last_text(), "导出成功!");
+  EXPECT_TRUE(fs::exists(file("during_read.xlsx")));
+  // The read over all sales is still out: the notice is back for it.
+  EXPECT_TRUE(tsv.please_wait.visible);
+  ASSERT_TRUE(db_execute(holder, "unlock tables"));
+  finish_report_work();
+  EXPECT_FALSE(tsv.please_wait.visible);
+  EXPECT_EQ(all_sums(w), (std::vector<QString>{"8.5 元", "16 元", "4 元"}));
 }
 
 TEST_F(SalesWindowsTest, TheTillsSalesMenuOpensTheReportsForTheAdministratorOnly) {
