@@ -40,27 +40,31 @@ bool runs_on_window_thread() {
 }  // namespace
 
 // Watches the program's top-level windows while a wait or a read holds the
-// notice: a window that shows meanwhile is over the notice until it hides
-// or goes, and the notice steps aside for it. The windows up when the hold
-// began are below the notice; so is the notice's own window, and a tool tip
-// (it comes and goes with the mouse). An application-wide event filter,
-// installed only while the notice is held, sees every window however it is
-// opened.
+// notice: each window that shows meanwhile is numbered as it comes, and is
+// over the notice, which steps aside for it, until it hides or goes, while
+// no newer hold runs. The notice's own window is not watched, nor a tool
+// tip (it comes and goes with the mouse). An application-wide event
+// filter, installed only while the notice is held, sees every window
+// however it is opened.
 class WindowsOverTheNotice : public QObject {
  public:
   explicit WindowsOverTheNotice(WaitNotice& notice) : m_notice(notice) {}
   ~WindowsOverTheNotice() override { stop(); }
 
-  bool any() const { return !m_over.empty(); }
+  // Whether a window that came after `hold` began is up.
+  bool any_since(std::uint64_t hold) const {
+    return std::any_of(m_over.begin(), m_over.end(),
+                       [hold](const Over& over) { return over.number > hold; });
+  }
 
-  // From now on, with no window over the notice yet.
   void start() {
-    forget_all();
     if (!m_watching) QCoreApplication::instance()->installEventFilter(this);
     m_watching = true;
   }
+  // Nothing is shown or hidden here: the notice decides.
   void stop() {
-    forget_all();
+    for (const Over& over : m_over) disconnect(over.gone);
+    m_over.clear();
     if (auto* app = QCoreApplication::instance(); app && m_watching) app->removeEventFilter(this);
     m_watching = false;
   }
@@ -83,6 +87,7 @@ class WindowsOverTheNotice : public QObject {
  private:
   struct Over {
     const QObject* window;  // a key only: it may be gone
+    std::uint64_t number;
     QMetaObject::Connection gone;
   };
 
@@ -93,7 +98,7 @@ class WindowsOverTheNotice : public QObject {
     const QObject* key = window;
     const QMetaObject::Connection gone =
         connect(window, &QObject::destroyed, this, [this, key] { went(key); });
-    m_over.push_back({key, gone});
+    m_over.push_back({key, ++m_notice.m_last_number, gone});
     m_notice.cover_changed(was_covered);
   }
 
@@ -111,13 +116,6 @@ class WindowsOverTheNotice : public QObject {
                         [window](const Over& over) { return over.window == window; });
   }
 
-  // Below the notice from now on. Nothing is shown or hidden here: the
-  // caller decides.
-  void forget_all() {
-    for (const Over& over : m_over) disconnect(over.gone);
-    m_over.clear();
-  }
-
   WaitNotice& m_notice;
   std::vector<Over> m_over;
   bool m_watching = false;
@@ -126,15 +124,31 @@ class WindowsOverTheNotice : public QObject {
 WaitNotice::WaitNotice() = default;
 WaitNotice::~WaitNotice() = default;
 
-void WaitNotice::hold_begins() {
-  if (!runs_on_window_thread()) return;
-  const bool was_covered = covered();
-  if (!m_windows) m_windows = std::make_unique<WindowsOverTheNotice>(*this);
-  m_windows->start();
-  cover_changed(was_covered);
+std::uint64_t WaitNotice::hold_begins() {
+  const std::uint64_t hold = ++m_last_number;
+  m_holds.push_back(hold);
+  if (runs_on_window_thread()) {
+    if (!m_windows) m_windows = std::make_unique<WindowsOverTheNotice>(*this);
+    m_windows->start();
+  }
+  // The windows up now are below the notice from here on, but it comes
+  // over them only when this hold asks for it (after its delay): an older
+  // hold's wish to have it back waits for this one, which may end first.
+  return hold;
 }
 
-bool WaitNotice::covered() const { return m_boxes > 0 || (m_windows && m_windows->any()); }
+void WaitNotice::hold_ends(std::uint64_t hold) {
+  const bool was_covered = covered();
+  std::erase(m_holds, hold);
+  if (held())
+    cover_changed(was_covered);
+  else
+    take_down();
+}
+
+bool WaitNotice::covered() const {
+  return m_boxes > 0 || (m_windows && held() && m_windows->any_since(m_holds.back()));
+}
 
 void WaitNotice::cover_changed(bool was_covered) {
   const bool now_covered = covered();
@@ -156,6 +170,7 @@ void WaitNotice::bring_up(Paint paint) {
     m_wanted_back = true;
     return;
   }
+  m_wanted_back = false;
   if (shown()) return;
   show();
   if (paint == Paint::AtOnce) pump_pending_input();
@@ -182,7 +197,7 @@ PleaseWait::PleaseWait(WaitNotice& notice, Databases& databases, Show when) : m_
   if (!m_notice.m_waiting) {
     m_notice.m_waiting = true;
     m_outermost = true;
-    m_notice.hold_begins();
+    m_hold = m_notice.hold_begins();
     m_watch = std::make_shared<Watch>(Watch{notice});
     auto hook = [watch = m_watch] {
       if (std::this_thread::get_id() == watch->thread && watch->active) watch->show_when_slow();
@@ -273,12 +288,11 @@ PleaseWait::~PleaseWait() {
   for (auto& [db, previous] : m_hooked) db->set_statement_hook(std::move(previous));
   m_notice.m_waiting = false;
   // A worker's read still out keeps it up.
-  if (!m_notice.held()) m_notice.take_down();
+  m_notice.hold_ends(m_hold);
 }
 
-NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_notice(notice) {
-  ++m_notice.m_reads;
-  m_notice.hold_begins();
+NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when)
+    : m_notice(notice), m_hold(notice.hold_begins()) {
   if (when == PleaseWait::Show::AtOnce) {
     m_notice.bring_up(WaitNotice::Paint::AtOnce);
     return;
@@ -295,8 +309,7 @@ NoticeForRead::NoticeForRead(WaitNotice& notice, PleaseWait::Show when) : m_noti
 
 NoticeForRead::~NoticeForRead() {
   m_delay.reset();
-  --m_notice.m_reads;
-  if (!m_notice.held()) m_notice.take_down();
+  m_notice.hold_ends(m_hold);
 }
 
 // Made as a box comes up, gone once it has closed: the notice is down

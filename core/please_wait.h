@@ -52,11 +52,13 @@ class WaitNotice {
   enum class Paint { ByTheEventLoop, AtOnce };
 
   // Whether a wait or a worker's read holds the notice.
-  bool held() const { return m_waiting || m_reads > 0; }
-  // A wait or a read begins to hold the notice: the windows up now are
-  // below it from now on, and those that come up while it is held come
-  // over it (WindowsOverTheNotice).
-  void hold_begins();
+  bool held() const { return !m_holds.empty(); }
+  // A wait or a read begins to hold the notice, and ends: the number of
+  // the hold, which ends it. A window counts as over the notice when it came
+  // up after the newest hold still running began (WindowsOverTheNotice):
+  // the windows up then are below it, as that wait or read is theirs.
+  std::uint64_t hold_begins();
+  void hold_ends(std::uint64_t hold);
   // Up now, unless a box or a window is over it: then once the last of
   // them has gone.
   void bring_up(Paint paint = Paint::ByTheEventLoop);
@@ -64,17 +66,21 @@ class WaitNotice {
   void take_down();
   // Whether a box or a window is up over the notice.
   bool covered() const;
-  // After a box or a window came or went (`was_covered`: before it did):
-  // the notice steps aside as the first comes and comes back after the last
-  // has gone, if it is still wanted then.
+  // After a box, a window or a hold came or went (`was_covered`: before it
+  // did): the notice steps aside as the first box or window comes over it,
+  // and comes back after the last has gone if it is still wanted then.
   void cover_changed(bool was_covered);
 
   bool m_waiting = false;  // an outer wait is running
-  int m_reads = 0;         // reads of workers holding it (NoticeForRead)
+  // The numbers of the holds running, oldest first: the outer wait's and
+  // those of the workers' reads (NoticeForRead). Holds and windows are
+  // numbered in the order they came, from one count.
+  std::vector<std::uint64_t> m_holds;
+  std::uint64_t m_last_number = 0;
   int m_boxes = 0;         // message boxes up (BoxesOverTheNotice)
   bool m_wanted_back = false;  // to come up once nothing is over it
-  // The program's windows that came up over it while it was held; made at
-  // the window thread's first hold.
+  // The program's windows that came up while it was held; made at the
+  // window thread's first hold.
   std::unique_ptr<WindowsOverTheNotice> m_windows;
 };
 
@@ -126,6 +132,7 @@ class PleaseWait {
 
   WaitNotice& m_notice;
   bool m_outermost = false;
+  std::uint64_t m_hold = 0;  // the outermost's hold of the notice
   // Shared with the hooks: one left on a connection that took a lost one's
   // place during the wait outlives this object, and then does nothing.
   std::shared_ptr<Watch> m_watch;
@@ -147,6 +154,7 @@ class NoticeForRead {
 
  private:
   WaitNotice& m_notice;
+  std::uint64_t m_hold;
   std::unique_ptr<QTimer> m_delay;
 };
 
@@ -163,7 +171,8 @@ class NoticeForRead {
 // print dialog, a progress window, a window opened over another, a real
 // message box, a toast): while a hold lasts the notice watches the
 // program's top-level windows (WindowsOverTheNotice, please_wait.cpp).
-// Those up when the hold began stay below it.
+// Those up when the newest hold still running began stay below it: a wait
+// begun in a window that came over a read's notice is that window's own.
 //
 // Boxes are counted here besides, from the call: every box of the program
 // goes through BoxesOverTheNotice (`services.messages`), which counts the

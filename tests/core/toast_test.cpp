@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 namespace kasvel {
@@ -200,6 +201,50 @@ TEST(PleaseWait, AWaitOfOneLongStatementShowsAtOnce) {
     EXPECT_TRUE(notice.window().isVisible());  // until the outer wait ends
   }
   EXPECT_FALSE(window->isVisible());
+}
+
+// A window that comes while a read holds the notice is over it (the notice
+// steps aside) until it hides or goes; a window up before the read began
+// stays below it, and so does a tool tip. A wait begun while such a window
+// is up is that window's own: the notice comes over the window for as long
+// as the wait runs, and steps aside again once it ends, for the window is
+// still over the read's notice.
+TEST(PleaseWait, AWindowThatCameWhileTheNoticeWasHeldIsOverItUntilItGoes) {
+  ScreenWaitNotice notice(0);
+  Databases databases;
+  QWidget before;
+  before.show();
+  auto read = std::make_unique<NoticeForRead>(notice, PleaseWait::Show::AtOnce);
+  EXPECT_TRUE(notice.shown());
+  auto dialog = std::make_unique<QWidget>();
+  dialog->show();
+  EXPECT_FALSE(notice.shown());
+  {
+    PleaseWait wait(notice, databases, PleaseWait::Show::AtOnce);
+    EXPECT_TRUE(notice.shown());
+    {
+      QWidget tip(nullptr, Qt::ToolTip);
+      tip.show();
+      EXPECT_TRUE(notice.shown());
+    }
+    {
+      QWidget progress;
+      progress.show();
+      EXPECT_FALSE(notice.shown());
+      progress.hide();
+      EXPECT_TRUE(notice.shown());
+    }
+  }
+  EXPECT_FALSE(notice.shown());
+  dialog.reset();  // destroyed while shown
+  EXPECT_TRUE(notice.shown());
+  read.reset();
+  EXPECT_FALSE(notice.shown());
+  // Not held: a window shown now is below the next hold's notice.
+  QWidget after;
+  after.show();
+  PleaseWait next(notice, databases, PleaseWait::Show::AtOnce);
+  EXPECT_TRUE(notice.shown());
 }
 
 TEST(ExportProgress, FollowsTheRowsWrittenAndGoesWithItsOwner) {
