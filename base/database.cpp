@@ -33,13 +33,16 @@ std::uint64_t next_connection_number() {
 }
 
 // What this thread reads as a connection's last error in place of the
-// connection's own, by the connection's number. Its giving up waiting for a
-// connection another thread held, until the thread next holds it; a
-// statement of its refused in the middle of its own trip on the connection
-// (it served its windows meanwhile), until that trip ends or the thread
-// takes the connection for another statement. Either way the error the
-// holder or the trip finds in the connection stays theirs: the holder may be
-// about to decide on it what became of its work.
+// connection's own, by the connection's number. Two kinds:
+// - its giving up waiting for the connection while another thread held it
+//   (kDbConnectionBusy), kept until the thread next holds the connection;
+// - a statement of its refused in the middle of its own trip on the
+//   connection, sent while it served its windows (kDbNotConnected), kept
+//   until that trip ends or the thread takes the connection for another
+//   statement.
+// Either way the error is the thread's, not the connection's: the error in
+// the connection is the holder's or the trip's, and the holder may be about
+// to decide on it what became of its work.
 thread_local std::vector<std::pair<std::uint64_t, unsigned>> t_own_errors;
 
 void own_error(std::uint64_t connection, unsigned error) {
@@ -217,8 +220,8 @@ bool DbConnection::ready_for_trip(bool ends_transaction) {
     const SteadyClock::time_point until =
         std::min(db_layer::whole_deadline(),
                  SteadyClock::now() + db_layer::thread_limits().reopen_wait);
-    if (!reopen(until)) {
-      m_last_error = kDbNotConnected;
+    if (const unsigned why = reopen(until); why != 0) {
+      m_last_error = why;
       return false;
     }
     // A link opened a while ago may have been ended since: it is looked at
@@ -495,6 +498,26 @@ std::string db_failure_text(unsigned error) {
     return "其他收银台正在修改相同的数据，多次重试仍未成功（错误" + std::to_string(error) + "）";
   if (error == kDbConnectionBusy)
     return "数据库连接正被本机的其他工作占用，等待超时，请稍后重试";
+  // The server answered and would not let the till's account in: its
+  // accounts are to be looked at, not the network. None of these answers a
+  // statement the program sends on an open connection.
+  switch (error) {
+    case 1045:  // a wrong account or password
+      return "数据库服务器拒绝了登录：账户或密码不对（错误1045）";
+    case 4151:  // ALTER USER ... ACCOUNT LOCK
+      return "数据库服务器拒绝了登录：账户已被锁定（错误4151）";
+    case 1040:  // max_connections reached
+      return "数据库服务器拒绝了登录：连接数已满（错误1040）";
+    case 1044:  // the account may not use the database
+    case 1129:  // this machine blocked after failed connects
+    case 1130:  // no account may connect from this machine
+    case 1203:  // the account's max_user_connections reached
+    case 1698:  // the account's way of logging in refused
+    case 1862:  // the password expired
+      return "数据库服务器拒绝了登录（错误" + std::to_string(error) + "）";
+    default:
+      break;
+  }
   if (error == 0) return "语句没有发出（没有连接，或含有无法保存的字符）";
   return "数据库拒绝了写入（错误" + std::to_string(error) + "）";
 }
@@ -608,7 +631,10 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
     // every look instead: no connection of that id runs on the server (it
     // answers so whoever asks), or one runs that this account may not end
     // (another account's, or its own inside another account's trigger) or
-    // cannot be told yet.
+    // cannot be told yet. A kill counts once the server took it: one it
+    // refused is sent again at the next look, where the connection, out of
+    // that trigger, may be the account's own to end (its link dead, it would
+    // sit there idle until the server noticed).
     if (state == db_layer::LostLinkState::Unlisted || !killed) {
       const IoDeadline deadline(db_layer::trip_deadline(false));
       trip.send();
@@ -619,8 +645,8 @@ bool DbLayer::wait_until_gone(const DbHandle& db, const DbLink& lost) {
       }
       if (state == db_layer::LostLinkState::Unlisted && answer == db_layer::kNoSuchConnection)
         return true;
-      // Killed just now: looked at again at once.
-      if (!std::exchange(killed, true)) continue;
+      // Taken: it ends as it next looks, and is looked at again at once.
+      if (answer == 0 && !std::exchange(killed, true)) continue;
     }
     if (!db_layer::pause_for(kGoneLookPause)) return failed();
   }

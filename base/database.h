@@ -119,9 +119,13 @@ struct DbLink {
 // The opening itself runs on a thread of its own, never on the thread that
 // sends the statement: that thread waits for it only as long as its time
 // limits allow (DbTimeLimits::reopen_wait), trying again meanwhile, and
-// then fails, unsent, with kDbNotConnected. A new attempt starts no sooner
-// than kDbReopenPause after a failed one ended; one under way for more than
-// a second (perhaps begun while the link was dead) gets a second beside it.
+// then fails, unsent: with the server's own error when the server answered
+// the newest attempt and refused the login (1045 a wrong password, 4151 a
+// locked account, 1040 no room for another connection, ...), with
+// kDbNotConnected when no server answered (or none in time). A new attempt
+// starts no sooner than kDbReopenPause after a failed one ended; one under
+// way for more than a second (perhaps begun while the link was dead) gets a
+// second beside it.
 // A link an attempt opens serves the trips waiting for it then, and is
 // closed when none is left waiting. The lost connection is killed on the
 // server by its id when the new link is on the same server and run, so
@@ -204,9 +208,11 @@ bool db_is_conflict(unsigned error);
 bool db_connection_broke(unsigned error);
 
 // The error of a statement that was not sent: its connection had ended and
-// could not be opened again in the time the thread's limits give (the server
-// cannot be reached, or would not take the connection), or the whole of
-// those limits was used up. Nothing of the statement reached a server.
+// could not be opened again in the time the thread's limits give (no server
+// answered: it cannot be reached, or was too slow), or the whole of those
+// limits was used up. Nothing of the statement reached a server. A server
+// that answered and refused the login gives its own error instead (1045,
+// 4151, 1040, ...), the statement unsent all the same.
 constexpr unsigned kDbNotConnected = 2003;  // the client's "can't connect"
 // The error of a statement that was not sent because another thread of
 // the program held its connection for longer than this thread's limits
@@ -237,18 +243,20 @@ DbLink db_lost_link(const DbHandle& db);
 // whichever connection it is (older or younger than the lost one). On the
 // server and run `lost` was on, it is there exactly while the server lists
 // its id, under whatever host: it is killed by that id and waited for until
-// the id is gone; another run of that server has ended it already. An
-// account without the PROCESS privilege is listed only its own connections,
-// and not those while they run another account's trigger, routine or view:
-// an id missing from its list is killed by id at each look, and the
-// server's answer that it runs no such connection means ended. False
-// when that cannot be told now: `db` cannot reach a server in time, it
-// reached another server (a cluster node, a server behind the same
-// address: the lost one may still be running there), `lost` does not name
-// a connection for certain, or it did not end within a few seconds (or
-// its account may not end it, and the list does not show it). Then
-// the write's outcome stays unknown, and `db` still names `lost` as its
-// lost link if it did before (a failed settle names no link of its own).
+// the id is gone, a kill the server refused (the connection was running
+// another account's trigger) sent again at the next look; another run of
+// that server has ended it already. An account without the PROCESS
+// privilege is listed only its own connections, and not those while they
+// run another account's trigger, routine or view: an id missing from its
+// list is killed by id at each look, and the server's answer that it runs
+// no such connection means ended. False when that cannot be told now: `db`
+// cannot reach a server in time, it reached another server (a cluster node,
+// a server behind the same address: the lost one may still be running
+// there), `lost` does not name a connection for certain, or it did not end
+// within a few seconds (or its account may not end it, and the list does
+// not show it). Then the write's outcome stays unknown, and `db` still
+// names `lost` as its lost link if it did before (a failed settle names no
+// link of its own).
 bool db_wait_until_gone(const DbHandle& db, const DbLink& lost);
 
 // After a write on `db` whose outcome is unknown (DbCommit::Unknown, a
@@ -379,9 +387,11 @@ class DbConnection {
   void cut_if_asked();
   void cut_now(unsigned error);
   // Puts a connection opened again in place of the ended one, waiting for
-  // an attempt until `until` (see db_connect); false when none opened in
-  // time.
-  bool reopen(std::chrono::steady_clock::time_point until);
+  // an attempt until `until` (see db_connect): 0 when one opened in time;
+  // otherwise the error the trip fails with, unsent: the server's own when
+  // it answered the newest attempt and refused it, kDbNotConnected when
+  // none answered.
+  unsigned reopen(std::chrono::steady_clock::time_point until);
   // Whether a trip is under way on the link (the thread that sends it is
   // serving its windows meanwhile): true when a statement must not be sent
   // now. The refusal (kDbNotConnected) is this thread's to read until that

@@ -79,8 +79,10 @@ void init_library();
 // connection of the program has it: GBK, rows matched, the session's mode,
 // its waits bounded by the trip's deadline and its link watched. `link`
 // gets its name. Null when it cannot be opened so, or not in
-// kDbOpenTimeout; then `error`, when given, gets the client library's error
-// number.
+// kDbOpenTimeout; then `error`, when given, gets the error number: the
+// server's when it answered and refused (1045, 4151, ...), the client
+// library's own (2000-2999) otherwise (no answer, a time-out, a link that
+// failed).
 MYSQL* open_link(const DbAddress& a, DbLink& link, unsigned* error = nullptr);
 
 // Whether the server has closed the link while it was not asked anything.

@@ -12,9 +12,12 @@
 
 #include "db_layer.h"
 
+#include <errmsg.h>
+
 #include <algorithm>
 #include <condition_variable>
 #include <map>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -39,6 +42,14 @@ struct DbReopening {
   int waiting = 0;           // trips waiting for a link now
   MYSQL* fresh = nullptr;    // a link opened for them, not yet taken
   DbLink link;               // its name
+  // How the newest attempt that has ended (by the order they began) ended:
+  // 0 when it opened a link, the server's error when the server answered
+  // and refused it (the account locked, a wrong password, no room for
+  // another connection), kDbNotConnected when no server answered. An
+  // attempt begun earlier that ends later (on a link that was dead then)
+  // says nothing of now.
+  std::optional<std::uint64_t> newest_ended;
+  unsigned newest_answer = 0;
 
   // Joins the threads of the attempts that have ended (under `mutex`: an
   // ended attempt takes it no more).
@@ -62,6 +73,14 @@ namespace {
 // the link is back.
 constexpr auto kStaleAttempt = std::chrono::milliseconds(1000);
 
+// The error of a failed opening when the server answered it: the client
+// library's own errors (2000-2999) say that none did, or not in time (no
+// answer, a refused connect, a time-out).
+std::optional<unsigned> server_refusal(unsigned error) {
+  if (error == 0 || (error >= CR_MIN_ERROR && error <= CR_MAX_ERROR)) return std::nullopt;
+  return error;
+}
+
 // One attempt to open the connection at `address` again, on a thread of its
 // own. The lost connection (`lost`) is killed by its id when the new link
 // is on its server and run: a transaction it left open would hold its locks
@@ -72,10 +91,15 @@ void attempt_reopen(std::shared_ptr<DbReopening> state, std::uint64_t number,
                     DbAddress address, DbLink lost) {
   const DbStopWhen stopping(state->stop);
   DbLink link;
-  MYSQL* fresh = db_layer::open_link(address, link);
+  unsigned error = 0;
+  MYSQL* fresh = db_layer::open_link(address, link, &error);
   if (fresh && db_layer::on_run_of(lost, link)) db_layer::kill_link(fresh, lost.id);
   std::unique_lock lock(state->mutex);
   state->running.erase(number);
+  if (!state->newest_ended || number > *state->newest_ended) {
+    state->newest_ended = number;
+    state->newest_answer = fresh ? 0 : server_refusal(error).value_or(kDbNotConnected);
+  }
   // One link is enough, and only while a trip waits for it.
   if (fresh && !state->stop && !state->fresh && state->waiting > 0) {
     state->fresh = std::exchange(fresh, nullptr);
@@ -110,7 +134,7 @@ void end_reopening(DbReopening& state) {
 
 }  // namespace db_layer
 
-bool DbConnection::reopen(SteadyClock::time_point until) {
+unsigned DbConnection::reopen(SteadyClock::time_point until) {
   DbReopening& state = *m_reopening;
   MYSQL* fresh = nullptr;
   DbLink link;
@@ -120,14 +144,16 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
     ++state.waiting;
     // A link that came while the last waiting trip was giving up (its time
     // ran out, or it was told to stop while it served its windows) served
-    // nobody: it is closed, not kept for a trip that comes later.
+    // nobody: it is closed, not kept for a trip that comes later. The trip
+    // fails with what the newest attempt was told.
     const auto give_up = [&] {
+      const unsigned why = state.newest_answer != 0 ? state.newest_answer : kDbNotConnected;
       MYSQL* unused = --state.waiting == 0 ? std::exchange(state.fresh, nullptr) : nullptr;
       if (unused) {
         lock.unlock();
         mysql_close(unused);
       }
-      return false;
+      return why;
     };
     // The trip waits for attempts that begin after it came, or one under
     // way that is still young (an older one may have begun while the link
@@ -188,7 +214,7 @@ bool DbConnection::reopen(SteadyClock::time_point until) {
   m_lock_wait = 0;
   m_ended = false;
   m_transaction_lost = false;
-  return true;
+  return 0;
 }
 
 }  // namespace kasvel

@@ -561,6 +561,66 @@ TEST(Database, AServerThatCannotBeReachedIsToldApartFromABrokenConnection) {
   EXPECT_EQ(read(db_query(db, "select group_concat(flmc5) as g from hyfl"), "g"), "after");
 }
 
+// A server that answers and refuses the till's account when its connection
+// is opened again (the account locked, its password changed) is told with
+// its own answer, not as a server that cannot be reached: the shop is to
+// look at its accounts, not at its network. Nothing is sent either way.
+TEST(Database, AReopeningTheServerRefusesIsToldWithTheServersAnswer) {
+  TestDatabase tdb;
+  const std::string user = tdb.store_name() + "_login";
+  const std::string account = "'" + user + "'@'%'";
+  struct Case {
+    const char* what;
+    const char* change;  // made to the account once connected; null: no server answers
+    unsigned error;
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"the account locked", "account lock", 4151,
+       "数据库服务器拒绝了登录：账户已被锁定（错误4151）"},
+      {"its password changed", "identified by 'other'", 1045,
+       "数据库服务器拒绝了登录：账户或密码不对（错误1045）"},
+      {"no server answers", nullptr, kDbNotConnected, "无法连接数据库服务器（错误2003）"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    tdb.exec("create or replace user " + account + " identified by 'pw'");
+    tdb.exec("grant all on `" + tdb.store_name() + "`.* to " + account);
+    DbHandle db;
+    if (c.change) {
+      db = db_connect(test_db_address(), user, "pw", tdb.store_name(), 3306);
+      ASSERT_TRUE(db);
+      tdb.exec("alter user " + account + " " + c.change);
+      // Ended by the server: the next statement opens it again.
+      const std::string id = connection_id(db);
+      tdb.exec("kill connection " + id);
+      ASSERT_TRUE(test::wait_until_not_listed(tdb.connect_store(), std::stoul(id)));
+    } else {
+      db = test::connection_whose_server_is_gone(tdb.store_name());
+      ASSERT_TRUE(db);
+    }
+    DbOutcome sent;
+    {
+      // A short wait: the first attempt is answered at once.
+      const DbTimeLimit limit({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                               std::chrono::milliseconds(400)});
+      sent = db_run(db, "insert into spghs set ghsmc4='x'");
+    }
+    EXPECT_FALSE(sent.ok);
+    EXPECT_EQ(sent.error, c.error);
+    EXPECT_FALSE(db_connection_broke(sent.error));
+    EXPECT_EQ(db_failure_text(db_last_error(db)), c.told);
+    // A read likewise, under a look-up's limits.
+    {
+      const DbTimeLimit limit(kDbLookUpLimits);
+      EXPECT_FALSE(db_query(db, "select 1"));
+    }
+    EXPECT_EQ(db_failure_text(db_last_error(db)), c.told);
+    EXPECT_EQ(tdb.scalar("select count(*) from spghs"), "0");
+  }
+  tdb.exec("drop user " + account);
+}
+
 // A trip whose connection breaks, on its first statement or a later one,
 // ends with the break's own failure: nothing after it ran, and what ran of
 // it is not known (a transaction's outcome is unknown), never a trip that
@@ -725,7 +785,10 @@ TEST(Database, ALostConnectionRunningAnotherAccountsTriggerIsEndedBeforeItCounts
 // connection has ended, and not before: nothing of it lands after. Another
 // account's connection, never ended, stays unknown. With PROCESS, even
 // without the right to end another account's connection, the settle waits
-// for the lost connection's end as root's does.
+// for the lost connection's end as root's does. A lost connection whose
+// link died without a word does not end on its own once out of the
+// trigger: it sits idle, listed as the account's own again, and the kill
+// the server refused inside the trigger is sent again then.
 TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSaysItIsGone) {
   TestDatabase tdb;
   tdb.exec("create table slow_rows (id int primary key) engine=innodb");
@@ -735,9 +798,11 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSa
   const std::string account = "'" + user + "'@'%'";
   enum class On { ItsOwnLink, AnotherLink };
   enum class Lost {
-    InTrigger,        // still running the trigger when the settle begins
-    Ended,            // ended by the server before the settle begins
-    AnotherAccounts,  // a connection of root's, which runs on
+    InTrigger,             // still running the trigger when the settle begins
+    InTriggerOnADeadLink,  // the same, its link then dead without a word: out of
+                           // the trigger it sits idle, listed as the account's own
+    Ended,                 // ended by the server before the settle begins
+    AnotherAccounts,       // a connection of root's, which runs on
   };
   struct Case {
     const char* what;
@@ -758,6 +823,8 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSa
        Lost::InTrigger, true},
       {"no PROCESS, a one-trip transaction inside the trigger", "", On::ItsOwnLink, true,
        Lost::InTrigger, true},
+      {"no PROCESS, inside the trigger on a dead link, then idle", "", On::AnotherLink, false,
+       Lost::InTriggerOnADeadLink, true},
       {"no PROCESS, another account's link", "", On::ItsOwnLink, false, Lost::AnotherAccounts,
        false},
   };
@@ -775,8 +842,26 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSa
       tdb.exec("grant all on `" + tdb.store_name() + "`.* to " + account);
       if (*c.grants) tdb.exec(std::string("grant ") + c.grants + " on *.* to " + account);
     }
-    const DbHandle till = connect();
+    // A link that dies: it stops once the delete runs in the trigger on the
+    // server, so that the till gives up on it and the server never hears
+    // of its end.
+    std::optional<TcpForwarder> dying;
+    if (c.lost == Lost::InTriggerOnADeadLink) dying.emplace(test_db_address(), 3306);
+    const DbHandle till =
+        dying ? db_connect(dying->host(), user, "pw", tdb.store_name(), dying->port()) : connect();
     ASSERT_TRUE(till);
+    const DbHandle watch = tdb.connect_store();
+    std::jthread dies;
+    if (dying) {
+      const std::string in_trigger =
+          "select count(*) as n from information_schema.processlist where id=" +
+          std::to_string(till->server_id()) + " and state='User sleep'";
+      dies = std::jthread([&dying, watch, in_trigger] {
+        for (int look = 0; look < 250 && read(db_query(watch, in_trigger), "n") != "1"; ++look)
+          std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        dying->stop_forwarding();
+      });
+    }
     DbLink lost;
     const DbHandle roots = tdb.connect_store();
     if (c.lost == Lost::AnotherAccounts) {
@@ -796,6 +881,7 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSa
           ASSERT_TRUE(db_connection_broke(db_last_error(till)));
         }
       }
+      if (dies.joinable()) dies.join();
       lost = db_lost_link(till);
       ASSERT_TRUE(lost.named());
       if (c.lost == Lost::Ended) {
@@ -819,6 +905,8 @@ TEST(Database, ASettleByAnAccountThatCannotSeeEveryConnectionEndsOnceTheServerSa
       EXPECT_EQ(tdb.scalar(listed), "1");
       EXPECT_TRUE(db_query(roots, "select 1"));
     }
+    // The network back, the till's end reaches the server.
+    if (dying) dying->resume_forwarding();
     EXPECT_TRUE(test::wait_until_not_listed(admin, db_lost_link(till).id));
   }
   tdb.exec("drop user " + account);

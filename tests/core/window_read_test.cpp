@@ -109,20 +109,46 @@ TEST_F(ReadApartTest, ALongReadLeavesTheWindowsLiveAndTheirConnectionFree) {
   EXPECT_FALSE(tsv.please_wait.visible);
 }
 
-// A read apart whose database is gone fails as the window's own would, and
-// its connections tell why.
+// A read apart whose database is gone, or whose server refuses the till's
+// account, fails as the window's own would, and its connections tell why:
+// a server that cannot be reached as such, a refused login with the
+// server's answer.
 TEST_F(ReadApartTest, AFailedReadApartIsToldFromItsOwnConnection) {
-  tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
-  ReadConnections own(tsv.databases);
-  const bool read = read_apart(tsv.services, own, [&] {
-    const DbTimeLimit quick(DbTimeLimits{std::chrono::milliseconds(0),
-                                         std::chrono::milliseconds(0),
-                                         std::chrono::milliseconds(300)});
-    return static_cast<bool>(db_query(own.store(), "select 1"));
-  });
-  EXPECT_FALSE(read);
-  EXPECT_EQ(look_up_failure_text("会员", own.store()),
-            "无法查询会员，请稍后重试：无法连接数据库服务器（错误2003）");
+  const std::string user = tdb.store_name() + "_reader";
+  const std::string account = "'" + user + "'@'%'";
+  struct Case {
+    const char* what;
+    bool locked;  // the server answers, the till's account locked since it connected
+    const char* told;
+  };
+  const Case kCases[] = {
+      {"the server gone", false, "无法查询会员，请稍后重试：无法连接数据库服务器（错误2003）"},
+      {"the account locked", true,
+       "无法查询会员，请稍后重试：数据库服务器拒绝了登录：账户已被锁定（错误4151）"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    if (c.locked) {
+      tdb.exec("create or replace user " + account + " identified by 'pw'");
+      tdb.exec("grant all on `" + tdb.store_name() + "`.* to " + account);
+      tsv.databases.store_db.replace(
+          db_connect(test_db_address(), user, "pw", tdb.store_name(), 3306));
+      ASSERT_TRUE(tsv.databases.store_db.get());
+      tdb.exec("alter user " + account + " account lock");
+    } else {
+      tsv.databases.store_db.replace(connection_whose_server_is_gone(tdb.store_name()));
+    }
+    ReadConnections own(tsv.databases);
+    const bool read = read_apart(tsv.services, own, [&] {
+      const DbTimeLimit quick(DbTimeLimits{std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(0),
+                                           std::chrono::milliseconds(300)});
+      return static_cast<bool>(db_query(own.store(), "select 1"));
+    });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(look_up_failure_text("会员", own.store()), c.told);
+  }
+  tdb.exec("drop user " + account);
 }
 
 // An X screen of the test's own (Xvfb on a display nobody uses), for as
