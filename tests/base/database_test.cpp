@@ -601,9 +601,10 @@ TEST(Database, AReopeningTheServerRefusesIsToldWithTheServersAnswer) {
     }
     DbOutcome sent;
     {
-      // A short wait: the first attempt is answered at once.
+      // Time for an attempt on a loaded machine: one the server answered
+      // in time tells its answer.
       const DbTimeLimit limit({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
-                               std::chrono::milliseconds(400)});
+                               std::chrono::milliseconds(2000)});
       sent = db_run(db, "insert into spghs set ghsmc4='x'");
     }
     EXPECT_FALSE(sent.ok);

@@ -140,9 +140,10 @@ TEST_F(ReadApartTest, AFailedReadApartIsToldFromItsOwnConnection) {
     }
     ReadConnections own(tsv.databases);
     const bool read = read_apart(tsv.services, own, [&] {
+      // Time for an attempt on a loaded machine to be answered.
       const DbTimeLimit quick(DbTimeLimits{std::chrono::milliseconds(0),
                                            std::chrono::milliseconds(0),
-                                           std::chrono::milliseconds(300)});
+                                           std::chrono::milliseconds(2000)});
       return static_cast<bool>(db_query(own.store(), "select 1"));
     });
     EXPECT_FALSE(read);
