@@ -39,10 +39,11 @@ class CardPaymentHost {
   // The till shows the member of the sale again: a charged card has a new
   // balance.
   virtual void show_member_again() = 0;
-  // The sale was sent under `number_sent`: what the till learnt. The sale
-  // is known by the number the outcome names from now on (another sale may
-  // have held its own), on its receipt and when it is sent again, and a
-  // sending whose outcome is not known is kept to be looked for first.
+  // The sale was sent under `number_sent`: what the till learnt, taken in
+  // by the sale (Sale::sending_learnt). The sale is known by the number the
+  // outcome names from now on (another sale may have held its own), on its
+  // receipt and when it is sent again, and a sending whose outcome is not
+  // known is kept to be looked for first.
   virtual void sale_sent(const std::string& number_sent, const PaidSale& paid) = 0;
   // The earlier sending of the sale was found stored, and the sale changed
   // since: the cashier is told, and the till starts a new sale (no receipt:

@@ -321,10 +321,7 @@ void PaymentWindow::finish_paid_sale(bool customs_stored) {
 }
 
 void PaymentWindow::sale_sent(const std::string& number_sent, const PaidSale& paid) {
-  Sale& sale = m_till.sale();
-  const std::string& number = paid.outcome.order_number;
-  if (!number.empty() && number != sale.order_number()) sale.set_order_number(number);
-  sale.set_unsettled_sending(number_sent, paid.unsettled);
+  m_till.sale().sending_learnt(number_sent, paid.outcome.order_number, paid.unsettled);
 }
 
 std::string PaymentWindow::sending_time(const std::string& now) {

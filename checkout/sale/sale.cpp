@@ -56,6 +56,12 @@ void Sale::set_unsettled_sending(const std::string& number_sent,
   }
 }
 
+void Sale::sending_learnt(const std::string& number_sent, const std::string& number_named,
+                          std::optional<SaleSending> unsettled) {
+  if (!number_named.empty() && number_named != m_order_number) set_order_number(number_named);
+  set_unsettled_sending(number_sent, std::move(unsettled));
+}
+
 void Sale::line_touched(std::size_t index) {
   m_sums_valid = std::min(m_sums_valid, index);
   if (index < m_unpriced.size()) m_unpriced[index] = 1;

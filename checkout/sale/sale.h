@@ -175,6 +175,13 @@ class Sale {
   // After a sending under `number_sent`: what is still not known of it (none
   // once it is learnt), kept under the number it names.
   void set_unsettled_sending(const std::string& number_sent, std::optional<SaleSending> unsettled);
+  // What a sending under `number_sent` taught the till: the sale goes by
+  // `number_named`, the number its outcome names, from now on (another sale
+  // may have held the one sent; "" leaves the sale's), on its receipt and
+  // when it is sent again; and `unsettled` is kept as set_unsettled_sending
+  // keeps it. Every payment of the sale takes its outcome in here.
+  void sending_learnt(const std::string& number_sent, const std::string& number_named,
+                      std::optional<SaleSending> unsettled);
 
  private:
   template <typename Event, typename... Args>
