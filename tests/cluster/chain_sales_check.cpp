@@ -8,33 +8,53 @@
 // Till t writes through node t % 2 (or the one server). At each of the
 // kills, spread evenly over the sales, COMMAND is run by the shell: it
 // kills a node (or the server) in the middle of the tills' writes and
-// returns once it is back. A till behaves as a cashier obeying the
-// till's messages: a sale told stored is done; told failed ("please try
-// again") or unknown, the same sale is sent again under the same order
-// number, with the time of the new press. Each press carries a time of its
-// own, so the rows stored tell which press stored them.
+// returns once it is back.
 //
-// Checked at the end, on both nodes: every sale told stored is stored
-// exactly once (all its lines, all its reminder rows, by one press), no
-// press told failed stored anything, no sale left unstored wrote anything,
-// and the stock, points and balances equal their start less or plus exactly
-// the stored sales. Exit status 0 when all holds, 1 otherwise.
+// A till is a cashier obeying the till's messages, and each press of the
+// pay key goes as the till sends it (chain::press_pay): a sale told stored
+// is done; told failed ("please try again") or unknown ("press again once
+// the link is back"), the cashier presses again, and the till sends the same
+// sale again as it does: under the number the last outcome named, with the
+// time the sale was first sent with, and a sending whose outcome was unknown
+// looked for before anything is sent. So a sale is one sending however
+// often it is pressed, and a press finds what an earlier one stored.
+//
+// Checked at the end, on both nodes (chain::check_sales), following the
+// number each outcome named, so that a sale stored under a number drawn
+// again counts there, once. What each failure counted means:
+//   lost             told stored, but no row lies under the number told;
+//   doubled          more rows or reminder rows of the sale than one whole
+//                    copy: at more than one time, under another number it
+//                    was sent under, or the rows another sale was told of;
+//   half-written     fewer rows or reminder rows than lines;
+//   told failed but stored
+//                    a press found the sale already stored though no press
+//                    before it was told unknown: a press told failed had
+//                    stored it;
+//   given up ... wrote something
+//                    pressed for kGiveUpAfter without being told stored
+//                    (given up is counted, not a failure), yet rows lie
+//                    under a number it was sent under;
+//   rows of no sale  rows of a till's cashier under a number no press was
+//                    sent under or told of;
+//   wrong stock, wrong member accounts
+//                    the goods or members whose stock, points or balance
+//                    differ from their start less or plus exactly the sales
+//                    told stored, each counted once.
+// Exit status 0 when none is found, 1 otherwise.
 
-#include "cart.h"
+#include "chain_tally.h"
 #include "database.h"
-#include "numbers.h"
-#include "sale_records.h"
-#include "sql_quote.h"
+#include "sale.h"
 #include "test_database.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <map>
-#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
@@ -44,7 +64,8 @@
 namespace {
 
 using namespace kasvel;
-using Clock = std::chrono::steady_clock;
+using namespace kasvel::chain;
+using Steady = std::chrono::steady_clock;
 
 struct Options {
   std::vector<std::string> hosts;
@@ -56,21 +77,11 @@ struct Options {
   std::string schema = KASVEL_SOURCE_DIR "/db/store.sql";
 };
 
-constexpr int kGoods = 8;
-constexpr int kMembers = 3;
-constexpr long long kStartStock = 1000000;
-constexpr long long kStartBalance = 1000000;
 // A sale is pressed again for at most this long before the till gives up.
 constexpr auto kGiveUpAfter = std::chrono::seconds(120);
 
 DbHandle connect(const Options& o, std::size_t node, const std::string& database) {
   return db_connect(o.hosts[node % o.hosts.size()], "root", "", database, 3306);
-}
-
-std::string read_one(const DbHandle& db, const std::string& sql) {
-  std::string value;
-  db_read_field(db_query(db, sql), 0, value);
-  return value;
 }
 
 bool prepare(const Options& o, std::vector<std::string>& goods, std::vector<std::string>& members) {
@@ -85,26 +96,8 @@ bool prepare(const Options& o, std::vector<std::string>& goods, std::vector<std:
   text << in.rdbuf();
   for (const std::string& statement : test::sql_statements(text.str()))
     if (!db_execute(db, statement)) return false;
-  for (int i = 0; i < kGoods; ++i)
-    if (!db_execute(db, "insert into spzj set tm2='G" + std::to_string(i) + "',pm2=" +
-                            sql_text("商品" + std::to_string(i)) + ",xsj2='3',jhl2='" +
-                            std::to_string(kStartStock) + "'"))
-      return false;
-  for (int i = 0; i < kMembers; ++i)
-    if (!db_execute(db, "insert into xzhy set hykh6='M" + std::to_string(i) + "',ye6='" +
-                            std::to_string(kStartBalance) + "',jf6='0'"))
-      return false;
-  goods = test::column_values(db, "select spzjid2 from spzj order by spzjid2");
-  members = test::column_values(db, "select xzhyid6 from xzhy order by xzhyid6");
-  return goods.size() == kGoods && members.size() == kMembers;
+  return add_goods_and_members(db, goods, members);
 }
-
-struct PlannedSale {
-  std::vector<std::pair<std::string, int>> lines;  // goods id, quantity
-  std::string member;                              // "" for none
-  std::string points;                              // earned, with a member
-  std::string charge;                              // card charge, "" for none
-};
 
 std::vector<std::vector<PlannedSale>> plan(const Options& o, const std::vector<std::string>& goods,
                                            const std::vector<std::string>& members) {
@@ -128,15 +121,11 @@ std::vector<std::vector<PlannedSale>> plan(const Options& o, const std::vector<s
   return tills;
 }
 
-// What a till was told of one sale, press by press.
-struct SaleLog {
-  std::vector<std::string> failed_presses;  // times of presses told "not stored"
-  std::string stored_press;                 // time of the press told stored, "" for none
-  int unknown = 0;
-};
-
+// The clock of till `till` at press `press` of its sale `sale`, as the
+// payment window reads it for a press: each till a year of its own, each
+// press of each sale a second of its own. The till's sale keeps the time of
+// its first press.
 std::string press_time(int till, int sale, int press) {
-  // Each till a year of its own, each press of each sale a second of its own.
   const long long second = static_cast<long long>(sale) * 1000 + press;
   const std::time_t at = static_cast<std::time_t>(1893456000LL /* 2030-01-01 */ +
                                                   till % 60 * 31622400LL + second % 31536000LL);
@@ -146,9 +135,6 @@ std::string press_time(int till, int sale, int press) {
   std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &parts);
   return text;
 }
-
-std::string order_of(int till, int sale) { return "C" + std::to_string(till) + "-" + std::to_string(sale); }
-std::string cashier_of(int till) { return "till" + std::to_string(till); }
 
 struct Figures {
   std::atomic<int> done{0};
@@ -160,46 +146,26 @@ struct Figures {
 void run_till(const Options& o, int till, const std::vector<PlannedSale>& sales,
               std::vector<SaleLog>& log, Figures& figures) {
   DbHandle db = connect(o, static_cast<std::size_t>(till), o.database);
+  // The till's one sale, started anew for each sale as after a paid one:
+  // what it keeps of a sending whose outcome was unknown stays with it.
+  Sale sale;
   for (int s = 0; s < static_cast<int>(sales.size()); ++s) {
     const PlannedSale& planned = sales[static_cast<std::size_t>(s)];
-    SaleHeader sale;
-    sale.order_number = order_of(till, s);
-    sale.amount = "9";
-    sale.cashier = cashier_of(till);
-    sale.payment_kind = planned.charge.empty() ? "现金付款" : "会员卡付款";
-    sale.member_id = planned.member;
-    sale.points_earned = planned.points;
-    sale.add_points = !planned.member.empty();
-    sale.reminder_start = "2030年1月1日";
-    sale.reminder_due = "2030年1月8日";
-    std::vector<CartLine> lines;
-    for (const auto& [id, quantity] : planned.lines)
-      lines.push_back({"G", "商品", "3", "1", std::to_string(quantity), "3", "3", id, "", "1", "3", ""});
-    CardCharge charge{planned.charge};
+    start_sale(sale, order_of(till, s), planned);
     SaleLog& entry = log[static_cast<std::size_t>(s)];
-    const auto give_up = Clock::now() + kGiveUpAfter;
-    for (int press = 0; press < 1000 && Clock::now() < give_up;) {
+    const auto give_up = Steady::now() + kGiveUpAfter;
+    for (int press = 0; press < 1000 && Steady::now() < give_up;) {
       if (!db) {
         // The node is down: the till waits until it answers again.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         db = connect(o, static_cast<std::size_t>(till), o.database);
         continue;
       }
-      sale.sold_at = press_time(till, s, press++);
       ++figures.presses;
-      const SaleOutcome outcome =
-          record_sale(db, sale, lines, planned.charge.empty() ? nullptr : &charge);
-      if (outcome.ok) {
-        entry.stored_press = sale.sold_at;
-        break;
-      }
-      if (outcome.unknown) {
-        ++entry.unknown;
-        ++figures.unknown;
-      } else {
-        entry.failed_presses.push_back(sale.sold_at);
-        ++figures.failed;
-      }
+      const PaidSale paid = press_pay(db, sale, planned, till, press_time(till, s, press++), entry);
+      if (entry.stored()) break;
+      if (paid.outcome.unknown) ++figures.unknown;
+      else ++figures.failed;
       // A connection that failed is opened again, as the till's keep-alive
       // does; a node that refuses work while it joins is given a moment, as
       // a cashier reading the message would.
@@ -210,117 +176,19 @@ void run_till(const Options& o, int till, const std::vector<PlannedSale>& sales,
   }
 }
 
-
-
-struct StoredSale {
-  int rows = 0;
-  std::map<std::string, int> by_press;  // sale time -> rows
-  int reminders = 0;
-};
-
 int check(const Options& o, std::size_t node, const std::vector<std::vector<PlannedSale>>& plan,
           const std::vector<std::vector<SaleLog>>& logs, const std::vector<std::string>& goods,
           const std::vector<std::string>& members) {
   DbHandle db = connect(o, node, o.database);
+  const std::string where = "node " + std::to_string(node + 1);
   if (!db) {
-    std::printf("node %zu: cannot connect\n", node + 1);
+    std::printf("%s: cannot connect\n", where.c_str());
     return 1;
   }
   // Reads see every write the cluster has committed.
   db_execute(db, "set session wsrep_sync_wait=1");
-  std::map<std::string, StoredSale> stored;
-  {
-    DbRows rows = db_query(db, "select xsdh7, xssj7, count(*) from xsdh group by xsdh7, xssj7");
-    for (std::uint64_t i = 0; i < db_row_count(rows); ++i, db_next_row(rows)) {
-      std::string order, time, count;
-      db_read_field(rows, 0, order);
-      db_read_field(rows, 1, time);
-      db_read_field(rows, 2, count);
-      stored[order].rows += std::stoi(count);
-      stored[order].by_press[time] += std::stoi(count);
-    }
-    DbRows reminders = db_query(db, "select tixodh, count(*) from tixo group by tixodh");
-    for (std::uint64_t i = 0; i < db_row_count(reminders); ++i, db_next_row(reminders)) {
-      std::string order, count;
-      db_read_field(reminders, 0, order);
-      db_read_field(reminders, 1, count);
-      stored[order].reminders += std::stoi(count);
-    }
-  }
-  int lost = 0, doubled = 0, half = 0, failed_but_stored = 0, unstored_wrote = 0, gave_up = 0;
-  std::map<std::string, double> stock, points, balance;
-  for (std::size_t t = 0; t < plan.size(); ++t) {
-    for (std::size_t s = 0; s < plan[t].size(); ++s) {
-      const PlannedSale& sale = plan[t][s];
-      const SaleLog& log = logs[t][s];
-      const std::string order = order_of(static_cast<int>(t), static_cast<int>(s));
-      const auto found = stored.find(order);
-      const StoredSale none;
-      const StoredSale& got = found == stored.end() ? none : found->second;
-      const int lines = static_cast<int>(sale.lines.size());
-      for (const std::string& press : log.failed_presses)
-        if (got.by_press.count(press)) ++failed_but_stored;
-      if (log.stored_press.empty()) {
-        ++gave_up;
-        if (got.rows || got.reminders) ++unstored_wrote;
-        continue;
-      }
-      const auto tell = [&](const char* what) {
-        if (node == 0)
-          std::printf("  %s: %s, %d lines, %zu presses told failed, %d unknown, stored by %s; "
-                      "rows %d over %zu presses, reminders %d\n",
-                      order.c_str(), what, lines, log.failed_presses.size(), log.unknown,
-                      log.stored_press.c_str(), got.rows, got.by_press.size(), got.reminders);
-      };
-      if (got.rows == 0) {
-        ++lost;
-        if (got.reminders) ++half;
-        tell("lost");
-        continue;
-      }
-      if (got.by_press.size() > 1 || got.rows > lines || got.reminders > lines) {
-        ++doubled;
-        tell("doubled");
-      } else if (got.rows != lines || got.reminders != lines) {
-        ++half;
-        tell("half-written");
-      }
-      // The sale counts once, whoever stored it.
-      for (const auto& [id, quantity] : sale.lines) stock[id] += quantity;
-      if (!sale.member.empty()) {
-        points[sale.member] += text_to_number(sale.points);
-        if (!sale.charge.empty()) balance[sale.member] += text_to_number(sale.charge);
-      }
-    }
-  }
-  int wrong_stock = 0, wrong_account = 0;
-  for (const std::string& id : goods) {
-    const std::string now = read_one(db, "select jhl2 from spzj where spzjid2=" + id);
-    if (now != number_text(static_cast<double>(kStartStock) - stock[id])) {
-      ++wrong_stock;
-      std::printf("node %zu: goods %s stock %s, expected %s\n", node + 1, id.c_str(), now.c_str(),
-                  number_text(static_cast<double>(kStartStock) - stock[id]).c_str());
-    }
-  }
-  for (const std::string& id : members) {
-    const std::string jf = read_one(db, "select jf6 from xzhy where xzhyid6=" + id);
-    const std::string ye = read_one(db, "select ye6 from xzhy where xzhyid6=" + id);
-    const std::string want_jf = number_text(points[id]);
-    const std::string want_ye = number_text(static_cast<double>(kStartBalance) - balance[id]);
-    if (jf != want_jf || ye != want_ye) {
-      ++wrong_account;
-      std::printf("node %zu: member %s points %s (expected %s), balance %s (expected %s)\n",
-                  node + 1, id.c_str(), jf.c_str(), want_jf.c_str(), ye.c_str(), want_ye.c_str());
-    }
-  }
-  std::printf(
-      "node %zu: lost %d, doubled %d, half-written %d, told failed but stored %d, "
-      "given up %d (of which wrote something %d), wrong stock %d, wrong member accounts %d\n",
-      node + 1, lost, doubled, half, failed_but_stored, gave_up, unstored_wrote, wrong_stock,
-      wrong_account);
-  return lost + doubled + half + failed_but_stored + unstored_wrote + wrong_stock + wrong_account > 0
-             ? 1
-             : 0;
+  // Each failing sale is told once, with its presses, from the first node.
+  return check_sales(db, plan, logs, goods, members, where, node == 0).faults() > 0 ? 1 : 0;
 }
 
 bool parse(int argc, char** argv, Options& o) {
@@ -360,7 +228,7 @@ int main(int argc, char** argv) {
   std::vector<std::vector<SaleLog>> logs(sales.size());
   for (std::size_t t = 0; t < sales.size(); ++t) logs[t].resize(sales[t].size());
   Figures figures;
-  const auto start = Clock::now();
+  const auto start = Steady::now();
   std::vector<std::thread> tills;
   for (int t = 0; t < o.tills; ++t)
     tills.emplace_back([&, t] {
@@ -375,7 +243,7 @@ int main(int argc, char** argv) {
     kills_ok = std::system(o.kill_command.c_str()) == 0;
   }
   for (std::thread& till : tills) till.join();
-  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(Steady::now() - start).count();
   std::printf("%d tills x %d sales over %zu server(s), killed %d time(s): %.1f s, "
               "%d presses, %d told failed, %d unknown\n",
               o.tills, o.sales, o.hosts.size(), o.kills, seconds, figures.presses.load(),
